@@ -1,0 +1,35 @@
+# Shared settings for every target of the tree.
+
+function(tavro_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# tavro_library(name [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(tavro_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  tavro_warnings(${name})
+endfunction()
+
+# tavro_tests(name SOURCES ... LIBS ...): one GoogleTest executable per folder. Tests run with
+# Qt's offscreen platform and a private machine folder, so they never touch the user's files.
+function(tavro_tests name)
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavro_test_main GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE TAVRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  tavro_warnings(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRO_HOME=${CMAKE_CURRENT_BINARY_DIR}/tavro-home"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,40 @@
+#pragma once
+// The machine folder and safe saving: every save goes to a temporary file that replaces the
+// target only when every write succeeded.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tavro {
+
+// $TAVRO_HOME, else ~/.local/share/tavro; created on first use.
+std::filesystem::path MachineFolder();
+
+// A file written beside its target and renamed over it by Commit. The stream uses the classic
+// locale. Destroyed without a successful Commit, it removes the temporary file and the target
+// stays as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool IsOpen() const { return stream_.is_open(); }
+    std::ostream& Stream() { return stream_; }
+    // Flushes, checks every write, syncs and renames; false (with a reason) leaves the target as it was.
+    bool Commit(std::string* error = nullptr);
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::ofstream stream_;
+    bool committed_ = false;
+};
+
+// Writes a whole file through AtomicFile.
+bool WriteFileAtomically(const std::filesystem::path& target, const std::string& content,
+                         std::string* error = nullptr);
+
+} // namespace tavro

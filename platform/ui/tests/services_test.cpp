@@ -1,0 +1,30 @@
+#include "services.h"
+
+#include <gtest/gtest.h>
+
+namespace tavro {
+namespace {
+
+TEST(Services, RecordersAnswerFromAScriptAndRestoreThePrevious) {
+    MessageBoxRecorder outer;
+    {
+        MessageBoxRecorder inner;
+        inner.Answer(MsgResult::No);
+        EXPECT_EQ(MessageBox("Save?", "TAVRO", MsgButtons::YesNoCancel), MsgResult::No);
+        EXPECT_EQ(MessageBox("Again?", "TAVRO", MsgButtons::YesNo), MsgResult::Yes);
+        EXPECT_EQ(MessageBox("Done", "", MsgButtons::Ok), MsgResult::Ok);
+        ASSERT_EQ(inner.Calls().size(), 3u);
+        EXPECT_EQ(inner.Calls()[0].text, "Save?");
+        EXPECT_EQ(inner.Calls()[2].caption, "");
+    }
+    MessageBox("after", "c");
+    EXPECT_EQ(outer.Calls().size(), 1u);
+
+    BeepRecorder beeps;
+    Beep(1000, 50);
+    Beep(700, 50);
+    EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{1000, 50}, {700, 50}}));
+}
+
+} // namespace
+} // namespace tavro

@@ -1,0 +1,128 @@
+#include "files.h"
+#include "textio.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace tavro {
+namespace {
+
+TEST(TextIo, NumbersAreCheckedAndTargetsKeptOnFailure) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5}, {"-2e-05", true, -2e-05}, {"+3", true, 3},     {"12", true, 12},
+        {"nan", false, 7},  {"inf", false, 7},        {"-inf", false, 7},  {"1.5x", false, 7},
+        {"1,5", false, 7},  {"", false, 7},           {"1e999", false, 7}, {"abc", false, 7},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        double v = 7;
+        EXPECT_EQ(ReadNumber(in, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(static_cast<bool>(in), c.ok) << c.text;
+    }
+}
+
+TEST(TextIo, IntegersAndFlags) {
+    std::istringstream in("42 -7 0 3 1.5");
+    int a = 0, b = 0;
+    bool f0 = true, f3 = false;
+    EXPECT_TRUE(ReadNumber(in, a));
+    EXPECT_TRUE(ReadNumber(in, b));
+    EXPECT_TRUE(ReadFlag(in, f0));
+    EXPECT_TRUE(ReadFlag(in, f3));
+    EXPECT_EQ(a, 42);
+    EXPECT_EQ(b, -7);
+    EXPECT_FALSE(f0);
+    EXPECT_TRUE(f3);
+    int c = 9;
+    EXPECT_FALSE(ReadNumber(in, c));
+    EXPECT_EQ(c, 9);
+}
+
+TEST(TextIo, CountsNeverExceedTheDataLeft) {
+    {
+        std::istringstream in("3\n1\n2\n3\n");
+        int n = -1;
+        EXPECT_TRUE(ReadCount(in, n, 2));
+        EXPECT_EQ(n, 3);
+    }
+    {
+        std::istringstream in("4\n1\n2\n3\n");
+        int n = -1;
+        EXPECT_FALSE(ReadCount(in, n, 2));
+        EXPECT_EQ(n, -1);
+    }
+    {
+        std::istringstream in("2000000000\n1\n");
+        int n = -1;
+        EXPECT_FALSE(ReadCount(in, n, 10));
+    }
+    {
+        std::istringstream in("-1\n");
+        int n = 5;
+        EXPECT_FALSE(ReadCount(in, n, 1));
+        EXPECT_EQ(n, 5);
+    }
+}
+
+TEST(TextIo, WritesHonourPrecisionInTheClassicLocale) {
+    std::ostringstream out;
+    out.precision(12);
+    WriteLine(out, 1.0 / 3);
+    WriteLine(out, 150.0);
+    WriteLine(out, 1e-7);
+    WriteLine(out, 5);
+    WriteLine(out, true);
+    WriteLine(out, std::string("Point2D"));
+    EXPECT_EQ(out.str(), "0.333333333333\n150\n1e-07\n5\n1\nPoint2D\n");
+    EXPECT_TRUE(out.good());
+    WriteLine(out, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(out.fail());
+}
+
+TEST(TextIo, CrlfLinesReadAsLf) {
+    std::istringstream in("abc\r\ndef\n");
+    std::string a, b;
+    EXPECT_TRUE(ReadTextLine(in, a));
+    EXPECT_TRUE(ReadTextLine(in, b));
+    EXPECT_EQ(a, "abc");
+    EXPECT_EQ(b, "def");
+}
+
+TEST(AtomicFile, ReplacesOnlyOnSuccess) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro-atomic-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "a.txt";
+    ASSERT_TRUE(WriteFileAtomically(target, "old\n"));
+    {
+        AtomicFile f(target);
+        f.Stream() << "half";
+        f.Stream().setstate(std::ios::badbit); // a failed write
+        std::string why;
+        EXPECT_FALSE(f.Commit(&why));
+        EXPECT_FALSE(why.empty());
+    }
+    {
+        AtomicFile f(target);
+        f.Stream() << "abandoned";
+    }
+    std::ifstream in(target);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    ASSERT_TRUE(WriteFileAtomically(target, "new\n"));
+    std::ifstream in2(target);
+    std::string content2((std::istreambuf_iterator<char>(in2)), {});
+    EXPECT_EQ(content2, "new\n");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace tavro

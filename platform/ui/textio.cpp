@@ -1,0 +1,147 @@
+#include "textio.h"
+
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace tavro {
+namespace {
+
+bool Fail(std::istream& in) {
+    in.setstate(std::ios::failbit);
+    return false;
+}
+
+template <typename T> bool ReadInteger(std::istream& in, T& out) {
+    std::string word;
+    if (!ReadWord(in, word)) return false;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+') ++first;
+    T value{};
+    auto res = std::from_chars(first, last, value);
+    if (res.ec != std::errc() || res.ptr != last) return Fail(in);
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool ReadWord(std::istream& in, std::string& out) {
+    std::string word;
+    if (!(in >> word)) return false;
+    out = std::move(word);
+    return true;
+}
+
+bool ReadNumber(std::istream& in, double& out) {
+    std::string word;
+    if (!ReadWord(in, word)) return false;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+') ++first;
+    double value = 0;
+    auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value)) return Fail(in);
+    out = value;
+    return true;
+}
+
+bool ReadNumber(std::istream& in, float& out) {
+    double value = 0;
+    if (!ReadNumber(in, value)) return false;
+    if (std::fabs(value) > 3.4028234663852886e38) return Fail(in);
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool ReadNumber(std::istream& in, int& out) {
+    return ReadInteger(in, out);
+}
+bool ReadNumber(std::istream& in, std::int64_t& out) {
+    return ReadInteger(in, out);
+}
+
+bool ReadFlag(std::istream& in, bool& out) {
+    int value = 0;
+    if (!ReadNumber(in, value)) return false;
+    out = value != 0;
+    return true;
+}
+
+std::streamoff CharsLeft(std::istream& in) {
+    if (!in) return -1;
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return -1;
+    const auto here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == std::streampos(-1)) return -1;
+    const auto end = buf->pubseekoff(0, std::ios::end, std::ios::in);
+    buf->pubseekpos(here, std::ios::in);
+    if (end == std::streampos(-1)) return -1;
+    return end - here;
+}
+
+bool ReadCount(std::istream& in, int& out, std::size_t minCharsPerItem) {
+    int count = 0;
+    if (!ReadNumber(in, count)) return false;
+    if (count < 0) return Fail(in);
+    const std::streamoff left = CharsLeft(in);
+    if (left >= 0 && minCharsPerItem > 0 &&
+        static_cast<unsigned long long>(count) * minCharsPerItem > static_cast<unsigned long long>(left))
+        return Fail(in);
+    out = count;
+    return true;
+}
+
+bool ReadTextLine(std::istream& in, std::string& out) {
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out = std::move(line);
+    return true;
+}
+
+bool FormatNumber(const std::ostream& format, double value, std::string& text) {
+    if (!std::isfinite(value)) {
+        text.clear();
+        return false;
+    }
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s.flags(format.flags());
+    s.precision(format.precision());
+    s << value;
+    text = s.str();
+    return true;
+}
+
+void WriteLine(std::ostream& out, double value) {
+    std::string text;
+    if (!FormatNumber(out, value, text)) {
+        out.setstate(std::ios::failbit);
+        return;
+    }
+    out << text << '\n';
+}
+
+void WriteLine(std::ostream& out, float value) {
+    WriteLine(out, static_cast<double>(value));
+}
+void WriteLine(std::ostream& out, int value) {
+    out << std::to_string(value) << '\n';
+}
+void WriteLine(std::ostream& out, std::int64_t value) {
+    out << std::to_string(value) << '\n';
+}
+void WriteLine(std::ostream& out, bool value) {
+    out << (value ? "1\n" : "0\n");
+}
+void WriteLine(std::ostream& out, const std::string& value) {
+    out << value << '\n';
+}
+void WriteLine(std::ostream& out, const char* value) {
+    out << value << '\n';
+}
+
+} // namespace tavro
