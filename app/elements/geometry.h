@@ -1,0 +1,33 @@
+#pragma once
+// Free geometry helpers shared by the elements, the part coordinate system and the tools.
+
+#include <string>
+
+// Three doubles (X, Y and an angle in radians) used as the part frame's extra shift and turn and
+// as the coordinate set-up kept with the coordinate-system steps.
+struct TCoordinateSetup {
+    double X = 0.0;
+    double Y = 0.0;
+    double Angle = 0.0;
+};
+
+// Direction of (x, y) in radians in [0, 2*pi), with pi taken as 3.1415927 as the stored angles
+// always were; 0 for the zero vector or a vector that is not finite.
+double VectorAngle(double x, double y);
+
+// "d. m' s'' " with whole degrees, minutes and seconds, each truncated toward zero and carrying
+// the sign of the value; empty for a value that is not finite.
+std::string FormatDegMinSec(double degrees);
+
+// The value by FormatFloat's pattern, preceded by two blanks for every character it falls short
+// of ten, so columns of values line up in proportional fonts.
+std::string FormatPaddedNumber(float value, const std::string& format);
+
+// Counter-clockwise rotation about the origin (Y upward); the outputs may alias the inputs.
+void RotateXY(double angle, const double& x, const double& y, double& outX, double& outY);
+
+// out := a x b normalised; false (out left unnormalised) when its length is at most 1e-8.
+bool CrossProduct3(double out[3], const double a[3], const double b[3]);
+
+// True when x >= 0; false for NaN.
+bool IsNonNegative(double x);
