@@ -1,6 +1,7 @@
 #include "geometry.h"
 
 #include "formatfloat.h"
+#include "imagerecords.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,12 @@ double VectorAngle(double x, double y) {
     if (x > 0 && y < 0) return t >= kPi / 2 ? kPi + t : 2 * kPi - t;
     if (x == 0) return y > 0 ? kPi / 2 : 3 * kPi / 2;
     return x > 0 ? 0.0 : kPi;
+}
+
+double ImgPointDistance(const TImgPoint& a, const TImgPoint& b) {
+    const double dx = a.RealX - b.RealX;
+    const double dy = a.RealY - b.RealY;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 std::string FormatDegMinSec(double degrees) {

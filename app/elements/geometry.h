@@ -3,6 +3,8 @@
 
 #include <string>
 
+class TImgPoint;
+
 // Three doubles (X, Y and an angle in radians) used as the part frame's extra shift and turn and
 // as the coordinate set-up kept with the coordinate-system steps.
 struct TCoordinateSetup {
@@ -14,6 +16,9 @@ struct TCoordinateSetup {
 // Direction of (x, y) in radians in [0, 2*pi), with pi taken as 3.1415927 as the stored angles
 // always were; 0 for the zero vector or a vector that is not finite.
 double VectorAngle(double x, double y);
+
+// Distance of the real (machine) positions of two image points.
+double ImgPointDistance(const TImgPoint& a, const TImgPoint& b);
 
 // "d. m' s'' " with whole degrees, minutes and seconds, each truncated toward zero and carrying
 // the sign of the value; empty for a value that is not finite.
