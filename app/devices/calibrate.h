@@ -1,0 +1,136 @@
+#pragma once
+// Image-to-stage calibration: every position taken from the camera image becomes a stage
+// position here. Pixels (x right, y down) map to stage millimetres through a fitted model (linear,
+// projective or quadratic) plus the stage's travel since the reference position, with an optional
+// rescaling about the lens centre for the zoom section in use.
+
+#include "imagerecords.h"
+#include "matrix.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// One saved set of calibration coefficients.
+class TCalibrateCoeff {
+public:
+    TCalibrateCoeff();
+    virtual ~TCalibrateCoeff() = default;
+    TCalibrateCoeff(const TCalibrateCoeff&) = default;
+    TCalibrateCoeff& operator=(const TCalibrateCoeff&) = default;
+
+    std::uint8_t CalibrateMethod = 0;
+    Matrix CoeffLinear;
+    Matrix CoeffLinearMatrix;
+    Matrix InverCoeffLinearMatrix;
+    Matrix CoeffNonLinear;
+    Matrix InverCoeffNonLinear;
+};
+
+// A zoom motor position and the pixel radius a circle of the first calibration radius shows there.
+struct TZoomSection {
+    std::int32_t ZoomPulse = 0;
+    double Ratio = 0.0;
+};
+
+class TCalibrate {
+public:
+    // Values of CalibrateMethod; 3 behaves exactly like linear.
+    enum : std::uint8_t { MethodLinear = 0, MethodLinearMatrix = 1, MethodNonLinear = 2, MethodLinear2 = 3 };
+    static constexpr int CoefficientSetCount = 5;
+    static constexpr int ZoomSectionCount = 12;
+
+    TCalibrate();
+    virtual ~TCalibrate() = default;
+    TCalibrate(const TCalibrate&) = default;
+    TCalibrate& operator=(const TCalibrate&) = default;
+
+    // Stage calibration under way: pixel X/Y where the feature was seen, real X/Y the stage there.
+    std::vector<TImgPoint> CalibratePoints;
+    bool bCalibrating = false;
+    double RatioRadius = 0.0;
+    std::uint8_t CalibrateMethod = MethodLinear;
+    Matrix CoeffLinear;
+    Matrix CoeffLinearMatrix;
+    Matrix InverCoeffLinearMatrix;
+    Matrix CoeffNonLinear;
+    Matrix InverCoeffNonLinear;
+    // Sets 0 to 3 are the operator's quick slots 1 to 4; set 4 is only kept.
+    std::array<TCalibrateCoeff, CoefficientSetCount> SpeedCalibrate;
+    TImgPoint InitialPoint;  // reference stage position (real X/Y)
+    TImgPoint StagePoint;    // current stage position (real X/Y, Z in RealZ)
+    bool bMotorized = false; // zoom correction on
+    bool bRCalibrating = false;
+    bool bLenCenter = false;
+    bool bLenCenterCalibrating = false;
+    TImgPoint LenCenter; // pixel X/Y: lens centre
+    double Rc = 1.0;     // zoom scale at which the stage calibration holds
+    double FirstCircleRadius = 1.0;
+    double SecondCircleRadius = 2.0;
+    std::int32_t NumOfZoom = 0;
+    TZoomSection CurrentZoom{0, 1.0};
+    std::vector<TImgPoint> LenCenterPoints;
+    std::array<TZoomSection, ZoomSectionCount> Zoom{}; // sections 1 to 12
+    // Set once SelectZoomSection has found a section: the zoom correction never rescales by the
+    // construction placeholder of CurrentZoom.
+    bool bZoomSectionSelected = false;
+
+    // Fits CalibratePoints by the current method and tells the operator; a refused fit keeps the
+    // coefficients and the reference and leaves collecting on. The points are emptied either way.
+    void ComputeCalibration();
+    // Least-squares fits from (pixel, stage) pairs. A fit refuses, changing nothing, when it has
+    // fewer distinct pixel positions than it needs or the points cannot determine the model.
+    bool FitLinear(const std::vector<TImgPoint>& points);
+    bool FitLinearMatrix(const std::vector<TImgPoint>& points);
+    bool FitNonLinear(const std::vector<TImgPoint>& points);
+
+    void SetStagePoint(TImgPoint point);
+    // Real X/Y from pixel X/Y; pixels, Z, name and mark stay. A mapping that cannot be evaluated
+    // (zero denominator, unknown method) leaves the point as it was.
+    void PointToStage(TImgPoint& point) const;
+    void PointsToStage(std::vector<TImgPoint>& points) const;
+    // Pixel X/Y from real X/Y; the real values stay.
+    void PointToImage(TImgPoint& point) const;
+    void StagePointToImage(TImgPoint& point) const { PointToImage(point); }
+    // Anchors InitialPoint so that this pixel maps to the current stage position, then maps it.
+    void PointToStageAsReference(TImgPoint& point);
+
+    // Pixel length to millimetres and back by the scale along the image x direction; 0 when the
+    // scale is 0 or cannot be evaluated.
+    double LengthToStage(double pixelLength) const;
+    double LengthToImage(double length) const;
+
+    void LineToStage(TImgLine& line) const;
+    void LineToImage(TImgLine& line) const;
+    void RectToStage(TImgRect& rect) const;
+    void RectToImage(TImgRect& rect) const;
+    void CircleToStage(TImgCircle& circle) const;
+    void CircleToImage(TImgCircle& circle) const;
+    void ArcToStage(TImgArc& arc) const;
+    void ArcToImage(TImgArc& arc) const;
+    void EllipseToStage(TImgEllipse& ellipse) const;
+    void EllipseToImage(TImgEllipse& ellipse) const;
+
+    // Saved sets 0 to 4; other indices are ignored.
+    void SaveCoefficientSet(int index);
+    void RestoreCoefficientSet(int index);
+
+    // Lens centre where the rays of two circle centres seen at two magnifications cross.
+    bool LensCentreFromPoints();
+    // Rescale a pixel position about the lens centre from the current zoom section's scale to the
+    // calibration scale and back.
+    void ToCalibrationZoom(TImgPoint& point) const;
+    void FromCalibrationZoom(TImgPoint& point) const;
+    void SelectZoomSection(std::int32_t zoomPulse);
+    void ScaleZoomSections(int first, int last, double ratio);
+
+private:
+    bool ZoomCorrectionApplies() const;
+    // The model of the current method alone: no travel, no zoom.
+    bool ModelToStage(double x, double y, double& X, double& Y) const;
+    bool ModelToImage(double u, double v, double& x, double& y) const;
+    // The full forward mapping of a pixel position, false when it cannot be evaluated.
+    bool MapToStage(double x, double y, double& X, double& Y) const;
+    // Stage distance of the pixels (0, 0) and (100, 0); 0 when it cannot be evaluated.
+    double ReferenceDistance() const;
+};
