@@ -1,0 +1,718 @@
+#include "canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <span>
+#include <vector>
+
+namespace {
+
+using tavro::RgbFromColor;
+
+// Round half away from zero of a * b / c, as the platform's MulDiv.
+int MulDiv(int a, int b, int c) {
+    const long long n = static_cast<long long>(a) * b;
+    const long long q = (2 * std::llabs(n) + c) / (2 * static_cast<long long>(c));
+    return static_cast<int>(n < 0 ? -q : q);
+}
+
+// The pen mode applied to a pen colour p over a pixel d (both 24-bit, any byte order).
+QRgb Combine(TPenMode mode, QRgb p, QRgb d) {
+    QRgb r = d;
+    switch (mode) {
+    case pmBlack:
+        r = 0;
+        break;
+    case pmWhite:
+        r = ~0u;
+        break;
+    case pmNop:
+        r = d;
+        break;
+    case pmNot:
+        r = ~d;
+        break;
+    case pmCopy:
+        r = p;
+        break;
+    case pmNotCopy:
+        r = ~p;
+        break;
+    case pmMergePenNot:
+        r = p | ~d;
+        break;
+    case pmMaskPenNot:
+        r = p & ~d;
+        break;
+    case pmMergeNotPen:
+        r = ~p | d;
+        break;
+    case pmMaskNotPen:
+        r = ~p & d;
+        break;
+    case pmMerge:
+        r = p | d;
+        break;
+    case pmNotMerge:
+        r = ~(p | d);
+        break;
+    case pmMask:
+        r = p & d;
+        break;
+    case pmNotMask:
+        r = ~(p & d);
+        break;
+    case pmXor:
+        r = p ^ d;
+        break;
+    case pmNotXor:
+        r = ~(p ^ d);
+        break;
+    }
+    return 0xFF000000u | (r & 0xFFFFFFu);
+}
+
+// On/off run lengths of the one-pixel styled pens, in pixels.
+std::span<const int> DashPattern(TPenStyle style) {
+    static constexpr std::array<int, 2> dash{18, 6};
+    static constexpr std::array<int, 2> dot{3, 3};
+    static constexpr std::array<int, 4> dashDot{9, 6, 3, 6};
+    static constexpr std::array<int, 6> dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case psDash:
+        return dash;
+    case psDot:
+        return dot;
+    case psDashDot:
+        return dashDot;
+    case psDashDotDot:
+        return dashDotDot;
+    default:
+        return {};
+    }
+}
+
+// Whether pixel number n of a styled stroke is a dash (else a gap).
+bool DashOn(std::span<const int> pattern, long long n) {
+    if (pattern.empty()) return true;
+    int period = 0;
+    for (int run : pattern)
+        period += run;
+    long long pos = n % period;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pos < pattern[i]) return i % 2 == 0;
+        pos -= pattern[i];
+    }
+    return true;
+}
+
+bool ThinPen(const TPen& pen) {
+    return pen.Width <= 1;
+}
+bool NoPen(const TPen& pen) {
+    return pen.Style == psClear;
+}
+// Wide pens are always solid on the platform.
+std::span<const int> PenPattern(const TPen& pen) {
+    return ThinPen(pen) ? DashPattern(pen.Style) : std::span<const int>{};
+}
+
+// Calls plot(x, y, n) for pixel n of the one-pixel line from (x0, y0) towards (x1, y1), end
+// pixel excluded, for the pixels inside [0, width) x [0, height) only. Pixel n of the minor axis is
+// floor((2 * minor * n + major - 1 + bias) / (2 * major)): the platform's line, whose ties at half
+// pixels go one way or the other by octant.
+template <class Plot>
+void ForEachLinePixel(int x0, int y0, int x1, int y1, int width, int height, Plot plot) {
+    const long long dx = static_cast<long long>(x1) - x0;
+    const long long dy = static_cast<long long>(y1) - y0;
+    if (dx == 0 && dy == 0) return;
+    int octant;
+    if (dy > 0)
+        octant = dx > 0 ? (dx > dy ? 1 : 2) : (-dx > dy ? 4 : 3);
+    else
+        octant = dx < 0 ? (-dx > -dy ? 5 : 6) : (dx > -dy ? 8 : 7);
+    const unsigned mask = 1u << (octant - 1);
+    const bool xMajor = mask & 0x99;
+    const long long bias = (mask & 0xB4) ? 1 : 0;
+    const long long xInc = (mask & 0xC3) ? 1 : -1;
+    const long long yInc = (mask & 0x0F) ? 1 : -1;
+    const long long major = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const long long minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const long long start = xMajor ? x0 : y0;
+    const long long inc = xMajor ? xInc : yInc;
+    const long long limit = xMajor ? width : height;
+    // Steps whose major coordinate lies on the image: start + inc * n in [0, limit).
+    long long first = 0, last = major - 1;
+    if (inc > 0) {
+        first = std::max(first, -start);
+        last = std::min(last, limit - 1 - start);
+    } else {
+        first = std::max(first, start - (limit - 1));
+        last = std::min(last, start);
+    }
+    for (long long n = first; n <= last; ++n) {
+        const long long m = (2 * minor * n + major - 1 + bias) / (2 * major);
+        const long long x = xMajor ? x0 + xInc * n : x0 + xInc * m;
+        const long long y = xMajor ? y0 + yInc * m : y0 + yInc * n;
+        if (x >= 0 && x < width && y >= 0 && y < height) plot(static_cast<int>(x), static_cast<int>(y), n);
+    }
+}
+
+// Which pixels of a shape get the pen, the gaps of a styled pen or the brush, inside a box of
+// the image. Every pixel is painted once, so the pen modes combine exactly.
+class Coverage {
+public:
+    enum Kind : std::uint8_t { None, Brush, Gap, Pen };
+
+    // The box [left, right) x [top, bottom) clipped to the image.
+    Coverage(const QImage& image, long long left, long long top, long long right, long long bottom) {
+        left_ = static_cast<int>(std::clamp<long long>(left, 0, image.width()));
+        top_ = static_cast<int>(std::clamp<long long>(top, 0, image.height()));
+        width_ = static_cast<int>(std::clamp<long long>(right, 0, image.width())) - left_;
+        height_ = static_cast<int>(std::clamp<long long>(bottom, 0, image.height())) - top_;
+        width_ = std::max(width_, 0);
+        height_ = std::max(height_, 0);
+        kinds_.assign(static_cast<std::size_t>(width_) * height_, None);
+    }
+    bool Empty() const { return kinds_.empty(); }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Marks a pixel; a stronger kind (pen over gap over brush) wins.
+    void Mark(long long x, long long y, Kind kind) {
+        if (x < left_ || y < top_ || x >= left_ + width_ || y >= top_ + height_) return;
+        std::uint8_t& k = kinds_[static_cast<std::size_t>(y - top_) * width_ + (x - left_)];
+        k = std::max<std::uint8_t>(k, kind);
+    }
+    void MarkSpan(long long y, long long x0, long long x1, Kind kind) {
+        if (y < top_ || y >= top_ + height_) return;
+        x0 = std::max<long long>(x0, left_);
+        x1 = std::min<long long>(x1, left_ + width_);
+        for (long long x = x0; x < x1; ++x)
+            Mark(x, y, kind);
+    }
+    void MarkBox(long long x0, long long y0, long long x1, long long y1, Kind kind) {
+        for (long long y = std::max<long long>(y0, top_); y < std::min<long long>(y1, top_ + height_); ++y)
+            MarkSpan(y, x0, x1, kind);
+    }
+
+    // Every pixel whose centre lies in the round-capped stroke of width w around the segment.
+    // Integer coordinates are pixel centres; a centre on the stroke's top or left border is in,
+    // one on its bottom or right border out, so strokes of even width keep their width.
+    void MarkStroke(double x0, double y0, double x1, double y1, double w) {
+        const double r = w / 2;
+        const double e = 1.0 / 4096; // the sample point sits just below and right of the centre
+        const double len = std::hypot(x1 - x0, y1 - y0);
+        const long long rowFirst = static_cast<long long>(std::ceil(std::min(y0, y1) - r - e));
+        const long long rowLast = static_cast<long long>(std::floor(std::max(y0, y1) + r - e));
+        for (long long row = std::max<long long>(rowFirst, top_);
+             row <= std::min<long long>(rowLast, top_ + height_ - 1); ++row) {
+            const double y = static_cast<double>(row) + e;
+            double lo = INFINITY, hi = -INFINITY;
+            auto disc = [&](double cx, double cy) {
+                const double h = r * r - (y - cy) * (y - cy);
+                if (h < 0) return;
+                lo = std::min(lo, cx - std::sqrt(h));
+                hi = std::max(hi, cx + std::sqrt(h));
+            };
+            disc(x0, y0);
+            disc(x1, y1);
+            if (len > 0) {
+                // The band: |n . (q - p0)| <= r and 0 <= d . (q - p0) <= len, for q = (x, y).
+                const double dxu = (x1 - x0) / len, dyu = (y1 - y0) / len;
+                double bandLo = -INFINITY, bandHi = INFINITY;
+                auto clip = [&](double a, double b, double low, double high) {
+                    // a * x + b in [low, high]
+                    if (a == 0) {
+                        if (b < low || b > high) bandLo = INFINITY;
+                        return;
+                    }
+                    double u = (low - b) / a, v = (high - b) / a;
+                    if (u > v) std::swap(u, v);
+                    bandLo = std::max(bandLo, u);
+                    bandHi = std::min(bandHi, v);
+                };
+                clip(-dyu, dxu * (y - y0) + dyu * x0, -r, r);
+                clip(dxu, dyu * (y - y0) - dxu * x0, 0, len);
+                if (bandLo <= bandHi) {
+                    lo = std::min(lo, bandLo);
+                    hi = std::max(hi, bandHi);
+                }
+            }
+            if (lo > hi) continue;
+            MarkSpan(row, static_cast<long long>(std::ceil(lo - e)),
+                     static_cast<long long>(std::floor(hi - e)) + 1, Pen);
+        }
+    }
+
+    // Paints the marked pixels: pen and brush through the pen mode, gaps in the gap colour when
+    // the background is opaque.
+    void Paint(QImage& image, TPenMode mode, TColor pen, const TColor* gap, const TColor* brush) const {
+        const QRgb penRgb = RgbFromColor(pen);
+        const QRgb gapRgb = gap ? RgbFromColor(*gap) : 0;
+        const QRgb brushRgb = brush ? RgbFromColor(*brush) : 0;
+        for (int y = 0; y < height_; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top_ + y)) + left_;
+            const std::uint8_t* kinds = kinds_.data() + static_cast<std::size_t>(y) * width_;
+            for (int x = 0; x < width_; ++x) {
+                switch (kinds[x]) {
+                case Pen:
+                    line[x] = Combine(mode, penRgb, line[x]);
+                    break;
+                case Gap:
+                    if (gap) line[x] = Combine(mode, gapRgb, line[x]);
+                    break;
+                case Brush:
+                    if (brush) line[x] = Combine(mode, brushRgb, line[x]);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> kinds_;
+};
+
+// The box of a rectangle-like call, with its corners in order.
+struct Box {
+    long long l, t, r, b;
+};
+Box Normalized(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// Pixels a pen stroke may reach beyond its path.
+long long PenReach(const TPen& pen) {
+    return ThinPen(pen) ? 1 : pen.Width / 2 + 2;
+}
+
+QFont PainterFont(const TFont& font) {
+    QFont qfont(QString::fromStdString(font.Name));
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    qfont.setBold(font.Bold);
+    qfont.setItalic(font.Italic);
+    int pixels = font.Height < 0 ? -font.Height : 11;
+    if (font.Height > 0) {
+        // A cell height: the character height is the part of it the face gives its em square.
+        qfont.setPixelSize(1000);
+        const QFontMetricsF metrics(qfont);
+        const double cell = metrics.ascent() + metrics.descent();
+        pixels = cell > 0 ? static_cast<int>(std::lround(font.Height * 1000.0 / cell)) : font.Height;
+    }
+    qfont.setPixelSize(std::clamp(pixels, 1, 4096));
+    return qfont;
+}
+
+} // namespace
+
+int TFont::Size() const {
+    return -MulDiv(Height, 72, 96);
+}
+void TFont::SetSize(int points) {
+    Height = -MulDiv(points, 96, 72);
+}
+
+TCanvasPixels::Pixel::operator TColor() const {
+    return canvas_->GetPixel(x_, y_);
+}
+TCanvasPixels::Pixel& TCanvasPixels::Pixel::operator=(TColor color) {
+    canvas_->SetPixel(x_, y_, color);
+    return *this;
+}
+
+TCanvas::TCanvas() : target_(&own_) {}
+
+TCanvas::TCanvas(int width, int height) : target_(&own_) {
+    own_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    own_.fill(RgbFromColor(clWhite));
+}
+
+TCanvas::TCanvas(QImage* target) : target_(target) {
+    if (target_->format() != QImage::Format_RGB32) *target_ = target_->convertToFormat(QImage::Format_RGB32);
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::MoveTo(int x, int y) {
+    penPos_ = {x, y};
+}
+
+void TCanvas::LineTo(int x, int y) {
+    const TPoint from = penPos_;
+    penPos_ = {x, y};
+    if (NoPen(Pen)) return;
+    QImage& image = Bitmap();
+    if (ThinPen(Pen)) {
+        const auto pattern = PenPattern(Pen);
+        const bool opaque = Brush.Style == bsSolid;
+        const QRgb penRgb = RgbFromColor(Pen.Color), gapRgb = RgbFromColor(Brush.Color);
+        ForEachLinePixel(from.x, from.y, x, y, image.width(), image.height(),
+                         [&](int px, int py, long long n) {
+                             const bool on = DashOn(pattern, n);
+                             if (!on && !opaque) return;
+                             QRgb& pixel = reinterpret_cast<QRgb*>(image.scanLine(py))[px];
+                             pixel = Combine(Pen.Mode, on ? penRgb : gapRgb, pixel);
+                         });
+        return;
+    }
+    const long long reach = PenReach(Pen);
+    Coverage cover(image, std::min(from.x, x) - reach, std::min(from.y, y) - reach,
+                   std::max<long long>(from.x, x) + reach + 1, std::max<long long>(from.y, y) + reach + 1);
+    cover.MarkStroke(from.x, from.y, x, y, Pen.Width);
+    cover.Paint(image, Pen.Mode, Pen.Color, nullptr, nullptr);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    const Box b = Normalized(x1, y1, x2, y2);
+    if (b.r <= b.l || b.b <= b.t) return;
+    QImage& image = Bitmap();
+    const long long reach = PenReach(Pen);
+    Coverage cover(image, b.l - reach, b.t - reach, b.r + reach, b.b + reach);
+    if (cover.Empty()) return;
+    const bool brush = Brush.Style == bsSolid;
+    if (NoPen(Pen)) {
+        // Without a pen the filled box loses its right column and bottom row as well.
+        if (brush) cover.MarkBox(b.l, b.t, b.r - 1, b.b - 1, Coverage::Brush);
+    } else {
+        if (brush) cover.MarkBox(b.l, b.t, b.r, b.b, Coverage::Brush);
+        // The frame runs from the top-right corner counter-clockwise on screen.
+        const std::array<std::pair<long long, long long>, 5> corners{
+            {{b.r - 1, b.t}, {b.l, b.t}, {b.l, b.b - 1}, {b.r - 1, b.b - 1}, {b.r - 1, b.t}}};
+        if (ThinPen(Pen)) {
+            const auto pattern = PenPattern(Pen);
+            long long n = 0;
+            for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+                auto [px, py] = corners[i];
+                const auto [qx, qy] = corners[i + 1];
+                const long long sx = (qx > px) - (qx < px), sy = (qy > py) - (qy < py);
+                for (; px != qx || py != qy; px += sx, py += sy, ++n)
+                    cover.Mark(px, py, DashOn(pattern, n) ? Coverage::Pen : Coverage::Gap);
+            }
+            if (b.r - b.l == 1 || b.b - b.t == 1) cover.MarkBox(b.l, b.t, b.r, b.b, Coverage::Pen);
+        } else {
+            for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+                cover.MarkStroke(corners[i].first, corners[i].second, corners[i + 1].first,
+                                 corners[i + 1].second, Pen.Width);
+        }
+    }
+    const bool opaque = brush && !PenPattern(Pen).empty();
+    cover.Paint(image, Pen.Mode, Pen.Color, opaque ? &Brush.Color : nullptr, brush ? &Brush.Color : nullptr);
+}
+
+namespace {
+
+enum class Curve { Ellipse, Arc, Pie };
+
+// The ellipse inscribed in a box [l, r) x [t, b): pixel (x, y) is inside when its centre lies in
+// the ellipse through the box's outer pixel edges. In doubled coordinates about the centre
+// (dx = 2x - (l + r - 1), dy likewise) that is dx^2 H^2 + dy^2 W^2 <= W^2 H^2, exact in integers.
+class EllipseShape {
+public:
+    explicit EllipseShape(const Box& b)
+        : b_(b), w_(b.r - b.l), h_(b.b - b.t), cx2_(b.l + b.r - 1), cy2_(b.t + b.b - 1) {}
+
+    bool Inside(long long x, long long y) const {
+        const __int128 dx = 2 * x - cx2_, dy = 2 * y - cy2_, w = w_, h = h_;
+        return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+    }
+    // The inside pixels of row y, [x0, x1]; false when there are none.
+    bool Row(long long y, long long& x0, long long& x1) const {
+        if (y < b_.t || y >= b_.b) return false;
+        const double dy = static_cast<double>(2 * y - cy2_);
+        const double rest = 1.0 - dy * dy / (static_cast<double>(h_) * h_);
+        const double s = static_cast<double>(w_) * std::sqrt(std::max(rest, 0.0));
+        x0 = static_cast<long long>(std::ceil((cx2_ - s) / 2));
+        x1 = static_cast<long long>(std::floor((cx2_ + s) / 2));
+        while (x0 <= x1 && !Inside(x0, y))
+            ++x0;
+        while (Inside(x0 - 1, y))
+            --x0;
+        while (x1 >= x0 && !Inside(x1, y))
+            --x1;
+        while (Inside(x1 + 1, y))
+            ++x1;
+        return x0 <= x1;
+    }
+    // Direction of a pixel centre from the centre, counter-clockwise on screen from the right.
+    double Angle(double x, double y) const { return std::atan2(-(2 * y - cy2_), 2 * x - cx2_); }
+    // Where the radial at an angle meets the ellipse through the outline pixels' centres.
+    QPointF Boundary(double angle) const {
+        const double a = (w_ - 1) / 2.0, b = (h_ - 1) / 2.0;
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double q = (a > 0 ? c * c / (a * a) : (c != 0 ? INFINITY : 0)) +
+                         (b > 0 ? s * s / (b * b) : (s != 0 ? INFINITY : 0));
+        const double r = q > 0 ? 1 / std::sqrt(q) : 0;
+        return {cx2_ / 2.0 + r * c, cy2_ / 2.0 - r * s};
+    }
+    // Point of the ellipse through the outline pixels' centres at parameter u.
+    QPointF At(double u) const {
+        return {cx2_ / 2.0 + (w_ - 1) / 2.0 * std::cos(u), cy2_ / 2.0 - (h_ - 1) / 2.0 * std::sin(u)};
+    }
+    double Perimeter() const { return std::numbers::pi * (w_ + h_) / 2; }
+    double MeanRadius() const { return (w_ + h_) / 4.0; }
+
+private:
+    Box b_;
+    long long w_, h_, cx2_, cy2_;
+};
+
+// The part of the turn from start counter-clockwise over sweep (a whole turn when sweep is 0).
+struct Sweep {
+    double start = 0, sweep = 0;
+    double Along(double angle) const {
+        return std::fmod(angle - start + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    }
+    bool Holds(double angle) const { return sweep == 0 || Along(angle) <= sweep; }
+};
+
+void DrawCurve(TCanvas& canvas, Curve kind, const Box& b, TPoint from, TPoint to) {
+    if (b.r <= b.l || b.b <= b.t) return;
+    const TPen& pen = canvas.Pen;
+    const bool brush = kind != Curve::Arc && canvas.Brush.Style == bsSolid;
+    if (NoPen(pen) && !brush) return;
+    QImage& image = canvas.Bitmap();
+    const long long reach = PenReach(pen);
+    Coverage cover(image, b.l - reach, b.t - reach, b.r + reach, b.b + reach);
+    if (cover.Empty()) return;
+    const EllipseShape shape(b);
+    Sweep part;
+    if (kind != Curve::Ellipse) {
+        part.start = shape.Angle(from.x, from.y);
+        part.sweep =
+            std::fmod(shape.Angle(to.x, to.y) - part.start + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    }
+    const long long rowFirst = std::max<long long>(b.t, cover.Top());
+    const long long rowLast = std::min<long long>(b.b - 1, cover.Top() + cover.Height() - 1);
+    const long long colFirst = cover.Left(), colLast = cover.Left() + cover.Width() - 1;
+
+    if (brush) {
+        long long x0, x1;
+        for (long long y = rowFirst; y <= rowLast; ++y) {
+            if (!shape.Row(y, x0, x1)) continue;
+            for (long long x = std::max(x0, colFirst); x <= std::min(x1, colLast); ++x)
+                if (kind == Curve::Ellipse || part.Holds(shape.Angle(x, y)))
+                    cover.Mark(x, y, Coverage::Brush);
+        }
+    }
+    if (!NoPen(pen) && ThinPen(pen)) {
+        // The outline: inside pixels with a 4-neighbour outside.
+        const auto pattern = DashPattern(pen.Style);
+        long long x0, x1, a0, a1, c0, c1;
+        for (long long y = rowFirst; y <= rowLast; ++y) {
+            if (!shape.Row(y, x0, x1)) continue;
+            long long in0 = x0 + 1, in1 = x1 - 1;
+            if (shape.Row(y - 1, a0, a1) && shape.Row(y + 1, c0, c1)) {
+                in0 = std::max({in0, a0, c0});
+                in1 = std::min({in1, a1, c1});
+            } else {
+                in0 = 1, in1 = 0;
+            }
+            for (long long x = std::max(x0, colFirst); x <= std::min(x1, colLast); ++x) {
+                if (x >= in0 && x <= in1) {
+                    x = std::min(in1, colLast);
+                    continue;
+                }
+                const double angle = shape.Angle(x, y);
+                if (!part.Holds(angle)) continue;
+                const long long n = static_cast<long long>(part.Along(angle) * shape.MeanRadius());
+                cover.Mark(x, y, DashOn(pattern, n) ? Coverage::Pen : Coverage::Gap);
+            }
+        }
+    } else if (!NoPen(pen)) {
+        const double total = part.sweep == 0 ? 2 * std::numbers::pi : part.sweep;
+        const int steps =
+            static_cast<int>(std::clamp(shape.Perimeter() * total / (2 * std::numbers::pi), 8.0, 1e5));
+        // The start radial's angle as a parameter of the ellipse.
+        const double a = b.r - b.l - 1, c = b.b - b.t - 1;
+        const double u0 = std::atan2(a * std::sin(part.start), c * std::cos(part.start));
+        QPointF prev = shape.At(u0);
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF next = shape.At(u0 + total * i / steps);
+            cover.MarkStroke(prev.x(), prev.y(), next.x(), next.y(), pen.Width);
+            prev = next;
+        }
+    }
+    if (kind == Curve::Pie && !NoPen(pen)) {
+        // The two radials, from the centre to the ends of the arc.
+        const QPointF centre((b.l + b.r - 1) / 2.0, (b.t + b.b - 1) / 2.0);
+        for (double angle : {part.start, part.start + part.sweep}) {
+            const QPointF end = shape.Boundary(angle);
+            if (ThinPen(pen)) {
+                const int cx = static_cast<int>(std::floor(centre.x())),
+                          cy = static_cast<int>(std::floor(centre.y()));
+                const int ex = static_cast<int>(std::lround(end.x())),
+                          ey = static_cast<int>(std::lround(end.y()));
+                ForEachLinePixel(cx, cy, ex, ey, image.width(), image.height(),
+                                 [&](int x, int y, long long) { cover.Mark(x, y, Coverage::Pen); });
+            } else {
+                cover.MarkStroke(centre.x(), centre.y(), end.x(), end.y(), pen.Width);
+            }
+        }
+    }
+    const bool opaque = canvas.Brush.Style == bsSolid && !PenPattern(pen).empty();
+    cover.Paint(image, pen.Mode, pen.Color, opaque ? &canvas.Brush.Color : nullptr,
+                brush ? &canvas.Brush.Color : nullptr);
+}
+
+} // namespace
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    DrawCurve(*this, Curve::Ellipse, Normalized(x1, y1, x2, y2), {}, {});
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    DrawCurve(*this, Curve::Arc, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    DrawCurve(*this, Curve::Pie, Normalized(x1, y1, x2, y2), {x3, y3}, {x4, y4});
+}
+
+void TCanvas::FillRect(const TRect& r) {
+    if (Brush.Style != bsSolid || r.Right <= r.Left || r.Bottom <= r.Top) return;
+    QImage& image = Bitmap();
+    const QRect box = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top).intersected(image.rect());
+    const QRgb rgb = RgbFromColor(Brush.Color);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + box.left(), line + box.right() + 1, rgb);
+    }
+}
+
+namespace {
+
+// Text in the font's colour with its cell's top-left at (x, y), turned by the font's
+// orientation; a solid brush paints the cell (or the clip box, when there is one) first.
+void DrawText(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip) {
+    QImage& image = canvas.Bitmap();
+    if (image.isNull()) return;
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFont font = PainterFont(canvas.Font);
+    const QFontMetrics metrics(font);
+    const bool opaque = canvas.Brush.Style == bsSolid;
+    const QColor brush = QColor::fromRgb(RgbFromColor(canvas.Brush.Color));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    if (clip) {
+        const QRect box(clip->Left, clip->Top, clip->Right - clip->Left, clip->Bottom - clip->Top);
+        if (box.isEmpty()) return;
+        painter.setClipRect(box);
+        if (opaque) painter.fillRect(box, brush);
+    }
+    painter.translate(x, y);
+    painter.rotate(-canvas.Font.Orientation / 10.0);
+    if (opaque) painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()), brush);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(RgbFromColor(canvas.Font.Color)));
+    painter.drawText(0, metrics.ascent(), qtext);
+}
+
+} // namespace
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    DrawText(*this, x, y, text, nullptr);
+}
+
+void TCanvas::TextRect(const TRect& box, int x, int y, const std::string& text) {
+    DrawText(*this, x, y, text, &box);
+}
+
+int TCanvas::TextWidth(const std::string& text) const {
+    return QFontMetrics(PainterFont(Font))
+        .horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+int TCanvas::TextHeight(const std::string&) const {
+    return QFontMetrics(PainterFont(Font)).height();
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    QImage& image = Bitmap();
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = RgbFromColor(color);
+}
+
+TColor TCanvas::GetPixel(int x, int y) const {
+    const QImage& image = Bitmap();
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return clInvalid;
+    return tavro::ColorFromRgb(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const QImage& source) {
+    QImage& image = Bitmap();
+    const long long dw = static_cast<long long>(dest.Right) - dest.Left;
+    const long long dh = static_cast<long long>(dest.Bottom) - dest.Top;
+    if (source.isNull() || dw <= 0 || dh <= 0) return;
+    const QImage* src = &source;
+    QImage converted;
+    switch (source.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        converted = source.convertToFormat(QImage::Format_RGB32);
+        src = &converted;
+    }
+    const QList<QRgb> table = src->colorTable();
+    const long long sw = src->width(), sh = src->height();
+    const int x0 = static_cast<int>(std::max<long long>(dest.Left, 0));
+    const int x1 = static_cast<int>(std::min<long long>(dest.Right, image.width()));
+    const int y0 = static_cast<int>(std::max<long long>(dest.Top, 0));
+    const int y1 = static_cast<int>(std::min<long long>(dest.Bottom, image.height()));
+    if (x0 >= x1 || y0 >= y1) return;
+    // Each destination pixel shows the source pixel under its centre.
+    std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[x - x0] = static_cast<int>((2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw));
+    for (int y = y0; y < y1; ++y) {
+        const int sy = static_cast<int>((2 * (y - static_cast<long long>(dest.Top)) + 1) * sh / (2 * dh));
+        const uchar* in = src->constScanLine(sy);
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const int sx = columns[x - x0];
+            QRgb rgb = 0;
+            switch (src->format()) {
+            case QImage::Format_Indexed8:
+                rgb = in[sx] < table.size() ? table[in[sx]] : 0;
+                break;
+            case QImage::Format_Grayscale8:
+                rgb = qRgb(in[sx], in[sx], in[sx]);
+                break;
+            case QImage::Format_RGB888:
+                rgb = qRgb(in[3 * sx], in[3 * sx + 1], in[3 * sx + 2]);
+                break;
+            case QImage::Format_BGR888:
+                rgb = qRgb(in[3 * sx + 2], in[3 * sx + 1], in[3 * sx]);
+                break;
+            default:
+                rgb = reinterpret_cast<const QRgb*>(in)[sx];
+                break;
+            }
+            out[x] = 0xFF000000u | rgb;
+        }
+    }
+}
+
+void TCanvas::Draw(int x, int y, const QImage& source) {
+    StretchDraw({x, y, x + source.width(), y + source.height()}, source);
+}

@@ -1,0 +1,22 @@
+#include "image.h"
+
+#include <QPainter>
+#include <algorithm>
+
+TImage::TImage(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), canvas_(width_, height_) {}
+
+void TImage::SetSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    QImage resized(width, height, QImage::Format_RGB32);
+    resized.fill(tavro::RgbFromColor(clWhite));
+    if (!resized.isNull() && !canvas_.Bitmap().isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, canvas_.Bitmap());
+    }
+    canvas_.Bitmap() = std::move(resized);
+}

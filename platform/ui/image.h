@@ -1,0 +1,31 @@
+#pragma once
+// A picture with a canvas: the element drawing, its hit map and the template tool each hold one.
+// Resizing keeps the picture's top-left part and paints new area white.
+
+#include "canvas.h"
+
+class TImage {
+public:
+    TImage(int width = 0, int height = 0);
+    TImage(const TImage&) = delete;
+    TImage& operator=(const TImage&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetWidth(int width) { SetSize(width, height_); }
+    void SetHeight(int height) { SetSize(width_, height); }
+    // Negative sizes count as 0.
+    void SetSize(int width, int height);
+
+    TCanvas* Canvas() { return &canvas_; }
+    const QImage& Picture() const { return canvas_.Bitmap(); }
+
+    // Position on the window that shows it.
+    int Left = 0;
+    int Top = 0;
+
+private:
+    int width_;
+    int height_;
+    TCanvas canvas_;
+};

@@ -1,0 +1,43 @@
+#include "stringgridwidget.h"
+
+#include <QHeaderView>
+#include <QTimer>
+
+TStringGridWidget::TStringGridWidget(TStringGrid* grid, QWidget* parent) : QTableWidget(parent), grid_(grid) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->OnChange = [this] {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] { Refresh(); });
+    };
+    Refresh();
+}
+
+TStringGridWidget::~TStringGridWidget() {
+    grid_->OnChange = nullptr;
+}
+
+void TStringGridWidget::Refresh() {
+    pending_ = false;
+    setColumnCount(grid_->ColCount());
+    setRowCount(grid_->RowCount());
+    for (int row = 0; row < grid_->RowCount(); ++row) {
+        const int height = grid_->RowHeight(row);
+        setRowHidden(row, height <= 0);
+        if (height > 0) setRowHeight(row, height);
+        for (int col = 0; col < grid_->ColCount(); ++col) {
+            const QString text = QString::fromStdString(grid_->Cell(col, row));
+            if (QTableWidgetItem* cell = item(row, col))
+                cell->setText(text);
+            else
+                setItem(row, col, new QTableWidgetItem(text));
+        }
+    }
+    for (int col = 0; col < grid_->ColCount(); ++col) {
+        const int width = grid_->ColWidth(col);
+        setColumnHidden(col, width <= 0);
+        if (width > 0) setColumnWidth(col, width);
+    }
+}

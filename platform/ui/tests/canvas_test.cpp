@@ -1,0 +1,319 @@
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The canvas as text, one character per pixel: '.' white, 'R' red, 'B' blue, 'K' black, '?' other.
+std::string Art(const TCanvas& canvas) {
+    const std::map<TColor, char> legend{{clWhite, '.'}, {clRed, 'R'}, {clBlue, 'B'}, {clBlack, 'K'}};
+    std::string art;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const auto it = legend.find(canvas.GetPixel(x, y));
+            art += it == legend.end() ? '?' : it->second;
+        }
+        art += '\n';
+    }
+    return art;
+}
+
+std::string Lines(std::initializer_list<const char*> rows) {
+    std::string art;
+    for (const char* row : rows)
+        art += std::string(row) + '\n';
+    return art;
+}
+
+// The pixels painted in a colour, and their bounding box.
+struct Painted {
+    int count = 0;
+    TRect box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+};
+Painted PixelsOf(const TCanvas& canvas, TColor color) {
+    Painted p;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (canvas.GetPixel(x, y) == color) {
+                ++p.count;
+                p.box = {std::min(p.box.Left, x), std::min(p.box.Top, y), std::max(p.box.Right, x),
+                         std::max(p.box.Bottom, y)};
+            }
+    return p;
+}
+
+TEST(Canvas, LinesLeaveTheEndPixelAndMoveThePen) {
+    struct Case {
+        TPoint from, to;
+        std::vector<TPoint> pixels;
+    };
+    // Ties at half pixels fall by octant, so a line and its reverse differ.
+    const std::vector<Case> cases{
+        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {{4, 2}, {0, 0}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+        {{1, 0}, {1, 3}, {{1, 0}, {1, 1}, {1, 2}}},
+        {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+        {{2, 0}, {0, 4}, {{2, 0}, {1, 1}, {1, 2}, {0, 3}}},
+        {{3, 3}, {3, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        TCanvas canvas(6, 6);
+        canvas.Pen.Color = clRed;
+        canvas.Pen.Width = 0; // a zero-width pen is one pixel wide
+        canvas.MoveTo(c.from.x, c.from.y);
+        canvas.LineTo(c.to.x, c.to.y);
+        EXPECT_EQ(canvas.PenPos(), c.to);
+        std::vector<TPoint> got;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (canvas.GetPixel(x, y) == clRed) got.push_back({x, y});
+        std::vector<TPoint> want = c.pixels;
+        std::sort(want.begin(), want.end(),
+                  [](TPoint a, TPoint b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+        EXPECT_EQ(got, want) << "line " << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    }
+}
+
+TEST(Canvas, LinesOffTheImageDrawOnlyTheirVisiblePart) {
+    TCanvas canvas(8, 4);
+    canvas.Pen.Color = clRed;
+    canvas.MoveTo(-2000000000, 1);
+    canvas.LineTo(2000000000, 1); // must not walk four billion pixels
+    canvas.MoveTo(3, -50);
+    canvas.LineTo(3, 50);
+    EXPECT_EQ(Art(canvas), Lines({"...R....", "RRRRRRRR", "...R....", "...R...."}));
+}
+
+TEST(Canvas, RectangleLeavesOutTheRightColumnAndBottomRow) {
+    TCanvas canvas(7, 6);
+    canvas.Pen.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    canvas.Rectangle(1, 1, 5, 5);
+    EXPECT_EQ(Art(canvas), Lines({".......", ".RRRR..", ".RBBR..", ".RBBR..", ".RRRR..", "......."}));
+
+    // Without a pen the fill loses the right column and bottom row too; a clear brush fills nothing.
+    TCanvas bare(7, 6);
+    bare.Pen.Style = psClear;
+    bare.Brush.Color = clBlue;
+    bare.Rectangle(5, 5, 1, 1);
+    bare.Brush.Style = bsClear;
+    bare.Pen.Style = psSolid;
+    bare.Rectangle(6, 0, 7, 2);
+    EXPECT_EQ(Art(bare), Lines({"......K", ".BBB..K", ".BBB...", ".BBB...", ".......", "......."}));
+}
+
+TEST(Canvas, PenModesCombineWithThePixelsBelow) {
+    const TColor below = 0x123456, pen = 0x0F0FF0;
+    struct Case {
+        TPenMode mode;
+        TColor result;
+        bool restoredBySecondDraw;
+    };
+    const std::vector<Case> cases{
+        {pmCopy, pen, false},          {pmNot, 0xEDCBA9, true},
+        {pmXor, below ^ pen, true},    {pmNotXor, ~(below ^ pen) & 0xFFFFFF, true},
+        {pmMerge, below | pen, false}, {pmMask, below & pen, false},
+        {pmNop, below, true},          {pmBlack, 0, false},
+        {pmWhite, 0xFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        TCanvas canvas(8, 8);
+        canvas.Brush.Color = below;
+        canvas.FillRect({0, 0, 8, 8});
+        canvas.Pen = {pen, 1, psSolid, c.mode};
+        canvas.Brush.Style = bsClear;
+        canvas.Rectangle(1, 1, 7, 7);
+        canvas.MoveTo(0, 0);
+        canvas.LineTo(8, 8); // crosses the frame: each call paints each of its pixels once
+        EXPECT_EQ(canvas.GetPixel(1, 4), c.result) << "mode " << int(c.mode);
+        EXPECT_EQ(canvas.GetPixel(3, 3), c.result) << "mode " << int(c.mode);
+        EXPECT_EQ(canvas.GetPixel(4, 3), below);
+        canvas.Rectangle(1, 1, 7, 7);
+        canvas.MoveTo(0, 0);
+        canvas.LineTo(8, 8);
+        if (c.restoredBySecondDraw) {
+            EXPECT_EQ(PixelsOf(canvas, below).count, 64) << "mode " << int(c.mode);
+        }
+    }
+    // The brush goes through the pen mode as well; FillRect does not.
+    TCanvas canvas(6, 6);
+    canvas.Brush.Color = below;
+    canvas.FillRect({0, 0, 6, 6});
+    canvas.Pen.Mode = pmXor;
+    canvas.Pen.Style = psClear;
+    canvas.Brush.Color = pen;
+    canvas.Rectangle(0, 0, 4, 4);
+    canvas.FillRect({4, 4, 6, 6});
+    EXPECT_EQ(canvas.GetPixel(1, 1), below ^ pen);
+    EXPECT_EQ(canvas.GetPixel(5, 5), pen);
+}
+
+TEST(Canvas, PixelsReadBackExactlyAndOffTheImageAreInvalid) {
+    TCanvas canvas(3, 2);
+    const std::array<TColor, 4> colors{0x010203, 0xFEDCBA, 0x000001, 0x7F8081};
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        canvas.Pixels[int(i % 3)][int(i / 3)] = colors[i];
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        EXPECT_EQ(TColor(canvas.Pixels[int(i % 3)][int(i / 3)]), colors[i]);
+    canvas.Pixels[-1][0] = clRed;
+    canvas.Pixels[3][0] = clRed;
+    canvas.Pixels[0][2] = clRed;
+    EXPECT_EQ(PixelsOf(canvas, clRed).count, 0);
+    EXPECT_EQ(canvas.GetPixel(-1, 0), clInvalid);
+    EXPECT_EQ(canvas.GetPixel(0, 2), clInvalid);
+    EXPECT_EQ(static_cast<std::int32_t>(canvas.GetPixel(3, 1)), -1);
+
+    TCanvas empty;
+    empty.MoveTo(0, 0);
+    empty.LineTo(10, 10);
+    empty.Rectangle(0, 0, 5, 5);
+    empty.TextOut(0, 0, "x");
+    EXPECT_EQ(empty.GetPixel(0, 0), clInvalid);
+}
+
+TEST(Canvas, WidePensAreRoundAndKeepTheirWidth) {
+    TCanvas canvas(16, 12);
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = 5;
+    canvas.Pen.Style = psDash; // wide pens are solid
+    canvas.MoveTo(4, 3);
+    canvas.LineTo(11, 3);
+    canvas.Pen.Width = 2;
+    canvas.MoveTo(3, 8);
+    canvas.LineTo(12, 8);
+    EXPECT_EQ(Art(canvas),
+              Lines({"................", "...RRRRRRRRRR...", "..RRRRRRRRRRRR..", "..RRRRRRRRRRRR..",
+                     "..RRRRRRRRRRRR..", "...RRRRRRRRRR...", "................", "...RRRRRRRRRR...",
+                     "..RRRRRRRRRRR...", "................", "................", "................"}));
+    EXPECT_EQ(canvas.PenPos(), (TPoint{12, 8}));
+}
+
+TEST(Canvas, StyledPensPaintTheirGapsWithASolidBrush) {
+    TCanvas canvas(30, 2);
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Style = psDash;
+    canvas.Brush.Style = bsClear;
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(30, 0);
+    canvas.Pen.Style = psDot;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clBlue;
+    canvas.MoveTo(0, 1);
+    canvas.LineTo(10, 1);
+    EXPECT_EQ(Art(canvas), Lines({"RRRRRRRRRRRRRRRRRR......RRRRRR", "RRRBBBRRRB...................."}));
+}
+
+TEST(Canvas, EllipsesArcsAndPiesStayInsideTheirBox) {
+    TCanvas canvas(16, 12);
+    canvas.Pen.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    canvas.Ellipse(1, 1, 12, 10);
+    EXPECT_EQ(Art(canvas),
+              Lines({"................", "....RRRRR.......", "..RRBBBBBRR.....", "..RBBBBBBBR.....",
+                     ".RBBBBBBBBBR....", ".RBBBBBBBBBR....", ".RBBBBBBBBBR....", "..RBBBBBBBR.....",
+                     "..RRBBBBBRR.....", "....RRRRR.......", "................", "................"}));
+
+    // From the radial to the right counter-clockwise to the radial upward: the upper right quarter.
+    TCanvas arc(16, 12);
+    arc.Pen.Color = clRed;
+    arc.Arc(1, 1, 12, 10, 20, 5, 6, -20);
+    const Painted a = PixelsOf(arc, clRed);
+    EXPECT_EQ(a.box, (TRect{6, 1, 11, 5}));
+
+    TCanvas pie(16, 12);
+    pie.Pen.Color = clRed;
+    pie.Brush.Color = clBlue;
+    pie.Pie(1, 1, 12, 10, 6, 20, 20, 5); // from downward counter-clockwise to the right
+    const Painted outline = PixelsOf(pie, clRed), inside = PixelsOf(pie, clBlue);
+    EXPECT_EQ(outline.box, (TRect{6, 5, 11, 9}));
+    EXPECT_GT(inside.count, 6);
+    EXPECT_GE(inside.box.Left, 7);
+    EXPECT_GE(inside.box.Top, 6);
+
+    // Equal radials draw the whole ellipse.
+    TCanvas whole(16, 12);
+    whole.Pen.Color = clRed;
+    whole.Arc(1, 1, 12, 10, 20, 5, 20, 5);
+    EXPECT_EQ(PixelsOf(whole, clRed).count, PixelsOf(canvas, clRed).count);
+}
+
+TEST(Canvas, TextIsDrawnInTheFontColourOverTheBrush) {
+    TCanvas canvas(60, 40);
+    canvas.Font.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    canvas.TextOut(5, 6, "10");
+    const int width = canvas.TextWidth("10"), height = canvas.TextHeight("10");
+    const Painted glyphs = PixelsOf(canvas, clRed), cell = PixelsOf(canvas, clBlue);
+    EXPECT_GT(glyphs.count, 5);
+    EXPECT_EQ(glyphs.count + cell.count, width * height); // no blended pixels
+    EXPECT_EQ(cell.box, (TRect{5, 6, 5 + width - 1, 6 + height - 1}));
+
+    // A clear brush leaves the background; an escapement of 90 degrees runs the text upward.
+    TCanvas turned(60, 60);
+    turned.Font.Color = clRed;
+    turned.Brush.Style = bsClear;
+    turned.Font.Orientation = 900;
+    turned.TextOut(20, 40, "10");
+    const Painted up = PixelsOf(turned, clRed);
+    EXPECT_EQ(up.count + PixelsOf(turned, clWhite).count, 60 * 60);
+    EXPECT_GE(up.box.Left, 20);
+    EXPECT_LE(up.box.Right, 20 + height);
+    EXPECT_LE(up.box.Bottom, 40);
+    EXPECT_GE(up.box.Top, 40 - width);
+}
+
+TEST(Canvas, TextRectFillsItsBoxAndClipsTheText) {
+    TCanvas canvas(40, 30);
+    canvas.Font.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    canvas.TextRect({10, 10, 16, 22}, 10, 10, "10000");
+    const Painted glyphs = PixelsOf(canvas, clRed), box = PixelsOf(canvas, clBlue);
+    EXPECT_EQ(glyphs.count + box.count, 6 * 12);
+    EXPECT_GT(glyphs.count, 0);
+    EXPECT_EQ(box.box, (TRect{10, 10, 15, 21}));
+}
+
+TEST(Canvas, FontSizeAndHeightFollowThePlatform) {
+    TFont font;
+    font.SetSize(8);
+    EXPECT_EQ(font.Height, -11);
+    EXPECT_EQ(font.Size(), 8);
+    font.Height = -16;
+    EXPECT_EQ(font.Size(), 12);
+
+    TCanvas canvas(10, 10);
+    canvas.Font.Name = "Tahoma";
+    canvas.Font.Height = 20; // a cell height
+    EXPECT_NEAR(canvas.TextHeight("1"), 20, 1);
+}
+
+TEST(Canvas, StretchDrawReadsImagesInPlaceByNearestPixel) {
+    // A 2 x 2 indexed image with a palette, stretched to 4 x 4 at (1, 1), clipped at the border.
+    uchar indexes[2 * 4] = {0, 1, 0, 0, 2, 3, 0, 0}; // rows padded to four bytes
+    QImage indexed(indexes, 2, 2, 4, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    TCanvas canvas(5, 4);
+    canvas.Pen.Mode = pmXor; // not used by images
+    canvas.StretchDraw({1, 1, 5, 5}, indexed);
+    EXPECT_EQ(Art(canvas), Lines({".....", ".RRBB", ".RRBB", ".KK.."}));
+
+    // 8-bit gray and 24-bit blue-green-red pixels of a caller's buffer.
+    uchar gray[4] = {0x10, 0x80, 0, 0};
+    uchar bgr[8] = {0x30, 0x20, 0x10, 0x01, 0x02, 0x03, 0, 0};
+    TCanvas other(2, 2);
+    other.StretchDraw({0, 0, 2, 1}, QImage(gray, 2, 1, 4, QImage::Format_Grayscale8));
+    other.Draw(0, 1, QImage(bgr, 2, 1, 8, QImage::Format_BGR888));
+    EXPECT_EQ(other.GetPixel(0, 0), 0x101010u);
+    EXPECT_EQ(other.GetPixel(1, 0), 0x808080u);
+    EXPECT_EQ(other.GetPixel(0, 1), 0x302010u);
+    EXPECT_EQ(other.GetPixel(1, 1), 0x010203u);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "treeview.h"
+
+#include <algorithm>
+
+namespace {
+
+// Visits the nodes in display order until visit returns true; returns that node or null.
+template <class Visit> TTreeNode* Walk(const TTreeView& tree, Visit visit) {
+    std::vector<TTreeNode*> stack;
+    for (int i = tree.TopCount() - 1; i >= 0; --i)
+        stack.push_back(tree.TopItem(i));
+    while (!stack.empty()) {
+        TTreeNode* node = stack.back();
+        stack.pop_back();
+        if (visit(node)) return node;
+        for (int k = node->Count() - 1; k >= 0; --k)
+            stack.push_back(node->Item(k));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TTreeNode::SetText(std::string text) {
+    text_ = std::move(text);
+    tree_->Changed();
+}
+
+void TTreeNode::SetImageIndex(int index) {
+    imageIndex_ = index;
+    tree_->Changed();
+}
+
+void TTreeNode::SetSelectedIndex(int index) {
+    selectedIndex_ = index;
+    tree_->Changed();
+}
+
+void TTreeNode::SetStateIndex(int index) {
+    stateIndex_ = index;
+    tree_->Changed();
+}
+
+TTreeNode* TTreeNode::Item(int index) const {
+    return index < 0 || index >= Count() ? nullptr : children_[static_cast<std::size_t>(index)].get();
+}
+
+int TTreeNode::Index() const {
+    const auto& siblings = tree_->SiblingsOf(parent_);
+    const auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& n) { return n.get() == this; });
+    return static_cast<int>(it - siblings.begin());
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    int index = -1;
+    Walk(*tree_, [&](TTreeNode* node) {
+        ++index;
+        return node == this;
+    });
+    return index;
+}
+
+bool TTreeNode::Selected() const {
+    return tree_->Selected() == this;
+}
+
+TTreeView::TTreeView() = default;
+TTreeView::~TTreeView() = default;
+
+std::vector<std::unique_ptr<TTreeNode>>& TTreeView::SiblingsOf(TTreeNode* parent) {
+    return parent ? parent->children_ : top_;
+}
+
+TTreeNode* TTreeView::Add(TTreeNode* sibling, std::string text) {
+    return AddChild(sibling && Contains(sibling) ? sibling->Parent() : nullptr, std::move(text));
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string text) {
+    if (parent && !Contains(parent)) parent = nullptr;
+    auto& siblings = SiblingsOf(parent);
+    siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
+    TTreeNode* node = siblings.back().get();
+    Changed();
+    return node;
+}
+
+void TTreeView::Delete(TTreeNode* node) {
+    if (!Contains(node)) return;
+    for (TTreeNode* n = selected_; n; n = n->Parent())
+        if (n == node) selected_ = nullptr;
+    auto& siblings = SiblingsOf(node->Parent());
+    siblings.erase(
+        std::find_if(siblings.begin(), siblings.end(), [node](const auto& n) { return n.get() == node; }));
+    Changed();
+}
+
+void TTreeView::Clear() {
+    selected_ = nullptr;
+    top_.clear();
+    Changed();
+}
+
+bool TTreeView::Contains(const TTreeNode* node) const {
+    return node && Walk(*this, [node](TTreeNode* n) { return n == node; });
+}
+
+int TTreeView::Count() const {
+    int count = 0;
+    Walk(*this, [&](TTreeNode*) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+TTreeNode* TTreeView::Item(int absoluteIndex) const {
+    if (absoluteIndex < 0) return nullptr;
+    int index = -1;
+    return Walk(*this, [&](TTreeNode*) { return ++index == absoluteIndex; });
+}
+
+TTreeNode* TTreeView::TopItem(int index) const {
+    return index < 0 || index >= TopCount() ? nullptr : top_[static_cast<std::size_t>(index)].get();
+}
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    if (node && !Contains(node)) return;
+    selected_ = node;
+    Changed();
+}
+
+void TTreeView::Hide() {
+    visible_ = false;
+    Changed();
+}
+
+void TTreeView::Show() {
+    visible_ = true;
+    Changed();
+}
+
+void TTreeView::Changed() {
+    if (OnChange) OnChange();
+}

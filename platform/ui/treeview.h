@@ -1,0 +1,98 @@
+#pragma once
+// The element trees: nodes with a text, an image index, a selected-image index and a state index
+// (1 unchecked, 2 checked box), one selected node, and hide/show of the whole tree. It needs no
+// window; TTreeViewWidget shows one. Windows derive their own trees from it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTreeView;
+
+class TTreeNode {
+public:
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    const std::string& Text() const { return text_; }
+    void SetText(std::string text);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int index);
+    // -1 no state image.
+    int StateIndex() const { return stateIndex_; }
+    void SetStateIndex(int index);
+
+    TTreeView* TreeView() const { return tree_; }
+    TTreeNode* Parent() const { return parent_; }
+    int Count() const { return static_cast<int>(children_.size()); }
+    // The child at index, or null.
+    TTreeNode* Item(int index) const;
+    // Position among its siblings.
+    int Index() const;
+    // Position in the whole tree, counting every node before it in display order.
+    int AbsoluteIndex() const;
+    bool Selected() const;
+
+private:
+    friend class TTreeView;
+    TTreeNode(TTreeView* tree, TTreeNode* parent, std::string text)
+        : tree_(tree), parent_(parent), text_(std::move(text)) {}
+
+    TTreeView* tree_;
+    TTreeNode* parent_;
+    std::string text_;
+    int imageIndex_ = -1;
+    int selectedIndex_ = -1;
+    int stateIndex_ = -1;
+    std::vector<std::unique_ptr<TTreeNode>> children_;
+};
+
+class TTreeView {
+public:
+    TTreeView();
+    virtual ~TTreeView();
+    TTreeView(const TTreeView&) = delete;
+    TTreeView& operator=(const TTreeView&) = delete;
+
+    // A node appended as the last sibling of sibling (at the top level for null).
+    TTreeNode* Add(TTreeNode* sibling, std::string text);
+    // A node appended as the last child of parent (at the top level for null).
+    TTreeNode* AddChild(TTreeNode* parent, std::string text);
+    // Deletes a node of this tree with its children; a node of another tree, or one already
+    // deleted, is ignored.
+    void Delete(TTreeNode* node);
+    void Clear();
+    // Whether node is a node of this tree now.
+    bool Contains(const TTreeNode* node) const;
+
+    // Every node, in display order.
+    int Count() const;
+    TTreeNode* Item(int absoluteIndex) const;
+    int TopCount() const { return static_cast<int>(top_.size()); }
+    TTreeNode* TopItem(int index) const;
+
+    TTreeNode* Selected() const { return selected_; }
+    // Null clears the selection; a node of another tree is ignored.
+    void SetSelected(TTreeNode* node);
+
+    bool Visible() const { return visible_; }
+    void Hide();
+    void Show();
+
+    // Called after every change (the widget that shows the tree listens here).
+    std::function<void()> OnChange;
+
+protected:
+    // Every change ends here; a derived tree may react before the listener does.
+    virtual void Changed();
+
+private:
+    friend class TTreeNode;
+    std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* parent);
+    std::vector<std::unique_ptr<TTreeNode>> top_;
+    TTreeNode* selected_ = nullptr;
+    bool visible_ = true;
+};
