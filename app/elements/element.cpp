@@ -1,0 +1,115 @@
+#include "element.h"
+
+#include "control.h"
+#include "formatfloat.h"
+#include "kdmessage.h"
+#include "services.h"
+#include "stringgrid.h"
+#include "textio.h"
+#include "treeview.h"
+
+#include <climits>
+#include <istream>
+#include <ostream>
+
+int PointsTaken = 0;
+int PointsNeeded = 0;
+double PixelSize = 1.0;
+int ImageWidth = 495;
+int ImageHeight = 414;
+bool ShowNumbers = true;
+bool ShowCrossMarks = true;
+bool ShowCoordinateSystem = true;
+
+TElement::~TElement() = default;
+
+bool TElement::IsInImage() const {
+    return !(PixelBox.Right < 0 || PixelBox.Left > ImageWidth || PixelBox.Bottom < 0 ||
+             PixelBox.Top > ImageHeight);
+}
+
+void TElement::Write(std::ostream& out) const {
+    tavro::WriteLine(out, static_cast<int>(Color));
+    tavro::WriteLine(out, PenWidth);
+    tavro::WriteLine(out, Checked);
+}
+
+void TElement::Read(std::istream& in) {
+    int color = 0, width = 0;
+    bool checked = false;
+    if (!tavro::ReadNumber(in, color) || !tavro::ReadNumber(in, width) || !tavro::ReadFlag(in, checked)) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    Color = static_cast<TColor>(color);
+    PenWidth = width;
+    Checked = checked;
+}
+
+void TElement::ShowNoCanvasMessage() {
+    tavro::MessageBox(MessageTable().Text(0), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+void TElement::ApplyPen(TCanvas* canvas, TColor color, int width) const {
+    canvas->Pen.Style = PenStyle;
+    canvas->Pen.Color = color;
+    canvas->Pen.Width = width;
+}
+
+void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) {
+    if (!ShowNumbers || !canvas) return;
+    const long long n = static_cast<long long>(index) + 1;
+    const int width = n < 10 ? 6 : n < 100 ? 12 : n < 1000 ? 18 : n < 10000 ? 24 : 36;
+    // A position this far out is off every drawing; its box would not fit the pixel range.
+    if (pixelX > INT_MAX - 3 - width || pixelY > INT_MAX - 15) return;
+    canvas->Brush.Color = clWhite;
+    LabelBox = {pixelX + 3, pixelY + 3, pixelX + 3 + width, pixelY + 15};
+    canvas->FillRect(LabelBox);
+    canvas->TextRect(LabelBox, pixelX + 3, pixelY + 3, std::to_string(n));
+}
+
+std::string TElement::NodeText(int index, const std::string& label) {
+    return "[ " + std::to_string(static_cast<long long>(index) + 1) + " ] " + label;
+}
+
+TTreeNode* TElement::AddElementNode(TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
+                                    const std::string& label, int imageIndex) {
+    TTreeNode* node = nullptr;
+    if (tree) {
+        node = tree->Add(nullptr, NodeText(index, label));
+        node->SetImageIndex(imageIndex);
+        node->SetSelectedIndex(imageIndex);
+        node->SetStateIndex(2);
+    }
+    nodes.push_back(node);
+    if (tree) tree->SetSelected(node);
+    return node;
+}
+
+void TElement::SetResultRows(TStringGrid* table, const OutputQuantityFlags& flags, int firstFlag, int rows) {
+    if (!table) return;
+    table->SetRowCount(rows + 1);
+    for (int k = 0; k < rows; ++k) {
+        const int height = flags[firstFlag + k] ? 24 : (k == rows - 1 || flags[firstFlag + k + 1]) ? 0 : -1;
+        table->SetRowHeight(k + 1, height);
+    }
+}
+
+void TElement::SetResultCaption(TControl* caption, int index, const std::string& name) {
+    if (caption)
+        caption->SetCaption(MessageTable().Text(1510) + std::to_string(static_cast<long long>(index) + 1) +
+                            " : " + name);
+}
+
+std::string TElement::FormatResult(double value) {
+    return tavro::FormatFloat(MessageTable().NumberFormat, value);
+}
+
+void TElement::SetResultRow(TStringGrid* table, int row, const std::string& label, double value,
+                            const TStandardValue_Tolerance& record, bool withNominal) {
+    if (!table) return;
+    table->SetCell(0, row, label);
+    table->SetCell(1, row, FormatResult(value));
+    if (withNominal) table->SetCell(2, row, FormatResult(record.Nominal));
+    if (record.OutOfTolerance) table->SetCell(3, row, FormatResult(record.Excess));
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The element model's contract: the globals the element classes read while converting and
+// drawing, the output-quantity flags, and TElement, the abstract base of every measured and
+// constructed element with its 26 virtual operations in their fixed order. The shared rules of
+// drawing, number labels, tree nodes and result tables live here as protected helpers, so every
+// element class follows them the same way.
+
+#include "canvas.h"
+#include "tolerance.h"
+
+#include <array>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTreeView;
+class TTreeNode;
+class TStringGrid;
+class TControl;
+class TGrid;
+class TGeometricSet;
+class TCalibrate;
+class TPoint2D;
+
+// Input points taken so far for the element measured point by point; the caller raises it before
+// each InputPoint, the element resets it to 0 when its input is complete.
+extern int PointsTaken;
+// Points the current point-by-point measurement needs.
+extern int PointsNeeded;
+// Millimetres (or inches) per pixel of the element drawing.
+extern double PixelSize;
+// Smallest usable PixelSize: conversions to drawing pixels do nothing below it.
+constexpr double Epsilon = 1e-8;
+// Size of the element drawing in pixels.
+extern int ImageWidth;
+extern int ImageHeight;
+// Display switches, read at the moment of drawing.
+extern bool ShowNumbers;
+extern bool ShowCrossMarks;
+extern bool ShowCoordinateSystem;
+
+constexpr double MillimetreToInch = 0.0393700787401574;
+constexpr double InchToMillimetre = 25.4;
+
+// Which output quantities the result tables show (and the reports list): 81 flags in groups by
+// element type, flag first + k belonging to result row k + 1 of that type; all set at first.
+struct OutputQuantityFlags {
+    static constexpr int Count = 81;
+    std::array<bool, Count> Flags;
+    OutputQuantityFlags() { Flags.fill(true); }
+    // A flag off the record reads as clear.
+    bool operator[](int index) const {
+        return index >= 0 && index < Count && Flags[static_cast<std::size_t>(index)];
+    }
+};
+
+// A box of global positions: left is the smallest X, top the largest Y, right the largest X,
+// bottom the smallest Y (Y grows upward).
+struct TRealRect {
+    double Left = 0.0;
+    double Top = 0.0;
+    double Right = 0.0;
+    double Bottom = 0.0;
+    friend bool operator==(const TRealRect&, const TRealRect&) = default;
+};
+
+class TElement {
+public:
+    // Bounding box of the pixel positions (left, top, right, bottom; Y downward).
+    TRect PixelBox;
+    // Where DrawNumber last drew the element number.
+    TRect LabelBox;
+    TRealRect RealBox;
+    int PenWidth = 1;
+    TColor Color = clBlack; // each class sets its own
+    TPenStyle PenStyle = psSolid;
+    // -1 until the owner assigns one.
+    int Number = -1;
+    bool RecallMark = false;
+    // The element's box in the element tree; reports include only checked elements.
+    bool Checked = true;
+
+    virtual ~TElement();
+    // Draws with the element's own pen. A null canvas draws nothing and tells the operator.
+    virtual void Draw(TCanvas* canvas) = 0;
+    // The element's colour on the first canvas, black on the second.
+    virtual void DrawDual(TCanvas* first, TCanvas* second) = 0;
+    virtual void DrawColored(TCanvas* canvas, TColor color, int width) = 0;
+    // A new default element of the class.
+    virtual std::unique_ptr<TElement> Create() const = 0;
+    virtual std::string GetName() const = 0;
+    // One picked camera-image point; true when the element has all its points (PointsTaken is
+    // then back at 0).
+    virtual bool InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) = 0;
+    virtual void PixelToGlobal(TGrid* grid) = 0;
+    virtual void GlobalToPixelRaw(TGrid* grid) = 0;
+    virtual void ToInch() = 0;
+    virtual void ToMillimetre() = 0;
+    // The base text form: Color, PenWidth and Checked, one per line. Every class writes its own.
+    virtual void Write(std::ostream& out) const;
+    // Reads the base text form; on a fault the stream fails and the element is left as it was.
+    virtual void Read(std::istream& in);
+    virtual void DrawNumber(TCanvas* canvas, int index) = 0;
+    // The element's node in the second tree view (the first is not used by the element classes).
+    virtual void AddTreeNode(TCanvas* canvas, TTreeView* first, TTreeView* second,
+                             std::vector<TTreeNode*>& nodes, int index) = 0;
+    // Local positions, then the element's rows of the result table and its caption; a null grid
+    // or caption skips that part.
+    virtual void FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
+                                const OutputQuantityFlags& flags) = 0;
+    virtual void GlobalToLocal(TGrid* grid) = 0;
+    // Whether the probe's pixel position lies within the pick distance of a defining point,
+    // which is then copied into hit.
+    virtual bool HitTest(const TPoint2D& probe, TPoint2D& hit) const = 0;
+    virtual void UpdateRealBox() = 0;
+    virtual void UpdatePixelBox() = 0;
+    virtual void GlobalToPixel(TGrid* grid) = 0;
+    virtual void IndexPoints() = 0;
+    virtual void LocalToGlobal(TGrid* grid) = 0;
+    virtual void Translate(double dx, double dy) = 0;
+    virtual void Rotate(double angle) = 0;
+    virtual void RotateToGlobal(TGrid* grid, double angle) = 0;
+
+    // Whether PixelBox overlaps the element drawing, borders included.
+    bool IsInImage() const;
+
+protected:
+    TElement() = default;
+    TElement(const TElement&) = default;
+    TElement& operator=(const TElement&) = default;
+
+    // True for a canvas to draw on; for a null canvas shows message text 0 and returns false.
+    // Inline, so the compiler sees that the canvas is not null after it.
+    static bool CheckCanvas(TCanvas* canvas) {
+        if (canvas) return true;
+        ShowNoCanvasMessage();
+        return false;
+    }
+    static void ShowNoCanvasMessage();
+    // The canvas pen := the element's style with its own colour and width, or the given ones.
+    void ApplyPen(TCanvas* canvas) const { ApplyPen(canvas, Color, PenWidth); }
+    void ApplyPen(TCanvas* canvas, TColor color, int width) const;
+    // The number label index + 1 with its top-left 3 pixels right of and below the pixel
+    // position, in a white box whose width grows with the digits; kept in LabelBox. Nothing while
+    // ShowNumbers is clear or without a canvas.
+    void DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index);
+    // "[ index + 1 ] label" added at the top level of the tree, with the image index as image and
+    // selected index and a checked box (state 2), appended to nodes and selected. Without a tree
+    // a null node keeps nodes in step with the element list.
+    static TTreeNode* AddElementNode(TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
+                                     const std::string& label, int imageIndex);
+    static std::string NodeText(int index, const std::string& label);
+    // rows + 1 rows (row 0 the heading); row k + 1 shows flag first + k: height 24 when set,
+    // otherwise 0 when it is the last row or the next row is shown, and -1 when the next is hidden.
+    static void SetResultRows(TStringGrid* table, const OutputQuantityFlags& flags, int firstFlag, int rows);
+    // Message text 1510, index + 1, " : " and the name.
+    static void SetResultCaption(TControl* caption, int index, const std::string& name);
+    // A value as the result tables and reports show it.
+    static std::string FormatResult(double value);
+    // Label, value and, when withNominal, the record's nominal; the excess only while the record
+    // is out of tolerance. Cells not written keep their text.
+    static void SetResultRow(TStringGrid* table, int row, const std::string& label, double value,
+                             const TStandardValue_Tolerance& record, bool withNominal = true);
+};

@@ -1,0 +1,135 @@
+#include "tolerance.h"
+
+#include "element.h"
+#include "formatfloat.h"
+#include "kdmessage.h"
+#include "textio.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// The value as the display shows it, read back in single precision.
+std::optional<float> Displayed(double value) {
+    const std::string text = tavro::FormatFloat(MessageTable().NumberFormat, value);
+    float parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
+        return std::nullopt;
+    return parsed;
+}
+
+} // namespace
+
+TStandardValue_Tolerance::TStandardValue_Tolerance() = default;
+TStandardValue_Tolerance::~TStandardValue_Tolerance() = default;
+
+TStandardValue_Tolerance::TStandardValue_Tolerance(const TStandardValue_Tolerance& other) {
+    *this = other;
+}
+
+TStandardValue_Tolerance& TStandardValue_Tolerance::operator=(const TStandardValue_Tolerance& other) {
+    if (this == &other) return *this;
+    HasDatum = other.HasDatum;
+    DatumIndex = other.DatumIndex;
+    Nominal = other.Nominal;
+    NominalSet = other.NominalSet;
+    UpperTol = other.UpperTol;
+    UpperSet = other.UpperSet;
+    LowerTol = other.LowerTol;
+    LowerSet = other.LowerSet;
+    UpperLimit = other.UpperLimit;
+    LowerLimit = other.LowerLimit;
+    Deviation = other.Deviation;
+    OutOfTolerance = other.OutOfTolerance;
+    Excess = other.Excess;
+    Angle = other.Angle;
+    AngleSet = other.AngleSet;
+    ReferencePresent = other.ReferencePresent;
+    return *this;
+}
+
+void TStandardValue_Tolerance::Clear() {
+    Reference.reset();
+    Datum = nullptr;
+    *this = TStandardValue_Tolerance();
+}
+
+void TStandardValue_Tolerance::Evaluate(double actual) {
+    if (!std::isfinite(actual)) return;
+    if (NominalSet && std::isfinite(actual - Nominal)) Deviation = actual - Nominal;
+    if (!UpperSet) return;
+    const double upper = Nominal + UpperTol;
+    const double lower = Nominal - LowerTol;
+    if (!std::isfinite(upper) || !std::isfinite(lower)) return;
+    UpperLimit = upper;
+    LowerLimit = lower;
+    const auto ra = Displayed(actual), ru = Displayed(upper), rl = Displayed(lower);
+    if (!ra || !ru || !rl) return;
+    if (*ra > *ru) {
+        OutOfTolerance = true;
+        Excess = static_cast<double>(*ra) - static_cast<double>(*ru);
+    } else if (*ra == *ru) {
+        OutOfTolerance = false;
+        Excess = 0.0;
+    } else if (*ra < *rl) {
+        OutOfTolerance = true;
+        Excess = static_cast<double>(*ra) - static_cast<double>(*rl);
+    } else if (*ra == *rl) {
+        OutOfTolerance = false;
+        Excess = 0.0;
+    } else {
+        OutOfTolerance = false; // the excess is shown only while the flag is set, so it stays
+    }
+}
+
+void TStandardValue_Tolerance::SetGeometricValue(double value, bool setNominalFlag) {
+    if (!std::isfinite(value)) return;
+    Nominal = value;
+    if (setNominalFlag) NominalSet = true;
+    if (UpperSet && std::isfinite(value - UpperTol)) {
+        OutOfTolerance = true;
+        Excess = value - UpperTol;
+    }
+}
+
+void TStandardValue_Tolerance::Write(std::ostream& out) const {
+    using tavro::WriteLine;
+    WriteLine(out, HasDatum);
+    if (HasDatum) WriteLine(out, DatumIndex);
+    WriteLine(out, NominalSet);
+    if (NominalSet) WriteLine(out, Nominal);
+    WriteLine(out, UpperSet);
+    if (UpperSet) WriteLine(out, UpperTol);
+    WriteLine(out, LowerSet);
+    if (LowerSet) WriteLine(out, LowerTol);
+    WriteLine(out, Deviation);
+    WriteLine(out, OutOfTolerance);
+    if (OutOfTolerance) WriteLine(out, Excess);
+    WriteLine(out, AngleSet);
+    if (AngleSet) WriteLine(out, Angle);
+    WriteLine(out, ReferencePresent);
+}
+
+void TStandardValue_Tolerance::Read(std::istream& in) {
+    using tavro::ReadFlag;
+    using tavro::ReadNumber;
+    TStandardValue_Tolerance r;
+    r = *this;
+    // A flag, then its value only when the flag is set.
+    auto item = [&in](bool& flag, auto& value) {
+        return ReadFlag(in, flag) && (!flag || ReadNumber(in, value));
+    };
+    if (!item(r.HasDatum, r.DatumIndex) || !item(r.NominalSet, r.Nominal) || !item(r.UpperSet, r.UpperTol) ||
+        !item(r.LowerSet, r.LowerTol) || !ReadNumber(in, r.Deviation) || !item(r.OutOfTolerance, r.Excess) ||
+        !item(r.AngleSet, r.Angle) || !ReadFlag(in, r.ReferencePresent)) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    *this = r;
+}
