@@ -1,0 +1,180 @@
+#include "imageops.h"
+
+#include "stopwatch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The pixel rows of a region: first row, row length in bytes, row count, pitch. Empty when the
+// region has no pixels.
+struct Rows {
+    unsigned char* first = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t pitch = 0;
+
+    bool Empty() const { return !first || width <= 0 || height <= 0; }
+    unsigned char* Row(int r) const { return first + r * pitch; }
+    // One past the last byte the rows cover.
+    const unsigned char* End() const { return Row(height - 1) + width; }
+};
+
+Rows RowsOf(KzROIBW8* region) {
+    region->Refresh();
+    Rows rows;
+    rows.first = region->PixelAddress(0, 0);
+    rows.width = region->GetWidth();
+    rows.height = region->GetHeight();
+    rows.pitch = region->GetPitch();
+    if (rows.Empty()) rows = Rows{};
+    return rows;
+}
+
+bool Overlap(const Rows& a, const Rows& b) {
+    const std::less<const unsigned char*> before;
+    return before(a.first, b.End()) && before(b.first, a.End());
+}
+
+// The plain loops below run on rows that never alias, so the compiler vectorises them.
+void ThresholdRow(unsigned char* __restrict p, int n, unsigned char lo, unsigned char span) {
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<unsigned char>(p[i] - lo) <= span ? 255 : 0;
+}
+
+void InvertRow(const unsigned char* __restrict s, unsigned char* __restrict d, int n) {
+    for (int i = 0; i < n; ++i)
+        d[i] = static_cast<unsigned char>(255 - s[i]);
+}
+
+void InvertInPlace(unsigned char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<unsigned char>(255 - p[i]);
+}
+
+// Runs rowOp over equal-sized row sets. When the two share memory the rows are taken in the order
+// that reads each source row before it is overwritten; rowOp is told whether the pair itself may
+// overlap.
+template <class RowOp> void ForRowPairs(const Rows& s, const Rows& t, RowOp rowOp) {
+    if (!Overlap(s, t)) {
+        for (int r = 0; r < s.height; ++r)
+            rowOp(s.Row(r), t.Row(r), s.width, false);
+        return;
+    }
+    if (std::less<const unsigned char*>()(s.first, t.first)) {
+        for (int r = s.height - 1; r >= 0; --r)
+            rowOp(s.Row(r), t.Row(r), s.width, true);
+    } else {
+        for (int r = 0; r < s.height; ++r)
+            rowOp(s.Row(r), t.Row(r), s.width, true);
+    }
+}
+
+} // namespace
+
+void KzImage::Threshold(KzROIBW8* region, int mode, int low, int high) {
+    KzStopwatch clock;
+    if (region && mode >= 1 && mode <= 3) {
+        // Every mode is one closed range [lo, hi] of values that become 255.
+        long long lo = 0;
+        long long hi = 255;
+        if (mode == 1) lo = static_cast<long long>(high) + 1;
+        if (mode == 2) hi = static_cast<long long>(low) - 1;
+        if (mode == 3) {
+            lo = static_cast<long long>(low) + 1;
+            hi = static_cast<long long>(high) - 1;
+        }
+        lo = std::max(lo, 0LL);
+        hi = std::min(hi, 255LL);
+        const Rows rows = RowsOf(region);
+        for (int r = 0; r < rows.height; ++r) {
+            if (lo > hi)
+                std::memset(rows.Row(r), 0, static_cast<std::size_t>(rows.width));
+            else
+                ThresholdRow(rows.Row(r), rows.width, static_cast<unsigned char>(lo),
+                             static_cast<unsigned char>(hi - lo));
+        }
+    }
+    elapsedMs = clock.ElapsedMs();
+}
+
+void KzImage::Fill(KzROIBW8* region, unsigned char value) {
+    KzStopwatch clock;
+    if (region) {
+        const Rows rows = RowsOf(region);
+        for (int r = 0; r < rows.height; ++r)
+            std::memset(rows.Row(r), value, static_cast<std::size_t>(rows.width));
+    }
+    elapsedMs = clock.ElapsedMs();
+}
+
+namespace {
+
+template <class Image> int CopyImage(Image* source, Image* target) {
+    KzStopwatch clock;
+    if (!source || !target) return -1;
+    if (source != target) {
+        if (target->GetWidth() != source->GetWidth() || target->GetHeight() != source->GetHeight())
+            target->Resize(source->GetWidth(), source->GetHeight());
+        // Equal sizes mean equal pitches: the whole padded block is copied.
+        if (target->GetWidth() == source->GetWidth() && target->GetHeight() == source->GetHeight() &&
+            source->bits && target->bits)
+            std::memcpy(target->bits, source->bits, std::min(source->BlockSize(), target->BlockSize()));
+    }
+    return clock.ElapsedMs();
+}
+
+} // namespace
+
+void KzImage::CopyImageBW8(KzImageBW8* source, KzImageBW8* target) {
+    elapsedMs = CopyImage(source, target);
+}
+
+void KzImage::CopyImageC24(KzImageC24* source, KzImageC24* target) {
+    elapsedMs = CopyImage(source, target);
+}
+
+namespace {
+
+// Runs rowOp(sourceRow, targetRow, width, mayOverlap) over two regions of equal size. Returns the
+// milliseconds taken, or -1 (nothing touched) when a region is missing or the sizes differ.
+template <class RowOp> int OnEqualRegions(KzROIBW8* source, KzROIBW8* target, RowOp rowOp) {
+    KzStopwatch clock;
+    if (!source || !target) return -1;
+    const Rows s = RowsOf(source);
+    const Rows t = RowsOf(target);
+    if (source->GetWidth() != target->GetWidth() || source->GetHeight() != target->GetHeight()) return -1;
+    if (!s.Empty() && !t.Empty()) ForRowPairs(s, t, rowOp);
+    return clock.ElapsedMs();
+}
+
+} // namespace
+
+void KzImage::CopyROI(KzROIBW8* source, KzROIBW8* target) {
+    elapsedMs = OnEqualRegions(source, target,
+                               [](const unsigned char* from, unsigned char* to, int n, bool mayOverlap) {
+                                   if (mayOverlap)
+                                       std::memmove(to, from, static_cast<std::size_t>(n));
+                                   else
+                                       std::memcpy(to, from, static_cast<std::size_t>(n));
+                               });
+}
+
+void KzImage::Invert(KzROIBW8* source, KzROIBW8* target) {
+    std::vector<unsigned char> scratch;
+    elapsedMs = OnEqualRegions(source, target,
+                               [&](const unsigned char* from, unsigned char* to, int n, bool mayOverlap) {
+                                   if (from == to) {
+                                       InvertInPlace(to, n);
+                                   } else if (mayOverlap) {
+                                       scratch.assign(from, from + n);
+                                       InvertRow(scratch.data(), to, n);
+                                   } else {
+                                       InvertRow(from, to, n);
+                                   }
+                               });
+}

@@ -1,0 +1,183 @@
+#include "roi.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+// ---- KzGenericROI
+
+bool KzGenericROI::Attach(KzGenericROI* newParent) {
+    if (!newParent) return false;
+    parent = newParent;
+    return true;
+}
+
+void KzGenericROI::Detach() {
+    parent = nullptr;
+}
+
+void KzGenericROI::SetRegion(int x, int y, int w, int h) {
+    originX = x;
+    originY = y;
+    width = w;
+    height = h;
+}
+
+int KzGenericROI::GetAbsoluteX() const {
+    int sum = 0;
+    for (const KzGenericROI* r = this; r; r = r->parent)
+        sum += r->GetOriginX();
+    return sum;
+}
+
+int KzGenericROI::GetAbsoluteY() const {
+    int sum = 0;
+    for (const KzGenericROI* r = this; r; r = r->parent)
+        sum += r->GetOriginY();
+    return sum;
+}
+
+int KzGenericROI::GetRootWidth() const {
+    return GetRoot()->GetWidth();
+}
+
+int KzGenericROI::GetRootHeight() const {
+    return GetRoot()->GetHeight();
+}
+
+KzGenericROI* KzGenericROI::GetRoot() {
+    KzGenericROI* r = this;
+    while (r->parent)
+        r = r->parent;
+    return r;
+}
+
+const KzGenericROI* KzGenericROI::GetRoot() const {
+    const KzGenericROI* r = this;
+    while (r->parent)
+        r = r->parent;
+    return r;
+}
+
+// ---- KzROI
+
+template <class T> KzROI<T>::KzROI() {
+    ResetHeader();
+    bitmapInfo.header.biSizeImage = 0;
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(sizeof(T) == 1 ? i : 0);
+        bitmapInfo.palette[i] = KzRGBQuad{v, v, v, 0};
+    }
+}
+
+template <class T> int KzROI<T>::AlignedWidth(int w) {
+    if (w <= 0) return 0;
+    const long long aligned = (static_cast<long long>(w) + 3) / 4 * 4;
+    return static_cast<int>(std::min<long long>(aligned, INT_MAX / 4 * 4));
+}
+
+template <class T> void KzROI<T>::ResetHeader() {
+    KzBitmapInfoHeader& h = bitmapInfo.header;
+    h = KzBitmapInfoHeader{};
+    h.biBitCount = static_cast<std::uint16_t>(8 * bytesPerPixel);
+}
+
+template <class T> bool KzROI<T>::Attach(KzGenericROI* newParent) {
+    if (!IsRegion() || !newParent) return false;
+    // A parent inside this region's own subtree would make the chain a loop.
+    for (const KzGenericROI* r = newParent; r; r = r->parent)
+        if (r == this) return false;
+    const KzGenericROI* root = newParent->GetRoot();
+    if (root->IsRegion() || root->GetBytesPerPixel() != bytesPerPixel) return false;
+    parent = newParent;
+    bitmapInfo = *root->GetBitmapInfo();
+    Refresh();
+    return true;
+}
+
+template <class T> void KzROI<T>::Detach() {
+    if (!IsRegion()) return;
+    parent = nullptr;
+    bits = nullptr;
+    pitch = 0;
+    pixelStep = 0;
+    ResetHeader();
+}
+
+template <class T> void KzROI<T>::SetRegion(int x, int y, int w, int h) {
+    if (!IsRegion()) return;
+    KzGenericROI::SetRegion(x, y, w, h);
+    alignedWidth = AlignedWidth(width);
+    Refresh();
+}
+
+template <class T> void KzROI<T>::SetOriginX(int x) {
+    if (!IsRegion()) return;
+    originX = x;
+    Refresh();
+}
+
+template <class T> void KzROI<T>::SetOriginY(int y) {
+    if (!IsRegion()) return;
+    originY = y;
+    Refresh();
+}
+
+template <class T> void KzROI<T>::SetWidth(int w) {
+    width = w;
+    alignedWidth = AlignedWidth(width);
+    Refresh();
+}
+
+template <class T> void KzROI<T>::SetHeight(int h) {
+    height = h;
+    Refresh();
+}
+
+template <class T> void KzROI<T>::Refresh() {
+    if (!IsRegion()) return;
+    const KzGenericROI* root = GetRoot();
+    if (root == this || root->IsRegion()) {
+        // No image above: nothing to address.
+        bits = nullptr;
+        pitch = 0;
+        pixelStep = 0;
+        return;
+    }
+    const long long rootW = std::max(root->GetWidth(), 0);
+    const long long rootH = std::max(root->GetHeight(), 0);
+    // Clip in the coordinates PixelAddress uses: this region's own origin over the root's pixels.
+    const auto clip = [](int& origin, int& size, long long limit) {
+        const long long lo = std::clamp<long long>(origin, 0, limit);
+        const long long hi = std::clamp<long long>(static_cast<long long>(origin) + size, lo, limit);
+        origin = static_cast<int>(lo);
+        size = static_cast<int>(hi - lo);
+    };
+    clip(originX, width, rootW);
+    clip(originY, height, rootH);
+    alignedWidth = AlignedWidth(width);
+
+    unsigned char* rootBits = root->PixelAddress(0, 0);
+    if (width != 0 && height != 0 && rootBits) {
+        bits = rootBits;
+        pitch = root->GetPitch();
+        pixelStep = root->GetPixelStep();
+    } else {
+        bits = nullptr;
+        pitch = 0;
+        pixelStep = 0;
+    }
+    KzBitmapInfoHeader& h = bitmapInfo.header;
+    h.biWidth = static_cast<std::int32_t>(rootW);
+    h.biHeight = static_cast<std::int32_t>(-rootH);
+    h.biSizeImage = static_cast<std::uint32_t>(rootW * rootH * bytesPerPixel);
+}
+
+template <class T> unsigned char* KzROI<T>::PixelAddress(int x, int y) const {
+    if (!bits) return nullptr;
+    return bits + (static_cast<std::ptrdiff_t>(originY) + y) * pitch +
+           (static_cast<std::ptrdiff_t>(originX) + x) * pixelStep;
+}
+
+template class KzROI<unsigned char>;
+template class KzROI<KzC24>;

@@ -1,0 +1,146 @@
+#pragma once
+// Regions of interest: rectangles of an image that share its pixels. The pixel memory is a
+// top-down bitmap with its header and palette kept beside it, so a region can be drawn or handed
+// to a bitmap file without conversion.
+
+#include <cstdint>
+
+// A colour pixel in bitmap byte order.
+struct KzC24 {
+    unsigned char blue;
+    unsigned char green;
+    unsigned char red;
+};
+static_assert(sizeof(KzC24) == 3, "KzC24 must be three packed bytes");
+
+// The 40-byte bitmap info header, held field by field with the bitmap file's types.
+struct KzBitmapInfoHeader {
+    std::uint32_t biSize = 40;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0; // negative: rows run top-down
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 8;
+    std::uint32_t biCompression = 0;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 1;
+    std::int32_t biYPelsPerMeter = 1;
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+};
+
+struct KzRGBQuad {
+    std::uint8_t rgbBlue = 0;
+    std::uint8_t rgbGreen = 0;
+    std::uint8_t rgbRed = 0;
+    std::uint8_t rgbReserved = 0;
+};
+
+// Header and 256 palette entries describing the root image's pixels.
+struct KzBitmapInfo {
+    KzBitmapInfoHeader header;
+    KzRGBQuad palette[256];
+};
+
+// The logical palette an 8-bit image draws with (a gray ramp).
+struct KzPalette {
+    struct Entry {
+        std::uint8_t red = 0;
+        std::uint8_t green = 0;
+        std::uint8_t blue = 0;
+        std::uint8_t flags = 0;
+    };
+    std::uint16_t version = 0x300;
+    std::uint16_t count = 256;
+    Entry entries[256];
+};
+
+// Any region or image: a rectangle inside its parent. A root has no parent.
+class KzGenericROI {
+public:
+    KzGenericROI() = default;
+    virtual ~KzGenericROI() = default;
+
+    virtual bool Attach(KzGenericROI* newParent);
+    virtual void Detach();
+    virtual void SetRegion(int x, int y, int w, int h);
+    virtual void SetOriginX(int x) {}
+    virtual void SetOriginY(int y) {}
+    virtual void SetWidth(int w) {}
+    virtual void SetHeight(int h) {}
+    virtual int GetPitch() const = 0;
+    virtual int GetPixelStep() const = 0;
+    virtual std::uint16_t GetBytesPerPixel() const = 0;
+    virtual const KzPalette* GetPalette() const = 0;
+    virtual const KzBitmapInfo* GetBitmapInfo() const = 0;
+    virtual int GetOriginX() const = 0;
+    virtual int GetOriginY() const = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Origins summed over this object and all its ancestors.
+    virtual int GetAbsoluteX() const;
+    virtual int GetAbsoluteY() const;
+    virtual int GetRootWidth() const;
+    virtual int GetRootHeight() const;
+    // Address of pixel (x, y) of this region, null without pixels. Arguments are not checked.
+    virtual unsigned char* PixelAddress(int x, int y) const = 0;
+    virtual bool IsRegion() const { return true; }
+
+    KzGenericROI* GetParent() const { return parent; }
+    KzGenericROI* GetRoot();
+    const KzGenericROI* GetRoot() const;
+
+    int originX = 0;
+    int originY = 0;
+    int width = 0;
+    int height = 0;
+    KzGenericROI* parent = nullptr;
+};
+
+// A region over pixels of type T (unsigned char or KzC24). It owns nothing: bits, pitch and
+// pixelStep are copies of its root image's, and its rectangle is kept inside that image.
+template <class T> class KzROI : public KzGenericROI {
+public:
+    KzROI();
+
+    bool Attach(KzGenericROI* newParent) override;
+    void Detach() override;
+    void SetRegion(int x, int y, int w, int h) override;
+    void SetOriginX(int x) override;
+    void SetOriginY(int y) override;
+    void SetWidth(int w) override;
+    void SetHeight(int h) override;
+    int GetPitch() const override { return pitch; }
+    int GetPixelStep() const override { return pixelStep; }
+    std::uint16_t GetBytesPerPixel() const override { return bytesPerPixel; }
+    const KzPalette* GetPalette() const override { return nullptr; }
+    const KzBitmapInfo* GetBitmapInfo() const override { return &bitmapInfo; }
+    int GetOriginX() const override { return originX; }
+    int GetOriginY() const override { return originY; }
+    int GetWidth() const override { return width; }
+    int GetHeight() const override { return height; }
+    unsigned char* PixelAddress(int x, int y) const override;
+
+    // Clips the rectangle to the root image and takes the root's pixels again; a region with no
+    // image above it has no pixels. Images ignore it. Operations call it before they touch
+    // pixels, so a region placed before its image was resized still stays inside the image.
+    void Refresh();
+
+    // Width rounded up to a multiple of 4 pixels; 0 for widths that are not positive.
+    static int AlignedWidth(int w);
+
+    std::uint16_t bytesPerPixel = sizeof(T);
+    unsigned char* bits = nullptr;
+    int pitch = 0;
+    int pixelStep = 0;
+    int alignedWidth = 0;
+    KzBitmapInfo bitmapInfo;
+
+protected:
+    void ResetHeader();
+};
+
+using KzROIBW8 = KzROI<unsigned char>;
+using KzROIC24 = KzROI<KzC24>;
+
+extern template class KzROI<unsigned char>;
+extern template class KzROI<KzC24>;

@@ -1,0 +1,349 @@
+#include "scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <utility>
+
+namespace tavro::sim {
+
+Shape Shape::Disc(Vec2 centre, double radius, Colour colour) {
+    return Shape{Kind::Disc, {centre}, radius, radius, 0, colour};
+}
+
+Shape Shape::Ellipse(Vec2 centre, double semiX, double semiY, double angle, Colour colour) {
+    return Shape{Kind::Ellipse, {centre}, semiX, semiY, angle, colour};
+}
+
+Shape Shape::Rectangle(Vec2 centre, double width, double height, double angle, Colour colour) {
+    return Shape{Kind::Rectangle, {centre}, width, height, angle, colour};
+}
+
+Shape Shape::Polygon(std::vector<Vec2> vertices, Colour colour) {
+    return Shape{Kind::Polygon, std::move(vertices), 0, 0, 0, colour};
+}
+
+Shape Shape::HalfPlane(Vec2 onEdge, double direction, Colour colour) {
+    return Shape{Kind::HalfPlane, {onEdge}, 0, 0, direction, colour};
+}
+
+Vec2 ToPixel(const View& view, int width, int height, Vec2 table) {
+    const double dx = table.x - view.centre.x;
+    const double dy = table.y - view.centre.y;
+    const double c = std::cos(view.rotation);
+    const double s = std::sin(view.rotation);
+    return {width / 2.0 + (c * dx + s * dy) / view.mmPerPixel,
+            height / 2.0 - (-s * dx + c * dy) / view.mmPerPixel};
+}
+
+Vec2 ToTable(const View& view, int width, int height, Vec2 pixel) {
+    const double qx = (pixel.x - width / 2.0) * view.mmPerPixel;
+    const double qy = (height / 2.0 - pixel.y) * view.mmPerPixel;
+    const double c = std::cos(view.rotation);
+    const double s = std::sin(view.rotation);
+    return {view.centre.x + c * qx - s * qy, view.centre.y + s * qx + c * qy};
+}
+
+namespace {
+
+constexpr double kCurveTolerancePx = 1e-3;
+
+// The shape's outline as a polygon in pixel coordinates.
+std::vector<Vec2> Outline(const Shape& shape, const View& view, int width, int height) {
+    std::vector<Vec2> table;
+    const auto along = [&](Vec2 c, double ux, double uy) {
+        const double cs = std::cos(shape.angle);
+        const double sn = std::sin(shape.angle);
+        return Vec2{c.x + cs * ux - sn * uy, c.y + sn * ux + cs * uy};
+    };
+    switch (shape.kind) {
+    case Shape::Kind::Disc:
+    case Shape::Kind::Ellipse: {
+        if (shape.points.empty() || shape.a <= 0 || shape.b <= 0) return {};
+        // Enough sides to stay within the tolerance where the curve bends least, with the
+        // vertices moved out so the polygon keeps the curve's area.
+        const double bend = std::max(shape.a, shape.b) / view.mmPerPixel;
+        const double step = std::acos(std::max(-1.0, 1.0 - kCurveTolerancePx / std::max(bend, 1e-9)));
+        const int sides = static_cast<int>(std::clamp(std::ceil(std::numbers::pi / step), 16.0, 65536.0));
+        const double arc = 2.0 * std::numbers::pi / sides;
+        const double k = std::sqrt(arc / std::sin(arc));
+        for (int i = 0; i < sides; ++i)
+            table.push_back(
+                along(shape.points[0], k * shape.a * std::cos(i * arc), k * shape.b * std::sin(i * arc)));
+        break;
+    }
+    case Shape::Kind::Rectangle: {
+        if (shape.points.empty()) return {};
+        const double hx = shape.a / 2;
+        const double hy = shape.b / 2;
+        for (const auto& [ux, uy] : {std::pair{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}})
+            table.push_back(along(shape.points[0], ux, uy));
+        break;
+    }
+    case Shape::Kind::Polygon:
+        table = shape.points;
+        break;
+    case Shape::Kind::HalfPlane: {
+        if (shape.points.empty()) return {};
+        // A quadrilateral reaching well past the picture on the filled side.
+        const Vec2 p = shape.points[0];
+        const double reach = std::hypot(p.x - view.centre.x, p.y - view.centre.y) +
+                             2.0 * (width + height) * view.mmPerPixel + 1.0;
+        const double dx = std::cos(shape.angle) * reach;
+        const double dy = std::sin(shape.angle) * reach;
+        table = {{p.x - dx, p.y - dy},
+                 {p.x + dx, p.y + dy},
+                 {p.x + dx - 2 * dy, p.y + dy + 2 * dx},
+                 {p.x - dx - 2 * dy, p.y - dy + 2 * dx}};
+        break;
+    }
+    }
+    std::vector<Vec2> pixels;
+    pixels.reserve(table.size());
+    for (const Vec2& t : table)
+        pixels.push_back(ToPixel(view, width, height, t));
+    return pixels;
+}
+
+// Exact area coverage of a polygon over a block of pixels. Every edge adds, per pixel row, the
+// change of coverage from one cell to the next; a running sum along the row then gives each
+// cell's covered area (non-zero winding).
+class CoverageRaster {
+public:
+    CoverageRaster(int width, int height)
+        : w_(width), h_(height), acc_(static_cast<std::size_t>(width + 1) * height, 0.0) {}
+
+    void AddEdge(Vec2 p, Vec2 q) {
+        // Pieces left of the block act as if on its left border, pieces right of it never
+        // reach a cell: split at x = 0 and x = w and clamp.
+        double cuts[4] = {0.0, 1.0, 1.0, 1.0};
+        int n = 1;
+        for (const double border : {0.0, static_cast<double>(w_)}) {
+            if ((p.x - border) * (q.x - border) < 0) cuts[n++] = (border - p.x) / (q.x - p.x);
+        }
+        std::sort(cuts + 1, cuts + n);
+        cuts[n] = 1.0;
+        for (int i = 0; i < n; ++i) {
+            const auto at = [&](double t) {
+                return Vec2{std::clamp(p.x + t * (q.x - p.x), 0.0, static_cast<double>(w_)),
+                            p.y + t * (q.y - p.y)};
+            };
+            AddPiece(at(cuts[i]), at(cuts[i + 1]));
+        }
+    }
+
+    // Covered fraction of cell (x, y), 0..1.
+    template <class Sink> void ForEachRow(Sink sink) const {
+        std::vector<float> row(static_cast<std::size_t>(w_));
+        for (int y = 0; y < h_; ++y) {
+            const double* a = &acc_[static_cast<std::size_t>(y) * (w_ + 1)];
+            double sum = 0;
+            for (int x = 0; x < w_; ++x) {
+                sum += a[x];
+                row[x] = static_cast<float>(std::min(std::abs(sum), 1.0));
+            }
+            sink(y, row.data());
+        }
+    }
+
+private:
+    void AddPiece(Vec2 p, Vec2 q) {
+        if (p.y == q.y) return;
+        double dir = 1.0;
+        if (p.y > q.y) {
+            std::swap(p, q);
+            dir = -1.0;
+        }
+        const double y0 = std::max(p.y, 0.0);
+        const double y1 = std::min(q.y, static_cast<double>(h_));
+        if (y0 >= y1) return;
+        const double slope = (q.x - p.x) / (q.y - p.y);
+        const auto xAt = [&](double y) { return p.x + (y - p.y) * slope; };
+        for (int row = static_cast<int>(std::floor(y0)); row < h_ && row < y1; ++row) {
+            const double ya = std::max(y0, static_cast<double>(row));
+            const double yb = std::min(y1, row + 1.0);
+            if (yb > ya) AddCells(row, xAt(ya), xAt(yb), dir * (yb - ya));
+        }
+    }
+
+    // One edge piece within one row, from x = xa to x = xb, covering dy of the row's height.
+    // H(u) is the mean over the piece of max(0, u - x); cell i's coverage is dy (H(i+1) - H(i)),
+    // so the change from cell i - 1 to cell i is dy times a second difference of H.
+    void AddCells(int row, double xa, double xb, double dy) {
+        const double x0 = std::min(xa, xb);
+        const double x1 = std::max(xa, xb);
+        const double len = x1 - x0;
+        const auto H = [&](double u) {
+            if (u <= x0) return 0.0;
+            if (u >= x1) return u - 0.5 * (x0 + x1);
+            return len > 0 ? (u - x0) * (u - x0) / (2 * len) : u - x0;
+        };
+        double* a = &acc_[static_cast<std::size_t>(row) * (w_ + 1)];
+        const int first = static_cast<int>(std::floor(x0));
+        const int last = std::min(static_cast<int>(std::ceil(x1)), w_);
+        for (int i = first; i <= last; ++i)
+            a[i] += dy * (H(i + 1.0) - 2.0 * H(i) + H(i - 1.0));
+    }
+
+    int w_;
+    int h_;
+    std::vector<double> acc_;
+};
+
+double ChannelLevel(const Colour& c, int channel) {
+    switch (channel) {
+    case 0:
+        return c.red;
+    case 1:
+        return c.green;
+    case 2:
+        return c.blue;
+    default:
+        return c.Level();
+    }
+}
+
+// Paints the scene into one plane per asked-for channel.
+std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int width, int height,
+                                      const std::vector<int>& channels) {
+    const std::size_t size = static_cast<std::size_t>(width) * height;
+    std::vector<std::vector<float>> planes;
+    for (int ch : channels)
+        planes.emplace_back(size, static_cast<float>(ChannelLevel(scene.background, ch)));
+    for (const Shape& shape : scene.shapes) {
+        const std::vector<Vec2> outline = Outline(shape, view, width, height);
+        if (outline.size() < 3) continue;
+        double minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
+        for (const Vec2& v : outline) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y);
+            maxY = std::max(maxY, v.y);
+        }
+        // Only the block of pixels the shape can touch is rasterised.
+        const int bx0 = static_cast<int>(std::clamp(std::floor(minX), 0.0, static_cast<double>(width)));
+        const int bx1 = static_cast<int>(std::clamp(std::ceil(maxX), 0.0, static_cast<double>(width)));
+        const int by0 = static_cast<int>(std::clamp(std::floor(minY), 0.0, static_cast<double>(height)));
+        const int by1 = static_cast<int>(std::clamp(std::ceil(maxY), 0.0, static_cast<double>(height)));
+        if (bx1 <= bx0 || by1 <= by0) continue;
+        CoverageRaster raster(bx1 - bx0, by1 - by0);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Vec2& p = outline[i];
+            const Vec2& q = outline[(i + 1) % outline.size()];
+            raster.AddEdge({p.x - bx0, p.y - by0}, {q.x - bx0, q.y - by0});
+        }
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const auto level = static_cast<float>(ChannelLevel(shape.colour, channels[c]));
+            float* plane = planes[c].data();
+            raster.ForEachRow([&](int y, const float* cover) {
+                float* row = plane + static_cast<std::size_t>(y + by0) * width + bx0;
+                for (int x = 0; x < bx1 - bx0; ++x)
+                    row[x] += cover[x] * (level - row[x]);
+            });
+        }
+    }
+    return planes;
+}
+
+// Separable Gaussian blur, borders repeated outwards.
+void Blur(std::vector<float>& plane, int width, int height, double sigma) {
+    if (sigma <= 0 || width <= 0 || height <= 0) return;
+    const int radius = static_cast<int>(std::ceil(4 * sigma));
+    std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
+    double total = 0;
+    for (int i = -radius; i <= radius; ++i)
+        total += kernel[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& k : kernel)
+        k /= total;
+    std::vector<float> tmp(plane.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double s = 0;
+            for (int i = -radius; i <= radius; ++i)
+                s += kernel[i + radius] *
+                     plane[static_cast<std::size_t>(y) * width + std::clamp(x + i, 0, width - 1)];
+            tmp[static_cast<std::size_t>(y) * width + x] = static_cast<float>(s);
+        }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double s = 0;
+            for (int i = -radius; i <= radius; ++i)
+                s += kernel[i + radius] *
+                     tmp[static_cast<std::size_t>(std::clamp(y + i, 0, height - 1)) * width + x];
+            plane[static_cast<std::size_t>(y) * width + x] = static_cast<float>(s);
+        }
+}
+
+// Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
+// same picture everywhere.
+class Noise {
+public:
+    explicit Noise(std::uint64_t seed) : engine_(seed) {}
+    double Next() {
+        if (spare_) {
+            spare_ = false;
+            return second_;
+        }
+        double u1;
+        do {
+            u1 = Uniform();
+        } while (u1 <= 0.0);
+        const double u2 = Uniform();
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        second_ = r * std::sin(2 * std::numbers::pi * u2);
+        spare_ = true;
+        return r * std::cos(2 * std::numbers::pi * u2);
+    }
+
+private:
+    double Uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+    std::mt19937_64 engine_;
+    bool spare_ = false;
+    double second_ = 0;
+};
+
+std::uint8_t Quantise(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+}
+
+void Render(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
+            int height, std::ptrdiff_t stride, const std::vector<int>& channels) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    std::vector<std::vector<float>> planes = Paint(scene, view, width, height, channels);
+    for (auto& plane : planes)
+        Blur(plane, width, height, effects.blurSigma);
+    Noise noise(effects.seed);
+    const std::size_t n = channels.size();
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + y * stride;
+        for (int x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < n; ++c) {
+                double v = planes[c][static_cast<std::size_t>(y) * width + x];
+                if (effects.noiseSigma > 0) v += effects.noiseSigma * noise.Next();
+                row[x * n + c] = Quantise(v);
+            }
+    }
+}
+
+} // namespace
+
+std::vector<float> RenderLevels(const Scene& scene, const View& view, int width, int height, int channel,
+                                double blurSigma) {
+    if (width <= 0 || height <= 0) return {};
+    std::vector<float> plane = std::move(Paint(scene, view, width, height, {channel})[0]);
+    Blur(plane, width, height, blurSigma);
+    return plane;
+}
+
+void RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
+                int height, std::ptrdiff_t stride) {
+    Render(scene, view, effects, pixels, width, height, stride, {3});
+}
+
+void RenderColour(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels,
+                  int width, int height, std::ptrdiff_t stride) {
+    Render(scene, view, effects, pixels, width, height, stride, {2, 1, 0});
+}
+
+} // namespace tavro::sim

@@ -1,0 +1,121 @@
+#include "scene.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+using namespace tavro::sim;
+
+namespace {
+
+// One table millimetre per pixel, table origin at the picture's centre.
+View UnitView() {
+    return View{{0, 0}, 1.0, 0.0};
+}
+
+double Sum(const std::vector<float>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0);
+}
+
+} // namespace
+
+TEST(Scene, DiscCoversItsAreaAndSitsWhereTheViewPutsIt) {
+    // Off the pixel grid, in a rotated, scaled and shifted view.
+    const View view{{3.2, -1.7}, 0.01, 0.4};
+    const Vec2 centre{3.3137, -1.6512};
+    const double radius = 0.2345; // 23.45 px
+    Scene scene{Colour::Gray(0), {Shape::Disc(centre, radius, Colour::Gray(1))}};
+    const int w = 80, h = 70;
+    const std::vector<float> level = RenderLevels(scene, view, w, h, 3);
+    const double area = std::numbers::pi * std::pow(radius / view.mmPerPixel, 2);
+    EXPECT_NEAR(Sum(level), area, 1e-5 * area);
+
+    double sx = 0, sy = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            sx += (x + 0.5) * level[y * w + x];
+            sy += (y + 0.5) * level[y * w + x];
+        }
+    // Pixel centres weighted by coverage: the disc's centre to a thousandth of a pixel.
+    const Vec2 expected = ToPixel(view, w, h, centre);
+    EXPECT_NEAR(sx / Sum(level), expected.x, 1e-3);
+    EXPECT_NEAR(sy / Sum(level), expected.y, 1e-3);
+    const Vec2 back = ToTable(view, w, h, expected);
+    EXPECT_NEAR(back.x, centre.x, 1e-12);
+    EXPECT_NEAR(back.y, centre.y, 1e-12);
+
+    // The 8-bit picture keeps the area to rounding.
+    scene.shapes[0].colour = Colour::Gray(255);
+    std::vector<std::uint8_t> gray(w * h);
+    RenderGray(scene, view, {}, gray.data(), w, h, w);
+    const double graySum = std::accumulate(gray.begin(), gray.end(), 0.0) / 255.0;
+    EXPECT_NEAR(graySum, area, 1e-3 * area);
+}
+
+TEST(Scene, AreaCoverageIsExactForStraightEdges) {
+    const int w = 20, h = 10;
+    // Filled on the left of a downward (table -y) edge, i.e. to the right of pixel x = 10.3.
+    Scene edge{Colour::Gray(0), {Shape::HalfPlane({0.3, 0}, -std::numbers::pi / 2, Colour::Gray(1))}};
+    const std::vector<float> e = RenderLevels(edge, UnitView(), w, h, 3);
+    for (int y = 0; y < h; ++y) {
+        EXPECT_FLOAT_EQ(e[y * w + 9], 0.0f);
+        EXPECT_NEAR(e[y * w + 10], 0.7f, 1e-6);
+        EXPECT_FLOAT_EQ(e[y * w + 11], 1.0f);
+    }
+
+    // A triangle, and a rotated rectangle half outside the picture: their covered areas (to float
+    // rounding).
+    Scene triangle{Colour::Gray(0),
+                   {Shape::Polygon({{-7.3, 2.1}, {5.55, 4.05}, {-1.2, -3.9}}, Colour::Gray(1))}};
+    EXPECT_NEAR(Sum(RenderLevels(triangle, UnitView(), w, h, 3)), 0.5 * std::abs(12.85 * -6.0 - 1.95 * 6.1),
+                1e-5);
+    Scene rect{Colour::Gray(0), {Shape::Rectangle({10.0, 0.0}, 4.0, 3.0, 0.3, Colour::Gray(1))}};
+    // Its centre lies on the right border: half of it is inside.
+    EXPECT_NEAR(Sum(RenderLevels(rect, UnitView(), w, h, 3)), 6.0, 1e-5);
+}
+
+TEST(Scene, BlurKeepsTheLevelsAndNoiseFollowsTheSeed) {
+    const int w = 60, h = 60;
+    Scene scene{Colour::Gray(50), {Shape::Ellipse({0, 0}, 12, 7, 0.5, Colour::Gray(150))}};
+    const std::vector<float> sharp = RenderLevels(scene, UnitView(), w, h, 3);
+    const std::vector<float> blurred = RenderLevels(scene, UnitView(), w, h, 3, 1.0);
+    EXPECT_NEAR(Sum(blurred), Sum(sharp), 1e-3 * Sum(sharp));
+    EXPECT_NEAR(Sum(sharp), 50.0 * w * h + 100.0 * std::numbers::pi * 12 * 7, 1e-2);
+
+    const auto render = [&](std::uint64_t seed) {
+        std::vector<std::uint8_t> pixels(w * h);
+        RenderGray(scene, UnitView(), {1.0, 2.0, seed}, pixels.data(), w, h, w);
+        return pixels;
+    };
+    EXPECT_EQ(render(7), render(7));
+    EXPECT_NE(render(7), render(8));
+    // Noise on the flat background (corner block) has the asked-for spread.
+    const std::vector<std::uint8_t> noisy = render(7);
+    double s = 0, s2 = 0;
+    int n = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x, ++n) {
+            s += noisy[y * w + x];
+            s2 += noisy[y * w + x] * noisy[y * w + x];
+        }
+    const double sd = std::sqrt(s2 / n - (s / n) * (s / n));
+    EXPECT_NEAR(s / n, 50.0, 0.5);
+    EXPECT_NEAR(sd, 2.0, 0.4);
+}
+
+TEST(Scene, ColourPicturesAreBlueGreenRedWithStride) {
+    const int w = 4, h = 2, stride = 16;
+    Scene scene{Colour{10, 20, 30}, {}};
+    std::vector<std::uint8_t> pixels(stride * h, 99);
+    RenderColour(scene, UnitView(), {}, pixels.data(), w, h, stride);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(pixels[y * stride + 3 * x + 0], 30);
+            EXPECT_EQ(pixels[y * stride + 3 * x + 1], 20);
+            EXPECT_EQ(pixels[y * stride + 3 * x + 2], 10);
+        }
+        EXPECT_EQ(pixels[y * stride + 12], 99); // padding untouched
+    }
+}
