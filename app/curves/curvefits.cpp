@@ -1,5 +1,6 @@
 #include "curvefits.h"
 
+#include "element.h"
 #include "geometry.h"
 #include "matrix.h"
 
@@ -192,7 +193,7 @@ TCircleFitResult FitCircle(std::span<const TCurveXY> points, double pixelSize) {
     r.centre = sol.centre;
     r.radius = radius;
     r.diameter = 2.0 * radius;
-    if (!(pixelSize >= kPixelSizeEpsilon)) return Ended(r, TFitStatus::NoPixelSize);
+    if (!(pixelSize >= Epsilon)) return Ended(r, TFitStatus::NoPixelSize);
     r.hasPixelRadius = true;
     r.pixelRadius = radius / pixelSize;
     if (!Accepted(sol.s, radius)) return Ended(r, TFitStatus::Rejected, kFitFailedMessage);
@@ -259,7 +260,7 @@ TArcFitResult FitArc(std::span<const TCurveXY> points, double pixelSize) {
         r.radius = std::sqrt(sol.s);
         r.diameter = 2.0 * r.radius;
     }
-    if (!(pixelSize >= kPixelSizeEpsilon)) return Ended(r, TFitStatus::NoPixelSize);
+    if (!(pixelSize >= Epsilon)) return Ended(r, TFitStatus::NoPixelSize);
     if (real) {
         r.hasPixelRadius = true;
         r.pixelRadius = r.radius / pixelSize;

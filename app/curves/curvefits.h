@@ -21,8 +21,6 @@ namespace curvefit {
 constexpr int kFitFailedMessage = 3;
 // No message.
 constexpr int kNoMessage = -1;
-// A pixel size below this cannot turn lengths into pixels.
-constexpr double kPixelSizeEpsilon = 1e-8;
 // Largest radius a circle or arc fit accepts.
 constexpr double kMaxRadius = 10000000.0;
 
@@ -31,7 +29,7 @@ enum class TFitStatus {
     NoPoints,        // no input points; silent
     Degenerate,      // the points fix no circle or conic (a = 0, fewer points than unknowns,
                      // collinear points, a solution that is not finite)
-    NoPixelSize,     // pixel size below kPixelSizeEpsilon; silent
+    NoPixelSize,     // pixel size below Epsilon (1e-8); silent
     Rejected,        // the acceptance test failed (s <= 0, r = 0, r > 1e7, a semi-axis <= 0)
     NotEllipse,      // the conic is no ellipse: B^2 - 4AC > 1e-7
     ConicUnaccepted, // the turned conic fails |A'|, |C'| > 1e-8 or G/A', G/C' >= 0; silent
