@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include "drawing.h"
 #include "files.h"
 
 #include <algorithm>
@@ -138,6 +139,14 @@ template <class T> void KzImageBase<T>::SetWidth(int w) {
 template <class T> void KzImageBase<T>::SetHeight(int h) {
     if (h == 0 || this->width == 0 || h == this->height) return;
     Resize(this->width, h);
+}
+
+template <class T> int KzImageBase<T>::Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) {
+    if (!canvas) return 0;
+    if (x < 0) x = this->GetAbsoluteX();
+    if (y < 0) y = this->GetAbsoluteY();
+    return KzStretchDraw(canvas, this->bits, this->width, this->height, this->pitch, sizeof(T),
+                         this->bitmapInfo, x, y, scaleX, scaleY);
 }
 
 template <class T> bool KzImageBase<T>::LoadBitmapFile(const std::filesystem::path& fileName) {

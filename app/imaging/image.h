@@ -34,6 +34,8 @@ public:
                static_cast<std::ptrdiff_t>(x) * this->pixelStep;
     }
     bool IsRegion() const override { return false; }
+    // The whole image at (x, y) (negative: 0).
+    int Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) override;
 
     // New size with every pixel 0. Nothing happens for a 0 dimension, for the current size or
     // for a size outside 1..kKzMaxImageSide; when the block cannot be had the image becomes

@@ -1,5 +1,8 @@
 #include "roi.h"
 
+#include "canvas.h"
+#include "drawing.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -177,6 +180,30 @@ template <class T> unsigned char* KzROI<T>::PixelAddress(int x, int y) const {
     if (!bits) return nullptr;
     return bits + (static_cast<std::ptrdiff_t>(originY) + y) * pitch +
            (static_cast<std::ptrdiff_t>(originX) + x) * pixelStep;
+}
+
+template <class T> int KzROI<T>::Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) {
+    if (!canvas) return 0;
+    Refresh();
+    if (x < 0) x = GetAbsoluteX();
+    if (y < 0) y = GetAbsoluteY();
+    // Colour regions have always been drawn at the canvas's origin; callers place them so.
+    if (bytesPerPixel == 3) x = y = 0;
+    return KzStretchDraw(canvas, PixelAddress(0, 0), width, height, pitch, bytesPerPixel, bitmapInfo, x, y,
+                         scaleX, scaleY);
+}
+
+template <class T> void KzROI<T>::DrawFrame(TCanvas* canvas, std::uint32_t colour) {
+    if (!canvas) return;
+    const TPen pen = canvas->Pen;
+    const TBrush brush = canvas->Brush;
+    canvas->Pen.Color = colour;
+    canvas->Pen.Width = 1;
+    canvas->Pen.Style = psSolid;
+    canvas->Brush.Style = bsClear;
+    canvas->Rectangle(originX, originY, originX + width - 1, originY + height - 1);
+    canvas->Pen = pen;
+    canvas->Brush = brush;
 }
 
 template class KzROI<unsigned char>;

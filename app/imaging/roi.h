@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class TCanvas;
+
 // A colour pixel in bitmap byte order.
 struct KzC24 {
     unsigned char blue;
@@ -84,6 +86,13 @@ public:
     // Address of pixel (x, y) of this region, null without pixels. Arguments are not checked.
     virtual unsigned char* PixelAddress(int x, int y) const = 0;
     virtual bool IsRegion() const { return true; }
+    // Draws the pixels into the canvas with the top-left at (x, y) (a negative coordinate takes
+    // the absolute origin), stretched by the scales (truncated; scaleY exactly 0 keeps the
+    // height). The canvas reads the pixels in place. Returns the rows drawn, 0 for none.
+    virtual int Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) = 0;
+    // A one-pixel frame in the colour (0x00BBGGRR) around the rectangle at the region's own
+    // origin, its right column and bottom row left out as the canvas does.
+    virtual void DrawFrame(TCanvas* canvas, std::uint32_t colour) {}
 
     KzGenericROI* GetParent() const { return parent; }
     KzGenericROI* GetRoot();
@@ -119,6 +128,9 @@ public:
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
     unsigned char* PixelAddress(int x, int y) const override;
+    // 8-bit regions draw at (x, y); colour regions always at the canvas's origin.
+    int Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) override;
+    void DrawFrame(TCanvas* canvas, std::uint32_t colour) override;
 
     // Clips the rectangle to the root image and takes the root's pixels again; a region with no
     // image above it has no pixels. Images ignore it. Operations call it before they touch
