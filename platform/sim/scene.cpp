@@ -122,7 +122,7 @@ public:
         for (const double border : {0.0, static_cast<double>(w_)}) {
             if ((p.x - border) * (q.x - border) < 0) cuts[n++] = (border - p.x) / (q.x - p.x);
         }
-        std::sort(cuts + 1, cuts + n);
+        if (n == 3 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);
         cuts[n] = 1.0;
         for (int i = 0; i < n; ++i) {
             const auto at = [&](double t) {
