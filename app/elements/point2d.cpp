@@ -1,0 +1,421 @@
+#include "point2d.h"
+
+#include "calibrate.h"
+#include "geometricset.h"
+#include "geometry.h"
+#include "grid.h"
+#include "imagerecords.h"
+#include "kdmessage.h"
+#include "textio.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+bool ToPixel(double value, int& pixel) {
+    if (std::isnan(value)) return false;
+    pixel = static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
+    return true;
+}
+
+int ClampPixel(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+namespace {
+
+constexpr TColor kWorkPointColor = 255;
+constexpr double kPickDistance = 5.0;
+constexpr int kTreeImage = 1;
+
+} // namespace
+
+TPoint2D::TPoint2D() {
+    Color = clRed;
+}
+
+TPoint2D::TPoint2D(int pixelX, int pixelY, const TColor& color) : PixelX(pixelX), PixelY(pixelY) {
+    Color = color;
+}
+
+TPoint2D::TPoint2D(const TPoint2D& other) : TPoint2D() {
+    Assign(other);
+}
+
+TPoint2D& TPoint2D::operator=(const TPoint2D& other) {
+    Assign(other);
+    return *this;
+}
+
+TPoint2D::~TPoint2D() = default;
+
+void TPoint2D::Assign(const TPoint2D& other) {
+    if (this == &other) return;
+    Name = "Point2D";
+    PixelX = other.PixelX;
+    PixelY = other.PixelY;
+    GlobalX = other.GlobalX;
+    GlobalY = other.GlobalY;
+    LocalX = other.LocalX;
+    LocalY = other.LocalY;
+    PixelBox = other.PixelBox;
+    RealBox = other.RealBox;
+    Color = other.Color;
+    HitPart = other.HitPart;
+    AssignTolerances(other);
+    Number = other.Number;
+    Checked = other.Checked;
+    PenWidth = 1;
+}
+
+void TPoint2D::AssignTolerances(const TPoint2D& other) {
+    XTolerance = other.XTolerance;
+    YTolerance = other.YTolerance;
+    PositionTolerance = other.PositionTolerance;
+}
+
+TPoint2D operator+(const TPoint2D& a, const TPoint2D& b) {
+    TPoint2D sum;
+    sum.PixelX = ClampPixel(static_cast<long long>(a.PixelX) + b.PixelX);
+    sum.PixelY = ClampPixel(static_cast<long long>(a.PixelY) + b.PixelY);
+    sum.GlobalX = a.GlobalX + b.GlobalX;
+    sum.GlobalY = a.GlobalY + b.GlobalY;
+    return sum;
+}
+
+void TPoint2D::SetFromImgPoint(const TImgPoint& point) {
+    GlobalX = point.RealX;
+    GlobalY = point.RealY;
+}
+
+void TPoint2D::ToImgPoint(TImgPoint& point, bool local) const {
+    point.RealX = local ? LocalX : GlobalX;
+    point.RealY = local ? LocalY : GlobalY;
+}
+
+void TPoint2D::EvaluateTolerances() {
+    ComputeTruePosition();
+    XTolerance.Evaluate(LocalX);
+    YTolerance.Evaluate(LocalY);
+}
+
+void TPoint2D::ComputeTruePosition() {
+    XTolerance.Deviation = LocalX - XTolerance.Nominal;
+    YTolerance.Deviation = LocalY - YTolerance.Nominal;
+    const double dx = XTolerance.Deviation;
+    const double dy = YTolerance.Deviation;
+    PositionTolerance.SetGeometricValue(2.0 * std::sqrt(dx * dx + dy * dy), true);
+}
+
+// Drawing
+
+void TPoint2D::DrawCross(TCanvas* canvas) const {
+    const long long x = PixelX, y = PixelY;
+    canvas->MoveTo(ClampPixel(x - 4), PixelY);
+    canvas->LineTo(ClampPixel(x + 4), PixelY);
+    canvas->MoveTo(PixelX, ClampPixel(y - 4));
+    canvas->LineTo(PixelX, ClampPixel(y + 4));
+}
+
+void TPoint2D::Paint(TCanvas* canvas, TColor color, int width, TColor pixelColor) const {
+    if (!CheckCanvas(canvas)) return;
+    ApplyPen(canvas, color, width);
+    if (!IsInImage()) return;
+    if (ShowCrossMarks)
+        DrawCross(canvas);
+    else
+        canvas->SetPixel(PixelX, PixelY, pixelColor);
+}
+
+void TPoint2D::Draw(TCanvas* canvas) {
+    Paint(canvas, Color, PenWidth, clAqua);
+}
+
+void TPoint2D::DrawDual(TCanvas* first, TCanvas* second) {
+    if (!CheckCanvas(first)) return;
+    ApplyPen(first);
+    DrawCross(first);
+    if (!second) return;
+    ApplyPen(second, clBlack, PenWidth);
+    DrawCross(second);
+}
+
+void TPoint2D::DrawColored(TCanvas* canvas, TColor color, int width) {
+    Paint(canvas, color, width, color);
+}
+
+void TPoint2D::DrawNumber(TCanvas* canvas, int index) {
+    DrawNumberAt(canvas, PixelX, PixelY, index);
+}
+
+std::unique_ptr<TElement> TPoint2D::Create() const {
+    return std::make_unique<TPoint2D>();
+}
+
+// Input
+
+bool TPoint2D::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
+    TPoint2D work(pixelX, pixelY, kWorkPointColor);
+    TImgPoint image;
+    if (!PixelToGlobalByCalibration(image, work, calibration)) {
+        // A pixel the calibration cannot place is not taken at all, rather than as a point at the
+        // machine origin.
+        PointsTaken = 0;
+        return false;
+    }
+    if (set) set->AddImageElement(image);
+    GlobalX = image.RealX;
+    GlobalY = image.RealY;
+    PointsTaken = 0;
+    return true;
+}
+
+bool PixelToGlobalByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration) {
+    work.PixelX = point.PixelX;
+    work.PixelY = point.PixelY;
+    if (!calibration) return false;
+    // A mapping that cannot be evaluated leaves the position untouched: a NaN left in place tells.
+    TImgPoint mapped = work;
+    mapped.RealX = mapped.RealY = std::nan("");
+    calibration->PointToStage(mapped);
+    if (!std::isfinite(mapped.RealX) || !std::isfinite(mapped.RealY)) return false;
+    work.RealX = mapped.RealX;
+    work.RealY = mapped.RealY;
+    point.GlobalX = work.RealX;
+    point.GlobalY = work.RealY;
+    return true;
+}
+
+bool GlobalToPixelByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration) {
+    work.RealX = point.GlobalX;
+    work.RealY = point.GlobalY;
+    if (!calibration) return false;
+    TImgPoint mapped = work;
+    mapped.PixelX = mapped.PixelY = std::nan("");
+    calibration->StagePointToImage(mapped);
+    if (!std::isfinite(mapped.PixelX) || !std::isfinite(mapped.PixelY)) return false;
+    work.PixelX = mapped.PixelX;
+    work.PixelY = mapped.PixelY;
+    ToPixel(work.PixelX, point.PixelX);
+    ToPixel(work.PixelY, point.PixelY);
+    return true;
+}
+
+// Coordinate conversions
+
+void TPoint2D::PixelToGlobal(TGrid* grid) {
+    if (!grid) return;
+    const double ox = grid->ImageOriginX, oy = grid->ImageOriginY;
+    double u = ox + PixelX * PixelSize;
+    double v = oy - PixelY * PixelSize;
+    switch (grid->Mode()) {
+    case TGridMode::None:
+    case TGridMode::Translated:
+        GlobalX = u;
+        GlobalY = v;
+        break;
+    case TGridMode::RotatedTranslated: {
+        const TRotLocalOrigin& r = grid->RotOrigin;
+        u = (double(PixelX) - r.PixelX) * PixelSize + r.GlobalX;
+        v = -(double(PixelY) - r.PixelY) * PixelSize + r.GlobalY;
+        [[fallthrough]];
+    }
+    case TGridMode::Rotated: {
+        const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
+        GlobalX = u * c + v * s;
+        GlobalY = -u * s + v * c;
+        break;
+    }
+    }
+    UpdateRealBox();
+}
+
+void TPoint2D::GlobalToPixelRaw(TGrid* grid) {
+    if (!grid || PixelSize < Epsilon) return;
+    ToPixel((GlobalX - grid->ImageOriginX) / PixelSize, PixelX);
+    ToPixel(-((GlobalY - grid->ImageOriginY) / PixelSize), PixelY);
+    UpdatePixelBox();
+}
+
+void TPoint2D::GlobalToPixel(TGrid* grid) {
+    GlobalToPixelRaw(grid);
+    if (!grid) return;
+    // Only the rotated frames turn the drawing; an angle left over from an earlier rotated frame
+    // must not turn a translated or machine-frame drawing.
+    TPoint centre;
+    switch (grid->Mode()) {
+    case TGridMode::Rotated:
+        centre = grid->OriginPixel;
+        break;
+    case TGridMode::RotatedTranslated:
+        centre = {grid->WorldOrigin.PixelX, grid->WorldOrigin.PixelY};
+        break;
+    default:
+        UpdatePixelBox();
+        return;
+    }
+    const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
+    const double dx = double(PixelX) - centre.x, dy = double(PixelY) - centre.y;
+    ToPixel(centre.x + std::trunc(dx * c + dy * s), PixelX);
+    ToPixel(centre.y + std::trunc(-dx * s + dy * c), PixelY);
+    UpdatePixelBox();
+}
+
+void TPoint2D::GlobalToLocal(TGrid* grid) {
+    if (!grid) return;
+    const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
+    switch (grid->Mode()) {
+    case TGridMode::None:
+        LocalX = GlobalX;
+        LocalY = GlobalY;
+        break;
+    case TGridMode::Translated:
+        LocalX = GlobalX - grid->PartOrigin.GlobalX;
+        LocalY = GlobalY - grid->PartOrigin.GlobalY;
+        break;
+    case TGridMode::Rotated:
+        LocalX = GlobalX * c - GlobalY * s;
+        LocalY = GlobalX * s + GlobalY * c;
+        break;
+    case TGridMode::RotatedTranslated:
+        LocalX = GlobalX * c - GlobalY * s - grid->RotOrigin.GlobalX;
+        LocalY = GlobalX * s + GlobalY * c - grid->RotOrigin.GlobalY;
+        break;
+    }
+    DefaultNominals();
+}
+
+void TPoint2D::LocalToGlobal(TGrid* grid) {
+    if (!grid) return;
+    const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
+    double u = LocalX, v = LocalY;
+    switch (grid->Mode()) {
+    case TGridMode::None:
+        GlobalX = LocalX;
+        GlobalY = LocalY;
+        return;
+    case TGridMode::Translated:
+        GlobalX = LocalX + grid->PartOrigin.GlobalX;
+        GlobalY = LocalY + grid->PartOrigin.GlobalY;
+        return;
+    case TGridMode::RotatedTranslated:
+        u += grid->RotOrigin.GlobalX;
+        v += grid->RotOrigin.GlobalY;
+        [[fallthrough]];
+    case TGridMode::Rotated:
+        GlobalX = u * c + v * s;
+        GlobalY = -u * s + v * c;
+        return;
+    }
+}
+
+void TPoint2D::ToInch() {
+    GlobalX *= MillimetreToInch;
+    GlobalY *= MillimetreToInch;
+}
+
+void TPoint2D::ToMillimetre() {
+    GlobalX *= InchToMillimetre;
+    GlobalY *= InchToMillimetre;
+}
+
+void TPoint2D::UpdateRealBox() {
+    RealBox = {GlobalX, GlobalY, GlobalX, GlobalY};
+}
+
+void TPoint2D::UpdatePixelBox() {
+    PixelBox = {PixelX, PixelY, PixelX, PixelY};
+}
+
+void TPoint2D::Translate(double dx, double dy) {
+    GlobalX += dx;
+    GlobalY += dy;
+    LocalX += dx;
+    LocalY += dy;
+}
+
+void TPoint2D::Rotate(double angle) {
+    RotateXY(angle, LocalX, LocalY, LocalX, LocalY);
+}
+
+void TPoint2D::RotateToGlobal(TGrid* grid, double angle) {
+    Rotate(angle);
+    LocalToGlobal(grid);
+}
+
+void TPoint2D::DefaultNominals() {
+    if (!XTolerance.NominalSet) XTolerance.Nominal = LocalX;
+    if (!YTolerance.NominalSet) YTolerance.Nominal = LocalY;
+}
+
+bool TPoint2D::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
+    const double dx = double(probe.PixelX) - PixelX, dy = double(probe.PixelY) - PixelY;
+    if (!(std::sqrt(dx * dx + dy * dy) < kPickDistance)) return false;
+    hit.PixelX = PixelX;
+    hit.PixelY = PixelY;
+    hit.GlobalX = GlobalX;
+    hit.GlobalY = GlobalY;
+    return true;
+}
+
+// Tree and result table
+
+void TPoint2D::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* second,
+                           std::vector<TTreeNode*>& nodes, int index) {
+    IndexPoints();
+    DrawNumber(canvas, index);
+    AddElementNode(second, nodes, index, MessageTable().Text(2000), kTreeImage);
+}
+
+void TPoint2D::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
+                              const OutputQuantityFlags& flags) {
+    GlobalToLocal(grid);
+    SetResultRows(table, flags, FirstOutputFlag, 3);
+    SetResultCaption(caption, index, MessageTable().Text(2000));
+    SetResultRow(table, 1, " X ", LocalX, XTolerance);
+    SetResultRow(table, 2, " Y ", LocalY, YTolerance);
+    SetResultRow(table, 3, MessageTable().Text(2080), PositionTolerance.Nominal, PositionTolerance, false);
+}
+
+// Text form
+
+void TPoint2D::Write(std::ostream& out) const {
+    using tavro::WriteLine;
+    WriteLine(out, Name);
+    WriteLine(out, GlobalX);
+    WriteLine(out, GlobalY);
+    XTolerance.Write(out);
+    YTolerance.Write(out);
+    PositionTolerance.Write(out);
+    WriteLine(out, Number);
+    WriteLine(out, Checked);
+}
+
+bool TPoint2D::ReadText(std::istream& in, TextForm& text) const {
+    text.X = XTolerance;
+    text.Y = YTolerance;
+    text.Position = PositionTolerance;
+    if (!tavro::ReadWord(in, text.Name) || !tavro::ReadNumber(in, text.GlobalX) ||
+        !tavro::ReadNumber(in, text.GlobalY))
+        return false;
+    text.X.Read(in);
+    text.Y.Read(in);
+    text.Position.Read(in);
+    return in && tavro::ReadNumber(in, text.Number) && tavro::ReadFlag(in, text.Checked);
+}
+
+void TPoint2D::ApplyText(const TextForm& text) {
+    Name = text.Name;
+    GlobalX = text.GlobalX;
+    GlobalY = text.GlobalY;
+    XTolerance = text.X;
+    YTolerance = text.Y;
+    PositionTolerance = text.Position;
+    Number = text.Number;
+    Checked = text.Checked;
+}
+
+void TPoint2D::Read(std::istream& in) {
+    TextForm text;
+    if (ReadText(in, text)) ApplyText(text);
+}
