@@ -28,6 +28,9 @@ class TPoint2D;
 extern int PointsTaken;
 // Points the current point-by-point measurement needs.
 extern int PointsNeeded;
+// List index of the element last highlighted under the mouse, in the trees or by the arrow keys:
+// the construction tools take their input element from it.
+extern int PickedIndex;
 // Millimetres (or inches) per pixel of the element drawing.
 extern double PixelSize;
 // Smallest usable PixelSize: conversions to drawing pixels do nothing below it.

@@ -1,35 +1,152 @@
 #include "geometricset.h"
 
 #include "control.h"
+#include "files.h"
 #include "image.h"
-#include "imagerecords.h"
 #include "stringgrid.h"
 #include "treeview.h"
 
 #include <cmath>
+#include <initializer_list>
+
+bool CrossReset = true;
 
 namespace {
 
 constexpr int kNodeTicked = 2;
 constexpr int kNodeUnticked = 1;
 
+constexpr TColor kDrawingBackground = clBlack;
+constexpr TColor kHitMapBackground = clWhite;
+constexpr TColor kDrawingFontColor = 0x800000;
+constexpr TColor kViewPenColor = 0xC0C0C0;
+constexpr int kHitMapPenWidth = 4;
+
+void SetViewCanvas(TImage* image, int penWidth) {
+    if (!image) return;
+    TCanvas* canvas = image->Canvas();
+    canvas->Pen.Color = kViewPenColor;
+    canvas->Pen.Mode = pmCopy;
+    canvas->Pen.Style = psSolid;
+    canvas->Pen.Width = penWidth;
+    canvas->Brush.Style = bsClear;
+}
+
+void EmptyTrees(std::initializer_list<TTreeView*> trees) {
+    for (TTreeView* tree : trees)
+        if (tree) tree->Hide();
+    for (TTreeView* tree : trees)
+        if (tree) tree->Clear();
+    for (TTreeView* tree : trees)
+        if (tree) tree->Show();
+}
+
 } // namespace
+
+// Binding and emptying
+
+void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTreeView* tree, TTreeView* xtree,
+                         TStringGrid* resultGrid, TControl* resultCaption, TScrollBox* scrollBox,
+                         TImage* reportImage) {
+    StatusControl = status;
+    // The files that lie beside the program live in the machine folder.
+    ProgramFolder = (tavro::MachineFolder() / "").string();
+    ImageFolder = ProgramFolder + "Image/";
+    MeasureMode = BoundMode;
+    DrawingImage = drawing;
+    HitMapImage = hitMap;
+    ReportImage = reportImage;
+    ClearViews();
+    BaseWidth = drawing ? drawing->Width() : 0;
+    BaseHeight = drawing ? drawing->Height() : 0;
+    TreeView = tree;
+    XTreeView = xtree;
+    Grid.SetImages(drawing, hitMap);
+    ViewScrollBox = scrollBox;
+    SetViewCanvas(drawing, 1);
+    if (drawing) drawing->Canvas()->Font.Color = kDrawingFontColor;
+    SetViewCanvas(hitMap, kHitMapPenWidth);
+    ResetCoordinateSystem();
+    ResultGrid = resultGrid;
+    ResultCaption = resultCaption;
+}
+
+void TGeometricSet::Clear() {
+    CrossReset = true;
+    ClearViews();
+    EmptyTrees({TreeView, XTreeView});
+    if (ResultCaption) ResultCaption->SetCaption("");
+    Elements.clear();
+    TreeNodes.clear();
+    UndoStack.Clear();
+    // The axes stay where they were drawn; only the scale returns to one unit per pixel.
+    const TPoint origin = Grid.GetOriginPixel();
+    PixelSize = 1.0;
+    Grid.MoveOriginTo(origin.x, origin.y);
+    PointsTaken = 0;
+    InputPoints.clear();
+    ResetPickStates();
+    PickedIndex = 0;
+    Current = 0;
+}
+
+void TGeometricSet::ResetCoordinateSystem() {
+    Grid.SetImageOrigin(0.0, 0.0);
+    Grid.MoveOriginTo(0, 0);
+    ClearViews();
+    Grid.SetDragStart(0, 0);
+    Grid.SetDragEnd(static_cast<int>(DrawingWidth() * 0.5), static_cast<int>(DrawingHeight() * 0.5));
+    Grid.ApplyDrag();
+}
+
+void TGeometricSet::ClearViews() {
+    const int width = DrawingWidth();
+    const int height = DrawingHeight();
+    FillCanvasBox(DrawingImage, width, height, kDrawingBackground);
+    FillCanvasBox(HitMapImage, width, height, kHitMapBackground);
+}
+
+void TGeometricSet::ClearPointPlots() {
+    if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clBlack);
+    if (BWImage) FillCanvasBox(BWImage, BWImage->Width(), BWImage->Height(), clWhite);
+}
+
+void TGeometricSet::ResetPickStates() {
+    // Each constructed class clears its working instance's PickState here as it is built.
+}
+
+// Lookups
+
+TElement* TGeometricSet::ElementAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= Elements.size()) return nullptr;
+    return Elements[static_cast<std::size_t>(index)].get();
+}
+
+int TGeometricSet::DrawingWidth() const {
+    return DrawingImage ? DrawingImage->Width() : ImageWidth;
+}
+
+int TGeometricSet::DrawingHeight() const {
+    return DrawingImage ? DrawingImage->Height() : ImageHeight;
+}
 
 TCanvas* TGeometricSet::DrawingCanvas() const {
     return DrawingImage ? DrawingImage->Canvas() : nullptr;
 }
 
-void TGeometricSet::AddImageElement(TImageElement& record) {
+// Adding and showing elements
+
+bool TGeometricSet::AddImageElement(TImageElement& record) {
     std::unique_ptr<TElement> element;
     if (record.GetName() == "Point") {
         const auto* point = dynamic_cast<const TImgPoint*>(&record);
-        if (!point || !std::isfinite(point->RealX) || !std::isfinite(point->RealY)) return;
+        if (!point || !std::isfinite(point->RealX) || !std::isfinite(point->RealY)) return false;
         element = WorkPoint2D.Create();
         auto* created = dynamic_cast<TPoint2D*>(element.get());
-        if (!created) return;
+        if (!created) return false;
         created->SetFromImgPoint(*point);
     }
-    if (!element) return;
+    if (!element) return false;
 
     if (InchUnits && !ImportingDxf) element->ToInch();
     element->GlobalToPixel(&Grid);
@@ -38,6 +155,7 @@ void TGeometricSet::AddImageElement(TImageElement& record) {
     if (TCanvas* canvas = DrawingCanvas()) element->Draw(canvas);
     Elements.push_back(std::move(element));
     ShowNewElement();
+    return true;
 }
 
 void TGeometricSet::ShowNewElement() {

@@ -5,58 +5,157 @@
 
 #include "element.h"
 #include "grid.h"
+#include "imagerecords.h"
 #include "point2d.h"
+#include "resourcereturnmanager.h"
 
-#include <memory>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class TImage;
-class TImageElement;
 class TStringGrid;
 class TControl;
 class TTreeView;
 class TTreeNode;
+class TScrollBox;
+class TAutoInspection;
 
-// The part's element list (and each undo group): it owns its elements.
-using TResourceVector = std::vector<std::unique_ptr<TElement>>;
+// Position cross state, shared by every set: the next cross is drawn without erasing a previous
+// one. Fits, zooms and Clear set it; drawing a cross clears it.
+extern bool CrossReset;
 
 class TGeometricSet {
 public:
-    // Working instances: new elements are created through them and never listed.
-    TPoint2D WorkPoint2D;
+    // Measure modes outside the construction tools (0 to 19) and the coordinate tools (1002 to
+    // 1010).
+    static constexpr std::int16_t IdleMode = 1000;
+    static constexpr std::int16_t BoundMode = 1001;
 
+    // Image-result work records: the point inputs of the element classes fill the record of their
+    // kind with a finished result and hand it to AddImageElement.
+    TImgPoint WorkImgPoint;
+    TImgLine WorkImgLine;
+    TImgCircle WorkImgCircle;
+    TImgEllipse WorkImgEllipse;
+    TImgPointGroup WorkImgPointGroup;
+    TImgRegressionLine WorkImgRegressionLine;
+    TImgBSpline WorkImgBSpline;
+    TImgRect WorkImgRect;
+
+    // Working instances: measurements and constructions are computed in them, new elements are
+    // created through them, and they are never listed. They keep what the last computation left.
+    TPoint2D WorkPoint2D;
+    // Each element class adds its instance here as it is built, in this order: WorkLine,
+    // WorkCircle, WorkEllipse, WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine,
+    // WorkTwoLineCrossPoint, WorkPointLineDis, WorkCircleCenterLineDis, WorkCircleLineCrossPoints,
+    // WorkTwoCircleCrossPoints, WorkPointCircleTangentLine, WorkMiddleSeparateLine,
+    // WorkRegressionLine, WorkBSpline, WorkPoint2DCollect, WorkParallelLine,
+    // WorkTwoCircleTangentLine, WorkDepth, WorkRectangle.
+
+    // Groups of deleted elements, newest last; it owns them.
+    TResourceReturnManager UndoStack;
     // Which quantities the result grid shows.
     OutputQuantityFlags OutputFlags;
+    // Work elements of the position cross.
+    TPoint2D PositionPoint;
+    // PositionArmX, PositionArmY (the cross's arms) and WorkLineB, WorkLineA (the coordinate and
+    // width tools' lines) join here with the line class.
+
     // The part coordinate system and the element drawing's frame.
     TGrid Grid;
+    // Box of all elements at the last view fit, and the last zoom window (real coordinates, Y
+    // upward: top is the larger Y).
+    TRealRect Extent;
+    TRealRect ZoomWindow;
     // The part: index + 1 is an element's number on screen.
     TResourceVector Elements;
     // Points collected for the element being measured or constructed.
     std::vector<TPoint2D> InputPoints;
+    // 0 to 19 construction tools, 1000 idle, 1001 after Init, 1002 to 1010 coordinate tools. A set
+    // never bound runs no tool.
+    std::int16_t MeasureMode = IdleMode;
+    // What a left-button drag on the drawing does: 0 nothing, 4 zoom window, 5 selection window.
+    std::uint8_t DragAction = 0;
+    // A rubber band is being dragged.
+    bool BandActive = false;
+    // ProjectFileName names the open project.
+    bool ProjectNamed = false;
+    // A selection window was opened and its marks may be on the drawing.
+    bool SelectionShown = false;
+    // The drawing's size when Init ran.
+    int BaseWidth = 0;
+    int BaseHeight = 0;
+    // Pen width of every element in the hit map.
+    int HitPenWidth = 10;
     // Coordinates and lengths held in inches rather than millimetres.
     bool InchUnits = false;
-    // A DXF import is adding elements: their values are taken in the set's unit as they come.
-    bool ImportingDxf = false;
+    // 0 automatic fit, 1 enlarged drawing, 2 window fitted into the base-size drawing.
+    std::uint8_t ZoomState = 0;
     // List index of the current element.
     int Current = 0;
+    // List index of the element whose result the grid shows.
+    int ShownIndex = 0;
+    // List indices caught by the selection window, ascending, each once.
+    std::vector<int> Selection;
+    // The normalised selection window in drawing pixels.
+    TRect SelectRect;
     // One node per element, in list order (null where no tree is bound).
     std::vector<TTreeNode*> TreeNodes;
+    // The folder of the program's own files (the machine folder), with a trailing separator, and
+    // its "Image/" folder.
+    std::string ProgramFolder;
+    std::string ImageFolder;
+    std::string ProjectFileName;
+    // The last stage position given to the position cross.
+    TImgPoint LastPosition;
+    // The main window's measurement document.
+    TAutoInspection* Document = nullptr;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
+    // Each element drawn in the colour of its list index, white where there is none.
+    TImage* HitMapImage = nullptr;
     TTreeView* TreeView = nullptr;
     TTreeView* XTreeView = nullptr; // receives the element nodes
+    // Set by the main window itself, not by Init.
+    TImage* BWImage = nullptr;
+    TImage* PlotImage = nullptr;
+    // Shows the picking prompt.
+    TControl* StatusControl = nullptr;
     TStringGrid* ResultGrid = nullptr;
     TControl* ResultCaption = nullptr;
+    TScrollBox* ViewScrollBox = nullptr;
+    TImage* ReportImage = nullptr;
+    // A DXF import is adding elements: their values are taken in the set's unit as they come.
+    bool ImportingDxf = false;
 
     TGeometricSet() = default;
     TGeometricSet(const TGeometricSet&) = delete;
     TGeometricSet& operator=(const TGeometricSet&) = delete;
 
+    // Binds the set to its controls (any may be null), clears both images and puts the machine
+    // origin at the drawing's centre.
+    void Init(TControl* status, TImage* drawing, TImage* hitMap, TTreeView* tree, TTreeView* xtree,
+              TStringGrid* resultGrid, TControl* resultCaption, TScrollBox* scrollBox, TImage* reportImage);
+    // Empties the part: list, undo groups, trees, views and the input under way. The part frame,
+    // the drawn origin, the measure mode, the unit, the zoom state, the flags and the file names
+    // stay.
+    void Clear();
+    // The machine origin at the drawing's centre, at the current scale.
+    void ResetCoordinateSystem();
+    // Drawing black, hit map white, both over the drawing's current size.
+    void ClearViews();
+    // PlotImage black, BWImage white, each over its own size.
+    void ClearPointPlots();
+    // Clears the pick progress of the constructed working instances.
+    void ResetPickStates();
+
     // Turns an image result (real coordinates in millimetres) into a new element of the matching
-    // class, appended, drawn and shown as the current element. A record of an unknown kind, of
-    // the wrong class for its name, or with a position that is not finite adds nothing.
-    void AddImageElement(TImageElement& record);
+    // class, appended, drawn and shown as the current element. False, with nothing added, for a
+    // record of an unknown kind, of the wrong class for its name, or with a value that is not
+    // finite.
+    bool AddImageElement(TImageElement& record);
     // After one element was appended: it becomes current, gets its tree node and shows its
     // result.
     void ShowNewElement();
@@ -65,6 +164,13 @@ public:
     void SelectLastElement();
     // Empties every result row below the heading and the caption.
     void ClearResultGrid();
+
+    // The element at a list index from a pick, a tree, a file or a caller; null for any index
+    // that names no element.
+    TElement* ElementAt(int index) const;
+    // The drawing's current size; without a drawing, the element model's drawing size.
+    int DrawingWidth() const;
+    int DrawingHeight() const;
 
 private:
     TCanvas* DrawingCanvas() const;

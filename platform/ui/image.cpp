@@ -20,3 +20,14 @@ void TImage::SetSize(int width, int height) {
     }
     canvas_.Bitmap() = std::move(resized);
 }
+
+void FillCanvasBox(TImage* image, int width, int height, TColor color) {
+    if (!image) return;
+    image->SetSize(width, height);
+    TCanvas* canvas = image->Canvas();
+    const TBrush kept = canvas->Brush;
+    canvas->Brush.Color = color;
+    canvas->Brush.Style = bsSolid;
+    canvas->FillRect({0, 0, image->Width(), image->Height()});
+    canvas->Brush = kept;
+}

@@ -29,3 +29,7 @@ private:
     int height_;
     TCanvas canvas_;
 };
+
+// The picture becomes width x height, filled with a solid colour. The canvas brush is left as it
+// was, so a clear brush set for drawing stays clear. Nothing for a null image.
+void FillCanvasBox(TImage* image, int width, int height, TColor color);

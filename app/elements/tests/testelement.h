@@ -1,6 +1,7 @@
 #pragma once
 // A small element for tests of the element contract: one point drawn as a short stroke, with one
-// tolerance record and the shared label, tree and result-table rules.
+// tolerance record and the shared label, tree and result-table rules. It counts its live
+// instances.
 
 #include "element.h"
 
@@ -15,7 +16,20 @@ public:
     double GlobalY = 0.0;
     TStandardValue_Tolerance Record;
 
-    TTestMark() { Color = clRed; }
+    // Marks alive now, so a test can tell that an owner deleted what it held.
+    static inline int Alive = 0;
+
+    TTestMark() {
+        Color = clRed;
+        ++Alive;
+    }
+    TTestMark(const TTestMark& other)
+        : TElement(other), PixelX(other.PixelX), PixelY(other.PixelY), GlobalX(other.GlobalX),
+          GlobalY(other.GlobalY), Record(other.Record) {
+        ++Alive;
+    }
+    TTestMark& operator=(const TTestMark&) = default;
+    ~TTestMark() override { --Alive; }
 
     void Draw(TCanvas* canvas) override {
         if (!CheckCanvas(canvas)) return;

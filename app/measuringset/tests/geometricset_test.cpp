@@ -1,17 +1,21 @@
 #include "geometricset.h"
 
 #include "calibrate.h"
+#include "canvas.h"
 #include "control.h"
+#include "files.h"
 #include "image.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "stringgrid.h"
+#include "testelement.h"
 #include "treeview.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -62,6 +66,14 @@ TEST_F(SetTest, StartsEmptyWithEveryQuantityShown) {
         EXPECT_TRUE(fresh.OutputFlags[flag]);
     EXPECT_EQ(fresh.DrawingImage, nullptr);
     EXPECT_EQ(fresh.ResultGrid, nullptr);
+    EXPECT_EQ(fresh.Extent, TRealRect{});
+    EXPECT_EQ(fresh.ZoomWindow, TRealRect{});
+    EXPECT_EQ(fresh.HitPenWidth, 10);
+    EXPECT_EQ(fresh.LastPosition.GetName(), "Point");
+    EXPECT_EQ(fresh.LastPosition, TImgPoint{});
+    EXPECT_EQ(fresh.LastPosition.PixelX, 0.0);
+    EXPECT_TRUE(fresh.UndoStack.Empty());
+    EXPECT_EQ(fresh.Document, nullptr);
 }
 
 TEST_F(SetTest, APointTakenThroughTheCalibrationIsAddedDrawnAndShown) {
@@ -155,14 +167,14 @@ TEST_F(SetTest, PointRecordsTakeTheSetsUnit) {
 TEST_F(SetTest, RecordsThatAreNotAUsablePointAddNothing) {
     TImgLine line;
     line.Name = "Point"; // a point's name on another record class
-    set.AddImageElement(line);
+    EXPECT_FALSE(set.AddImageElement(line));
     TImgPoint depth = Record(1, 2);
     depth.Name = "Depth";
-    set.AddImageElement(depth);
+    EXPECT_FALSE(set.AddImageElement(depth));
     TImgPoint notFinite = Record(std::nan(""), 2);
-    set.AddImageElement(notFinite);
+    EXPECT_FALSE(set.AddImageElement(notFinite));
     TImgPoint infinite = Record(1, INFINITY);
-    set.AddImageElement(infinite);
+    EXPECT_FALSE(set.AddImageElement(infinite));
     EXPECT_TRUE(set.Elements.empty());
     EXPECT_TRUE(set.TreeNodes.empty());
     EXPECT_EQ(caption.Caption(), "");
@@ -171,7 +183,7 @@ TEST_F(SetTest, RecordsThatAreNotAUsablePointAddNothing) {
 TEST_F(SetTest, EachNewPointIsShownInsteadOfThePreviousOne) {
     set.OutputFlags.Flags[1] = false;
     TImgPoint first = Record(1, 2);
-    set.AddImageElement(first);
+    EXPECT_TRUE(set.AddImageElement(first));
     grid.SetCell(3, 2, "stale");
     TImgPoint second = Record(3, 4);
     set.AddImageElement(second);
@@ -201,6 +213,199 @@ TEST_F(SetTest, ShowingWithAnEmptyListDoesNothing) {
     TGeometricSet unbound;
     unbound.ShowNewElement();
     unbound.ClearResultGrid();
+}
+
+// Binding and emptying
+
+// A set bound through Init to a 495 x 414 drawing and its hit map, two trees, a grid and caption.
+class BoundSetTest : public ::testing::Test {
+protected:
+    BoundSetTest() : drawing(495, 414), hitMap(10, 10), grid(4, 1) {
+        set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, nullptr, &report);
+    }
+    ~BoundSetTest() override {
+        PixelSize = 1.0;
+        PointsTaken = 0;
+        PickedIndex = 0;
+    }
+    // A counting element appended with its tree node, as every appending caller leaves it.
+    void AppendMark(double x) {
+        auto mark = std::make_unique<TTestMark>();
+        mark->GlobalX = x;
+        set.Elements.push_back(std::move(mark));
+        set.ShowNewElement();
+    }
+
+    TImage drawing, hitMap, report;
+    TTreeView tree, xtree;
+    TStringGrid grid;
+    TControl caption, status;
+    TGeometricSet set;
+};
+
+TEST_F(BoundSetTest, InitClearsBothViewsAndPutsTheMachineOriginInTheDrawingsCentre) {
+    EXPECT_EQ(set.MeasureMode, 1001);
+    EXPECT_EQ(set.BaseWidth, 495);
+    EXPECT_EQ(set.BaseHeight, 414);
+    EXPECT_EQ(set.StatusControl, &status);
+    EXPECT_EQ(set.ReportImage, &report);
+    EXPECT_EQ(set.Grid.FirstImage, &drawing);
+    EXPECT_EQ(set.Grid.SecondImage, &hitMap);
+    EXPECT_EQ(set.ImageFolder, (tavro::MachineFolder() / "Image" / "").string());
+
+    // The hit map takes the drawing's size; both are cleared.
+    EXPECT_EQ(hitMap.Width(), 495);
+    EXPECT_EQ(hitMap.Height(), 414);
+    EXPECT_EQ(drawing.Canvas()->GetPixel(0, 0), clBlack);
+    EXPECT_EQ(drawing.Canvas()->GetPixel(494, 413), clBlack);
+    EXPECT_EQ(hitMap.Canvas()->GetPixel(494, 413), clWhite);
+    EXPECT_EQ(hitMap.Canvas()->GetPixel(247, 207), clWhite); // the axes are not in the hit map
+
+    // Machine origin at (trunc(495 / 2), trunc(414 / 2)), its axes drawn there.
+    EXPECT_EQ(set.Grid.GetOriginPixel(), (TPoint{247, 207}));
+    EXPECT_EQ(set.Grid.GetImageOriginX(), -247.0);
+    EXPECT_EQ(set.Grid.GetImageOriginY(), 207.0);
+    EXPECT_NE(drawing.Canvas()->GetPixel(260, 207), clBlack);
+
+    // The axes were drawn after the drawing's pen was set, so only its width and mode remain.
+    EXPECT_EQ(drawing.Canvas()->Pen.Width, 1);
+    EXPECT_EQ(drawing.Canvas()->Pen.Mode, pmCopy);
+    EXPECT_EQ(drawing.Canvas()->Brush.Style, bsClear);
+    EXPECT_EQ(drawing.Canvas()->Font.Color, 0x800000u);
+    EXPECT_EQ(hitMap.Canvas()->Pen, (TPen{0xC0C0C0, 4, psSolid, pmCopy}));
+    EXPECT_EQ(hitMap.Canvas()->Brush.Style, bsClear);
+}
+
+TEST(SetInit, AnyControlMayBeNull) {
+    TGeometricSet set;
+    set.Init(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(set.MeasureMode, 1001);
+    EXPECT_EQ(set.Grid.GetOriginPixel(), (TPoint{ImageWidth / 2, ImageHeight / 2}));
+    set.Clear();
+    set.ClearPointPlots();
+    TImgPoint point;
+    EXPECT_TRUE(set.AddImageElement(point));
+    set.Clear();
+    EXPECT_TRUE(set.Elements.empty());
+}
+
+TEST_F(BoundSetTest, ClearFreesTheListAndTheUndoGroupsAndKeepsTheFrameAndSettings) {
+    const int alive = TTestMark::Alive;
+    for (double x : {1.0, 2.0, 3.0})
+        AppendMark(x);
+    TResourceVector deleted;
+    deleted.push_back(std::make_unique<TTestMark>());
+    deleted.push_back(nullptr);
+    set.UndoStack.Push(std::move(deleted));
+    set.UndoStack.Push({});
+    ASSERT_EQ(TTestMark::Alive, alive + 4);
+
+    // A rotated part frame at a zoomed scale, an input under way, and the settings.
+    set.Grid.SetMode(TGridMode::Rotated);
+    set.Grid.RotOrigin.SetAngle(0.5);
+    set.Grid.MoveOriginTo(100, 80);
+    PixelSize = 0.25;
+    set.InputPoints.resize(2);
+    PointsTaken = 2;
+    PickedIndex = 2;
+    CrossReset = false;
+    set.MeasureMode = 7;
+    set.InchUnits = true;
+    set.ZoomState = 1;
+    set.OutputFlags.Flags[5] = false;
+    set.ProjectFileName = "part.kdp";
+    set.ProjectNamed = true;
+    drawing.Canvas()->Pixels[400][10] = clRed;
+    hitMap.Canvas()->Pixels[400][10] = 0;
+
+    set.Clear();
+
+    EXPECT_TRUE(set.Elements.empty());
+    EXPECT_TRUE(set.TreeNodes.empty());
+    EXPECT_TRUE(set.UndoStack.Empty());
+    EXPECT_EQ(TTestMark::Alive, alive);
+    EXPECT_EQ(xtree.Count(), 0);
+    EXPECT_TRUE(xtree.Visible());
+    EXPECT_TRUE(tree.Visible());
+    EXPECT_EQ(caption.Caption(), "");
+    EXPECT_TRUE(set.InputPoints.empty());
+    EXPECT_EQ(PointsTaken, 0);
+    EXPECT_EQ(PickedIndex, 0);
+    EXPECT_EQ(set.Current, 0);
+    EXPECT_TRUE(CrossReset);
+    EXPECT_EQ(drawing.Canvas()->GetPixel(400, 10), clBlack);
+    EXPECT_EQ(hitMap.Canvas()->GetPixel(400, 10), clWhite);
+
+    // Only the scale returns to one unit per pixel.
+    EXPECT_EQ(PixelSize, 1.0);
+    EXPECT_EQ(set.Grid.GetOriginPixel(), (TPoint{100, 80}));
+    EXPECT_EQ(set.Grid.Mode(), TGridMode::Rotated);
+    EXPECT_EQ(set.Grid.RotOrigin.GetAngle(), 0.5);
+    EXPECT_EQ(set.MeasureMode, 7);
+    EXPECT_TRUE(set.InchUnits);
+    EXPECT_EQ(set.ZoomState, 1);
+    EXPECT_FALSE(set.OutputFlags[5]);
+    EXPECT_EQ(set.ProjectFileName, "part.kdp");
+    EXPECT_TRUE(set.ProjectNamed);
+
+    // The list grows again from number 1.
+    AppendMark(4.0);
+    EXPECT_EQ(xtree.Item(0)->Text(), "[ 1 ] Mark ");
+}
+
+TEST_F(BoundSetTest, AnIndexThatNamesNoElementGivesNone) {
+    AppendMark(1.0);
+    AppendMark(2.0);
+    EXPECT_EQ(set.ElementAt(1), set.Elements[1].get());
+    for (int index : {-1, 2, INT_MAX, INT_MIN})
+        EXPECT_EQ(set.ElementAt(index), nullptr) << index;
+}
+
+// The undo stack
+
+TEST(ResourceReturnManager, GroupsComeBackNewestFirstInTheirOwnOrder) {
+    const int alive = TTestMark::Alive;
+    const auto group = [](std::initializer_list<double> xs) {
+        TResourceVector g;
+        for (double x : xs) {
+            g.push_back(std::make_unique<TTestMark>());
+            static_cast<TTestMark&>(*g.back()).GlobalX = x;
+        }
+        return g;
+    };
+    const auto xs = [](const TResourceVector& g) {
+        std::vector<double> out;
+        for (const auto& e : g)
+            out.push_back(static_cast<const TTestMark&>(*e).GlobalX);
+        return out;
+    };
+    {
+        TResourceReturnManager stack;
+        TResourceVector restored;
+        EXPECT_FALSE(stack.Pop(restored));
+        stack.Push(group({1, 2}));
+        stack.Push(group({}));
+        stack.Push(group({3, 4}));
+        EXPECT_EQ(stack.Count(), 3);
+
+        restored = group({9}); // what the caller holds stays in front
+        ASSERT_TRUE(stack.Pop(restored));
+        EXPECT_EQ(xs(restored), (std::vector<double>{9, 3, 4}));
+        ASSERT_TRUE(stack.Pop(restored)); // the empty group restores nothing
+        EXPECT_EQ(restored.size(), 3u);
+        EXPECT_EQ(stack.Count(), 1);
+
+        int visited = 0;
+        stack.ForEachElement([&](TElement&) { ++visited; });
+        EXPECT_EQ(visited, 2);
+
+        stack.Push(group({5}));
+        stack.Clear();
+        EXPECT_TRUE(stack.Empty());
+        EXPECT_EQ(TTestMark::Alive, alive + 3); // only the restored ones remain
+        stack.Push(group({6, 7}));
+    }
+    EXPECT_EQ(TTestMark::Alive, alive); // the stack deletes what it holds when destroyed
 }
 
 } // namespace

@@ -27,6 +27,22 @@ TEST(Image, ResizingKeepsTheTopLeftAndPaintsNewAreaWhite) {
     EXPECT_EQ(image.Canvas()->GetPixel(0, 0), clWhite);
 }
 
+TEST(Image, FillCanvasBoxSizesAndFillsThePictureAndKeepsTheBrush) {
+    TImage image(8, 6);
+    image.Canvas()->Brush.Style = bsClear;
+    image.Canvas()->Brush.Color = clRed;
+    FillCanvasBox(&image, 5, 4, clNavy); // smaller than the picture: the picture shrinks
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(image.Height(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            ASSERT_EQ(image.Canvas()->GetPixel(x, y), clNavy) << x << "," << y;
+    EXPECT_EQ(image.Canvas()->Brush, (TBrush{clRed, bsClear}));
+    FillCanvasBox(&image, 7, 7, clBlack); // larger: the new area is filled too
+    EXPECT_EQ(image.Canvas()->GetPixel(6, 6), clBlack);
+    FillCanvasBox(nullptr, 3, 3, clBlack);
+}
+
 TEST(RecordingCanvas, LogsEachCallWithThePenBrushAndFontOfThatMoment) {
     TRecordingCanvas canvas(20, 20);
     canvas.Pen.Color = clRed;
