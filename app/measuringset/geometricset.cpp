@@ -145,6 +145,15 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         auto* created = dynamic_cast<TPoint2D*>(element.get());
         if (!created) return false;
         created->SetFromImgPoint(*point);
+    } else if (record.GetName() == "Line") {
+        const auto* line = dynamic_cast<const TImgLine*>(&record);
+        if (!line) return false;
+        element = WorkLine.Create();
+        auto* created = dynamic_cast<TLine*>(element.get());
+        if (!created) return false;
+        created->SetFromImgLine(*line);
+        // Ends that are not finite, or too far apart to measure, make no line.
+        if (!std::isfinite(created->Length)) return false;
     }
     if (!element) return false;
 

@@ -3,9 +3,11 @@
 // computed, the part coordinate system, and the controls on which the part is shown. Every image
 // tool, stage-point measurement and construction adds its element here.
 
+#include "depth.h"
 #include "element.h"
 #include "grid.h"
 #include "imagerecords.h"
+#include "line.h"
 #include "point2d.h"
 #include "resourcereturnmanager.h"
 
@@ -46,12 +48,15 @@ public:
     // Working instances: measurements and constructions are computed in them, new elements are
     // created through them, and they are never listed. They keep what the last computation left.
     TPoint2D WorkPoint2D;
-    // Each element class adds its instance here as it is built, in this order: WorkLine,
-    // WorkCircle, WorkEllipse, WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine,
-    // WorkTwoLineCrossPoint, WorkPointLineDis, WorkCircleCenterLineDis, WorkCircleLineCrossPoints,
+    TLine WorkLine;
+    // Each element class adds its instance here as it is built, in this order: WorkCircle,
+    // WorkEllipse, WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine, WorkTwoLineCrossPoint,
+    // WorkPointLineDis, WorkCircleCenterLineDis, WorkCircleLineCrossPoints,
     // WorkTwoCircleCrossPoints, WorkPointCircleTangentLine, WorkMiddleSeparateLine,
     // WorkRegressionLine, WorkBSpline, WorkPoint2DCollect, WorkParallelLine,
-    // WorkTwoCircleTangentLine, WorkDepth, WorkRectangle.
+    // WorkTwoCircleTangentLine.
+    TDepth WorkDepth;
+    // WorkRectangle joins here.
 
     // Groups of deleted elements, newest last; it owns them.
     TResourceReturnManager UndoStack;
@@ -59,8 +64,11 @@ public:
     OutputQuantityFlags OutputFlags;
     // Work elements of the position cross.
     TPoint2D PositionPoint;
-    // PositionArmX, PositionArmY (the cross's arms) and WorkLineB, WorkLineA (the coordinate and
-    // width tools' lines) join here with the line class.
+    TLine PositionArmX;
+    TLine PositionArmY;
+    // Work lines of the coordinate tools (and, for WorkLineB, of the width tool).
+    TLine WorkLineB;
+    TLine WorkLineA;
 
     // The part coordinate system and the element drawing's frame.
     TGrid Grid;

@@ -1,0 +1,122 @@
+#include "depth.h"
+
+#include "kdmessage.h"
+#include "textio.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+// " Height": the depth's label in the tree, the caption and its result row.
+constexpr int kDepthText = 2069;
+
+} // namespace
+
+TDepth::TDepth() {
+    Name = "Depth";
+    PenStyle = psSolid;
+    Color = 0xFFFFFF;
+}
+
+TDepth::TDepth(const TDepth& other) : TDepth() {
+    *this = other;
+}
+
+TDepth& TDepth::operator=(const TDepth& other) {
+    if (this == &other) return *this;
+    Assign(other);
+    Name = "Depth";
+    FirstHeight = other.FirstHeight;
+    SecondHeight = other.SecondHeight;
+    Depth = other.Depth;
+    AssignTolerances(other);
+    Checked = other.Checked;
+    return *this;
+}
+
+TDepth::~TDepth() = default;
+
+void TDepth::UpdateDepth() {
+    Depth = std::abs(SecondHeight - FirstHeight);
+}
+
+void TDepth::AssignTolerances(const TDepth& other) {
+    DepthTolerance = other.DepthTolerance;
+}
+
+std::unique_ptr<TElement> TDepth::Create() const {
+    return std::make_unique<TDepth>();
+}
+
+void TDepth::ToInch() {
+    TLine::ToInch();
+    FirstHeight *= MillimetreToInch;
+    SecondHeight *= MillimetreToInch;
+    Depth *= MillimetreToInch;
+}
+
+void TDepth::ToMillimetre() {
+    TLine::ToMillimetre();
+    FirstHeight *= InchToMillimetre;
+    SecondHeight *= InchToMillimetre;
+    Depth *= InchToMillimetre;
+}
+
+void TDepth::Write(std::ostream& out) const {
+    using tavro::WriteLine;
+    TLine::Write(out);
+    WriteLine(out, FirstHeight);
+    WriteLine(out, SecondHeight);
+    WriteLine(out, Depth);
+    DepthTolerance.Write(out);
+    WriteLine(out, Number);
+}
+
+void TDepth::Read(std::istream& in) {
+    TextForm text;
+    double first = 0.0, second = 0.0, depth = 0.0;
+    TStandardValue_Tolerance record = DepthTolerance;
+    if (!ReadText(in, text) || !tavro::ReadNumber(in, first) || !tavro::ReadNumber(in, second) ||
+        !tavro::ReadNumber(in, depth)) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    record.Read(in);
+    int number = 0;
+    if (!in || !tavro::ReadNumber(in, number)) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    ApplyText(text);
+    FirstHeight = first;
+    SecondHeight = second;
+    Depth = depth; // as stored, not recomputed
+    DepthTolerance = record;
+    // The number written last is the one that counts.
+    Number = number;
+}
+
+void TDepth::AddTreeNode(TCanvas* canvas, TTreeView*, TTreeView* second, std::vector<TTreeNode*>& nodes,
+                         int index) {
+    DrawNumber(canvas, index);
+    AddElementNode(second, nodes, index, MessageTable().Text(kDepthText), 2);
+}
+
+void TDepth::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
+                            const OutputQuantityFlags& flags) {
+    GlobalToLocal(grid);
+    SetResultRows(table, flags, OutputFlag, 1);
+    SetResultCaption(caption, index, MessageTable().Text(kDepthText));
+    SetResultRow(table, 1, MessageTable().Text(kDepthText), Depth, DepthTolerance);
+}
+
+void TDepth::GlobalToLocal(TGrid* grid) {
+    TLine::GlobalToLocal(grid); // ends with this class's DefaultNominals
+    DepthTolerance.Evaluate(Depth);
+}
+
+void TDepth::DefaultNominals() {
+    if (!DepthTolerance.NominalSet) DepthTolerance.Nominal = Depth;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The distance from a point to a line as a segment: from the point to the foot of its
+// perpendicular on the infinite line. The line tolerances, the regression line, the arc, the
+// parallel-line pair and the sameness tests use it as a work object; the point-to-line distance
+// tool appends the segment to the part as a plain line.
+
+#include "line.h"
+#include "point2d.h"
+
+#include <array>
+
+class TPointLineDis : public TLine {
+public:
+    // The construction tool's pick progress; no operation of the class reads them.
+    std::array<bool, 4> PickState{};
+    // The inputs as the tool filled them.
+    TPoint2D SrcPoint;
+    TLine SrcLine;
+
+    // Start := point (the whole point); end := the foot on the infinite line through line's
+    // global ends, only its global X and Y written. Ends within 1e-13 in X and in Y put the foot on
+    // the point; within 1e-13 in X only (vertical) or in Y only (horizontal) the foot takes the
+    // line's X or Y exactly. Length and middle point are not updated. False, with the segment
+    // unchanged, when the foot would not be finite.
+    bool Compute(const TPoint2D& point, const TLine& line);
+};
