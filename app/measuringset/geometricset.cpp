@@ -113,6 +113,7 @@ void TGeometricSet::ClearPointPlots() {
 
 void TGeometricSet::ResetPickStates() {
     // Each constructed class clears its working instance's PickState here as it is built.
+    WorkPointLineDis.PickState.fill(false);
 }
 
 // Lookups

@@ -9,7 +9,9 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "point2d.h"
+#include "pointlinedis.h"
 #include "resourcereturnmanager.h"
+#include "twolinecrosspoint.h"
 
 #include <cstdint>
 #include <string>
@@ -49,14 +51,15 @@ public:
     // created through them, and they are never listed. They keep what the last computation left.
     TPoint2D WorkPoint2D;
     TLine WorkLine;
-    // Each element class adds its instance here as it is built, in this order: WorkCircle,
-    // WorkEllipse, WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine, WorkTwoLineCrossPoint,
-    // WorkPointLineDis, WorkCircleCenterLineDis, WorkCircleLineCrossPoints,
-    // WorkTwoCircleCrossPoints, WorkPointCircleTangentLine, WorkMiddleSeparateLine,
-    // WorkRegressionLine, WorkBSpline, WorkPoint2DCollect, WorkParallelLine,
-    // WorkTwoCircleTangentLine.
+    // Each element class adds its instance in this order as it is built: WorkCircle, WorkEllipse,
+    // WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine here,
+    TTwoLineCrossPoint WorkTwoLineCrossPoint;
+    TPointLineDis WorkPointLineDis;
+    // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,
+    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine, WorkBSpline,
+    // WorkPoint2DCollect, WorkParallelLine, WorkTwoCircleTangentLine here,
     TDepth WorkDepth;
-    // WorkRectangle joins here.
+    // and WorkRectangle here.
 
     // Groups of deleted elements, newest last; it owns them.
     TResourceReturnManager UndoStack;

@@ -307,6 +307,7 @@ TEST_F(BoundSetTest, ClearFreesTheListAndTheUndoGroupsAndKeepsTheFrameAndSetting
     PixelSize = 0.25;
     set.InputPoints.resize(2);
     PointsTaken = 2;
+    set.WorkPointLineDis.PickState[1] = true;
     PickedIndex = 2;
     CrossReset = false;
     set.MeasureMode = 7;
@@ -330,6 +331,7 @@ TEST_F(BoundSetTest, ClearFreesTheListAndTheUndoGroupsAndKeepsTheFrameAndSetting
     EXPECT_EQ(caption.Caption(), "");
     EXPECT_TRUE(set.InputPoints.empty());
     EXPECT_EQ(PointsTaken, 0);
+    EXPECT_FALSE(set.WorkPointLineDis.PickState[1]);
     EXPECT_EQ(PickedIndex, 0);
     EXPECT_EQ(set.Current, 0);
     EXPECT_TRUE(CrossReset);

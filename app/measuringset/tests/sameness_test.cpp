@@ -1,5 +1,6 @@
 #include "sameness.h"
 
+#include "line.h"
 #include "point2d.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,22 @@
 
 namespace {
 
+TPoint2D At(double x, double y) {
+    TPoint2D p;
+    p.GlobalX = x;
+    p.GlobalY = y;
+    return p;
+}
+
+TLine Between(const TPoint2D& a, const TPoint2D& b) {
+    TLine line;
+    line.SetStartPoint(a);
+    line.SetEndPoint(b);
+    return line;
+}
+
 TEST(Sameness, PointsAreTheSameOnlyAtExactlyTheSameGlobalPosition) {
-    TPoint2D a, b;
-    a.GlobalX = b.GlobalX = 12.5;
-    a.GlobalY = b.GlobalY = -3.25;
+    TPoint2D a = At(12.5, -3.25), b = At(12.5, -3.25);
     a.PixelX = 4;
     b.PixelX = 40; // pixels are not compared
     EXPECT_TRUE(SamePoint(a, b));
@@ -20,6 +33,39 @@ TEST(Sameness, PointsAreTheSameOnlyAtExactlyTheSameGlobalPosition) {
     b.GlobalY = a.GlobalY;
     b.GlobalX = std::nextafter(b.GlobalX, 20.0);
     EXPECT_FALSE(SamePoint(a, b));
+}
+
+TEST(Sameness, LinesAreTheSameWithTheSameEndsInEitherOrder) {
+    const TPoint2D s = At(1.1, 2.2), e = At(-3.3, 4.4);
+    const TLine line = Between(s, e);
+    EXPECT_TRUE(SameLine(line, Between(s, e)));
+    EXPECT_TRUE(SameLine(line, Between(e, s)));
+    // One unit in the last place of any coordinate, in either order, makes another line.
+    for (int k = 0; k < 4; ++k) {
+        TPoint2D s2 = s, e2 = e;
+        double& v = k == 0 ? s2.GlobalX : k == 1 ? s2.GlobalY : k == 2 ? e2.GlobalX : e2.GlobalY;
+        v = std::nextafter(v, 100.0);
+        EXPECT_FALSE(SameLine(line, Between(s2, e2))) << k;
+        EXPECT_FALSE(SameLine(line, Between(e2, s2))) << k;
+    }
+    EXPECT_FALSE(SameLine(line, Between(s, s)));
+}
+
+TEST(Sameness, APointIsOnALineWithin0Point00005) {
+    const TLine horizontal = Between(At(0, 1), At(10, 1));
+    EXPECT_TRUE(IsPointOnLine(At(50, 1.00004), horizontal)); // beyond the ends: the line is infinite
+    EXPECT_FALSE(IsPointOnLine(At(5, 1.00006), horizontal));
+    const TLine low = Between(At(0, 0), At(10, 0));
+    EXPECT_TRUE(IsPointOnLine(At(5, 0.00005), low)); // exactly the limit is on the line
+    EXPECT_FALSE(IsPointOnLine(At(5, std::nextafter(0.00005, 1.0)), low));
+
+    const double r = std::sqrt(0.5);
+    const TLine diagonal = Between(At(0, 0), At(10, 10));
+    EXPECT_TRUE(IsPointOnLine(At(5 + 0.00004 * r, 5 - 0.00004 * r), diagonal));
+    EXPECT_FALSE(IsPointOnLine(At(5 + 0.00006 * r, 5 - 0.00006 * r), diagonal));
+    const TLine vertical = Between(At(300, -2), At(300, 7));
+    EXPECT_TRUE(IsPointOnLine(At(300.00004, 0), vertical));
+    EXPECT_FALSE(IsPointOnLine(At(299.99994, 0), vertical));
 }
 
 } // namespace
