@@ -6,6 +6,7 @@
 #include "stringgrid.h"
 #include "treeview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -30,6 +31,16 @@ void SetViewCanvas(TImage* image, int penWidth) {
     canvas->Pen.Style = psSolid;
     canvas->Pen.Width = penWidth;
     canvas->Brush.Style = bsClear;
+}
+
+// A new element of the working instance's class.
+template <typename T> T* CreateLike(const T& work, std::unique_ptr<TElement>& element) {
+    element = work.Create();
+    return dynamic_cast<T*>(element.get());
+}
+
+bool IsFinitePoint(const TImgPoint& point) {
+    return std::isfinite(point.RealX) && std::isfinite(point.RealY);
 }
 
 void EmptyTrees(std::initializer_list<TTreeView*> trees) {
@@ -155,6 +166,21 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         created->SetFromImgLine(*line);
         // Ends that are not finite, or too far apart to measure, make no line.
         if (!std::isfinite(created->Length)) return false;
+    } else if (record.GetName() == "PointGroup") {
+        const auto* group = dynamic_cast<const TImgPointGroup*>(&record);
+        if (!group || !std::all_of(group->Points.begin(), group->Points.end(), IsFinitePoint)) return false;
+        TPoint2DCollect* created = CreateLike(WorkPoint2DCollect, element);
+        if (!created) return false;
+        created->SetFromImgPointGroup(*group);
+    } else if (record.GetName() == "Rectangle") {
+        const auto* rect = dynamic_cast<const TImgRect*>(&record);
+        if (!rect || !std::all_of(rect->InputPoints.begin(), rect->InputPoints.end(), IsFinitePoint) ||
+            !std::all_of(rect->Corners.begin(), rect->Corners.end(), IsFinitePoint) ||
+            !std::isfinite(rect->Width) || !std::isfinite(rect->Height))
+            return false;
+        TRectangle* created = CreateLike(WorkRectangle, element);
+        if (!created) return false;
+        created->SetFromImgRect(*rect);
     }
     if (!element) return false;
 

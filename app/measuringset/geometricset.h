@@ -9,7 +9,9 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "point2d.h"
+#include "point2dcollect.h"
 #include "pointlinedis.h"
+#include "rectangle.h"
 #include "resourcereturnmanager.h"
 #include "twolinecrosspoint.h"
 
@@ -56,10 +58,11 @@ public:
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
     // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,
-    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine, WorkBSpline,
-    // WorkPoint2DCollect, WorkParallelLine, WorkTwoCircleTangentLine here,
+    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine, WorkBSpline here,
+    TPoint2DCollect WorkPoint2DCollect;
+    // then WorkParallelLine, WorkTwoCircleTangentLine here,
     TDepth WorkDepth;
-    // and WorkRectangle here.
+    TRectangle WorkRectangle;
 
     // Groups of deleted elements, newest last; it owns them.
     TResourceReturnManager UndoStack;
