@@ -1,0 +1,159 @@
+#pragma once
+// Blob analysis: every row of an 8-bit region is cut into runs of object pixels, runs of
+// neighbouring rows that touch are joined into objects (four- or eight-connected), and each
+// object keeps its runs, its pixels, its boundary pixels and nine features. Objects are numbered
+// in the raster order of their first run; a selection of them can be filtered and sorted by one
+// feature.
+//
+// The tables start large and grow in large steps, so one analyser serves a whole measurement
+// without reallocating: 65,536 runs (+32,768), 2,048 objects (+1,024), per object 2,048 run
+// indices (+512) and 512 boundary pixels (+256). The room is taken when a table is first used,
+// not when the analyser is built: an analyser is built for every measurement, and 28 MB of
+// untouched room per analyser would cost more than the analysis.
+
+#include "roi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct KzRun {
+    std::uint32_t length = 0;
+    std::uint32_t start = 0;         // first column, from the region's left edge
+    std::uint32_t end = 0;           // last column
+    std::uint32_t row = 0;           // from the region's top edge
+    std::int32_t label = -1;         // provisional label while runs are joined
+    unsigned char* pixels = nullptr; // pixel start + j of the run is pixels[j]
+};
+
+// One pixel of an object; each colour byte holds the pixel's gray value.
+struct KzBlobPoint {
+    KzC24 colour;
+    float x;
+    float y;
+};
+
+// Pixel lists are filled right after they are sized: the allocator leaves new entries
+// uninitialised instead of zeroing them first.
+template <class T> struct KzUninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = KzUninitialisedAllocator<U>; };
+    KzUninitialisedAllocator() = default;
+    template <class U> KzUninitialisedAllocator(const KzUninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using KzBlobPointList = std::vector<KzBlobPoint, KzUninitialisedAllocator<KzBlobPoint>>;
+
+// Feature codes: one bit each; a mask may combine them.
+enum KzFeature : std::uint16_t {
+    kzArea = 1,
+    kzCentreX = 2,
+    kzCentreY = 4,
+    kzGrayCentreX = 8,
+    kzGrayCentreY = 16,
+    kzLeft = 32,
+    kzTop = 64,
+    kzWidth = 128,
+    kzHeight = 256,
+};
+inline constexpr int kKzFeatureCount = 9;
+
+// One object. Its runs are looked up in the analyser's current run table.
+class KzBlob {
+public:
+    KzBlob() = default;
+    explicit KzBlob(const std::vector<KzRun>* table);
+
+    // The stored feature of a code; 0 for a code that is not exactly one feature bit.
+    float GetFeature(std::uint16_t code) const;
+    // Run i of this object (i below runCount).
+    const KzRun& Run(std::uint32_t i) const { return (*runTable)[runIndices[i]]; }
+
+    const std::vector<KzRun>* runTable = nullptr;
+    std::vector<std::uint32_t> runIndices; // in raster order; runCount entries
+    std::uint32_t runCount = 0;
+    std::uint32_t area = 0;
+    KzBlobPointList pixelList; // run by run, left to right; area entries
+    std::uint32_t contourCount = 0;
+    KzBlobPointList contourList; // contourCount entries, appended by TraceBoundary
+    // Area, centre x, centre y, gray-weighted centre x and y, left, top, width, height.
+    float features[kKzFeatureCount] = {};
+};
+
+class KzObject {
+public:
+    KzObject();
+    KzObject(const KzObject&) = delete;
+    KzObject& operator=(const KzObject&) = delete;
+
+    void SetUpperLimit(unsigned char value) { upperLimit = value; }
+    void SetLowerLimit(unsigned char value) { lowerLimit = value; }
+    // 1: object pixels lie above the upper limit; 3: strictly between the limits; any other
+    // value: below the lower limit. The comparisons are strict.
+    void SetColourMode(unsigned char mode);
+    // 0 four-connected, 1 eight-connected; larger values store 0.
+    void SetJoinMode(std::uint16_t mode) { joinMode = mode <= 1 ? mode : 0; }
+
+    // Clips the region to its image and replaces every result by those of the region; all
+    // objects are selected in number order. A null region keeps the previous results.
+    void Analyse(KzROIBW8* newRegion);
+    // The features of the mask for the object at that position of the selection, or for every
+    // selected object when the position is negative. Features left out keep their values.
+    void ComputeFeatures(std::uint16_t mask, std::int32_t position);
+    // Mode 0 keeps f >= value, 1 keeps f <= value; 2 appends unselected objects with f < value,
+    // 3 those with f > value, in number order. Reads the stored features.
+    void SelectByFeature(std::uint16_t code, std::uint16_t mode, float value);
+    // Direction 0 ascending, 1 descending; objects with equal features in no particular order.
+    void SortByFeature(std::uint32_t direction, std::uint16_t code);
+    std::uint32_t GetCount() const { return selectedCount; }
+    // Null at or beyond the count.
+    KzBlob* GetObject(std::uint32_t position);
+    // Appends to the object's contourList every pixel of it that lies on the region's border or
+    // has a neighbour (of eight) of gray value 0. The list is not emptied first.
+    void TraceBoundary(std::int32_t position);
+
+    // Room in the tables (they only grow).
+    std::uint32_t RunCapacity() const { return static_cast<std::uint32_t>(runTable.capacity()); }
+    std::uint32_t BlobCapacity() const { return static_cast<std::uint32_t>(blobTable.capacity()); }
+
+    unsigned char upperLimit = 255;
+    unsigned char lowerLimit = 0;
+    std::uint16_t joinMode = 0;
+    std::uint32_t selectedCount = 0;
+    bool colourAbove = true;
+    bool colourBetween = false;
+    bool colourBelow = false;
+    std::vector<KzRun> runTable; // records made so far; runCount of them hold the last analysis
+    std::uint32_t runCount = 0;
+    std::vector<std::uint32_t> rowFirstRun;
+    std::vector<std::uint32_t> rowLastRun;
+    std::vector<std::uint32_t> rowRunCount;
+    std::uint32_t rowCount = 0;
+    std::vector<KzBlob> blobTable; // objectCount of them hold the last analysis
+    std::vector<std::uint32_t> selection;
+    std::vector<std::uint32_t> allObjects;
+    std::uint32_t objectCount = 0;
+    std::uint32_t elapsedMs = 0;
+    KzROIBW8* region = nullptr;
+
+private:
+    void ExtractRuns(unsigned char* first, int width, int height, std::ptrdiff_t pitch);
+    void JoinRuns();
+    void BuildPixelLists();
+    void ComputeFeaturesOf(KzBlob& blob, std::uint16_t mask);
+    // True when the remembered region still lies over the pixels that were analysed.
+    bool RegionUnchanged();
+
+    // The analysed pixels, to tell whether the region still lies over them.
+    const unsigned char* analysedFirst_ = nullptr;
+    int analysedWidth_ = 0;
+    int analysedHeight_ = 0;
+    std::ptrdiff_t analysedPitch_ = 0;
+    // Working tables of the joining, kept between analyses.
+    std::vector<std::int32_t> labels_;
+    std::vector<std::uint32_t> objectOfLabel_;
+};
