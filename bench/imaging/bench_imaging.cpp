@@ -4,6 +4,7 @@
 
 #include "image.h"
 #include "imageops.h"
+#include "measure.h"
 #include "object.h"
 #include "scene.h"
 
@@ -222,6 +223,37 @@ void AddBlobs(Picture& p) {
         opencv);
 }
 
+// A scan line of n samples through the middle of the picture, at a slope of 1 in 3 so no band of
+// parallel lines is averaged; it crosses the point pattern's edges.
+void AddMeasure(Picture& p, int n) {
+    const int x1 = p.grayRegion.GetWidth() / 2 - (n - 1) / 2;
+    const int y1 = p.grayRegion.GetHeight() / 2 - (n - 1) / 6;
+    const int x2 = x1 + n - 1;
+    const int y2 = y1 + (n - 1) / 3;
+    KzROIBW8* region = &p.grayRegion;
+    auto measure = std::make_shared<KzMeasure>();
+    measure->SetLine(x1, y1, x2, y2);
+    cv::Mat gray = MatOf(p.grayRegion);
+    const cv::Mat kernel = (cv::Mat_<float>(1, 3) << -0.5f, 0.0f, 0.5f);
+    AddPair(
+        "measure along " + std::to_string(n) + " samples", p.Size(), 0,
+        [region, measure] {
+            measure->Measure(region, true, true);
+            benchmark::DoNotOptimize(measure->GetEdgeCount(0));
+        },
+        // The same samples, a central difference, and the strongest rise and fall.
+        [gray, kernel, x1, y1, x2, y2, profile = cv::Mat(), derivative = cv::Mat()]() mutable {
+            cv::LineIterator line(gray, {x1, y1}, {x2, y2}, 8);
+            profile.create(1, line.count, CV_8UC1);
+            for (int i = 0; i < line.count; ++i, ++line)
+                profile.at<unsigned char>(0, i) = **line;
+            cv::filter2D(profile, derivative, CV_32F, kernel, {-1, -1}, 0, cv::BORDER_REPLICATE);
+            double low = 0, high = 0;
+            cv::minMaxLoc(derivative, &low, &high);
+            benchmark::DoNotOptimize(high - low);
+        });
+}
+
 // Both sides must do the same work before their times mean anything.
 bool SameResults(Picture& p) {
     KzImageBW8 a, b;
@@ -271,6 +303,8 @@ int main(int argc, char** argv) {
     for (Picture* p : {&small, &large}) {
         AddImageOperations(*p);
         AddBlobs(*p);
+        for (const int n : {50, 200, 1000})
+            if (n <= p->grayRegion.GetWidth()) AddMeasure(*p, n);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
