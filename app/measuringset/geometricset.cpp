@@ -181,6 +181,16 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         TRectangle* created = CreateLike(WorkRectangle, element);
         if (!created) return false;
         created->SetFromImgRect(*rect);
+    } else if (record.GetName() == "BSpline") {
+        const auto* spline = dynamic_cast<const TImgBSpline*>(&record);
+        TBSpline* created = CreateLike(WorkBSpline, element);
+        if (!spline || !created || !created->SetFromImgBSpline(*spline)) return false;
+    } else if (record.GetName() == "Ellipse") {
+        const auto* ellipse = dynamic_cast<const TImgEllipse*>(&record);
+        TEllipse* created = CreateLike(WorkEllipse, element);
+        if (!ellipse || !created || !created->SetFromImgEllipse(*ellipse)) return false;
+        // Built from the record's millimetres, before the unit conversion scales it.
+        created->BuildOutline(this);
     }
     if (!element) return false;
 

@@ -3,8 +3,10 @@
 // computed, the part coordinate system, and the controls on which the part is shown. Every image
 // tool, stage-point measurement and construction adds its element here.
 
+#include "bspline.h"
 #include "depth.h"
 #include "element.h"
+#include "ellipse.h"
 #include "grid.h"
 #include "imagerecords.h"
 #include "line.h"
@@ -53,12 +55,14 @@ public:
     // created through them, and they are never listed. They keep what the last computation left.
     TPoint2D WorkPoint2D;
     TLine WorkLine;
-    // Each element class adds its instance in this order as it is built: WorkCircle, WorkEllipse,
-    // WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine here,
+    // Each element class adds its instance in this order as it is built: WorkCircle here,
+    TEllipse WorkEllipse;
+    // then WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine here,
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
     // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,
-    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine, WorkBSpline here,
+    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine here,
+    TBSpline WorkBSpline;
     TPoint2DCollect WorkPoint2DCollect;
     // then WorkParallelLine, WorkTwoCircleTangentLine here,
     TDepth WorkDepth;

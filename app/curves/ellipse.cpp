@@ -1,0 +1,562 @@
+#include "ellipse.h"
+
+#include "curvefits.h"
+#include "ellipseoutline.h"
+#include "geometricset.h"
+#include "imagerecords.h"
+#include "kdmessage.h"
+#include "line.h"
+#include "pointbox.h"
+#include "sameness.h"
+#include "services.h"
+#include "textio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+constexpr int kTreeImage = 4;
+// The fewest characters a point's text form takes: 29 values, each with its separator.
+constexpr std::size_t kPointTextChars = 58;
+
+void ShowMessage(int text) {
+    tavro::MessageBox(MessageTable().Text(text), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+bool Finite(const TImgPoint& p) {
+    return std::isfinite(p.RealX) && std::isfinite(p.RealY);
+}
+
+void SetGlobal(TPoint2D& point, const TCurveXY& xy) {
+    point.GlobalX = xy.X;
+    point.GlobalY = xy.Y;
+}
+
+// Counts points among the first n that survive the removal of later duplicates of each.
+template <class Same> bool FiveDistinct(std::span<const TPoint2D> points, int needed, Same same) {
+    const int n = std::clamp(needed, 0, static_cast<int>(points.size()));
+    std::vector<const TPoint2D*> work;
+    for (int i = 0; i < n; ++i)
+        work.push_back(&points[static_cast<std::size_t>(i)]);
+    int duplicates = 0;
+    while (!work.empty()) {
+        const TPoint2D& first = *work.front();
+        const auto later =
+            std::remove_if(work.begin() + 1, work.end(), [&](const TPoint2D* p) { return same(first, *p); });
+        duplicates += static_cast<int>(work.end() - later);
+        work.erase(later, work.end());
+        work.erase(work.begin());
+    }
+    return n - duplicates >= 5;
+}
+
+// The least-squares line through the points' global positions, as the regression line fits it:
+// the coordinate of the larger spread is the independent one, and the ends lie at its extremes.
+// Solved on centred positions. The points must not all coincide.
+TLine FittedLine(std::span<const TPoint2D> points) {
+    const double n = static_cast<double>(points.size());
+    double mx = 0.0, my = 0.0;
+    for (const TPoint2D& p : points) {
+        mx += p.GlobalX;
+        my += p.GlobalY;
+    }
+    mx /= n;
+    my /= n;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (const TPoint2D& p : points) {
+        sxx += (p.GlobalX - mx) * (p.GlobalX - mx);
+        syy += (p.GlobalY - my) * (p.GlobalY - my);
+        sxy += (p.GlobalX - mx) * (p.GlobalY - my);
+    }
+    const bool alongX = sxx > syy;
+    const double slope = sxy / (alongX ? sxx : syy);
+    double uMin = 0.0, uMax = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double u = alongX ? points[i].GlobalX - mx : points[i].GlobalY - my;
+        if (i == 0 || u < uMin) uMin = u;
+        if (i == 0 || u > uMax) uMax = u;
+    }
+    TLine line;
+    const auto place = [&](TPoint2D& end, double u) {
+        end.GlobalX = alongX ? mx + u : mx + slope * u;
+        end.GlobalY = alongX ? my + slope * u : my + u;
+    };
+    place(line.StartPoint, uMin);
+    place(line.EndPoint, uMax);
+    line.UpdateLengthAndDeltas();
+    line.UpdateMiddlePoint();
+    return line;
+}
+
+} // namespace
+
+TEllipse::TEllipse() = default;
+
+TEllipse::TEllipse(const TEllipse& other) : TEllipse() {
+    *this = other;
+}
+
+TEllipse::~TEllipse() = default;
+
+TEllipse& TEllipse::operator=(const TEllipse& other) {
+    if (this == &other) return *this;
+    Name = "Ellipse";
+    Center = other.Center;
+    Points = other.Points;
+    Outline = other.Outline;
+    Area = other.Area;
+    MA = other.MA;
+    MB = other.MB;
+    FocalDistance = other.FocalDistance;
+    Angle = other.Angle;
+    PixelBox = other.PixelBox;
+    RealBox = other.RealBox;
+    FitCenter = other.FitCenter;
+    AxisEnds = other.AxisEnds;
+    AssignTolerances(other);
+    Checked = other.Checked;
+    return *this;
+}
+
+void TEllipse::AssignTolerances(const TEllipse& other) {
+    Tolerances = other.Tolerances;
+}
+
+void TEllipse::SetPointCount(int n) {
+    Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
+}
+
+template <class F> void TEllipse::ForEachPoint(F f) {
+    f(FitCenter);
+    for (TPoint2D& p : AxisEnds)
+        f(p);
+    for (TPoint2D& p : Outline)
+        f(p);
+    f(Center);
+    for (TPoint2D& p : Points)
+        f(p);
+}
+
+// Image records
+
+bool TEllipse::SetFromImgEllipse(const TImgEllipse& record) {
+    const bool finite = Finite(record.Center) && Finite(record.FitCenter) &&
+                        std::all_of(record.AxisPoints.begin(), record.AxisPoints.end(), Finite) &&
+                        std::isfinite(record.Area) && std::isfinite(record.MA) && std::isfinite(record.MB) &&
+                        std::isfinite(record.FocalDistance) && std::isfinite(record.Angle);
+    if (!finite) return false;
+    SetPointCount(1);
+    Points[0].SetFromImgPoint(record.Center);
+    Center.SetFromImgPoint(record.Center);
+    FitCenter.SetFromImgPoint(record.FitCenter);
+    for (std::size_t i = 0; i < AxisEnds.size(); ++i)
+        AxisEnds[i].SetFromImgPoint(record.AxisPoints[i]);
+    Area = record.Area;
+    MA = record.MA;
+    MB = record.MB;
+    FocalDistance = record.FocalDistance;
+    Angle = record.Angle;
+    return true;
+}
+
+void TEllipse::ToImgEllipse(TImgEllipse& record, bool local) const {
+    Center.ToImgPoint(record.Center, local);
+    FitCenter.ToImgPoint(record.FitCenter, local);
+    for (std::size_t i = 0; i < AxisEnds.size(); ++i)
+        AxisEnds[i].ToImgPoint(record.AxisPoints[i], local);
+    record.Area = Area;
+    record.MA = MA;
+    record.MB = MB;
+    record.FocalDistance = FocalDistance;
+    record.Angle = Angle;
+}
+
+void TEllipse::BuildOutline(TGeometricSet* set) {
+    Outline.clear();
+    for (const TCurveXY& xy : EllipseOutline(MA, MB, Angle, FitCenter.GlobalX, FitCenter.GlobalY)) {
+        TPoint2D point;
+        SetGlobal(point, xy);
+        if (set) point.GlobalToPixel(&set->Grid);
+        Outline.push_back(point);
+    }
+}
+
+// Fit and input checks
+
+bool TEllipse::FitLeastSquares() {
+    std::vector<TCurveXY> xy;
+    xy.reserve(Points.size());
+    for (const TPoint2D& p : Points)
+        xy.push_back({p.GlobalX, p.GlobalY});
+    const curvefit::TEllipseFitResult r = curvefit::FitEllipse(xy);
+    if (r.hasFrame) {
+        Angle = r.angle;
+        SetGlobal(Center, r.centre);
+        SetGlobal(FitCenter, r.fitCentre);
+        for (std::size_t i = 0; i < AxisEnds.size(); ++i)
+            SetGlobal(AxisEnds[i], r.axisEnds[i]);
+    }
+    if (r.hasAxes) {
+        MA = r.MA;
+        MB = r.MB;
+        FocalDistance = r.focalDistance;
+    }
+    if (r.hasArea) Area = r.area;
+    if (r.message != curvefit::kNoMessage) ShowMessage(r.message);
+    return r.ok();
+}
+
+bool TEllipse::HasFiveDistinctPoints() const {
+    return FiveDistinct(Points, PointsNeeded, [](const TPoint2D& a, const TPoint2D& b) {
+        return std::fabs(a.GlobalX - b.GlobalX) <= 1e-10 && std::fabs(a.GlobalY - b.GlobalY) <= 1e-10;
+    });
+}
+
+bool TEllipse::HasFiveDistinctPixelPoints() const {
+    return FiveDistinct(Points, PointsNeeded,
+                        [](const TPoint2D& a, const TPoint2D& b) { return a.SamePixel(b); });
+}
+
+bool TEllipse::PointsOnLine(const TLine& line) const {
+    return std::all_of(Points.begin(), Points.end(),
+                       [&line](const TPoint2D& p) { return IsPointOnLine(p, line); });
+}
+
+// Point input
+
+bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
+    if (PointsTaken < 1) return false;
+    TPoint2D point(pixelX, pixelY, clRed);
+    TImgPoint work;
+    if (!set || !PixelToGlobalByCalibration(work, point, calibration)) {
+        // The pick is not taken; the operator picks that point again.
+        --PointsTaken;
+        return false;
+    }
+    const int needed = PointsNeeded;
+    if (PointsTaken < needed) {
+        set->InputPoints.push_back(point);
+        return false;
+    }
+    PointsTaken = needed;
+    set->InputPoints.push_back(point);
+
+    const auto discard = [&](int message) {
+        if (message >= 0) ShowMessage(message);
+        set->InputPoints.clear();
+        PointsTaken = 0;
+        return false;
+    };
+    // Only the points that were taken count, should the list hold fewer than needed.
+    SetPointCount(std::min(needed, static_cast<int>(set->InputPoints.size())));
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        Points[i] = set->InputPoints[i];
+        GlobalToPixelByCalibration(work, Points[i], calibration);
+    }
+    if (!HasFiveDistinctPoints()) return discard(2);
+    // The working regression line is not built yet; this fit follows its rule.
+    if (PointsOnLine(FittedLine(Points))) return discard(9);
+    if (!FitLeastSquares()) {
+        FitValid = false;
+        return discard(-1);
+    }
+
+    GlobalToPixelByCalibration(work, Center, calibration);
+    BuildOutline(set);
+    for (TPoint2D& p : Outline)
+        GlobalToPixelByCalibration(work, p, calibration);
+    for (TPoint2D& p : AxisEnds)
+        GlobalToPixelByCalibration(work, p, calibration);
+    set->InputPoints.clear();
+
+    TImgEllipse record;
+    ToImgEllipse(record, false);
+    const bool added = set->AddImageElement(record);
+    PointsTaken = 0;
+    FitValid = false;
+    return added;
+}
+
+// Tolerances
+
+void TEllipse::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
+    Tolerances[CXRecord].Evaluate(Center.LocalX);
+    Tolerances[CYRecord].Evaluate(Center.LocalY);
+    Tolerances[MARecord].Evaluate(MA);
+    Tolerances[MBRecord].Evaluate(MB);
+    Tolerances[AreaRecord].Evaluate(Area);
+    EvaluatePosition();
+}
+
+void TEllipse::EvaluatePosition() {
+    TStandardValue_Tolerance& x = Tolerances[CXRecord];
+    TStandardValue_Tolerance& y = Tolerances[CYRecord];
+    x.Deviation = Center.LocalX - x.Nominal;
+    y.Deviation = Center.LocalY - y.Nominal;
+    Tolerances[PositionRecord].SetGeometricValue(
+        2.0 * std::sqrt(x.Deviation * x.Deviation + y.Deviation * y.Deviation), true);
+}
+
+void TEllipse::DefaultNominals() {
+    const double values[] = {Center.LocalX, Center.LocalY, MA, MB, Area};
+    for (int r = CXRecord; r <= AreaRecord; ++r)
+        if (!Tolerances[r].NominalSet) Tolerances[r].Nominal = values[r];
+}
+
+// Drawing
+
+void TEllipse::DrawOutline(TCanvas* canvas) const {
+    if (Outline.empty()) return;
+    canvas->MoveTo(Outline.front().PixelX, Outline.front().PixelY);
+    for (std::size_t i = 1; i < Outline.size(); ++i)
+        canvas->LineTo(Outline[i].PixelX, Outline[i].PixelY);
+    canvas->LineTo(Outline.front().PixelX, Outline.front().PixelY);
+}
+
+void TEllipse::Draw(TCanvas* canvas) {
+    if (!CheckCanvas(canvas)) return;
+    ApplyPen(canvas, clLime, PenWidth);
+    canvas->Brush.Style = bsClear;
+    if (IsInImage()) {
+        DrawOutline(canvas);
+        for (TPoint2D& p : Points)
+            p.Draw(canvas);
+    }
+    Center.Draw(canvas);
+    for (TPoint2D& p : AxisEnds)
+        p.Draw(canvas);
+}
+
+void TEllipse::DrawDual(TCanvas* first, TCanvas* second) {
+    if (!CheckCanvas(first)) return;
+    ApplyPen(first, clGreen, PenWidth);
+    first->Brush.Style = bsClear;
+    DrawOutline(first);
+    Center.Draw(first);
+    for (TPoint2D& p : AxisEnds)
+        p.Draw(first);
+    if (!second) return;
+    ApplyPen(second, clBlack, PenWidth);
+    second->Brush.Style = bsClear;
+    DrawOutline(second);
+}
+
+void TEllipse::DrawColored(TCanvas* canvas, TColor color, int width) {
+    if (!CheckCanvas(canvas)) return;
+    ApplyPen(canvas, color, width);
+    canvas->Brush.Style = bsClear;
+    if (IsInImage()) {
+        DrawOutline(canvas);
+        // The first input point is where the number sits; it is not drawn here.
+        for (std::size_t i = 1; i < Points.size(); ++i)
+            Points[i].DrawColored(canvas, color, width);
+    }
+    Center.DrawColored(canvas, color, width);
+    for (TPoint2D& p : AxisEnds)
+        p.DrawColored(canvas, color, width);
+}
+
+void TEllipse::DrawNumber(TCanvas* canvas, int index) {
+    if (!Points.empty()) DrawNumberAt(canvas, Points.front().PixelX, Points.front().PixelY, index);
+}
+
+std::unique_ptr<TElement> TEllipse::Create() const {
+    return std::make_unique<TEllipse>();
+}
+
+// Conversions and transforms
+
+void TEllipse::PixelToGlobal(TGrid* grid) {
+    for (TPoint2D& p : Points)
+        p.PixelToGlobal(grid);
+    FitValid = FitLeastSquares();
+    if (!FitValid) return;
+    Center.GlobalToPixel(grid);
+    FitCenter.GlobalToPixel(grid);
+    UpdateRealBox();
+    for (TPoint2D& p : AxisEnds)
+        p.GlobalToPixel(grid);
+}
+
+void TEllipse::GlobalToPixelRaw(TGrid* grid) {
+    for (TPoint2D& p : Points)
+        p.GlobalToPixelRaw(grid);
+    Center.GlobalToPixelRaw(grid);
+    FitCenter.GlobalToPixelRaw(grid);
+    for (TPoint2D& p : Outline)
+        p.GlobalToPixelRaw(grid);
+    UpdatePixelBox();
+    for (TPoint2D& p : AxisEnds)
+        p.GlobalToPixelRaw(grid);
+}
+
+void TEllipse::GlobalToPixel(TGrid* grid) {
+    GlobalToPixelRaw(grid);
+    for (TPoint2D& p : Points)
+        p.GlobalToPixel(grid);
+    Center.GlobalToPixel(grid);
+    FitCenter.GlobalToPixel(grid);
+    for (TPoint2D& p : Outline)
+        p.GlobalToPixel(grid);
+    UpdatePixelBox();
+    for (TPoint2D& p : AxisEnds)
+        p.GlobalToPixel(grid);
+}
+
+void TEllipse::ScaleShape(double k) {
+    Area *= k * k;
+    MA *= k;
+    MB *= k;
+    FocalDistance *= k;
+}
+
+void TEllipse::ToInch() {
+    ForEachPoint([](TPoint2D& p) { p.ToInch(); });
+    ScaleShape(MillimetreToInch);
+}
+
+void TEllipse::ToMillimetre() {
+    ForEachPoint([](TPoint2D& p) { p.ToMillimetre(); });
+    ScaleShape(InchToMillimetre);
+}
+
+void TEllipse::GlobalToLocal(TGrid* grid) {
+    ForEachPoint([grid](TPoint2D& p) { p.GlobalToLocal(grid); });
+    DefaultNominals();
+}
+
+void TEllipse::LocalToGlobal(TGrid* grid) {
+    ForEachPoint([grid](TPoint2D& p) { p.LocalToGlobal(grid); });
+}
+
+void TEllipse::Translate(double dx, double dy) {
+    ForEachPoint([dx, dy](TPoint2D& p) { p.Translate(dx, dy); });
+}
+
+void TEllipse::Rotate(double angle) {
+    ForEachPoint([angle](TPoint2D& p) { p.Rotate(angle); });
+}
+
+void TEllipse::RotateToGlobal(TGrid* grid, double angle) {
+    ForEachPoint([grid, angle](TPoint2D& p) { p.RotateToGlobal(grid, angle); });
+}
+
+void TEllipse::UpdateRealBox() {
+    RealBoxOf(Outline, RealBox);
+}
+
+void TEllipse::UpdatePixelBox() {
+    PixelBoxOf(Outline, PixelBox);
+}
+
+void TEllipse::IndexPoints() {
+    Center.HitPart = 0;
+    for (std::size_t i = 0; i < Points.size(); ++i)
+        Points[i].HitPart = static_cast<int>(i) + 1;
+}
+
+bool TEllipse::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
+    if (Center.HitTest(probe, hit)) return true;
+    for (std::size_t i = 0; i < Points.size(); ++i)
+        if (Points[i].HitTest(probe, hit)) {
+            hit.HitPart = static_cast<int>(i) + 1;
+            return true;
+        }
+    for (std::size_t j = 0; j < AxisEnds.size(); ++j)
+        if (AxisEnds[j].HitTest(probe, hit)) {
+            hit.HitPart = GetPointCount() + static_cast<int>(j) + 1;
+            return true;
+        }
+    return false;
+}
+
+// Tree and result table
+
+void TEllipse::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* second,
+                           std::vector<TTreeNode*>& nodes, int index) {
+    IndexPoints();
+    DrawNumber(canvas, index);
+    AddElementNode(second, nodes, index, MessageTable().Text(2070), kTreeImage);
+}
+
+void TEllipse::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
+                              const OutputQuantityFlags& flags) {
+    GlobalToLocal(grid);
+    SetResultRows(table, flags, FirstOutputFlag, RecordCount);
+    SetResultCaption(caption, index, MessageTable().Text(2070));
+    SetResultRow(table, 1, MessageTable().Text(2071), Center.LocalX, Tolerances[CXRecord]);
+    SetResultRow(table, 2, MessageTable().Text(2072), Center.LocalY, Tolerances[CYRecord]);
+    // The major row shows the larger semi-axis with its own record, whichever axis it lies on.
+    const bool aIsMajor = MA > MB;
+    const Record major = aIsMajor ? MARecord : MBRecord;
+    const Record minor = aIsMajor ? MBRecord : MARecord;
+    SetResultRow(table, 3, MessageTable().Text(2073), aIsMajor ? MA : MB, Tolerances[major]);
+    SetResultRow(table, 4, MessageTable().Text(2074), aIsMajor ? MB : MA, Tolerances[minor]);
+    SetResultRow(table, 5, MessageTable().Text(2075), Area, Tolerances[AreaRecord]);
+    const TStandardValue_Tolerance& position = Tolerances[PositionRecord];
+    SetResultRow(table, 6, MessageTable().Text(2080), position.Nominal, position, false);
+}
+
+// Text form
+
+void TEllipse::Write(std::ostream& out) const {
+    using tavro::WriteLine;
+    WriteLine(out, Name);
+    Center.Write(out);
+    FitCenter.Write(out);
+    WriteLine(out, MA);
+    WriteLine(out, MB);
+    WriteLine(out, FocalDistance);
+    WriteLine(out, Angle);
+    WriteLine(out, Area);
+    WriteLine(out, GetPointCount());
+    for (const TPoint2D& p : Points)
+        p.Write(out);
+    for (const TPoint2D& p : AxisEnds)
+        p.Write(out);
+    for (const TStandardValue_Tolerance& record : Tolerances)
+        record.Write(out);
+    WriteLine(out, Number);
+    WriteLine(out, Checked);
+}
+
+void TEllipse::Read(std::istream& in) {
+    // Everything is read into a fresh ellipse first, so a fault changes nothing here.
+    TEllipse text;
+    std::string name;
+    int count = 0;
+    const auto fail = [&in] { in.setstate(std::ios::failbit); };
+    if (!tavro::ReadWord(in, name) || name != "Ellipse") return fail();
+    text.Center.Read(in);
+    text.FitCenter.Read(in);
+    if (!in || !tavro::ReadNumber(in, text.MA) || !tavro::ReadNumber(in, text.MB) ||
+        !tavro::ReadNumber(in, text.FocalDistance) || !tavro::ReadNumber(in, text.Angle) ||
+        !tavro::ReadNumber(in, text.Area) || !tavro::ReadCount(in, count, kPointTextChars))
+        return fail();
+    for (int i = 0; i < count && in; ++i) {
+        TPoint2D point;
+        point.Read(in);
+        text.Points.push_back(point);
+    }
+    for (TPoint2D& p : text.AxisEnds)
+        p.Read(in);
+    for (TStandardValue_Tolerance& record : text.Tolerances)
+        record.Read(in);
+    if (!in || !tavro::ReadNumber(in, text.Number) || !tavro::ReadFlag(in, text.Checked)) return fail();
+
+    Center = text.Center;
+    FitCenter = text.FitCenter;
+    MA = text.MA;
+    MB = text.MB;
+    FocalDistance = text.FocalDistance;
+    Angle = text.Angle;
+    Area = text.Area;
+    Points = std::move(text.Points);
+    AxisEnds = text.AxisEnds;
+    Tolerances = text.Tolerances;
+    Number = text.Number;
+    Checked = text.Checked;
+}
