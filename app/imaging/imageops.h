@@ -3,7 +3,7 @@
 // milliseconds it took in elapsedMs (-1 when a copy or negative was refused). Nothing outside a
 // region's rectangle is read or written.
 
-#include "image.h"
+#include "kzimage.h"
 #include "roi.h"
 
 class KzImage {

@@ -1,7 +1,7 @@
 #include "mykz.h"
 
 // The platform's picture; its header shares its file name with the image classes of this folder.
-#include "../../platform/ui/image.h"
+#include "image.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 // runs the same work on the same region; the table at the end gives each pair's times and the
 // ratio of the library's time to OpenCV's, against its target where there is one.
 
-#include "image.h"
+#include "kzimage.h"
 #include "imageops.h"
 #include "measure.h"
 #include "object.h"

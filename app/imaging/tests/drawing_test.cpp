@@ -1,5 +1,5 @@
 #include "canvas.h"
-#include "image.h"
+#include "kzimage.h"
 
 #include <gtest/gtest.h>
 #include <limits>

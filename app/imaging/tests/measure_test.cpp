@@ -1,6 +1,6 @@
 #include "measure.h"
 
-#include "image.h"
+#include "kzimage.h"
 #include "scene.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "mykz.h"
 
-#include "../../../platform/ui/image.h"
+#include "image.h"
 
 #include <climits>
 #include <gtest/gtest.h>

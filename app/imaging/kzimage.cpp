@@ -1,4 +1,4 @@
-#include "image.h"
+#include "kzimage.h"
 
 #include "drawing.h"
 #include "files.h"

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "kzimage.h"
 #include "imageops.h"
 
 #include <climits>
