@@ -121,30 +121,32 @@ std::unique_ptr<TElement> TPoint2DCollect::Create() const {
 
 // Input
 
-bool TPoint2DCollect::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
-    if (!set) return false;
-    std::vector<TPoint2D>& buffer = set->InputPoints;
-    if (PointsNeeded < 0) {
+bool CollectPick(int pixelX, int pixelY, std::vector<TPoint2D>& buffer, TCalibrate* calibration,
+                 int leastNeeded, std::vector<TPoint2D>& taken) {
+    if (PointsNeeded < leastNeeded) {
         // A count that can never be reached would keep the buffer growing.
         buffer.clear();
         PointsTaken = 0;
         return false;
     }
-    const bool last = std::min(PointsTaken, PointsNeeded) == PointsNeeded;
+    PointsTaken = std::min(PointsTaken, PointsNeeded);
+    const bool last = PointsTaken == PointsNeeded;
     if (PointsTaken < 1 && !last) return false;
     TPoint2D picked(pixelX, pixelY, kPickColor);
     TImgPoint work;
     if (!PixelToGlobalByCalibration(work, picked, calibration)) {
-        PointsTaken = std::max(0, std::min(PointsTaken, PointsNeeded) - 1);
+        PointsTaken = std::max(0, PointsTaken - 1);
         return false;
     }
     buffer.push_back(picked);
     if (!last) return false;
-
-    // The buffer holds fewer than PointsNeeded points when the caller skipped a count; only the
-    // points taken are used.
     const std::size_t count = std::min(buffer.size(), static_cast<std::size_t>(PointsNeeded));
-    Points.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    taken.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    return true;
+}
+
+bool TPoint2DCollect::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
+    if (!set || !CollectPick(pixelX, pixelY, set->InputPoints, calibration, 0, Points)) return false;
     TImgPointGroup& group = set->WorkImgPointGroup;
     for (TPoint2D& point : Points) {
         TImgPoint image;
@@ -153,7 +155,7 @@ bool TPoint2DCollect::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCa
         GlobalToPixelByCalibration(image, point, calibration);
         group.Points.push_back(image);
     }
-    buffer.clear();
+    set->InputPoints.clear();
     set->AddImageElement(group);
     PointsTaken = 0;
     group.Points.clear();

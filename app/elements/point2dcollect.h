@@ -19,6 +19,15 @@ class TPointBox;
 void WritePointList(std::ostream& out, const std::vector<TPoint2D>& points);
 bool ReadPointList(std::istream& in, std::vector<TPoint2D>& points);
 
+// One pick of a point-by-point input (PointsTaken raised before the call): the pick becomes a
+// point (colour 0xFF) with its global position through the calibration, appended to the set's
+// input buffer; a PointsTaken above PointsNeeded is lowered to it. True on the last pick, with
+// taken := the first PointsNeeded buffer points (fewer when the caller skipped a count). Nothing
+// is taken while PointsTaken is below 1; a pick the calibration cannot map is not counted; a
+// PointsNeeded below leastNeeded refuses the input, empties the buffer and resets PointsTaken.
+bool CollectPick(int pixelX, int pixelY, std::vector<TPoint2D>& buffer, TCalibrate* calibration,
+                 int leastNeeded, std::vector<TPoint2D>& taken);
+
 class TPoint2DCollect : public TElement {
 public:
     // The output-quantity flag of the number of points.

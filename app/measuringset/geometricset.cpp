@@ -166,6 +166,20 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         created->SetFromImgLine(*line);
         // Ends that are not finite, or too far apart to measure, make no line.
         if (!std::isfinite(created->Length)) return false;
+    } else if (record.GetName() == "RegressionLine") {
+        const auto* line = dynamic_cast<const TImgRegressionLine*>(&record);
+        if (!line || !IsFinitePoint(line->Line.StartPoint) || !IsFinitePoint(line->Line.EndPoint) ||
+            !std::all_of(line->InputPoints.begin(), line->InputPoints.end(), IsFinitePoint) ||
+            !std::isfinite(line->AverageShift) || !std::isfinite(line->MaxShift) ||
+            !std::isfinite(line->MinShift))
+            return false;
+        TRegressionLine* created = CreateLike(WorkRegressionLine, element);
+        if (!created) return false;
+        // The image tool's shifts are kept as they came.
+        created->SetFromImgRegressionLine(*line);
+        created->UpdateLengthAndDeltas();
+        created->UpdateMiddlePoint();
+        if (!std::isfinite(created->Length)) return false;
     } else if (record.GetName() == "PointGroup") {
         const auto* group = dynamic_cast<const TImgPointGroup*>(&record);
         if (!group || !std::all_of(group->Points.begin(), group->Points.end(), IsFinitePoint)) return false;

@@ -14,6 +14,7 @@
 #include "point2dcollect.h"
 #include "pointlinedis.h"
 #include "rectangle.h"
+#include "regressionline.h"
 #include "resourcereturnmanager.h"
 #include "twolinecrosspoint.h"
 
@@ -61,7 +62,8 @@ public:
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
     // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,
-    // WorkPointCircleTangentLine, WorkMiddleSeparateLine, WorkRegressionLine here,
+    // WorkPointCircleTangentLine, WorkMiddleSeparateLine here,
+    TRegressionLine WorkRegressionLine;
     TBSpline WorkBSpline;
     TPoint2DCollect WorkPoint2DCollect;
     // then WorkParallelLine, WorkTwoCircleTangentLine here,

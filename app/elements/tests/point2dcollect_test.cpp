@@ -1,7 +1,8 @@
 #include "point2dcollect.h"
 
-#include "calibrate.h"
 #include "control.h"
+#include "elementglobals.h"
+#include "exactcalibration.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
@@ -17,25 +18,8 @@
 
 namespace {
 
-// 1/128 mm per camera pixel, image Y downward onto stage Y upward, so every position is exact.
-TCalibrate ExactCalibration() {
-    TCalibrate calibration;
-    const double a[6] = {1.0 / 128, 0.0, -2.5, 0.0, -1.0 / 128, 1.875};
-    for (int i = 0; i < 6; ++i)
-        calibration.CoeffLinear(i, 0) = a[i];
-    return calibration;
-}
-
-class CollectTest : public ::testing::Test {
+class CollectTest : public ElementGlobalsTest {
 protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        PixelSize = 1.0;
-        PointsTaken = 0;
-        PointsNeeded = 0;
-        ShowNumbers = ShowCrossMarks = true;
-    }
     // One pick as the set makes it: the counter first, then the working instance.
     bool Pick(int x, int y) {
         ++PointsTaken;

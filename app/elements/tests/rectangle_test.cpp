@@ -1,6 +1,7 @@
 #include "rectangle.h"
 
 #include "control.h"
+#include "elementglobals.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-class RectangleTest : public ::testing::Test {
-protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        PixelSize = 1.0;
-        ImageWidth = 495;
-        ImageHeight = 414;
-        ShowNumbers = ShowCrossMarks = true;
-        MessageTable().NumberFormat = "0.000";
-    }
-};
+using RectangleTest = ElementGlobalsTest;
 
 using Five = std::array<TRectPoint, 5>;
 using Four = std::array<TRectPoint, 4>;
