@@ -7,6 +7,7 @@
 #include "kdmessage.h"
 #include "line.h"
 #include "pointbox.h"
+#include "regressionline.h"
 #include "sameness.h"
 #include "services.h"
 #include "textio.h"
@@ -51,44 +52,6 @@ template <class Same> bool FiveDistinct(std::span<const TPoint2D> points, int ne
         work.erase(work.begin());
     }
     return n - duplicates >= 5;
-}
-
-// The least-squares line through the points' global positions, as the regression line fits it:
-// the coordinate of the larger spread is the independent one, and the ends lie at its extremes.
-// Solved on centred positions. The points must not all coincide.
-TLine FittedLine(std::span<const TPoint2D> points) {
-    const double n = static_cast<double>(points.size());
-    double mx = 0.0, my = 0.0;
-    for (const TPoint2D& p : points) {
-        mx += p.GlobalX;
-        my += p.GlobalY;
-    }
-    mx /= n;
-    my /= n;
-    double sxx = 0.0, syy = 0.0, sxy = 0.0;
-    for (const TPoint2D& p : points) {
-        sxx += (p.GlobalX - mx) * (p.GlobalX - mx);
-        syy += (p.GlobalY - my) * (p.GlobalY - my);
-        sxy += (p.GlobalX - mx) * (p.GlobalY - my);
-    }
-    const bool alongX = sxx > syy;
-    const double slope = sxy / (alongX ? sxx : syy);
-    double uMin = 0.0, uMax = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const double u = alongX ? points[i].GlobalX - mx : points[i].GlobalY - my;
-        if (i == 0 || u < uMin) uMin = u;
-        if (i == 0 || u > uMax) uMax = u;
-    }
-    TLine line;
-    const auto place = [&](TPoint2D& end, double u) {
-        end.GlobalX = alongX ? mx + u : mx + slope * u;
-        end.GlobalY = alongX ? my + slope * u : my + u;
-    };
-    place(line.StartPoint, uMin);
-    place(line.EndPoint, uMax);
-    line.UpdateLengthAndDeltas();
-    line.UpdateMiddlePoint();
-    return line;
 }
 
 } // namespace
@@ -257,8 +220,12 @@ bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate
         GlobalToPixelByCalibration(work, Points[i], calibration);
     }
     if (!HasFiveDistinctPoints()) return discard(2);
-    // The working regression line is not built yet; this fit follows its rule.
-    if (PointsOnLine(FittedLine(Points))) return discard(9);
+    // Collinear points are caught on the set's working regression line, as every point input does.
+    TRegressionLine& fitted = set->WorkRegressionLine;
+    fitted.InputPoints.assign(Points.begin(), Points.end());
+    fitted.Fit();
+    fitted.GlobalToPixel(&set->Grid);
+    if (PointsOnLine(TLine(fitted))) return discard(9);
     if (!FitLeastSquares()) {
         FitValid = false;
         return discard(-1);
