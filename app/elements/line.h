@@ -112,8 +112,9 @@ public:
     bool SignedDistance(const TPoint2D& point, double& distance) const;
 
     // All eleven records against the part's element list. A datum index outside the list skips
-    // that record (its datum pointer is cleared).
-    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    // that record (its datum pointer is cleared). Virtual, so a regression line held as a line
+    // still judges its shift records.
+    virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
     // Rebuilds the angularity record's reference: the datum turned by the record's angle about
     // its end of smaller X.
     void BuildAngularReference(const TElement* datum);

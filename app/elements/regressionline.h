@@ -83,7 +83,7 @@ public:
     void SetFromImgRegressionLine(const TImgRegressionLine& line);
     // The line's eleven records (the geometric ones through this class's evaluations), then the
     // three shift records. A datum index outside the list skips that record.
-    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
 
     // Draws as a line; the points are not drawn, and not on the second canvas.
     void DrawDual(TCanvas*, TCanvas*) override {}

@@ -245,7 +245,8 @@ TEST_F(RegressionTest, EvaluatesTheLineRecordsThenTheShiftsAndDefaultsTheirNomin
     largest.Nominal = 0.1;
     largest.UpperSet = true;
     largest.UpperTol = 0.01;
-    line.EvaluateTolerances(elements);
+    TLine& asLine = line; // the dispatcher may hold it as a line
+    asLine.EvaluateTolerances(elements);
     EXPECT_EQ(parallelism.Datum, elements[0].get());
     EXPECT_NEAR(parallelism.Nominal, 0.5, 1e-12);
     EXPECT_TRUE(largest.OutOfTolerance);
