@@ -15,6 +15,7 @@
 int PointsTaken = 0;
 int PointsNeeded = 0;
 int PickedIndex = 0;
+int FramePickCount = 0;
 double PixelSize = 1.0;
 int ImageWidth = 495;
 int ImageHeight = 414;

@@ -31,6 +31,9 @@ extern int PointsNeeded;
 // List index of the element last highlighted under the mouse, in the trees or by the arrow keys:
 // the construction tools take their input element from it.
 extern int PickedIndex;
+// Picks taken by the coordinate tools that build a rotated and translated part frame; zeroed by
+// their completion, by some refused picks and by the machine-origin command.
+extern int FramePickCount;
 // Millimetres (or inches) per pixel of the element drawing.
 extern double PixelSize;
 // Smallest usable PixelSize: conversions to drawing pixels do nothing below it.

@@ -10,12 +10,14 @@
 #include "grid.h"
 #include "imagerecords.h"
 #include "line.h"
+#include "matrix.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "pointlinedis.h"
 #include "rectangle.h"
 #include "regressionline.h"
 #include "resourcereturnmanager.h"
+#include "shiftstate.h"
 #include "twolinecrosspoint.h"
 
 #include <cstdint>
@@ -29,6 +31,7 @@ class TTreeView;
 class TTreeNode;
 class TScrollBox;
 class TAutoInspection;
+class TCalibrate;
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
@@ -194,4 +197,103 @@ public:
 
 private:
     TCanvas* DrawingCanvas() const;
+
+    // ---- Measure modes, picks, the construction tools' entry points and the part frame ----
+public:
+    // The mode a right-button pick feeds; writes the picking prompt of modes 0 to 19 and always
+    // empties the input under way (InputPoints, the tools' pick states, PointsTaken).
+    void SetMeasureMode(std::int16_t mode);
+    // A press on the drawing (button 0 left, 1 right, 2 middle): left starts the drag action's
+    // band and shows the current element's result; right runs the tool of the mode while the
+    // list is not empty.
+    void RunMeasureMode(std::uint8_t button, int x, int y);
+    // Pointing (the element under the mouse becomes current and picked, highlighted in magenta)
+    // and the rubber band of the drag action.
+    void DrawingMouseMove(TShiftState shift, int x, int y);
+    // The left-button release that ends a zoom or selection band.
+    void DrawingMouseUp(std::uint8_t button, TShiftState shift, int x, int y);
+    void StartZoomBand(int x, int y);
+    void StartSelectBand(int x, int y);
+    // The list index drawn in the hit map at a drawing pixel; -1 for none (white, off the map, no
+    // hit map, or a colour that names no element).
+    int HitIndexAt(int x, int y) const;
+
+    // A stage point (a live-image pixel and the calibration that maps it) fed to the working
+    // element; the prompt shows the points taken.
+    void StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibration);
+    void StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration);
+
+    // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
+    void ConstructPoint(int x, int y);
+    void ConstructLine(int x, int y);
+    void ConstructCircle(int x, int y);
+    void ConstructRectangle(int x, int y);
+    void ConstructEllipse(int x, int y);
+    void ConstructLineMidPoint(int x, int y);
+    void ConstructCenterToCenterDistance(int x, int y);
+    void ConstructTwoLineCrossPoint(int x, int y);
+    void ConstructPointLineDistance(int x, int y);
+    void ConstructCenterToLineDistance(int x, int y);
+    void ConstructCircleAndLineIntersection(int x, int y);
+    void ConstructCirclesIntersection(int x, int y);
+    void ConstructCentralLine(int x, int y);
+    void ConstructPointCircleTangentLines(int x, int y);
+    void ConstructRegressionLine(int x, int y);
+    void ConstructArc(int x, int y);
+    void ConstructBSpline(int x, int y);
+    void ConstructPointGroup(int x, int y);
+    void ConstructWidth(int x, int y);
+    void ConstructTwoCircleTangentLine(int x, int y);
+
+    // The coordinate tools of modes 1002 to 1010, each run on one pick at drawing pixel (x, y);
+    // (-1, -1) takes a picked line's ends in turn. The last pick installs the frame and brings
+    // every element into it.
+    void TranslateCoordinateTool(int x, int y);
+    void RotateCoordinateTool(int x, int y);
+    void PointLineTransform1Tool(int x, int y);
+    void TwoPointsMidpointTool(int x, int y);
+    void PointLineTransform2Tool(int x, int y);
+    void TwoLinesIntersectionTool(int x, int y);
+    void TwoPointsFormXTool(int x, int y);
+    void TwoPointsFormYTool(int x, int y);
+    void RePanTool(int x, int y);
+
+    // What a coordinate command does to the set before its tool runs (mode 1002 to 1010): the
+    // local origin placed at the drawn origin when the command's frame kind is new, the frame-kind
+    // flags and the mode, the offset record (modes 1004 to 1009, when given), and the input under
+    // way emptied.
+    void StartCoordinateCommand(std::int16_t mode, const TCoordinateSetup* offset = nullptr);
+    // Back to the machine frame: idle mode, no frame kind, angle 0, the view reset, the input and
+    // both pick counters emptied.
+    void ReturnToMachineFrame();
+
+    // The part origin in machine coordinates and the frame angle.
+    void GetRotatedOrigin(TImgPoint& origin, double& angle) const;
+    // Installs a rotated and translated frame with its origin at machine (x, y) (shifted by the
+    // offset record's X and Y) and the given angle, and brings every element into it. Values that
+    // are not finite change nothing.
+    void SetPartOrigin(double x, double y, double angle);
+    // The same with the part X axis pointing from (x1, y1) to (x2, y2).
+    void SetPartOriginFromLine(double x, double y, double x1, double y1, double x2, double y2);
+    // Part to machine coordinates for a row vector [u, v, 1].
+    Matrix GetFrameMatrix() const;
+
+private:
+    // The prompt "0/<picks><suffix>" of a construction mode; empty for other modes.
+    static std::string StartPrompt(std::int16_t mode);
+    void SetPrompt(const std::string& text);
+    void StartBand(int x, int y);
+    void DrawBand(const TPoint& corner);
+    // The point a coordinate tool's pick gives; false for a refused pick and for a picked index
+    // that names no element. lineEnd (0 start, 1 end) is the end a picked line gives for the
+    // position (-1, -1).
+    bool TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) const;
+    // Modes 1004 to 1009: one pick counted in FramePickCount.
+    void RunRotatedFrameTool(std::int16_t mode, int x, int y);
+    // Converts a pending rotated origin at once, so local coordinates and the frame calls are
+    // right even when the view does not move the drawn origin.
+    void ConvertPendingOrigin();
+    // Fit, result refresh, idle mode and every element into the new frame.
+    void FinishFrame();
+    void ApplyFrameToElements();
 };

@@ -1,0 +1,231 @@
+// Measure modes: the picking prompt, the dispatch of a pick to the tool of the mode, pointing at
+// elements on the drawing, the rubber bands of the zoom and selection windows, and the stage
+// points fed to the working elements.
+
+#include "geometricset.h"
+
+#include "control.h"
+#include "image.h"
+#include "treeview.h"
+
+#include <string>
+
+namespace {
+
+constexpr TColor kHighlight = 0xFF00FF;
+
+enum : std::uint8_t { kLeftButton = 0, kRightButton = 1 };
+enum : std::uint8_t { kZoomWindow = 4, kSelectWindow = 5 };
+
+std::string Prompt(long long taken, long long needed, const char* suffix) {
+    return std::to_string(taken) + "/" + std::to_string(needed) + suffix;
+}
+
+} // namespace
+
+std::string TGeometricSet::StartPrompt(std::int16_t mode) {
+    const long long n = PointsNeeded;
+    long long picks = 0;
+    const char* suffix = ":0/1";
+    switch (mode) {
+    case 0:
+        picks = 1;
+        break;
+    case 1:
+        picks = 2;
+        break;
+    case 3:
+        picks = 5;
+        break;
+    case 5:
+        picks = 2;
+        break;
+    case 2:
+    case 4:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        picks = n;
+        break;
+    case 6:
+    case 11:
+    case 19:
+        picks = 2 * n, suffix = ":0/2";
+        break;
+    case 7:
+    case 12:
+    case 18:
+        picks = 4, suffix = ":0/2";
+        break;
+    case 8:
+        picks = 3, suffix = ":0/2";
+        break;
+    case 9:
+    case 10:
+        picks = n + 2, suffix = ":0/2";
+        break;
+    case 13:
+        picks = n + 1, suffix = ":0/2";
+        break;
+    default:
+        return {};
+    }
+    return Prompt(0, picks, suffix);
+}
+
+void TGeometricSet::SetPrompt(const std::string& text) {
+    if (StatusControl) StatusControl->SetCaption(text);
+}
+
+void TGeometricSet::SetMeasureMode(std::int16_t mode) {
+    MeasureMode = mode;
+    if (const std::string prompt = StartPrompt(mode); !prompt.empty()) SetPrompt(prompt);
+    InputPoints.clear();
+    ResetPickStates();
+    PointsTaken = 0;
+}
+
+void TGeometricSet::RunMeasureMode(std::uint8_t button, int x, int y) {
+    if (button == kLeftButton) {
+        if (DragAction == kZoomWindow)
+            StartZoomBand(x, y);
+        else if (DragAction == kSelectWindow)
+            StartSelectBand(x, y);
+        // The result grid's refresh of the current element joins here with the selection.
+        return;
+    }
+    if (button != kRightButton || Elements.empty()) return;
+    using Tool = void (TGeometricSet::*)(int, int);
+    static constexpr Tool kConstructionTools[] = {
+        &TGeometricSet::ConstructPoint,
+        &TGeometricSet::ConstructLine,
+        &TGeometricSet::ConstructCircle,
+        &TGeometricSet::ConstructRectangle,
+        &TGeometricSet::ConstructEllipse,
+        &TGeometricSet::ConstructLineMidPoint,
+        &TGeometricSet::ConstructCenterToCenterDistance,
+        &TGeometricSet::ConstructTwoLineCrossPoint,
+        &TGeometricSet::ConstructPointLineDistance,
+        &TGeometricSet::ConstructCenterToLineDistance,
+        &TGeometricSet::ConstructCircleAndLineIntersection,
+        &TGeometricSet::ConstructCirclesIntersection,
+        &TGeometricSet::ConstructCentralLine,
+        &TGeometricSet::ConstructPointCircleTangentLines,
+        &TGeometricSet::ConstructRegressionLine,
+        &TGeometricSet::ConstructArc,
+        &TGeometricSet::ConstructBSpline,
+        &TGeometricSet::ConstructPointGroup,
+        &TGeometricSet::ConstructWidth,
+        &TGeometricSet::ConstructTwoCircleTangentLine,
+    };
+    static constexpr Tool kCoordinateTools[] = {
+        &TGeometricSet::TranslateCoordinateTool,
+        &TGeometricSet::RotateCoordinateTool,
+        &TGeometricSet::PointLineTransform1Tool,
+        &TGeometricSet::TwoPointsMidpointTool,
+        &TGeometricSet::PointLineTransform2Tool,
+        &TGeometricSet::TwoLinesIntersectionTool,
+        &TGeometricSet::TwoPointsFormXTool,
+        &TGeometricSet::TwoPointsFormYTool,
+        &TGeometricSet::RePanTool,
+    };
+    constexpr int kFirstCoordinateMode = 1002;
+    constexpr int kConstructionCount = static_cast<int>(std::size(kConstructionTools));
+    constexpr int kCoordinateCount = static_cast<int>(std::size(kCoordinateTools));
+    const int mode = MeasureMode;
+    if (mode >= 0 && mode < kConstructionCount) {
+        (this->*kConstructionTools[mode])(x, y);
+    } else if (mode >= kFirstCoordinateMode && mode < kFirstCoordinateMode + kCoordinateCount) {
+        (this->*kCoordinateTools[mode - kFirstCoordinateMode])(x, y);
+    }
+}
+
+int TGeometricSet::HitIndexAt(int x, int y) const {
+    if (!HitMapImage) return -1;
+    const TColor value = HitMapImage->Canvas()->GetPixel(x, y);
+    if (value == clWhite || value >= Elements.size()) return -1;
+    return static_cast<int>(value);
+}
+
+void TGeometricSet::DrawingMouseMove(TShiftState shift, int x, int y) {
+    TCanvas* canvas = DrawingCanvas();
+    if (!shift.Contains(ssLeft) && DragAction != kSelectWindow && !Elements.empty()) {
+        const int hit = HitIndexAt(x, y);
+        if (hit < 0) {
+            // The mouse left the element: it loses its highlight.
+            if (TElement* current = ElementAt(Current); current && canvas) current->Draw(canvas);
+        } else {
+            Current = hit;
+            if (TElement* picked = ElementAt(PickedIndex); picked && canvas) picked->Draw(canvas);
+            if (canvas) ElementAt(Current)->DrawColored(canvas, kHighlight, 1);
+            if (static_cast<std::size_t>(Current) < TreeNodes.size()) {
+                TTreeNode* node = TreeNodes[static_cast<std::size_t>(Current)];
+                if (TreeView) TreeView->SetSelected(node);
+                if (XTreeView) XTreeView->SetSelected(node);
+            }
+            PickedIndex = Current;
+        }
+    }
+    if ((DragAction == kZoomWindow || DragAction == kSelectWindow) && BandActive) {
+        const TPoint corner{x, y};
+        if (corner == Grid.GetDragEnd()) return;
+        DrawBand(Grid.GetDragEnd());
+        DrawBand(corner);
+        Grid.SetDragEnd(x, y);
+    }
+}
+
+void TGeometricSet::DrawingMouseUp(std::uint8_t button, TShiftState, int x, int y) {
+    if (button != kLeftButton || (DragAction != kZoomWindow && DragAction != kSelectWindow)) return;
+    BandActive = false;
+    // The band drawn last is the one to erase, also when the release lies elsewhere.
+    DrawBand(Grid.GetDragEnd());
+    if (TCanvas* canvas = DrawingCanvas()) {
+        canvas->Pen.Mode = pmCopy;
+        canvas->Pen.Style = psSolid;
+    }
+    Grid.SetDragEnd(x, y);
+    // The zoom to the window and the selection in the window join here with the view.
+}
+
+void TGeometricSet::StartZoomBand(int x, int y) {
+    StartBand(x, y);
+}
+
+void TGeometricSet::StartSelectBand(int x, int y) {
+    StartBand(x, y);
+}
+
+void TGeometricSet::StartBand(int x, int y) {
+    if (TCanvas* canvas = DrawingCanvas()) {
+        // Each band inverts the pixels under it; drawing it again restores them.
+        canvas->Pen.Mode = pmNot;
+        canvas->Brush.Style = bsClear;
+        canvas->Pen.Style = psDot;
+    }
+    Grid.SetDragStart(x, y);
+    Grid.SetDragEnd(x, y);
+    BandActive = true;
+}
+
+void TGeometricSet::DrawBand(const TPoint& corner) {
+    TCanvas* canvas = DrawingCanvas();
+    if (!canvas) return;
+    const TPoint start = Grid.GetDragStart();
+    canvas->Rectangle(start.x, start.y, corner.x, corner.y);
+}
+
+// Stage points
+
+void TGeometricSet::StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibration) {
+    WorkPoint2D.InputPoint(pixelX, pixelY, this, calibration);
+    SetPrompt("0/1:0/1");
+}
+
+void TGeometricSet::StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration) {
+    ++PointsTaken;
+    if (PointsTaken == 1) ClearPointPlots();
+    WorkLine.InputPoint(pixelX, pixelY, this, calibration);
+    SetPrompt(Prompt(PointsTaken, 2, ":0/1"));
+}
