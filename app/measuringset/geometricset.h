@@ -222,6 +222,7 @@ public:
     // element; the prompt shows the points taken.
     void StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration);
+    void StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration);
 
     // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
     void ConstructPoint(int x, int y);
@@ -283,6 +284,8 @@ private:
     static std::string StartPrompt(std::int16_t mode);
     void SetPrompt(const std::string& text);
     void StartBand(int x, int y);
+    // One stage point counted in PointsTaken and fed to a working element that needs needed.
+    void FeedStagePoint(TElement& work, int needed, int pixelX, int pixelY, TCalibrate* calibration);
     void DrawBand(const TPoint& corner);
     // The point a coordinate tool's pick gives; false for a refused pick and for a picked index
     // that names no element. lineEnd (0 start, 1 end) is the end a picked line gives for the

@@ -224,8 +224,18 @@ void TGeometricSet::StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibr
 }
 
 void TGeometricSet::StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration) {
+    FeedStagePoint(WorkLine, 2, pixelX, pixelY, calibration);
+}
+
+void TGeometricSet::StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration) {
+    FeedStagePoint(WorkEllipse, PointsNeeded, pixelX, pixelY, calibration);
+}
+
+void TGeometricSet::FeedStagePoint(TElement& work, int needed, int pixelX, int pixelY,
+                                   TCalibrate* calibration) {
     ++PointsTaken;
     if (PointsTaken == 1) ClearPointPlots();
-    WorkLine.InputPoint(pixelX, pixelY, this, calibration);
-    SetPrompt(Prompt(PointsTaken, 2, ":0/1"));
+    work.InputPoint(pixelX, pixelY, this, calibration);
+    // A completed element has set the count back to 0.
+    SetPrompt(Prompt(PointsTaken, needed, ":0/1"));
 }

@@ -175,6 +175,12 @@ TEST_F(ModeTest, StagePointsShowTheirCountUntilTheLineIsComplete) {
     set.StagePointToPoint(50, 60, &calibration);
     EXPECT_EQ(status.Caption(), "0/1:0/1");
     EXPECT_EQ(set.Elements.size(), 2u);
+
+    PointsNeeded = 5;
+    set.StagePointToEllipse(50, 60, &calibration);
+    set.StagePointToEllipse(70, 60, &calibration);
+    EXPECT_EQ(status.Caption(), "2/5:0/1");
+    EXPECT_EQ(set.InputPoints.size(), 2u);
 }
 
 } // namespace
