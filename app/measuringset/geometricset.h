@@ -32,6 +32,8 @@ class TTreeNode;
 class TScrollBox;
 class TAutoInspection;
 class TCalibrate;
+class TSpcSeam;
+class TQuantityPublisher;
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
@@ -194,6 +196,32 @@ public:
     // The drawing's current size; without a drawing, the element model's drawing size.
     int DrawingWidth() const;
     int DrawingHeight() const;
+
+    // Output quantities by name (quantities.cpp). Each routine takes the element at the index,
+    // accepts it when it is of the routine's class or derived from it, and posts the value of
+    // the quantity named exactly so (letter case included) to the SPC item; anything else posts
+    // nothing.
+    // The SPC window's items, and where a posted value is also published; null: nowhere.
+    TSpcSeam* SpcItems = nullptr;
+    TQuantityPublisher* Publisher = nullptr;
+    void PostPoint2DQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostLineQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostDepthQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostRectangleQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostEllipseQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name);
+    // Adds the value to the SPC item (its analysis refreshed when a subgroup completes), publishes
+    // it, then refreshes the data grid and the item's row. An index that names no item posts
+    // nothing.
+    void PostQuantityValue(int spcIndex, double value);
+
+    // Manual element input (manualinput.cpp): typed part coordinates in the set's unit enter the
+    // part as the image result of a measurement would. Z is not used. False, with nothing added,
+    // for a value that is not finite or a negative radius.
+    bool AddManualPoint(double x, double y, double z);
+    bool AddManualLine(double x1, double y1, double z1, double x2, double y2, double z2);
+    bool AddManualCircle(double x, double y, double z, double radius);
 
 private:
     TCanvas* DrawingCanvas() const;

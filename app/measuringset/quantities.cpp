@@ -1,0 +1,143 @@
+// Output quantities by name: the measurement program posts the value of one named quantity of one
+// element to an SPC item. Each routine accepts its class (or a class derived from it) and knows
+// its names exactly, letter case included; every value is read as the element holds it, the way
+// its result table shows it.
+
+#include "geometricset.h"
+
+#include "spcseam.h"
+
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using std::string_view;
+
+// A named quantity of class T and how to read it from the element.
+template <class T> struct TQuantity {
+    string_view Name;
+    double (*Value)(const T&);
+};
+
+// The value of the name in the table for an element of class T; none for another class or an
+// unknown name.
+template <class T, std::size_t N>
+std::optional<double> Lookup(const TElement* element, string_view name, const TQuantity<T> (&table)[N]) {
+    const auto* typed = dynamic_cast<const T*>(element);
+    if (!typed) return std::nullopt;
+    for (const TQuantity<T>& quantity : table)
+        if (quantity.Name == name) return quantity.Value(*typed);
+    return std::nullopt;
+}
+
+// A line quantity as the line's result rows show it: the dimensions by DimensionValue, the
+// geometric values in their records' nominals.
+double LineValue(const TLine& line, int record) {
+    return record < TLine::StraightnessRecord ? line.DimensionValue(record)
+                                              : line.Tolerances[static_cast<std::size_t>(record)].Nominal;
+}
+
+// The line record whose name, with "Line_" replaced by prefix, is name; records [0, count) only.
+std::optional<int> LineRecord(string_view name, string_view prefix, int count) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const string_view ending = name.substr(prefix.size());
+    constexpr string_view linePrefix = "Line_";
+    for (int record = 0; record < count; ++record)
+        if (string_view(TLine::QuantityNames[static_cast<std::size_t>(record)]).substr(linePrefix.size()) ==
+            ending)
+            return record;
+    return std::nullopt;
+}
+
+const TQuantity<TPoint2D> kPointQuantities[] = {
+    {"Point2D_X", [](const TPoint2D& p) { return p.LocalX; }},
+    {"Point2D_Y", [](const TPoint2D& p) { return p.LocalY; }},
+    {"Point2D_SVT_PositionRFS", [](const TPoint2D& p) { return p.PositionTolerance.Nominal; }},
+};
+
+const TQuantity<TDepth> kDepthQuantities[] = {
+    {TDepth::QuantityName, [](const TDepth& d) { return d.Depth; }},
+};
+
+const TQuantity<TRectangle> kRectangleQuantities[] = {
+    {"Rectangle_WIDTH", [](const TRectangle& r) { return r.Width; }},
+    {"Rectangle_HEIGHT", [](const TRectangle& r) { return r.Height; }},
+};
+
+const TQuantity<TRegressionLine> kShiftQuantities[] = {
+    {"RegressionLine_AveragecShift", [](const TRegressionLine& l) { return l.AverageShift; }},
+    {"RegressionLine_MaxShift", [](const TRegressionLine& l) { return l.MaxShift; }},
+    {"RegressionLine_MinShift", [](const TRegressionLine& l) { return l.MinShift; }},
+};
+
+const TQuantity<TEllipse> kEllipseQuantities[] = {
+    {"Ellipse_CX", [](const TEllipse& e) { return e.Center.LocalX; }},
+    {"Ellipse_CY", [](const TEllipse& e) { return e.Center.LocalY; }},
+    {"Ellipse_MA", [](const TEllipse& e) { return e.MA; }},
+    {"Ellipse_MB", [](const TEllipse& e) { return e.MB; }},
+    {"Ellipse_Area", [](const TEllipse& e) { return e.Area; }},
+    {"Ellipse_SVT_PositionRFS",
+     [](const TEllipse& e) { return e.Tolerances[TEllipse::PositionRecord].Nominal; }},
+};
+
+const TQuantity<TTwoLineCrossPoint> kCrossPointQuantities[] = {
+    {"TwoLineCrossPoint_X", [](const TTwoLineCrossPoint& p) { return p.LocalX; }},
+    {"TwoLineCrossPoint_Y", [](const TTwoLineCrossPoint& p) { return p.LocalY; }},
+    {"TwoLineCrossPoint_Angle", [](const TTwoLineCrossPoint& p) { return p.Angle; }},
+    {"TwoLineCrossPoint_SVT_PositionRFS",
+     [](const TTwoLineCrossPoint& p) { return p.PositionTolerance.Nominal; }},
+};
+
+} // namespace
+
+void TGeometricSet::PostPoint2DQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kPointQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostLineQuantity(int elementIndex, int spcIndex, std::string name) {
+    const auto* line = dynamic_cast<const TLine*>(ElementAt(elementIndex));
+    if (!line) return;
+    if (const auto record = LineRecord(name, "Line_", TLine::RecordCount))
+        PostQuantityValue(spcIndex, LineValue(*line, *record));
+}
+
+void TGeometricSet::PostDepthQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kDepthQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostRectangleQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kRectangleQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostEllipseQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kEllipseQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kCrossPointQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name) {
+    const auto* line = dynamic_cast<const TRegressionLine*>(ElementAt(elementIndex));
+    if (!line) return;
+    // Its line quantities under its own type name, read as the line's.
+    if (const auto record = LineRecord(name, "RegressionLine_", TLine::RecordCount))
+        PostQuantityValue(spcIndex, LineValue(*line, *record));
+    else if (const auto value = Lookup(line, name, kShiftQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostQuantityValue(int spcIndex, double value) {
+    // The program's steps name their item by index; one that names no item posts nothing.
+    if (!SpcItems || spcIndex < 0 || spcIndex >= SpcItems->ItemCount()) return;
+    if (SpcItems->AddValue(spcIndex, value)) SpcItems->ShowAnalysis(spcIndex);
+    if (Publisher) Publisher->PublishValue(spcIndex, value);
+    SpcItems->ShowDataGrid();
+    SpcItems->ShowItemRow(spcIndex);
+}
