@@ -190,6 +190,21 @@ public:
     // Empties every result row below the heading and the caption.
     void ClearResultGrid();
 
+    // The project file (".kdp"): the unit flag, then every element's text form. The file is
+    // replaced only when every line was written; otherwise the operator is told, the old file
+    // stays and the result is false. The set does not change.
+    bool SaveToFile(const std::string& fileName);
+    // Replaces the part by the file's elements and takes the file's unit. A malformed value or an
+    // unknown word ends the reading: the elements completed before it stay, the one being read is
+    // dropped, the operator is told the line, and the project is left unnamed so that a plain
+    // Save cannot overwrite the part of the file not read. False then, or when the file cannot be
+    // read. The caller names the project only after a true result.
+    bool LoadFromFile(const std::string& fileName);
+    // The elements the DXF writer supports, in part coordinates when local (their local positions
+    // recomputed first), else in machine coordinates; replaced only when fully written. False
+    // without a registered writer or when the file could not be written (the operator is told).
+    bool ExportDxf(const std::string& fileName, bool local);
+
     // The element at a list index from a pick, a tree, a file or a caller; null for any index
     // that names no element.
     TElement* ElementAt(int index) const;

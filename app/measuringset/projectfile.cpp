@@ -1,0 +1,186 @@
+#include "projectfile.h"
+
+#include "files.h"
+#include "geometricset.h"
+#include "kdmessage.h"
+#include "services.h"
+#include "textio.h"
+#include "treeview.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace {
+
+// "Data Structure Error!!": a project file that cannot be read to its end.
+constexpr int kFileErrorText = 3;
+// The file-missing text of the file commands.
+constexpr int kFileMissingText = 1501;
+constexpr std::streamsize kProjectPrecision = 12;
+
+DxfWriter& CurrentDxfWriter() {
+    static DxfWriter writer;
+    return writer;
+}
+
+// The working instance that creates the elements of a type name, in the order the reader tests
+// them; null for a word that names no element.
+const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& typeName) {
+    const std::array<std::pair<const char*, const TElement*>, 8> types{{
+        {"Point2D", &set.WorkPoint2D},
+        {"Line", &set.WorkLine},
+        {"Rectangle", &set.WorkRectangle},
+        {"Point2DCollect", &set.WorkPoint2DCollect},
+        {"BSpline", &set.WorkBSpline},
+        {"TwoLineCrossPoint", &set.WorkTwoLineCrossPoint},
+        {"Depth", &set.WorkDepth},
+        {"Ellipse", &set.WorkEllipse},
+    }};
+    for (const auto& [name, work] : types)
+        if (typeName == name) return work;
+    return nullptr;
+}
+
+// The stream's position, also after a failed read or at the end of the data; -1 when it cannot
+// tell.
+std::streamoff PositionOf(std::istream& in) {
+    in.clear();
+    const std::streampos pos = in.tellg();
+    return pos == std::streampos(-1) ? -1 : static_cast<std::streamoff>(pos);
+}
+
+// The 1-based line that holds the character before pos (so a value just read is on it); 0 when
+// it cannot tell.
+int LineAt(std::istream& in, std::streamoff pos) {
+    if (pos < 0) return 0;
+    in.clear();
+    in.seekg(0);
+    int line = 1;
+    char buffer[4096];
+    while (pos > 0 && in) {
+        in.read(buffer, static_cast<std::streamsize>(std::min<std::streamoff>(pos, sizeof buffer)));
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        for (std::streamsize i = 0; i < got; ++i)
+            if (buffer[i] == '\n') ++line;
+        pos -= got;
+    }
+    return line;
+}
+
+void ShowReadError(int line) {
+    std::string text = MessageTable().Text(kFileErrorText);
+    if (line > 0) text += " (line " + std::to_string(line) + ")";
+    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+} // namespace
+
+bool WriteProject(std::ostream& out, bool inchUnits, const TResourceVector& elements) {
+    out.precision(kProjectPrecision);
+    tavro::WriteLine(out, inchUnits);
+    for (const auto& element : elements) {
+        if (!out) break;
+        if (element) element->Write(out);
+    }
+    return static_cast<bool>(out);
+}
+
+DxfWriter SetDxfWriter(DxfWriter writer) {
+    return std::exchange(CurrentDxfWriter(), std::move(writer));
+}
+
+bool TGeometricSet::SaveToFile(const std::string& fileName) {
+    tavro::AtomicFile file(fileName);
+    std::string error;
+    // Commit checks that the file was created and every line written.
+    WriteProject(file.Stream(), InchUnits, Elements);
+    if (file.Commit(&error)) return true;
+    tavro::MessageBox("The project could not be saved to " + fileName + " (" + error +
+                          "). The file was not changed.",
+                      MessageTable().Caption, tavro::MsgButtons::Ok);
+    return false;
+}
+
+bool TGeometricSet::LoadFromFile(const std::string& fileName) {
+    Clear();
+    std::ifstream in(fileName, std::ios::binary);
+    in.imbue(std::locale::classic());
+    auto fail = [&](int line) {
+        ShowReadError(line);
+        ProjectNamed = false;
+        return false;
+    };
+    if (!in) {
+        tavro::MessageBox(MessageTable().Text(kFileMissingText), MessageTable().Caption,
+                          tavro::MsgButtons::Ok);
+        ProjectNamed = false;
+        return false;
+    }
+    int unit = 0;
+    if (!tavro::ReadNumber(in, unit) || (unit != 0 && unit != 1)) return fail(LineAt(in, PositionOf(in)));
+    InchUnits = unit == 1;
+
+    for (TTreeView* tree : {TreeView, XTreeView})
+        if (tree) tree->Hide();
+    bool complete = true;
+    int faultLine = 0;
+    for (;;) {
+        const std::streamoff start = PositionOf(in);
+        std::string word;
+        if (!tavro::ReadWord(in, word)) break; // only white space left
+        const TElement* work = WorkingInstanceOf(*this, word);
+        if (!work) {
+            complete = false;
+            faultLine = LineAt(in, PositionOf(in));
+            break;
+        }
+        // The element reads its own type name again.
+        in.seekg(start);
+        std::unique_ptr<TElement> element = work->Create();
+        if (element) element->Read(in);
+        if (!element || !in) {
+            // The element being read is dropped: shown and saved half-read it would corrupt the part.
+            complete = false;
+            faultLine = LineAt(in, PositionOf(in));
+            break;
+        }
+        if (auto* ellipse = dynamic_cast<TEllipse*>(element.get())) {
+            ellipse->BuildOutline(this);
+            ellipse->UpdateRealBox();
+            ellipse->UpdatePixelBox();
+        } else {
+            element->GlobalToPixelRaw(&Grid);
+            element->UpdateRealBox();
+        }
+        Elements.push_back(std::move(element));
+        SelectLastElement();
+    }
+    for (TTreeView* tree : {TreeView, XTreeView})
+        if (tree) tree->Show();
+    // The view fit joins here once the set has its view.
+    if (!complete) return fail(faultLine);
+    return true;
+}
+
+bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
+    const DxfWriter& writer = CurrentDxfWriter();
+    if (!writer) return false;
+    if (local)
+        for (const auto& element : Elements)
+            if (element) element->GlobalToLocal(&Grid);
+    tavro::AtomicFile file(fileName);
+    std::string error;
+    const bool written = writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
+    if (written && file.Commit(&error)) return true;
+    if (error.empty()) error = "the drawing could not be written";
+    tavro::MessageBox("The DXF file " + fileName + " could not be saved (" + error + "). The file was not changed.",
+                      MessageTable().Caption, tavro::MsgButtons::Ok);
+    return false;
+}

@@ -1,0 +1,381 @@
+#include "projectfile.h"
+
+#include "geometricset.h"
+#include "imagerecords.h"
+#include "kdmessage.h"
+#include "services.h"
+#include "testelement.h"
+#include "treeview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ToCrlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> Names(const TGeometricSet& set) {
+    std::vector<std::string> names;
+    for (const auto& element : set.Elements)
+        names.push_back(element->GetName());
+    return names;
+}
+
+TImgPoint Real(double x, double y) {
+    TImgPoint point;
+    point.RealX = x;
+    point.RealY = y;
+    return point;
+}
+
+// A mark whose text form breaks off half-way, as a full disk does.
+class TFailingMark : public TTestMark {
+public:
+    void Write(std::ostream& out) const override {
+        out << "TestMark\n1.5\n";
+        out.setstate(std::ios::badbit);
+    }
+};
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    ProjectFileTest() : folder(fs::temp_directory_path() / ("tavro_project_" + std::to_string(::getpid()))) {
+        fs::create_directories(folder);
+        set.TreeView = &tree;
+        set.XTreeView = &xtree;
+        PixelSize = 1.0;
+    }
+    ~ProjectFileTest() override {
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path File(const std::string& name) const { return folder / name; }
+
+    // One element of every type, with a tolerance, a datum, a renumbered and an unticked element
+    // among them.
+    void AddOneOfEach(TGeometricSet& target) {
+        TImgPoint point = Real(10.125, -3.5);
+        ASSERT_TRUE(target.AddImageElement(point));
+        auto& p = dynamic_cast<TPoint2D&>(*target.Elements.back());
+        p.XTolerance.NominalSet = true;
+        p.XTolerance.Nominal = 10.1;
+        p.XTolerance.UpperSet = p.XTolerance.LowerSet = true;
+        p.XTolerance.UpperTol = 0.05;
+        p.XTolerance.LowerTol = 0.02;
+        p.Number = 7;
+        p.Checked = false;
+
+        TImgLine line;
+        line.StartPoint = Real(1.0 / 3, 2);
+        line.EndPoint = Real(40, 2.5);
+        ASSERT_TRUE(target.AddImageElement(line));
+        auto& l = dynamic_cast<TLine&>(*target.Elements.back());
+        l.Tolerances[TLine::ParallelismRecord].HasDatum = true;
+        l.Tolerances[TLine::ParallelismRecord].DatumIndex = 0;
+
+        TImgRect rect;
+        const double xs[] = {0, 5, -1, 3, 9}, ys[] = {10, 10, 6, 0, 4};
+        for (int i = 0; i < 5; ++i)
+            rect.InputPoints[i] = Real(xs[i], ys[i]);
+        const double cx[] = {-1, -1, 9, 9}, cy[] = {10, 0, 0, 10};
+        for (int k = 0; k < 4; ++k)
+            rect.Corners[k] = Real(cx[k], cy[k]);
+        rect.Width = rect.Height = 10;
+        ASSERT_TRUE(target.AddImageElement(rect));
+
+        TImgPointGroup group;
+        group.Points = {Real(1, 1), Real(2, 4), Real(1e-7, 123456.789)};
+        ASSERT_TRUE(target.AddImageElement(group));
+
+        // From an image result: saved without knots.
+        TImgBSpline spline;
+        spline.InputPoints = {Real(0, 0), Real(5, 2), Real(10, -1), Real(15, 3)};
+        spline.CurvePoints = spline.InputPoints;
+        ASSERT_TRUE(target.AddImageElement(spline));
+
+        auto cross = std::make_unique<TTwoLineCrossPoint>();
+        ASSERT_TRUE(cross->Intersect(TLine::Between(0, 0, 10, 10), TLine::Between(0, 10, 10, 0)));
+        target.Elements.push_back(std::move(cross));
+
+        auto depth = std::make_unique<TDepth>();
+        depth->StartPoint.GlobalX = depth->StartPoint.GlobalY = 2;
+        depth->EndPoint.GlobalX = depth->EndPoint.GlobalY = 3;
+        depth->UpdateLengthAndDeltas();
+        depth->FirstHeight = 1.25;
+        depth->SecondHeight = -0.75;
+        depth->UpdateDepth();
+        target.Elements.push_back(std::move(depth));
+
+        TImgEllipse ellipse;
+        ellipse.Center = ellipse.FitCenter = Real(10, 5);
+        ellipse.MA = 2;
+        ellipse.MB = 1;
+        ellipse.Area = 2 * 3.1415926535;
+        ASSERT_TRUE(target.AddImageElement(ellipse));
+    }
+
+    fs::path folder;
+    TTreeView tree, xtree;
+    TGeometricSet set;
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_F(ProjectFileTest, ADefaultPointIsThirtyLines) {
+    set.Elements.push_back(std::make_unique<TPoint2D>());
+    auto& p = dynamic_cast<TPoint2D&>(*set.Elements.back());
+    p.GlobalX = 10;
+    p.GlobalY = 20;
+    ASSERT_TRUE(set.SaveToFile(File("point.kdp")));
+    std::string expected = "0\nPoint2D\n10\n20\n";
+    for (int i = 0; i < 24; ++i)
+        expected += "0\n";
+    expected += "-1\n1\n";
+    EXPECT_EQ(ReadAll(File("point.kdp")), expected);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(ProjectFileTest, AnEmptyPartIsTheUnitFlagAlone) {
+    set.InchUnits = true;
+    ASSERT_TRUE(set.SaveToFile(File("empty.kdp")));
+    EXPECT_EQ(ReadAll(File("empty.kdp")), "1\n");
+
+    TGeometricSet other;
+    other.Elements.push_back(std::make_unique<TPoint2D>());
+    EXPECT_TRUE(other.LoadFromFile(File("empty.kdp").string()));
+    EXPECT_TRUE(other.Elements.empty());
+    EXPECT_TRUE(other.InchUnits);
+}
+
+TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
+    AddOneOfEach(set);
+    const std::vector<std::string> names = Names(set);
+    ASSERT_TRUE(set.SaveToFile(File("a.kdp")));
+
+    TGeometricSet second, third;
+    ASSERT_TRUE(second.LoadFromFile(File("a.kdp").string()));
+    EXPECT_EQ(Names(second), names);
+    ASSERT_TRUE(second.SaveToFile(File("b.kdp")));
+    ASSERT_TRUE(third.LoadFromFile(File("b.kdp").string()));
+    ASSERT_TRUE(third.SaveToFile(File("c.kdp")));
+    EXPECT_EQ(ReadAll(File("b.kdp")), ReadAll(File("c.kdp")));
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    // Numbers, ticks, records and datum indices come back as stored.
+    const auto& p = dynamic_cast<const TPoint2D&>(*third.Elements[0]);
+    EXPECT_EQ(p.Number, 7);
+    EXPECT_FALSE(p.Checked);
+    EXPECT_DOUBLE_EQ(p.XTolerance.Nominal, 10.1);
+    EXPECT_DOUBLE_EQ(p.XTolerance.LowerTol, 0.02);
+    EXPECT_DOUBLE_EQ(p.GlobalX, 10.125);
+    const auto& l = dynamic_cast<const TLine&>(*third.Elements[1]);
+    EXPECT_EQ(l.Tolerances[TLine::ParallelismRecord].DatumIndex, 0);
+    EXPECT_NEAR(l.StartPoint.GlobalX, 1.0 / 3, 1e-12);
+    // The last element is current, and every element has its node, ticked as stored.
+    EXPECT_EQ(third.Current, static_cast<int>(names.size()) - 1);
+    EXPECT_EQ(third.TreeNodes.size(), names.size());
+}
+
+TEST_F(ProjectFileTest, LoadingReplacesThePartAndKeepsTheFilesUnit) {
+    AddOneOfEach(set);
+    set.InchUnits = true;
+    ASSERT_TRUE(set.SaveToFile(File("inch.kdp")));
+    const std::size_t count = set.Elements.size();
+
+    TGeometricSet other;
+    AddOneOfEach(other);
+    other.UndoStack.Push({});
+    ASSERT_TRUE(other.LoadFromFile(File("inch.kdp").string()));
+    EXPECT_EQ(other.Elements.size(), count);
+    EXPECT_TRUE(other.InchUnits);
+    EXPECT_TRUE(other.UndoStack.Empty());
+    // Values are taken as stored, not converted.
+    EXPECT_DOUBLE_EQ(dynamic_cast<const TPoint2D&>(*other.Elements[0]).GlobalX, 10.125);
+}
+
+TEST_F(ProjectFileTest, CrlfLineEndsAndBlankLinesReadLikeTheFileItself) {
+    AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("lf.kdp")));
+    std::string text = ToCrlf(ReadAll(File("lf.kdp")));
+    text.insert(text.find("Line"), "\r\n\r\n  \r\n");
+    WriteAll(File("crlf.kdp"), text + "\r\n\r\n");
+
+    TGeometricSet fromLf, fromCrlf;
+    ASSERT_TRUE(fromLf.LoadFromFile(File("lf.kdp").string()));
+    ASSERT_TRUE(fromCrlf.LoadFromFile(File("crlf.kdp").string()));
+    EXPECT_EQ(Names(fromCrlf), Names(set));
+    ASSERT_TRUE(fromLf.SaveToFile(File("lf2.kdp")));
+    ASSERT_TRUE(fromCrlf.SaveToFile(File("crlf2.kdp")));
+    EXPECT_EQ(ReadAll(File("lf2.kdp")), ReadAll(File("crlf2.kdp")));
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// A point and a line, then an element whose entry is spoilt.
+TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsLine) {
+    TGeometricSet source;
+    AddOneOfEach(source);
+    std::ostringstream pointAndLine;
+    WriteProject(pointAndLine, false, source.Elements);
+    const std::string good = pointAndLine.str();
+    // The point's entry ends at line 30 + its 8 set-value lines; the line's entry follows.
+    const std::size_t lineStart = good.find("Line\n");
+    const std::size_t rectStart = good.find("Rectangle\n");
+    const std::string head = good.substr(0, lineStart);
+    const std::string twoElements = good.substr(0, rectStart);
+    auto lineOf = [](const std::string& text, std::size_t pos) {
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+    };
+    const int headLines = lineOf(head, head.size());
+    const std::string collectHead = twoElements + "Point2DCollect\n";
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t elements;
+        int line;
+    };
+    const std::vector<Case> cases{
+        {"unit flag 2", "2\n" + good.substr(2), 0, 1},
+        {"unit flag word", "mm\n" + good.substr(2), 0, 1},
+        {"empty file", "", 0, 1},
+        {"cut mid-entry", good.substr(0, lineStart + 30), 1, lineOf(good, lineStart + 30)},
+        {"unknown word", head + "Banana\n" + good.substr(lineStart), 1, headLines},
+        {"negative count", collectHead + "-1\n", 2, lineOf(collectHead, collectHead.size())},
+        {"huge count", collectHead + "2000000000\n" + good.substr(rectStart), 2,
+         lineOf(collectHead, collectHead.size())},
+        {"nan", head + "Line\n5\nnan\n", 1, headLines + 2},
+        {"inf", head + "Line\n5\n4\n-inf\n", 1, headLines + 3},
+        {"malformed number", head + "Line\n5\n4.0.1\n", 1, headLines + 2},
+        {"number with junk", "0\nPoint2D\n10x\n", 0, 3},
+    };
+    for (const Case& c : cases) {
+        for (bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (crlf ? " (CRLF)" : ""));
+            WriteAll(File("bad.kdp"), crlf ? ToCrlf(c.text) : c.text);
+            tavro::MessageBoxRecorder recorder;
+            TGeometricSet target;
+            target.InchUnits = true;
+            target.ProjectNamed = true;
+            EXPECT_FALSE(target.LoadFromFile(File("bad.kdp").string()));
+            EXPECT_EQ(target.Elements.size(), c.elements);
+            EXPECT_FALSE(target.ProjectNamed);
+            if (c.line == 1) EXPECT_TRUE(target.InchUnits);
+            ASSERT_EQ(recorder.Calls().size(), 1u);
+            EXPECT_EQ(recorder.Calls()[0].text,
+                      MessageTable().Text(3) + " (line " + std::to_string(c.line) + ")");
+            EXPECT_EQ(recorder.Calls()[0].caption, MessageTable().Caption);
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, AFileThatCannotBeReadLeavesThePartEmpty) {
+    AddOneOfEach(set);
+    set.ProjectNamed = true;
+    set.InchUnits = true;
+    EXPECT_FALSE(set.LoadFromFile(File("missing.kdp").string()));
+    EXPECT_TRUE(set.Elements.empty());
+    EXPECT_TRUE(set.InchUnits);
+    EXPECT_FALSE(set.ProjectNamed);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+TEST_F(ProjectFileTest, AFailedWriteLeavesTheOldFile) {
+    AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("old.kdp")));
+    const std::string old = ReadAll(File("old.kdp"));
+
+    set.Elements.push_back(std::make_unique<TFailingMark>());
+    EXPECT_FALSE(set.SaveToFile(File("old.kdp")));
+    EXPECT_EQ(ReadAll(File("old.kdp")), old);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProjectFileTest, ANotFiniteValueIsNeverSaved) {
+    AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("old.kdp")));
+    const std::string old = ReadAll(File("old.kdp"));
+    dynamic_cast<TPoint2D&>(*set.Elements[0]).GlobalY = std::nan("");
+    EXPECT_FALSE(set.SaveToFile(File("old.kdp")));
+    EXPECT_EQ(ReadAll(File("old.kdp")), old);
+}
+
+TEST_F(ProjectFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
+    const fs::path locked = folder / "locked";
+    fs::create_directories(locked);
+    WriteAll(locked / "old.kdp", "0\n");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable for this user";
+    AddOneOfEach(set);
+    EXPECT_FALSE(set.SaveToFile((locked / "old.kdp").string()));
+    EXPECT_EQ(ReadAll(locked / "old.kdp"), "0\n");
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+TEST_F(ProjectFileTest, TheDxfWriterGetsThePartInItsUnit) {
+    AddOneOfEach(set);
+    EXPECT_FALSE(set.ExportDxf(File("none.dxf").string(), false));
+    EXPECT_FALSE(fs::exists(File("none.dxf")));
+
+    int unit = 0;
+    bool local = false;
+    std::size_t count = 0;
+    SetDxfWriter([&](const TResourceVector& elements, bool inPart, int unitCode, std::ostream& out) {
+        unit = unitCode;
+        local = inPart;
+        count = elements.size();
+        out << "0\nEOF\n";
+        return true;
+    });
+    set.InchUnits = true;
+    EXPECT_TRUE(set.ExportDxf(File("part.dxf").string(), true));
+    EXPECT_EQ(unit, DxfUnitInch);
+    EXPECT_TRUE(local);
+    EXPECT_EQ(count, set.Elements.size());
+    EXPECT_EQ(ReadAll(File("part.dxf")), "0\nEOF\n");
+
+    // A writer that fails leaves the old drawing.
+    SetDxfWriter([](const TResourceVector&, bool, int, std::ostream& out) {
+        out << "half";
+        return false;
+    });
+    set.InchUnits = false;
+    EXPECT_FALSE(set.ExportDxf(File("part.dxf").string(), false));
+    EXPECT_EQ(ReadAll(File("part.dxf")), "0\nEOF\n");
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    SetDxfWriter(nullptr);
+}
+
+} // namespace
