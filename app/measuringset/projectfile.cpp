@@ -32,10 +32,11 @@ DxfWriter& CurrentDxfWriter() {
 // The working instance that creates the elements of a type name, in the order the reader tests
 // them; null for a word that names no element.
 const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& typeName) {
-    const std::array<std::pair<const char*, const TElement*>, 8> types{{
+    const std::array<std::pair<const char*, const TElement*>, 9> types{{
         {"Point2D", &set.WorkPoint2D},
         {"Line", &set.WorkLine},
         {"Rectangle", &set.WorkRectangle},
+        {"RegressionLine", &set.WorkRegressionLine},
         {"Point2DCollect", &set.WorkPoint2DCollect},
         {"BSpline", &set.WorkBSpline},
         {"TwoLineCrossPoint", &set.WorkTwoLineCrossPoint},
@@ -180,7 +181,8 @@ bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
     const bool written = writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
     if (written && file.Commit(&error)) return true;
     if (error.empty()) error = "the drawing could not be written";
-    tavro::MessageBox("The DXF file " + fileName + " could not be saved (" + error + "). The file was not changed.",
+    tavro::MessageBox("The DXF file " + fileName + " could not be saved (" + error +
+                          "). The file was not changed.",
                       MessageTable().Caption, tavro::MsgButtons::Ok);
     return false;
 }

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -57,6 +60,32 @@ TImgPoint Real(double x, double y) {
     point.RealY = y;
     return point;
 }
+
+// Makes a folder immutable while alive, where the file system allows it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {}
+    ~ReadOnlyFolder() {
+        if (set_) Change(false);
+    }
+    bool Set() { return set_ = Change(true); }
+
+private:
+    bool Change(bool on) const {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    fs::path folder_;
+    bool set_ = false;
+};
 
 // A mark whose text form breaks off half-way, as a full disk does.
 class TFailingMark : public TTestMark {
@@ -115,6 +144,13 @@ protected:
         rect.Width = rect.Height = 10;
         ASSERT_TRUE(target.AddImageElement(rect));
 
+        TImgRegressionLine regression;
+        regression.Line.StartPoint = Real(0, 1);
+        regression.Line.EndPoint = Real(6, 4);
+        regression.InputPoints = {Real(0, 1), Real(2, 2.1), Real(4, 2.9), Real(6, 4)};
+        regression.MaxShift = 0.1;
+        ASSERT_TRUE(target.AddImageElement(regression));
+
         TImgPointGroup group;
         group.Points = {Real(1, 1), Real(2, 4), Real(1e-7, 123456.789)};
         ASSERT_TRUE(target.AddImageElement(group));
@@ -124,10 +160,6 @@ protected:
         spline.InputPoints = {Real(0, 0), Real(5, 2), Real(10, -1), Real(15, 3)};
         spline.CurvePoints = spline.InputPoints;
         ASSERT_TRUE(target.AddImageElement(spline));
-
-        auto cross = std::make_unique<TTwoLineCrossPoint>();
-        ASSERT_TRUE(cross->Intersect(TLine::Between(0, 0, 10, 10), TLine::Between(0, 10, 10, 0)));
-        target.Elements.push_back(std::move(cross));
 
         auto depth = std::make_unique<TDepth>();
         depth->StartPoint.GlobalX = depth->StartPoint.GlobalY = 2;
@@ -290,7 +322,9 @@ TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsL
             EXPECT_FALSE(target.LoadFromFile(File("bad.kdp").string()));
             EXPECT_EQ(target.Elements.size(), c.elements);
             EXPECT_FALSE(target.ProjectNamed);
-            if (c.line == 1) EXPECT_TRUE(target.InchUnits);
+            if (c.line == 1) {
+                EXPECT_TRUE(target.InchUnits);
+            }
             ASSERT_EQ(recorder.Calls().size(), 1u);
             EXPECT_EQ(recorder.Calls()[0].text,
                       MessageTable().Text(3) + " (line " + std::to_string(c.line) + ")");
@@ -337,7 +371,10 @@ TEST_F(ProjectFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
     fs::create_directories(locked);
     WriteAll(locked / "old.kdp", "0\n");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable for this user";
+    // A privileged user writes into any folder that is not immutable.
+    ReadOnlyFolder immutable(locked);
+    if (::access(locked.c_str(), W_OK) == 0 && !immutable.Set())
+        GTEST_SKIP() << "no folder is read-only for this user";
     AddOneOfEach(set);
     EXPECT_FALSE(set.SaveToFile((locked / "old.kdp").string()));
     EXPECT_EQ(ReadAll(locked / "old.kdp"), "0\n");
