@@ -176,12 +176,16 @@ double DirectionDegrees(double x, double y) {
     return a == 360.0 ? 0.0 : a;
 }
 
+} // namespace
+
+double ArcLength(double radius, double arcAngle) {
+    return kTwoPi * radius * arcAngle * (1.0 / 360.0);
+}
+
 void NormaliseAngles(TArcAngles& a) {
     if (a.endAngle > 180.0) a.endAngle -= 360.0;
     if (a.startAngle > 180.0) a.startAngle -= 360.0;
 }
-
-} // namespace
 
 TCircleFitResult FitCircle(std::span<const TCurveXY> points, double pixelSize) {
     TCircleFitResult r;
@@ -223,21 +227,24 @@ TPixelFitResult FitPixelArc(std::span<const TCurveXY> pixels) {
     return FitPixel(pixels, true);
 }
 
+bool RunsFromFirstEnd(TCurveXY p0, TCurveXY p1, TCurveXY p2) {
+    // With Y up, the arc runs counterclockwise from p0 to p1 when p2 lies right of the chord.
+    // Decided on machine positions: truncated pixel offsets lose the side of shallow arcs.
+    return (p1.X - p0.X) * (p2.Y - p0.Y) - (p1.Y - p0.Y) * (p2.X - p0.X) < 0.0;
+}
+
 TArcAngles ComputeArcAngles(TCurveXY p0, TCurveXY p1, TCurveXY p2, TCurveXY centre, double radius) {
     TArcAngles a;
     a.startAngle = DirectionDegrees(p0.X - centre.X, p0.Y - centre.Y);
     a.endAngle = DirectionDegrees(p1.X - centre.X, p1.Y - centre.Y);
-    // With Y up, the arc runs counterclockwise from p0 to p1 when p2 lies right of the chord.
-    // Decided on machine positions: truncated pixel offsets lose the side of shallow arcs.
-    const double cross = (p1.X - p0.X) * (p2.Y - p0.Y) - (p1.Y - p0.Y) * (p2.X - p0.X);
-    if (cross < 0.0) {
+    if (RunsFromFirstEnd(p0, p1, p2)) {
         a.arcAngle = a.endAngle - a.startAngle;
     } else {
         a.arcAngle = a.startAngle - a.endAngle;
         std::swap(a.startAngle, a.endAngle);
     }
     if (a.arcAngle < 0.0) a.arcAngle += 360.0;
-    a.arcLength = kTwoPi * radius * a.arcAngle * (1.0 / 360.0);
+    a.arcLength = ArcLength(radius, a.arcAngle);
     NormaliseAngles(a);
     if (a.startAngle > a.endAngle) {
         std::swap(a.startAngle, a.endAngle);

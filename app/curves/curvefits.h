@@ -101,10 +101,21 @@ struct TArcAngles {
     bool swapEnds = false;   // the wrapper exchanges input points 0 and 1
 };
 
+// Length of an arc of the radius and included angle (degrees), with 6.283185307 for 2 pi as the
+// arc lengths always were.
+double ArcLength(double radius, double arcAngle);
+
+// Each of the end angle and the start angle above 180 degrees loses 360.
+void NormaliseAngles(TArcAngles& angles);
+
+// Whether the arc from end p0 to end p1 through p2 (Y upward) runs counterclockwise from p0:
+// the cross product (p1 - p0) x (p2 - p0) is negative.
+bool RunsFromFirstEnd(TCurveXY p0, TCurveXY p1, TCurveXY p2);
+
 // Angles of the arc from end p0 to end p1 through p2 (global positions) about the centre. The
 // ends' directions run counterclockwise from +X (VectorAngle, degrees by 180 / 3.1415926535,
-// exactly 360 taken as 0). The arc runs counterclockwise from p0 to p1 when the cross product
-// (p1 - p0) x (p2 - p0) is negative, otherwise from p1 to p0; the included angle follows, both
+// exactly 360 taken as 0). The arc runs counterclockwise from p0 to p1 when RunsFromFirstEnd,
+// otherwise from p1 to p0; the included angle follows, both
 // angles are brought into (-180, 180], and when the start then lies above the end the two are
 // exchanged together with the ends.
 TArcAngles ComputeArcAngles(TCurveXY p0, TCurveXY p1, TCurveXY p2, TCurveXY centre, double radius);

@@ -2,6 +2,7 @@
 
 #include "control.h"
 #include "formatfloat.h"
+#include "geometry.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "stringgrid.h"
@@ -22,6 +23,7 @@ int ImageHeight = 414;
 bool ShowNumbers = true;
 bool ShowCrossMarks = true;
 bool ShowCoordinateSystem = true;
+bool AngleInDegMinSec = false;
 
 TElement::~TElement() = default;
 
@@ -49,7 +51,11 @@ void TElement::Read(std::istream& in) {
 }
 
 void TElement::ShowNoCanvasMessage() {
-    tavro::MessageBox(MessageTable().Text(0), MessageTable().Caption, tavro::MsgButtons::Ok);
+    ShowMessageText(0);
+}
+
+void TElement::ShowMessageText(int index) {
+    tavro::MessageBox(MessageTable().Text(index), MessageTable().Caption, tavro::MsgButtons::Ok);
 }
 
 void TElement::ApplyPen(TCanvas* canvas, TColor color, int width) const {
@@ -107,11 +113,29 @@ std::string TElement::FormatResult(double value) {
     return tavro::FormatFloat(MessageTable().NumberFormat, value);
 }
 
-void TElement::SetResultRow(TStringGrid* table, int row, const std::string& label, double value,
-                            const TStandardValue_Tolerance& record, bool withNominal) {
+namespace {
+
+void WriteResultRow(TStringGrid* table, int row, const std::string& label, double value,
+                    const TStandardValue_Tolerance& record, bool withNominal, std::string (*format)(double)) {
     if (!table) return;
     table->SetCell(0, row, label);
-    table->SetCell(1, row, FormatResult(value));
-    if (withNominal) table->SetCell(2, row, FormatResult(record.Nominal));
-    if (record.OutOfTolerance) table->SetCell(3, row, FormatResult(record.Excess));
+    table->SetCell(1, row, format(value));
+    if (withNominal) table->SetCell(2, row, format(record.Nominal));
+    if (record.OutOfTolerance) table->SetCell(3, row, format(record.Excess));
+}
+
+} // namespace
+
+void TElement::SetResultRow(TStringGrid* table, int row, const std::string& label, double value,
+                            const TStandardValue_Tolerance& record, bool withNominal) {
+    WriteResultRow(table, row, label, value, record, withNominal, &FormatResult);
+}
+
+std::string TElement::FormatAngleResult(double degrees) {
+    return AngleInDegMinSec ? FormatDegMinSec(degrees) : FormatResult(degrees);
+}
+
+void TElement::SetAngleResultRow(TStringGrid* table, int row, const std::string& label, double degrees,
+                                 const TStandardValue_Tolerance& record) {
+    WriteResultRow(table, row, label, degrees, record, true, &FormatAngleResult);
 }

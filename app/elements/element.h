@@ -45,6 +45,9 @@ extern int ImageHeight;
 extern bool ShowNumbers;
 extern bool ShowCrossMarks;
 extern bool ShowCoordinateSystem;
+// Angles in the result tables and reports as degrees, minutes and seconds rather than decimal
+// degrees.
+extern bool AngleInDegMinSec;
 
 constexpr double MillimetreToInch = 0.0393700787401574;
 constexpr double InchToMillimetre = 25.4;
@@ -144,6 +147,8 @@ protected:
         return false;
     }
     static void ShowNoCanvasMessage();
+    // Message text index in a modal box with the table's caption and an OK button.
+    static void ShowMessageText(int index);
     // The canvas pen := the element's style with its own colour and width, or the given ones.
     void ApplyPen(TCanvas* canvas) const { ApplyPen(canvas, Color, PenWidth); }
     void ApplyPen(TCanvas* canvas, TColor color, int width) const;
@@ -168,4 +173,10 @@ protected:
     // is out of tolerance. Cells not written keep their text.
     static void SetResultRow(TStringGrid* table, int row, const std::string& label, double value,
                              const TStandardValue_Tolerance& record, bool withNominal = true);
+    // An angle in degrees as the result tables show it: degrees, minutes and seconds while
+    // AngleInDegMinSec is set, else the number format.
+    static std::string FormatAngleResult(double degrees);
+    // SetResultRow for an angle quantity: value, nominal and excess by FormatAngleResult.
+    static void SetAngleResultRow(TStringGrid* table, int row, const std::string& label, double degrees,
+                                  const TStandardValue_Tolerance& record);
 };

@@ -3,6 +3,7 @@
 // elements. Every point carries its camera pixel position and its machine position at once.
 
 #include <array>
+#include <cmath>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ public:
     std::unique_ptr<TImageElement> Create() const override;
 
     TImgPoint operator+(const TImgPoint& other) const;
+    // Whether the real (machine) position is finite.
+    bool HasFiniteReal() const { return std::isfinite(RealX) && std::isfinite(RealY); }
     // Division by zero (or NaN) gives the zero point rather than infinities.
     TImgPoint operator/(double divisor) const;
     // Same machine position; pixels and height are not compared.

@@ -100,11 +100,7 @@ void TPoint2D::EvaluateTolerances() {
 }
 
 void TPoint2D::ComputeTruePosition() {
-    XTolerance.Deviation = LocalX - XTolerance.Nominal;
-    YTolerance.Deviation = LocalY - YTolerance.Nominal;
-    const double dx = XTolerance.Deviation;
-    const double dy = YTolerance.Deviation;
-    PositionTolerance.SetGeometricValue(2.0 * std::sqrt(dx * dx + dy * dy), true);
+    EvaluateTruePosition(LocalX, LocalY, XTolerance, YTolerance, PositionTolerance);
 }
 
 // Drawing

@@ -98,6 +98,15 @@ void TStandardValue_Tolerance::SetGeometricValue(double value, bool setNominalFl
     }
 }
 
+void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,
+                          TStandardValue_Tolerance& yRecord, TStandardValue_Tolerance& position) {
+    const double dx = x - xRecord.Nominal, dy = y - yRecord.Nominal;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    xRecord.Deviation = dx;
+    yRecord.Deviation = dy;
+    position.SetGeometricValue(2.0 * std::sqrt(dx * dx + dy * dy), true);
+}
+
 void TStandardValue_Tolerance::Write(std::ostream& out) const {
     using tavro::WriteLine;
     WriteLine(out, HasDatum);

@@ -61,3 +61,9 @@ public:
     // Reads the text form; on a fault the stream fails and the record is left as it was.
     void Read(std::istream& in);
 };
+
+// True position of a measured position against the nominals of its X and Y records: the two
+// deviations go into those records (their nominals are used whether entered or defaulted), and
+// twice the distance becomes the position record's geometric value with its nominal flag set.
+void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,
+                          TStandardValue_Tolerance& yRecord, TStandardValue_Tolerance& position);

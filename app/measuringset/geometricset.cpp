@@ -166,6 +166,10 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         created->SetFromImgLine(*line);
         // Ends that are not finite, or too far apart to measure, make no line.
         if (!std::isfinite(created->Length)) return false;
+    } else if (record.GetName() == "Circle") {
+        const auto* circle = dynamic_cast<const TImgCircle*>(&record);
+        TCircle* created = CreateLike(WorkCircle, element);
+        if (!circle || !created || !created->SetFromImgCircle(*circle)) return false;
     } else if (record.GetName() == "RegressionLine") {
         const auto* line = dynamic_cast<const TImgRegressionLine*>(&record);
         if (!line || !IsFinitePoint(line->Line.StartPoint) || !IsFinitePoint(line->Line.EndPoint) ||
@@ -205,6 +209,10 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         if (!ellipse || !created || !created->SetFromImgEllipse(*ellipse)) return false;
         // Built from the record's millimetres, before the unit conversion scales it.
         created->BuildOutline(this);
+    } else if (record.GetName() == "Arc") {
+        const auto* arc = dynamic_cast<const TImgArc*>(&record);
+        TArc* created = CreateLike(WorkArc, element);
+        if (!arc || !created || !created->SetFromImgArc(*arc)) return false;
     }
     if (!element) return false;
 

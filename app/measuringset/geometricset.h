@@ -3,7 +3,9 @@
 // computed, the part coordinate system, and the controls on which the part is shown. Every image
 // tool, stage-point measurement and construction adds its element here.
 
+#include "arc.h"
 #include "bspline.h"
+#include "circle.h"
 #include "depth.h"
 #include "element.h"
 #include "ellipse.h"
@@ -61,9 +63,11 @@ public:
     // created through them, and they are never listed. They keep what the last computation left.
     TPoint2D WorkPoint2D;
     TLine WorkLine;
-    // Each element class adds its instance in this order as it is built: WorkCircle here,
+    TCircle WorkCircle;
     TEllipse WorkEllipse;
-    // then WorkArc, WorkTwoCircleCenterDis, WorkMiddlePointLine here,
+    TArc WorkArc;
+    // Each element class adds its instance in this order as it is built: WorkTwoCircleCenterDis,
+    // WorkMiddlePointLine here,
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
     // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,

@@ -1,0 +1,252 @@
+#include "centredcurve.h"
+
+#include "geometricset.h"
+#include "imagerecords.h"
+#include "textio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The shortest text form of a point: 29 items (name, X, Y, three records of at least eight items,
+// number, checked flag), each at least one character and a separator.
+constexpr std::size_t kMinPointChars = 58;
+
+constexpr TColor kPickedPointColor = 255;
+
+} // namespace
+
+void TCentredCurve::SetPointCount(int n) {
+    Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
+}
+
+void TCentredCurve::AssignCurve(const TCentredCurve& other) {
+    Center = other.Center;
+    Radius = other.Radius;
+    PixelRadius = other.PixelRadius;
+    Points = other.Points;
+    PixelBox = other.PixelBox;
+    RealBox = other.RealBox;
+    Checked = other.Checked;
+}
+
+std::vector<TCurveXY> TCentredCurve::GlobalPositions() const {
+    std::vector<TCurveXY> xy;
+    xy.reserve(Points.size());
+    for (const TPoint2D& p : Points)
+        xy.push_back({p.GlobalX, p.GlobalY});
+    return xy;
+}
+
+std::vector<TCurveXY> TCentredCurve::PixelPositions() const {
+    std::vector<TCurveXY> xy;
+    xy.reserve(Points.size());
+    for (const TPoint2D& p : Points)
+        xy.push_back({double(p.PixelX), double(p.PixelY)});
+    return xy;
+}
+
+bool TCentredCurve::UpdatePixelRadius() {
+    if (PixelSize < Epsilon) return false;
+    const double r = Radius / PixelSize;
+    if (!std::isfinite(r)) return false;
+    PixelRadius = r;
+    return true;
+}
+
+TRect TCentredCurve::CircleBox(double pixelRadius) const {
+    TRect box;
+    const double px = Center.PixelX, py = Center.PixelY;
+    ToPixel(px - pixelRadius, box.Left);
+    ToPixel(py - pixelRadius, box.Top);
+    ToPixel(px + pixelRadius, box.Right);
+    ToPixel(py + pixelRadius, box.Bottom);
+    return box;
+}
+
+void TCentredCurve::GlobalToPixelRaw(TGrid* grid) {
+    for (TPoint2D& p : Points)
+        p.GlobalToPixelRaw(grid);
+    Center.GlobalToPixelRaw(grid);
+    UpdatePixelBox();
+}
+
+void TCentredCurve::GlobalToPixel(TGrid* grid) {
+    GlobalToPixelRaw(grid);
+    for (TPoint2D& p : Points)
+        p.GlobalToPixel(grid);
+    Center.GlobalToPixel(grid);
+    UpdatePixelBox();
+}
+
+void TCentredCurve::UpdatePixelBox() {
+    if (UpdatePixelRadius()) PixelBox = CircleBox(PixelRadius);
+}
+
+void TCentredCurve::UpdateRealBox() {
+    RealBox = {Center.GlobalX - Radius, Center.GlobalY + Radius, Center.GlobalX + Radius,
+               Center.GlobalY - Radius};
+}
+
+void TCentredCurve::DrawNumber(TCanvas* canvas, int index) {
+    if (!Points.empty()) Points.front().DrawNumber(canvas, index);
+}
+
+bool TCentredCurve::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
+    if (Center.HitTest(probe, hit)) return true;
+    for (std::size_t i = 0; i < Points.size(); ++i)
+        if (Points[i].HitTest(probe, hit)) {
+            hit.HitPart = static_cast<int>(i) + 1;
+            return true;
+        }
+    return false;
+}
+
+void TCentredCurve::IndexPoints() {
+    Center.HitPart = 0;
+    for (std::size_t i = 0; i < Points.size(); ++i)
+        Points[i].HitPart = static_cast<int>(i) + 1;
+}
+
+void TCentredCurve::PointsToGlobal(TGrid* grid) {
+    for (TPoint2D& p : Points)
+        p.PixelToGlobal(grid);
+}
+
+void TCentredCurve::PointsToLocal(TGrid* grid) {
+    Center.GlobalToLocal(grid);
+    for (TPoint2D& p : Points)
+        p.GlobalToLocal(grid);
+}
+
+void TCentredCurve::LocalToGlobal(TGrid* grid) {
+    Center.LocalToGlobal(grid);
+    for (TPoint2D& p : Points)
+        p.LocalToGlobal(grid);
+}
+
+void TCentredCurve::Translate(double dx, double dy) {
+    Center.Translate(dx, dy);
+    for (TPoint2D& p : Points)
+        p.Translate(dx, dy);
+}
+
+void TCentredCurve::Rotate(double angle) {
+    Center.Rotate(angle);
+    for (TPoint2D& p : Points)
+        p.Rotate(angle);
+}
+
+void TCentredCurve::RotateToGlobal(TGrid* grid, double angle) {
+    Center.RotateToGlobal(grid, angle);
+    for (TPoint2D& p : Points)
+        p.RotateToGlobal(grid, angle);
+}
+
+void TCentredCurve::PointsToInch() {
+    Center.ToInch();
+    for (TPoint2D& p : Points)
+        p.ToInch();
+}
+
+void TCentredCurve::PointsToMillimetre() {
+    Center.ToMillimetre();
+    for (TPoint2D& p : Points)
+        p.ToMillimetre();
+}
+
+void TCentredCurve::AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
+                                 const std::string& label, int imageIndex) {
+    IndexPoints();
+    DrawNumber(canvas, index);
+    AddElementNode(tree, nodes, index, label, imageIndex);
+}
+
+void TCentredCurve::WriteCurve(std::ostream& out, const std::string& name,
+                               std::initializer_list<double> values,
+                               std::span<const TStandardValue_Tolerance> records) const {
+    using tavro::WriteLine;
+    WriteLine(out, name);
+    Center.Write(out);
+    for (double value : values)
+        WriteLine(out, value);
+    WriteLine(out, GetPointCount());
+    for (const TPoint2D& p : Points)
+        p.Write(out);
+    for (const TStandardValue_Tolerance& record : records)
+        record.Write(out);
+    WriteLine(out, Number);
+    WriteLine(out, Checked);
+}
+
+void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
+                              std::initializer_list<double*> values,
+                              std::span<TStandardValue_Tolerance> records) {
+    std::string word;
+    if (!tavro::ReadWord(in, word)) return;
+    if (word != name) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
+    TPoint2D centre = Center;
+    centre.Read(in);
+    std::vector<double> read(values.size());
+    for (double& value : read)
+        if (!in || !tavro::ReadNumber(in, value)) return;
+    int count = 0;
+    if (!in || !tavro::ReadCount(in, count, kMinPointChars)) return;
+    std::vector<TPoint2D> points;
+    for (int i = 0; i < count; ++i) {
+        TPoint2D p;
+        p.Read(in);
+        if (!in) return;
+        points.push_back(p);
+    }
+    // A record reads only the values its flags announce; the others keep the record's own.
+    std::vector<TStandardValue_Tolerance> readRecords(records.begin(), records.end());
+    for (TStandardValue_Tolerance& record : readRecords)
+        record.Read(in);
+    int number = -1;
+    bool checked = true;
+    if (!in || !tavro::ReadNumber(in, number) || !tavro::ReadFlag(in, checked)) return;
+
+    Center = centre;
+    std::size_t i = 0;
+    for (double* value : values)
+        *value = read[i++];
+    Points = std::move(points);
+    std::copy(readRecords.begin(), readRecords.end(), records.begin());
+    Number = number;
+    Checked = checked;
+}
+
+bool TCentredCurve::TakePick(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration,
+                             TPoint2D& picked) {
+    if (!set) {
+        PointsTaken = 0;
+        return false;
+    }
+    if (PointsTaken < 1) return false;
+    PointsTaken = std::min(PointsTaken, PointsNeeded);
+    picked = TPoint2D(pixelX, pixelY, kPickedPointColor);
+    TImgPoint work;
+    if (PixelToGlobalByCalibration(work, picked, calibration)) return true;
+    --PointsTaken;
+    return false;
+}
+
+void TCentredCurve::TakeInputPoints(const std::vector<TPoint2D>& taken, int n, TCalibrate* calibration) {
+    const int count = std::clamp(n, 0, static_cast<int>(taken.size()));
+    SetPointCount(count);
+    TImgPoint work;
+    for (int i = 0; i < count; ++i) {
+        Points[i] = taken[i];
+        GlobalToPixelByCalibration(work, Points[i], calibration);
+    }
+}
+
+void TCentredCurve::EndInput(TGeometricSet* set) {
+    if (set) set->InputPoints.clear();
+    PointsTaken = 0;
+}

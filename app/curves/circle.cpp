@@ -1,0 +1,337 @@
+#include "circle.h"
+
+#include "curvefits.h"
+#include "geometricset.h"
+#include "imagerecords.h"
+#include "kdmessage.h"
+#include "line.h"
+#include "regressionline.h"
+#include "sameness.h"
+#include "stringgrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTreeImage = 4;
+constexpr int kMessageSamePoints = 2;
+constexpr int kMessageSameLine = 9;
+// Input points closer than this in both X and Y count as one.
+constexpr double kSamePointDistance = 1e-10;
+
+} // namespace
+
+TCircle::TCircle() = default;
+
+TCircle::TCircle(const TCircle& other) : TCircle() {
+    *this = other;
+}
+
+TCircle& TCircle::operator=(const TCircle& other) {
+    if (this == &other) return *this;
+    Name = "Circle";
+    AssignCurve(other);
+    Diameter = other.Diameter;
+    Area = other.Area;
+    MaxRadius = other.MaxRadius;
+    MinRadius = other.MinRadius;
+    Roundness = other.Roundness;
+    AssignTolerances(other);
+    return *this;
+}
+
+TCircle::~TCircle() = default;
+
+void TCircle::AssignTolerances(const TCircle& other) {
+    Tolerances = other.Tolerances;
+}
+
+bool TCircle::SetFromImgCircle(const TImgCircle& record) {
+    const double values[] = {record.Radius, record.Diameter, record.Area, record.MaxRadius, record.MinRadius};
+    if (!record.Center.HasFiniteReal() ||
+        !std::ranges::all_of(values, [](double v) { return std::isfinite(v); }))
+        return false;
+    SetPointCount(1);
+    Points[0].SetFromImgPoint(record.Center);
+    Center.SetFromImgPoint(record.Center);
+    Radius = record.Radius;
+    Diameter = record.Diameter;
+    Area = record.Area;
+    MaxRadius = record.MaxRadius;
+    MinRadius = record.MinRadius;
+    Roundness = MaxRadius - MinRadius;
+    return true;
+}
+
+void TCircle::ToImgCircle(TImgCircle& record, bool local) const {
+    Center.ToImgPoint(record.Center, local);
+    record.Radius = Radius;
+    record.Diameter = Diameter;
+    record.Area = Area;
+    record.MaxRadius = MaxRadius;
+    record.MinRadius = MinRadius;
+    record.Deviation = Roundness;
+}
+
+std::unique_ptr<TElement> TCircle::Create() const {
+    return std::make_unique<TCircle>();
+}
+
+// Fits
+
+bool TCircle::FitLeastSquares() {
+    const curvefit::TCircleFitResult r = curvefit::FitCircle(GlobalPositions(), PixelSize);
+    if (r.hasCentre) {
+        Center.GlobalX = r.centre.X;
+        Center.GlobalY = r.centre.Y;
+        Radius = r.radius;
+        Diameter = r.diameter;
+    }
+    if (r.hasPixelRadius) PixelRadius = r.pixelRadius;
+    if (r.hasForm) {
+        MaxRadius = r.maxRadius;
+        MinRadius = r.minRadius;
+        Roundness = r.roundness;
+        Area = r.area;
+    }
+    if (r.message != curvefit::kNoMessage) ShowMessageText(r.message);
+    return r.ok();
+}
+
+bool TCircle::FitPixelCircle() {
+    const curvefit::TPixelFitResult r = curvefit::FitPixelCircle(PixelPositions());
+    if (r.hasCentre) {
+        Center.PixelX = r.centreX;
+        Center.PixelY = r.centreY;
+    }
+    if (r.hasPixelRadius) PixelRadius = r.pixelRadius;
+    if (r.message != curvefit::kNoMessage) ShowMessageText(r.message);
+    return r.ok();
+}
+
+template <class Same> bool TCircle::HasThreeDistinct(Same same) const {
+    const int n = std::clamp(PointsNeeded, 0, GetPointCount());
+    std::vector<const TPoint2D*> rest;
+    for (int i = 0; i < n; ++i)
+        rest.push_back(&Points[i]);
+    int duplicates = 0;
+    while (!rest.empty()) {
+        const TPoint2D& first = *rest.front();
+        rest.erase(rest.begin());
+        std::erase_if(rest, [&](const TPoint2D* p) {
+            const bool duplicate = same(first, *p);
+            duplicates += duplicate;
+            return duplicate;
+        });
+    }
+    return n - duplicates >= 3;
+}
+
+bool TCircle::HasThreeDistinctPoints() const {
+    return HasThreeDistinct([](const TPoint2D& a, const TPoint2D& b) {
+        return std::fabs(a.GlobalX - b.GlobalX) <= kSamePointDistance &&
+               std::fabs(a.GlobalY - b.GlobalY) <= kSamePointDistance;
+    });
+}
+
+bool TCircle::HasThreeDistinctPixelPoints() const {
+    return HasThreeDistinct([](const TPoint2D& a, const TPoint2D& b) { return a.SamePixel(b); });
+}
+
+bool TCircle::PointsOnLine(const TLine& line) const {
+    return std::all_of(Points.begin(), Points.end(),
+                       [&](const TPoint2D& p) { return IsPointOnLine(p, line); });
+}
+
+// Point input
+
+bool TCircle::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
+    TPoint2D picked;
+    if (!TakePick(pixelX, pixelY, set, calibration, picked)) return false;
+    set->InputPoints.push_back(picked);
+    if (PointsTaken < PointsNeeded) return false;
+
+    TakeInputPoints(set->InputPoints, PointsNeeded, calibration);
+    if (!HasThreeDistinctPoints()) {
+        ShowMessageText(kMessageSamePoints);
+        EndInput(set);
+        return false;
+    }
+    // Collinear picks give the working regression line through them.
+    TRegressionLine& fitted = set->WorkRegressionLine;
+    fitted.InputPoints = Points;
+    fitted.Fit();
+    fitted.GlobalToPixel(&set->Grid);
+    if (PointsOnLine(TLine(fitted))) {
+        ShowMessageText(kMessageSameLine);
+        EndInput(set);
+        return false;
+    }
+    // The fit has told the operator; a circle that could not be fitted is not added.
+    if (!FitLeastSquares()) {
+        EndInput(set);
+        return false;
+    }
+    // The camera-pixel centre only serves the drawing of the working circle.
+    FitPixelCircle();
+    TImgPoint work;
+    GlobalToPixelByCalibration(work, Center, calibration);
+    set->InputPoints.clear();
+
+    ToImgCircle(set->WorkImgCircle, false);
+    PointsTaken = 0;
+    return set->AddImageElement(set->WorkImgCircle);
+}
+
+// Conversions
+
+void TCircle::PixelToGlobal(TGrid* grid) {
+    PointsToGlobal(grid);
+    FitValid = FitLeastSquares();
+    if (!FitValid) return;
+    Center.GlobalToPixel(grid);
+    UpdateRealBox();
+}
+
+void TCircle::Scale(double k) {
+    Area *= k;
+    Area *= k;
+    MaxRadius *= k;
+    MinRadius *= k;
+    Roundness *= k;
+    Diameter *= k;
+    Radius *= k;
+}
+
+void TCircle::ToInch() {
+    PointsToInch();
+    Scale(MillimetreToInch);
+}
+
+void TCircle::ToMillimetre() {
+    PointsToMillimetre();
+    Scale(InchToMillimetre);
+}
+
+void TCircle::GlobalToLocal(TGrid* grid) {
+    PointsToLocal(grid);
+    DefaultNominals();
+    EvaluateRoundness();
+}
+
+// Drawing
+
+void TCircle::Paint(TCanvas* canvas, TColor color, int width, bool colored) {
+    if (!CheckCanvas(canvas)) return;
+    const TRect box = CircleBox(PixelRadius);
+    PaintCurve(canvas, color, width, colored,
+               [&](TCanvas* c) { c->Ellipse(box.Left, box.Top, box.Right, box.Bottom); });
+}
+
+void TCircle::Draw(TCanvas* canvas) {
+    Paint(canvas, clLime, PenWidth, false);
+}
+
+void TCircle::DrawColored(TCanvas* canvas, TColor color, int width) {
+    Paint(canvas, color, width, true);
+}
+
+void TCircle::DrawDual(TCanvas* first, TCanvas* second) {
+    if (!CheckCanvas(first)) return;
+    const TRect box = CircleBox(PixelRadius);
+    first->Brush.Style = bsClear;
+    ApplyPen(first, clGreen, PenWidth);
+    first->Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+    for (TPoint2D& p : Points)
+        p.DrawDual(first, second);
+    Center.Draw(first);
+    if (!second) return;
+    second->Brush.Style = bsClear;
+    ApplyPen(second, clBlack, PenWidth);
+    second->Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+}
+
+// Tree, quantities and result table
+
+void TCircle::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* second,
+                          std::vector<TTreeNode*>& nodes, int index) {
+    AddCurveNode(canvas, second, nodes, index, MessageTable().Text(2008), kTreeImage);
+}
+
+void TCircle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
+    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    for (int i = CXRecord; i <= AreaRecord; ++i)
+        Tolerances[i].Evaluate(values[i]);
+    EvaluatePosition();
+    EvaluateRoundness();
+    TStandardValue_Tolerance& concentricity = Tolerances[ConcentricityRecord];
+    if (!concentricity.HasDatum) return;
+    const int index = concentricity.DatumIndex;
+    if (index < 0 || index >= static_cast<int>(elements.size()) || !elements[index]) return;
+    concentricity.Datum = elements[index].get();
+    EvaluateConcentricity();
+}
+
+void TCircle::EvaluatePosition() {
+    EvaluateTruePosition(Center.LocalX, Center.LocalY, Tolerances[CXRecord], Tolerances[CYRecord],
+                         Tolerances[PositionRecord]);
+}
+
+void TCircle::EvaluateRoundness() {
+    Tolerances[RoundnessRecord].SetGeometricValue(Roundness, false);
+}
+
+void TCircle::EvaluateConcentricity() {
+    TStandardValue_Tolerance& record = Tolerances[ConcentricityRecord];
+    const TElement* datum = record.Datum;
+    if (!datum) return;
+    const std::string name = datum->GetName();
+    const TPoint2D* reference = nullptr;
+    if (name == "Point2D" || name == "TwoLineCrossPoint") {
+        reference = dynamic_cast<const TPoint2D*>(datum);
+    } else if (name == "Circle" || name == "Arc") {
+        if (const auto* curve = dynamic_cast<const TCentredCurve*>(datum)) reference = &curve->GetCenter();
+    }
+    if (!reference) return;
+    const double dx = std::fabs(reference->LocalX - Center.LocalX);
+    const double dy = std::fabs(reference->LocalY - Center.LocalY);
+    record.SetGeometricValue(2.0 * std::sqrt(dx * dx + dy * dy), true);
+}
+
+void TCircle::DefaultNominals() {
+    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    for (int i = CXRecord; i <= AreaRecord; ++i)
+        if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
+}
+
+void TCircle::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
+                             const OutputQuantityFlags& flags) {
+    GlobalToLocal(grid);
+    SetResultRows(table, flags, FirstOutputFlag, RecordCount);
+    SetResultCaption(caption, index, MessageTable().Text(2008));
+    const TKdMessage& texts = MessageTable();
+    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    const int labels[] = {2057, 2058, 2009, 2010, 2011, 2012, 2014};
+    for (int i = CXRecord; i <= AreaRecord; ++i)
+        SetResultRow(table, i + 1, texts.Text(labels[i]), values[i], Tolerances[i]);
+    const TStandardValue_Tolerance& position = Tolerances[PositionRecord];
+    const TStandardValue_Tolerance& roundness = Tolerances[RoundnessRecord];
+    const TStandardValue_Tolerance& concentricity = Tolerances[ConcentricityRecord];
+    SetResultRow(table, 8, texts.Text(2080), position.Nominal, position, false);
+    SetResultRow(table, 9, texts.Text(2013), roundness.Nominal, roundness, false);
+    if (concentricity.HasDatum)
+        SetResultRow(table, 10, texts.Text(2081), concentricity.Nominal, concentricity, false);
+    else if (table)
+        table->SetCell(0, 10, texts.Text(2081));
+}
+
+// Text form
+
+void TCircle::Write(std::ostream& out) const {
+    WriteCurve(out, Name, {Radius, Area, MaxRadius, MinRadius, Roundness, Diameter}, Tolerances);
+}
+
+void TCircle::Read(std::istream& in) {
+    ReadCurve(in, Name, {&Radius, &Area, &MaxRadius, &MinRadius, &Roundness, &Diameter}, Tolerances);
+}
