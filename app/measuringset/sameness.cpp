@@ -1,5 +1,6 @@
 #include "sameness.h"
 
+#include "circle.h"
 #include "line.h"
 #include "point2d.h"
 #include "pointlinedis.h"
@@ -20,6 +21,10 @@ bool SameLine(const TLine& a, const TLine& b) {
     const TPoint2D& bs = b.GetStartPoint();
     const TPoint2D& be = b.GetEndPoint();
     return (SamePoint(as, bs) && SamePoint(ae, be)) || (SamePoint(as, be) && SamePoint(ae, bs));
+}
+
+bool SameCircle(const TCircle& a, const TCircle& b) {
+    return SamePoint(a.GetCenter(), b.GetCenter()) && a.GetRadius() == b.GetRadius();
 }
 
 bool IsPointOnLine(const TPoint2D& point, const TLine& line) {

@@ -1,5 +1,6 @@
 #include "sameness.h"
 
+#include "circle.h"
 #include "line.h"
 #include "point2d.h"
 
@@ -49,6 +50,22 @@ TEST(Sameness, LinesAreTheSameWithTheSameEndsInEitherOrder) {
         EXPECT_FALSE(SameLine(line, Between(e2, s2))) << k;
     }
     EXPECT_FALSE(SameLine(line, Between(s, s)));
+}
+
+TEST(Sameness, CirclesAreTheSameWithTheSameCentreAndRadius) {
+    TCircle a, b;
+    a.Center = b.Center = At(30.5, -7.25);
+    a.Radius = b.Radius = 2.5;
+    b.Center.PixelX = 99;
+    EXPECT_TRUE(SameCircle(a, b));
+    b.Radius = std::nextafter(2.5, 3.0);
+    EXPECT_FALSE(SameCircle(a, b));
+    b.Radius = a.Radius;
+    b.Center.GlobalX = std::nextafter(30.5, 0.0);
+    EXPECT_FALSE(SameCircle(a, b));
+    b.Center.GlobalX = a.Center.GlobalX;
+    b.Center.GlobalY = std::nextafter(-7.25, 0.0);
+    EXPECT_FALSE(SameCircle(a, b));
 }
 
 TEST(Sameness, APointIsOnALineWithin0Point00005) {
