@@ -42,6 +42,13 @@ bool TGeometricSet::TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) con
     const TElement* element = ElementAt(PickedIndex);
     if (!element) return false;
     const std::string name = element->GetName();
+    if (name == "Circle") {
+        // The centre, wherever the click lies.
+        const auto* circle = dynamic_cast<const TCircle*>(element);
+        if (!circle) return false;
+        pick = circle->Center;
+        return true;
+    }
     if (x == -1 && y == -1 && name == "Line") {
         const auto* line = dynamic_cast<const TLine*>(element);
         if (!line) return false;

@@ -270,6 +270,8 @@ public:
     void StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration);
+    void StagePointToArc(int pixelX, int pixelY, TCalibrate* calibration);
+    void StagePointToCircle(int pixelX, int pixelY, TCalibrate* calibration);
 
     // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
     void ConstructPoint(int x, int y);

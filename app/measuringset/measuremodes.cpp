@@ -239,3 +239,11 @@ void TGeometricSet::FeedStagePoint(TElement& work, int needed, int pixelX, int p
     // A completed element has set the count back to 0.
     SetPrompt(Prompt(PointsTaken, needed, ":0/1"));
 }
+
+void TGeometricSet::StagePointToArc(int pixelX, int pixelY, TCalibrate* calibration) {
+    FeedStagePoint(WorkArc, PointsNeeded, pixelX, pixelY, calibration);
+}
+
+void TGeometricSet::StagePointToCircle(int pixelX, int pixelY, TCalibrate* calibration) {
+    FeedStagePoint(WorkCircle, PointsNeeded, pixelX, pixelY, calibration);
+}

@@ -208,6 +208,23 @@ TEST_F(FrameTest, EachToolInstallsItsFrameAndBringsEveryElementIntoIt) {
     }
 }
 
+TEST_F(FrameTest, APickedCircleGivesItsCentreWhereverTheClickLies) {
+    TImgCircle record;
+    record.Center.RealX = 4;
+    record.Center.RealY = 1;
+    record.Radius = 2;
+    record.Diameter = 4;
+    ASSERT_TRUE(set.AddImageElement(record));
+    const int point = AddPoint(10, 1);
+    set.StartCoordinateCommand(1008);
+    PickedIndex = 0;
+    set.RunMeasureMode(1, 1, 1);
+    Pick(point);
+    EXPECT_EQ(set.MeasureMode, TGeometricSet::IdleMode);
+    EXPECT_NEAR(PointAt(point).LocalX, 6.0, 1e-9);
+    EXPECT_NEAR(PointAt(point).LocalY, 0.0, 1e-9);
+}
+
 TEST_F(FrameTest, ARefusedPickSetsTheCounterBack) {
     // Points at (0, 0), (10, 0), (0, 10), (3, 4); lines for the crossing tool.
     struct RefusedCase {

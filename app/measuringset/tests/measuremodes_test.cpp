@@ -181,6 +181,17 @@ TEST_F(ModeTest, StagePointsShowTheirCountUntilTheLineIsComplete) {
     set.StagePointToEllipse(70, 60, &calibration);
     EXPECT_EQ(status.Caption(), "2/5:0/1");
     EXPECT_EQ(set.InputPoints.size(), 2u);
+
+    // A circle of three: the third point completes it and the count starts again.
+    PointsNeeded = 3;
+    set.SetMeasureMode(1000);
+    set.StagePointToCircle(100, 100, &calibration);
+    EXPECT_EQ(status.Caption(), "1/3:0/1");
+    set.StagePointToCircle(200, 100, &calibration);
+    set.StagePointToCircle(150, 180, &calibration);
+    EXPECT_EQ(status.Caption(), "0/3:0/1");
+    ASSERT_EQ(set.Elements.size(), 3u);
+    EXPECT_EQ(set.Elements[2]->GetName(), "Circle");
 }
 
 } // namespace
