@@ -362,5 +362,6 @@ void TArc::Write(std::ostream& out) const {
 }
 
 void TArc::Read(std::istream& in) {
-    ReadCurve(in, Name, {&Radius, &Diameter, &StartAngle, &EndAngle, &ArcAngle, &ArcLength}, Tolerances);
+    // An arc is defined by at least three points.
+    ReadCurve(in, Name, {&Radius, &Diameter, &StartAngle, &EndAngle, &ArcAngle, &ArcLength}, Tolerances, 3);
 }

@@ -182,7 +182,7 @@ void TCentredCurve::WriteCurve(std::ostream& out, const std::string& name,
 
 void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
                               std::initializer_list<double*> values,
-                              std::span<TStandardValue_Tolerance> records) {
+                              std::span<TStandardValue_Tolerance> records, int minPoints) {
     std::string word;
     if (!tavro::ReadWord(in, word)) return;
     if (word != name) {
@@ -196,6 +196,10 @@ void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
         if (!in || !tavro::ReadNumber(in, value)) return;
     int count = 0;
     if (!in || !tavro::ReadCount(in, count, kMinPointChars)) return;
+    if (count < minPoints) {
+        in.setstate(std::ios::failbit);
+        return;
+    }
     std::vector<TPoint2D> points;
     for (int i = 0; i < count; ++i) {
         TPoint2D p;

@@ -86,10 +86,11 @@ protected:
     void WriteCurve(std::ostream& out, const std::string& name, std::initializer_list<double> values,
                     std::span<const TStandardValue_Tolerance> records) const;
     // Reads that form. The count is checked against the text left and the points are read one
-    // by one, so a damaged count never sizes anything. Nothing changes unless everything was
-    // read; on a fault, or a name other than name, the stream fails.
+    // by one, so a damaged count never sizes anything; fewer than minPoints points is a fault.
+    // Nothing changes unless everything was read; on a fault, or a name other than name, the
+    // stream fails.
     void ReadCurve(std::istream& in, const std::string& name, std::initializer_list<double*> values,
-                   std::span<TStandardValue_Tolerance> records);
+                   std::span<TStandardValue_Tolerance> records, int minPoints = 0);
 
     // Point input from the camera image: the pick raised PointsTaken (brought down to
     // PointsNeeded here) and becomes picked, a red point at the pixel with its stage position.

@@ -32,11 +32,13 @@ DxfWriter& CurrentDxfWriter() {
 // The working instance that creates the elements of a type name, in the order the reader tests
 // them; null for a word that names no element.
 const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& typeName) {
-    const std::array<std::pair<const char*, const TElement*>, 9> types{{
+    const std::array<std::pair<const char*, const TElement*>, 11> types{{
         {"Point2D", &set.WorkPoint2D},
         {"Line", &set.WorkLine},
+        {"Circle", &set.WorkCircle},
         {"Rectangle", &set.WorkRectangle},
         {"RegressionLine", &set.WorkRegressionLine},
+        {"Arc", &set.WorkArc},
         {"Point2DCollect", &set.WorkPoint2DCollect},
         {"BSpline", &set.WorkBSpline},
         {"TwoLineCrossPoint", &set.WorkTwoLineCrossPoint},

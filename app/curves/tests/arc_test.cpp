@@ -120,6 +120,11 @@ TEST_F(ArcTest, TextFormRoundTripsAndADamagedOneChangesNothing) {
     kept.Read(cut);
     EXPECT_FALSE(cut);
     EXPECT_EQ(TextOf(kept), text);
+    // Fewer than three points define no arc.
+    std::istringstream none(TextOf(TArc()));
+    kept.Read(none);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(TextOf(kept), text);
 }
 
 TEST_F(ArcTest, FitGivesTheAnglesOfTheExamples) {

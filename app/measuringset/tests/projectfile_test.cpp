@@ -47,6 +47,13 @@ std::string ToCrlf(const std::string& text) {
     return out;
 }
 
+std::string Text(const TElement& element) {
+    std::ostringstream out;
+    out.precision(12);
+    element.Write(out);
+    return out.str();
+}
+
 std::vector<std::string> Names(const TGeometricSet& set) {
     std::vector<std::string> names;
     for (const auto& element : set.Elements)
@@ -134,6 +141,15 @@ protected:
         l.Tolerances[TLine::ParallelismRecord].HasDatum = true;
         l.Tolerances[TLine::ParallelismRecord].DatumIndex = 0;
 
+        TImgCircle circle;
+        circle.Center = Real(-4, 7.5);
+        circle.Radius = 2.5;
+        circle.Diameter = 5;
+        circle.Area = 19.634954084936;
+        circle.MaxRadius = 2.51;
+        circle.MinRadius = 2.49;
+        ASSERT_TRUE(target.AddImageElement(circle));
+
         TImgRect rect;
         const double xs[] = {0, 5, -1, 3, 9}, ys[] = {10, 10, 6, 0, 4};
         for (int i = 0; i < 5; ++i)
@@ -150,6 +166,17 @@ protected:
         regression.InputPoints = {Real(0, 1), Real(2, 2.1), Real(4, 2.9), Real(6, 4)};
         regression.MaxShift = 0.1;
         ASSERT_TRUE(target.AddImageElement(regression));
+
+        TImgArc arc;
+        arc.Center = Real(0, 0);
+        arc.ArcPoints = {Real(3, 0), Real(0, 3), Real(-3, 0)};
+        arc.Radius = 3;
+        arc.Diameter = 6;
+        arc.FirstPointAngle = 0;
+        arc.SecondPointAngle = 180;
+        arc.ArcAngle = 180;
+        arc.ArcLength = 9.42477796077;
+        ASSERT_TRUE(target.AddImageElement(arc));
 
         TImgPointGroup group;
         group.Points = {Real(1, 1), Real(2, 4), Real(1e-7, 123456.789)};
@@ -282,9 +309,9 @@ TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsL
     const std::string good = pointAndLine.str();
     // The point's entry ends at line 30 + its 8 set-value lines; the line's entry follows.
     const std::size_t lineStart = good.find("Line\n");
-    const std::size_t rectStart = good.find("Rectangle\n");
+    const std::size_t circleStart = good.find("Circle\n");
     const std::string head = good.substr(0, lineStart);
-    const std::string twoElements = good.substr(0, rectStart);
+    const std::string twoElements = good.substr(0, circleStart);
     auto lineOf = [](const std::string& text, std::size_t pos) {
         return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
     };
@@ -304,12 +331,14 @@ TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsL
         {"cut mid-entry", good.substr(0, lineStart + 30), 1, lineOf(good, lineStart + 30)},
         {"unknown word", head + "Banana\n" + good.substr(lineStart), 1, headLines},
         {"negative count", collectHead + "-1\n", 2, lineOf(collectHead, collectHead.size())},
-        {"huge count", collectHead + "2000000000\n" + good.substr(rectStart), 2,
+        {"huge count", collectHead + "2000000000\n" + good.substr(circleStart), 2,
          lineOf(collectHead, collectHead.size())},
         {"nan", head + "Line\n5\nnan\n", 1, headLines + 2},
         {"inf", head + "Line\n5\n4\n-inf\n", 1, headLines + 3},
         {"malformed number", head + "Line\n5\n4.0.1\n", 1, headLines + 2},
         {"number with junk", "0\nPoint2D\n10x\n", 0, 3},
+        // The unit flag, the name, the centre's 29 lines and six values come before the count.
+        {"arc without points", "0\n" + Text(TArc()), 0, 38},
     };
     for (const Case& c : cases) {
         for (bool crlf : {false, true}) {
