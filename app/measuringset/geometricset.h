@@ -227,6 +227,8 @@ public:
     void PostLineQuantity(int elementIndex, int spcIndex, std::string name);
     void PostDepthQuantity(int elementIndex, int spcIndex, std::string name);
     void PostRectangleQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostCircleQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostArcQuantity(int elementIndex, int spcIndex, std::string name);
     void PostEllipseQuantity(int elementIndex, int spcIndex, std::string name);
     void PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name);
     void PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name);

@@ -71,6 +71,35 @@ const TQuantity<TRegressionLine> kShiftQuantities[] = {
     {"RegressionLine_MinShift", [](const TRegressionLine& l) { return l.MinShift; }},
 };
 
+const TQuantity<TCircle> kCircleQuantities[] = {
+    {"Circle_CX", [](const TCircle& c) { return c.GetCenter().LocalX; }},
+    {"Circle_CY", [](const TCircle& c) { return c.GetCenter().LocalY; }},
+    {"Circle_Diameter", [](const TCircle& c) { return c.Diameter; }},
+    {"Circle_Radius", [](const TCircle& c) { return c.GetRadius(); }},
+    {"Circle_MaxRadius", [](const TCircle& c) { return c.MaxRadius; }},
+    {"Circle_MinRadius", [](const TCircle& c) { return c.MinRadius; }},
+    {"Circle_Area", [](const TCircle& c) { return c.Area; }},
+    {"Circle_SVT_PositionRFS",
+     [](const TCircle& c) { return c.Tolerances[TCircle::PositionRecord].Nominal; }},
+    {"Circle_SVT_TrueCircle",
+     [](const TCircle& c) { return c.Tolerances[TCircle::RoundnessRecord].Nominal; }},
+    {"Circle_SVT_Concentricity",
+     [](const TCircle& c) { return c.Tolerances[TCircle::ConcentricityRecord].Nominal; }},
+};
+
+const TQuantity<TArc> kArcQuantities[] = {
+    {"Arc_CX", [](const TArc& a) { return a.GetCenter().LocalX; }},
+    {"Arc_CY", [](const TArc& a) { return a.GetCenter().LocalY; }},
+    {"Arc_Diameter", [](const TArc& a) { return a.Diameter; }},
+    {"Arc_Radius", [](const TArc& a) { return a.GetRadius(); }},
+    // The angles in the part frame, as the result table shows them.
+    {"Arc_StartAngle", [](const TArc& a) { return a.ShownStartAngle; }},
+    {"Arc_EndAngle", [](const TArc& a) { return a.ShownEndAngle; }},
+    {"Arc_ArcAngle", [](const TArc& a) { return a.ArcAngle; }},
+    {"Arc_ArcLength", [](const TArc& a) { return a.ArcLength; }},
+    {"Arc_SVT_PositionRFS", [](const TArc& a) { return a.Tolerances[TArc::PositionRecord].Nominal; }},
+};
+
 const TQuantity<TEllipse> kEllipseQuantities[] = {
     {"Ellipse_CX", [](const TEllipse& e) { return e.Center.LocalX; }},
     {"Ellipse_CY", [](const TEllipse& e) { return e.Center.LocalY; }},
@@ -110,6 +139,16 @@ void TGeometricSet::PostDepthQuantity(int elementIndex, int spcIndex, std::strin
 
 void TGeometricSet::PostRectangleQuantity(int elementIndex, int spcIndex, std::string name) {
     if (const auto value = Lookup(ElementAt(elementIndex), name, kRectangleQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostCircleQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kCircleQuantities))
+        PostQuantityValue(spcIndex, *value);
+}
+
+void TGeometricSet::PostArcQuantity(int elementIndex, int spcIndex, std::string name) {
+    if (const auto value = Lookup(ElementAt(elementIndex), name, kArcQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 

@@ -100,6 +100,46 @@ TEST_F(ManualInputTest, InInchesTheTypedPartPositionLandsAtItsMachinePosition) {
     EXPECT_NEAR(Last<TLine>().EndPoint.LocalY, 4, 1e-12);
 }
 
+TEST_F(ManualInputTest, ATypedCircleIsRoundWithTheTypedRadius) {
+    RotateFrame();
+    ASSERT_TRUE(set.AddManualCircle(4, -1, 7, 2.5));
+    const auto& circle = Last<TCircle>();
+    EXPECT_EQ(circle.GetName(), "Circle");
+    double mx, my;
+    RotatedToMachine(4, -1, mx, my);
+    EXPECT_NEAR(circle.Center.GlobalX, mx, 1e-12);
+    EXPECT_NEAR(circle.Center.GlobalY, my, 1e-12);
+    EXPECT_NEAR(circle.Center.LocalX, 4, 1e-12);
+    EXPECT_NEAR(circle.Center.LocalY, -1, 1e-12);
+    EXPECT_EQ(circle.GetRadius(), 2.5);
+    EXPECT_EQ(circle.Diameter, 5);
+    EXPECT_EQ(circle.MaxRadius, 2.5);
+    EXPECT_EQ(circle.MinRadius, 2.5);
+    EXPECT_EQ(circle.Roundness, 0);
+    EXPECT_EQ(circle.Area, 3.1415926535 * 2.5 * 2.5);
+
+    // A radius of 0 and negative coordinates are taken; a negative radius is not.
+    ASSERT_TRUE(set.AddManualCircle(-4, -6, 0, 0));
+    EXPECT_EQ(Last<TCircle>().GetRadius(), 0);
+    EXPECT_FALSE(set.AddManualCircle(1, 1, 0, -0.001));
+    EXPECT_EQ(set.Elements.size(), 2u);
+}
+
+TEST_F(ManualInputTest, InInchesATypedRadiusReadsInInches) {
+    set.InchUnits = true;
+    set.Grid.SetMode(TGridMode::Translated);
+    set.Grid.PartOrigin.GlobalX = -1.5;
+    set.Grid.PartOrigin.GlobalY = 0.75;
+    ASSERT_TRUE(set.AddManualCircle(2, 1, 0, 1));
+    const auto& circle = Last<TCircle>();
+    EXPECT_NEAR(circle.GetRadius(), 1, 1e-12);
+    EXPECT_NEAR(circle.Diameter, 2, 1e-12);
+    EXPECT_NEAR(circle.Center.GlobalX, 0.5, 1e-12);
+    EXPECT_NEAR(circle.Center.GlobalY, 1.75, 1e-12);
+    EXPECT_NEAR(circle.Center.LocalX, 2, 1e-12);
+    EXPECT_NEAR(circle.Center.LocalY, 1, 1e-12);
+}
+
 TEST_F(ManualInputTest, AValueThatIsNotFiniteAddsNothing) {
     for (double bad : {kNaN, kInf, -kInf}) {
         EXPECT_FALSE(set.AddManualPoint(bad, 0, 0));
@@ -108,10 +148,14 @@ TEST_F(ManualInputTest, AValueThatIsNotFiniteAddsNothing) {
         EXPECT_FALSE(set.AddManualLine(0, 0, 0, 1, bad, 0));
         EXPECT_FALSE(set.AddManualLine(bad, 0, 0, 1, 1, 0));
         EXPECT_FALSE(set.AddManualLine(0, 0, 0, 1, 1, bad));
+        EXPECT_FALSE(set.AddManualCircle(bad, 0, 0, 1));
+        EXPECT_FALSE(set.AddManualCircle(0, 0, bad, 1));
+        EXPECT_FALSE(set.AddManualCircle(0, 0, 0, bad));
     }
     // Finite when typed, not once in millimetres.
     set.InchUnits = true;
     EXPECT_FALSE(set.AddManualPoint(1e308, 0, 0));
+    EXPECT_FALSE(set.AddManualCircle(0, 0, 0, 1e307));
     EXPECT_TRUE(set.Elements.empty());
 }
 

@@ -56,7 +56,9 @@ protected:
         RectangleIndex,
         EllipseIndex,
         CrossIndex,
-        RegressionIndex
+        RegressionIndex,
+        CircleIndex,
+        ArcIndex
     };
 
     QuantitiesTest() : table(4, 1) {
@@ -119,6 +121,31 @@ protected:
         regression->ComputeShifts();
         SetGeometricValues(*regression);
         set.Elements.push_back(std::move(regression));
+
+        auto circle = std::make_unique<TCircle>();
+        circle->Center.GlobalX = -6.75;
+        circle->Center.GlobalY = 2.5;
+        circle->SetRadius(4.25);
+        circle->Diameter = 8.5;
+        circle->MaxRadius = 4.3125;
+        circle->MinRadius = 4.1875;
+        circle->Area = 56.745;
+        circle->Tolerances[TCircle::PositionRecord].Nominal = 0.029;
+        circle->Tolerances[TCircle::ConcentricityRecord].Nominal = 0.0075;
+        circle->Tolerances[TCircle::ConcentricityRecord].HasDatum = true;
+        set.Elements.push_back(std::move(circle));
+
+        auto arc = std::make_unique<TArc>();
+        arc->Center.GlobalX = 9.125;
+        arc->Center.GlobalY = -3.5;
+        arc->Radius = 2.75;
+        arc->Diameter = 5.5;
+        arc->StartAngle = 30.5;
+        arc->EndAngle = 145.25;
+        arc->ArcAngle = 114.75;
+        arc->ArcLength = 5.5077;
+        arc->Tolerances[TArc::PositionRecord].Nominal = 0.061;
+        set.Elements.push_back(std::move(arc));
     }
     ~QuantitiesTest() override { MessageTable().NumberFormat = "0.000"; }
 
@@ -190,6 +217,25 @@ const Case kCases[] = {
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_SVT_Parallelism", 12},
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_SVT_Angularity", 13},
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_SVT_Perpendicularity", 14},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_CX", 1},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_CY", 2},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_Diameter", 3},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_Radius", 4},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_MaxRadius", 5},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_MinRadius", 6},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_Area", 7},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_SVT_PositionRFS", 8},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_SVT_TrueCircle", 9},
+    {&TGeometricSet::PostCircleQuantity, 7, "Circle_SVT_Concentricity", 10},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_CX", 1},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_CY", 2},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_Diameter", 3},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_Radius", 4},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_StartAngle", 5},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_EndAngle", 6},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_ArcAngle", 7},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_ArcLength", 8},
+    {&TGeometricSet::PostArcQuantity, 8, "Arc_SVT_PositionRFS", 9},
 };
 
 TEST_F(QuantitiesTest, EveryNamePostsTheValueItsResultRowShows) {
@@ -226,6 +272,11 @@ TEST_F(QuantitiesTest, DerivedClassesAnswerForTheirBase) {
 TEST_F(QuantitiesTest, AWrongClassAnUnknownNameOrAnotherLetterCasePostsNothing) {
     const std::pair<Routine, std::pair<int, const char*>> misses[] = {
         {&TGeometricSet::PostPoint2DQuantity, {RectangleIndex, "Point2D_X"}},
+        {&TGeometricSet::PostPoint2DQuantity, {CircleIndex, "Point2D_X"}},
+        {&TGeometricSet::PostCircleQuantity, {ArcIndex, "Circle_CX"}},
+        {&TGeometricSet::PostArcQuantity, {CircleIndex, "Arc_CX"}},
+        {&TGeometricSet::PostCircleQuantity, {CircleIndex, "circle_cx"}},
+        {&TGeometricSet::PostCircleQuantity, {CircleIndex, "Circle_cx"}},
         {&TGeometricSet::PostLineQuantity, {PointIndex, "Line_Length"}},
         {&TGeometricSet::PostDepthQuantity, {LineIndex, "Depth_Depth"}},
         {&TGeometricSet::PostRectangleQuantity, {EllipseIndex, "Rectangle_WIDTH"}},
@@ -279,6 +330,21 @@ TEST_F(QuantitiesTest, EveryPostRefreshesTheGridsAndEveryFifthTheAnalysis) {
                                      "ShowItemRow 2"});
     expected.insert(expected.end(), {"AddValue 0", "PublishValue 0 2.125", "ShowDataGrid", "ShowItemRow 0"});
     EXPECT_EQ(spc.Calls, expected);
+}
+
+TEST_F(QuantitiesTest, AnglesArePostedInDecimalDegreesWhateverTheDisplay) {
+    AngleInDegMinSec = true;
+    ShowResult(ArcIndex);
+    AngleInDegMinSec = false;
+    const auto& arc = dynamic_cast<const TArc&>(*set.ElementAt(ArcIndex));
+    set.PostArcQuantity(ArcIndex, 0, "Arc_StartAngle");
+    set.PostArcQuantity(ArcIndex, 0, "Arc_ArcAngle");
+    ASSERT_EQ(spc.Values.size(), 2u);
+    // Shown in the rotated part frame, as the table shows it, and in decimal degrees.
+    EXPECT_EQ(spc.Values[0].second, arc.ShownStartAngle);
+    EXPECT_NE(arc.ShownStartAngle, arc.StartAngle);
+    EXPECT_NE(table.Cell(1, 5).find('\''), std::string::npos); // shown as degrees, minutes, seconds
+    EXPECT_EQ(spc.Values[1].second, 114.75);
 }
 
 TEST_F(QuantitiesTest, ACoordinateIsPostedAsLastConvertedToThePartFrame) {
