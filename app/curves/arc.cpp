@@ -1,6 +1,7 @@
 #include "arc.h"
 
 #include "curvefits.h"
+#include "curveinput.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "image.h"
@@ -201,7 +202,7 @@ bool TArc::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* ca
     taken.push_back(picked);
     if (PointsTaken < PointsNeeded) return false;
 
-    TakeInputPoints(taken, PointsNeeded, calibration);
+    CopyTakenPoints(taken, PointsNeeded, calibration, Points);
     // The fit has told the operator; an arc that could not be fitted is not added.
     if (!FitLeastSquares()) {
         EndInput(set);

@@ -16,19 +16,10 @@
 namespace {
 
 constexpr int kTreeImage = 6;
-// The fewest characters each stored item takes, every value with its separator: a point's 29
-// values, an image point's 5, a knot.
-constexpr std::size_t kPointTextChars = 58;
+// The fewest characters each stored item takes, every value with its separator: an image point's
+// 5 values, a knot.
 constexpr std::size_t kImgPointTextChars = 10;
 constexpr std::size_t kKnotTextChars = 2;
-
-void ShowMessage(int text) {
-    tavro::MessageBox(MessageTable().Text(text), MessageTable().Caption, tavro::MsgButtons::Ok);
-}
-
-bool Finite(const TImgPoint& p) {
-    return std::isfinite(p.RealX) && std::isfinite(p.RealY);
-}
 
 // Reads count items with read, growing the list as they come.
 template <class T, class ReadItem>
@@ -82,8 +73,8 @@ template <class F> void TBSpline::ForEachPoint(F f) {
 // Image records
 
 bool TBSpline::SetFromImgBSpline(const TImgBSpline& record) {
-    if (!std::all_of(record.InputPoints.begin(), record.InputPoints.end(), Finite) ||
-        !std::all_of(record.CurvePoints.begin(), record.CurvePoints.end(), Finite))
+    if (!std::ranges::all_of(record.InputPoints, &TImgPoint::HasFiniteReal) ||
+        !std::ranges::all_of(record.CurvePoints, &TImgPoint::HasFiniteReal))
         return false;
     SetPointCount(static_cast<int>(record.InputPoints.size()));
     for (std::size_t i = 0; i < Points.size(); ++i)
@@ -128,11 +119,11 @@ bool TBSpline::Compute() {
     const bspline::TInterpolationCheck check = bspline::CheckInterpolationPoints(Q);
     if (check != bspline::TInterpolationCheck::Ok) {
         Knots.clear();
-        ShowMessage(check == bspline::TInterpolationCheck::NotFinite ? 3 : 2);
+        ShowMessageText(check == bspline::TInterpolationCheck::NotFinite ? 3 : 2);
         return false;
     }
     if (!ComputeControlPoints(Q, ControlPoints, bspline::kDegree)) {
-        ShowMessage(3);
+        ShowMessageText(3);
         return false;
     }
     SampleCurve(ControlPoints, bspline::kDegree);
@@ -363,15 +354,15 @@ void TBSpline::Read(std::istream& in) {
     };
     const auto readKnot = [&in](double& knot) { return tavro::ReadNumber(in, knot); };
     int count = 0;
-    if (!tavro::ReadWord(in, name) || name != "BSpline" || !tavro::ReadCount(in, count, kPointTextChars) ||
-        !tavro::ReadNumber(in, text.SmoothDegree))
+    if (!tavro::ReadWord(in, name) || name != "BSpline" ||
+        !tavro::ReadCount(in, count, TPoint2D::MinTextChars) || !tavro::ReadNumber(in, text.SmoothDegree))
         return fail();
     for (int i = 0; i < count; ++i) {
         TPoint2D point;
         if (!readPoint(point)) return fail();
         text.Points.push_back(point);
     }
-    if (!ReadList(in, text.CurvePoints, kPointTextChars, readPoint) ||
+    if (!ReadList(in, text.CurvePoints, TPoint2D::MinTextChars, readPoint) ||
         !ReadList(in, text.ControlPoints, kImgPointTextChars, readImgPoint) ||
         !ReadList(in, text.Knots, kKnotTextChars, readKnot) || !tavro::ReadNumber(in, text.Number) ||
         !tavro::ReadFlag(in, text.Checked))

@@ -57,10 +57,6 @@ bool FiniteNonDecreasing(const std::vector<double>& U) {
     return true;
 }
 
-bool Finite(const TImgPoint& point) {
-    return std::isfinite(point.RealX) && std::isfinite(point.RealY);
-}
-
 } // namespace
 
 void ChordLengthParameters(std::vector<double>& u, const std::vector<TImgPoint>& Q) {
@@ -103,7 +99,7 @@ void BasisFunctions(int L, int p, double t, const std::vector<double>& U, std::v
 
 TInterpolationCheck CheckInterpolationPoints(const std::vector<TImgPoint>& Q) {
     if (Q.size() < 3) return TInterpolationCheck::TooFewPoints;
-    if (!std::all_of(Q.begin(), Q.end(), Finite)) return TInterpolationCheck::NotFinite;
+    if (!std::ranges::all_of(Q, &TImgPoint::HasFiniteReal)) return TInterpolationCheck::NotFinite;
     std::vector<double> u;
     ChordLengthParameters(u, Q);
     if (!std::isfinite(u.back())) return TInterpolationCheck::NotFinite;
@@ -181,14 +177,14 @@ bool ComputeControlPoints(const std::vector<TImgPoint>& Q, std::vector<TImgPoint
         append(x[static_cast<std::size_t>(r)], y[static_cast<std::size_t>(r)]);
     append(Q.back().RealX, Q.back().RealY);
     append(Q.back().RealX, Q.back().RealY);
-    if (!std::all_of(controls.begin(), controls.end(), Finite)) return fail();
+    if (!std::ranges::all_of(controls, &TImgPoint::HasFiniteReal)) return fail();
     return true;
 }
 
 bool IsSampleable(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p) {
     if (p < 1 || controls.empty()) return false;
     if (knots.size() != controls.size() + static_cast<std::size_t>(p) + 1) return false;
-    return FiniteNonDecreasing(knots) && std::all_of(controls.begin(), controls.end(), Finite);
+    return FiniteNonDecreasing(knots) && std::ranges::all_of(controls, &TImgPoint::HasFiniteReal);
 }
 
 TCurveXY CurvePoint(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p,

@@ -7,15 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The shortest text form of a point: 29 items (name, X, Y, three records of at least eight items,
-// number, checked flag), each at least one character and a separator.
-constexpr std::size_t kMinPointChars = 58;
-
-constexpr TColor kPickedPointColor = 255;
-
-} // namespace
+namespace {} // namespace
 
 void TCentredCurve::SetPointCount(int n) {
     Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
@@ -195,7 +187,7 @@ void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
     for (double& value : read)
         if (!in || !tavro::ReadNumber(in, value)) return;
     int count = 0;
-    if (!in || !tavro::ReadCount(in, count, kMinPointChars)) return;
+    if (!in || !tavro::ReadCount(in, count, TPoint2D::MinTextChars)) return;
     if (count < minPoints) {
         in.setstate(std::ios::failbit);
         return;
@@ -223,34 +215,4 @@ void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
     std::copy(readRecords.begin(), readRecords.end(), records.begin());
     Number = number;
     Checked = checked;
-}
-
-bool TCentredCurve::TakePick(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration,
-                             TPoint2D& picked) {
-    if (!set) {
-        PointsTaken = 0;
-        return false;
-    }
-    if (PointsTaken < 1) return false;
-    PointsTaken = std::min(PointsTaken, PointsNeeded);
-    picked = TPoint2D(pixelX, pixelY, kPickedPointColor);
-    TImgPoint work;
-    if (PixelToGlobalByCalibration(work, picked, calibration)) return true;
-    --PointsTaken;
-    return false;
-}
-
-void TCentredCurve::TakeInputPoints(const std::vector<TPoint2D>& taken, int n, TCalibrate* calibration) {
-    const int count = std::clamp(n, 0, static_cast<int>(taken.size()));
-    SetPointCount(count);
-    TImgPoint work;
-    for (int i = 0; i < count; ++i) {
-        Points[i] = taken[i];
-        GlobalToPixelByCalibration(work, Points[i], calibration);
-    }
-}
-
-void TCentredCurve::EndInput(TGeometricSet* set) {
-    if (set) set->InputPoints.clear();
-    PointsTaken = 0;
 }

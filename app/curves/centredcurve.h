@@ -92,18 +92,6 @@ protected:
     void ReadCurve(std::istream& in, const std::string& name, std::initializer_list<double*> values,
                    std::span<TStandardValue_Tolerance> records, int minPoints = 0);
 
-    // Point input from the camera image: the pick raised PointsTaken (brought down to
-    // PointsNeeded here) and becomes picked, a red point at the pixel with its stage position.
-    // False when there is nothing to take: no set (the input ends), a counter below 1, or a pixel
-    // the calibration cannot place (the counter steps back, the operator picks again).
-    static bool TakePick(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration,
-                         TPoint2D& picked);
-    // The first n taken points (fewer when fewer were taken) become the input points, their
-    // pixel positions recomputed from their stage positions through the calibration.
-    void TakeInputPoints(const std::vector<TPoint2D>& taken, int n, TCalibrate* calibration);
-    // The input is over: the taken points are discarded and the counter starts again.
-    static void EndInput(TGeometricSet* set);
-
     // The pen on a clear brush, then, while the pixel box overlaps the drawing, curve(canvas) and
     // the input points, then the centre; the points in their own pens or, colored, in the same.
     template <class Curve>

@@ -1,12 +1,11 @@
 #include "circle.h"
 
 #include "curvefits.h"
+#include "curveinput.h"
+#include "ellipse.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
-#include "line.h"
-#include "regressionline.h"
-#include "sameness.h"
 #include "stringgrid.h"
 
 #include <algorithm>
@@ -17,8 +16,6 @@ namespace {
 constexpr int kTreeImage = 4;
 constexpr int kMessageSamePoints = 2;
 constexpr int kMessageSameLine = 9;
-// Input points closer than this in both X and Y count as one.
-constexpr double kSamePointDistance = 1e-10;
 
 } // namespace
 
@@ -110,38 +107,16 @@ bool TCircle::FitPixelCircle() {
     return r.ok();
 }
 
-template <class Same> bool TCircle::HasThreeDistinct(Same same) const {
-    const int n = std::clamp(PointsNeeded, 0, GetPointCount());
-    std::vector<const TPoint2D*> rest;
-    for (int i = 0; i < n; ++i)
-        rest.push_back(&Points[i]);
-    int duplicates = 0;
-    while (!rest.empty()) {
-        const TPoint2D& first = *rest.front();
-        rest.erase(rest.begin());
-        std::erase_if(rest, [&](const TPoint2D* p) {
-            const bool duplicate = same(first, *p);
-            duplicates += duplicate;
-            return duplicate;
-        });
-    }
-    return n - duplicates >= 3;
-}
-
 bool TCircle::HasThreeDistinctPoints() const {
-    return HasThreeDistinct([](const TPoint2D& a, const TPoint2D& b) {
-        return std::fabs(a.GlobalX - b.GlobalX) <= kSamePointDistance &&
-               std::fabs(a.GlobalY - b.GlobalY) <= kSamePointDistance;
-    });
+    return HasDistinctPoints(Points, PointsNeeded, 3, false);
 }
 
 bool TCircle::HasThreeDistinctPixelPoints() const {
-    return HasThreeDistinct([](const TPoint2D& a, const TPoint2D& b) { return a.SamePixel(b); });
+    return HasDistinctPoints(Points, PointsNeeded, 3, true);
 }
 
 bool TCircle::PointsOnLine(const TLine& line) const {
-    return std::all_of(Points.begin(), Points.end(),
-                       [&](const TPoint2D& p) { return IsPointOnLine(p, line); });
+    return AllPointsOnLine(Points, line);
 }
 
 // Point input
@@ -152,18 +127,13 @@ bool TCircle::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate*
     set->InputPoints.push_back(picked);
     if (PointsTaken < PointsNeeded) return false;
 
-    TakeInputPoints(set->InputPoints, PointsNeeded, calibration);
+    CopyTakenPoints(set->InputPoints, PointsNeeded, calibration, Points);
     if (!HasThreeDistinctPoints()) {
         ShowMessageText(kMessageSamePoints);
         EndInput(set);
         return false;
     }
-    // Collinear picks give the working regression line through them.
-    TRegressionLine& fitted = set->WorkRegressionLine;
-    fitted.InputPoints = Points;
-    fitted.Fit();
-    fitted.GlobalToPixel(&set->Grid);
-    if (PointsOnLine(TLine(fitted))) {
+    if (OnWorkingRegressionLine(Points, *set)) {
         ShowMessageText(kMessageSameLine);
         EndInput(set);
         return false;
@@ -292,6 +262,8 @@ void TCircle::EvaluateConcentricity() {
         reference = dynamic_cast<const TPoint2D*>(datum);
     } else if (name == "Circle" || name == "Arc") {
         if (const auto* curve = dynamic_cast<const TCentredCurve*>(datum)) reference = &curve->GetCenter();
+    } else if (name == "Ellipse") {
+        if (const auto* ellipse = dynamic_cast<const TEllipse*>(datum)) reference = &ellipse->Center;
     }
     if (!reference) return;
     const double dx = std::fabs(reference->LocalX - Center.LocalX);

@@ -83,7 +83,7 @@ public:
     void EvaluatePosition();
     void EvaluateRoundness();
     // Twice the distance of the centre from the datum's point (a point's position, or the centre
-    // of a circle or arc); a datum of another kind leaves the record as it was.
+    // of a circle, arc or ellipse); a datum of another kind leaves the record as it was.
     void EvaluateConcentricity();
     // Nominals that were never entered follow the measured values (records 0 to 6).
     void DefaultNominals();
@@ -111,8 +111,6 @@ public:
     void GlobalToLocal(TGrid* grid) override;
 
 private:
-    // Whether the first PointsNeeded input points hold three distinct ones by the test given.
-    template <class Same> bool HasThreeDistinct(Same same) const;
     // The circle in the given pen; points and centre in theirs or, colored, in the same one.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
     void Scale(double k);

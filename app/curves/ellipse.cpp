@@ -1,15 +1,13 @@
 #include "ellipse.h"
 
 #include "curvefits.h"
+#include "curveinput.h"
 #include "ellipseoutline.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "line.h"
 #include "pointbox.h"
-#include "regressionline.h"
-#include "sameness.h"
-#include "services.h"
 #include "textio.h"
 
 #include <algorithm>
@@ -20,38 +18,10 @@
 namespace {
 
 constexpr int kTreeImage = 4;
-// The fewest characters a point's text form takes: 29 values, each with its separator.
-constexpr std::size_t kPointTextChars = 58;
-
-void ShowMessage(int text) {
-    tavro::MessageBox(MessageTable().Text(text), MessageTable().Caption, tavro::MsgButtons::Ok);
-}
-
-bool Finite(const TImgPoint& p) {
-    return std::isfinite(p.RealX) && std::isfinite(p.RealY);
-}
 
 void SetGlobal(TPoint2D& point, const TCurveXY& xy) {
     point.GlobalX = xy.X;
     point.GlobalY = xy.Y;
-}
-
-// Counts points among the first n that survive the removal of later duplicates of each.
-template <class Same> bool FiveDistinct(std::span<const TPoint2D> points, int needed, Same same) {
-    const int n = std::clamp(needed, 0, static_cast<int>(points.size()));
-    std::vector<const TPoint2D*> work;
-    for (int i = 0; i < n; ++i)
-        work.push_back(&points[static_cast<std::size_t>(i)]);
-    int duplicates = 0;
-    while (!work.empty()) {
-        const TPoint2D& first = *work.front();
-        const auto later =
-            std::remove_if(work.begin() + 1, work.end(), [&](const TPoint2D* p) { return same(first, *p); });
-        duplicates += static_cast<int>(work.end() - later);
-        work.erase(later, work.end());
-        work.erase(work.begin());
-    }
-    return n - duplicates >= 5;
 }
 
 } // namespace
@@ -106,8 +76,8 @@ template <class F> void TEllipse::ForEachPoint(F f) {
 // Image records
 
 bool TEllipse::SetFromImgEllipse(const TImgEllipse& record) {
-    const bool finite = Finite(record.Center) && Finite(record.FitCenter) &&
-                        std::all_of(record.AxisPoints.begin(), record.AxisPoints.end(), Finite) &&
+    const bool finite = record.Center.HasFiniteReal() && record.FitCenter.HasFiniteReal() &&
+                        std::ranges::all_of(record.AxisPoints, &TImgPoint::HasFiniteReal) &&
                         std::isfinite(record.Area) && std::isfinite(record.MA) && std::isfinite(record.MB) &&
                         std::isfinite(record.FocalDistance) && std::isfinite(record.Angle);
     if (!finite) return false;
@@ -168,69 +138,45 @@ bool TEllipse::FitLeastSquares() {
         FocalDistance = r.focalDistance;
     }
     if (r.hasArea) Area = r.area;
-    if (r.message != curvefit::kNoMessage) ShowMessage(r.message);
+    if (r.message != curvefit::kNoMessage) ShowMessageText(r.message);
     return r.ok();
 }
 
 bool TEllipse::HasFiveDistinctPoints() const {
-    return FiveDistinct(Points, PointsNeeded, [](const TPoint2D& a, const TPoint2D& b) {
-        return std::fabs(a.GlobalX - b.GlobalX) <= 1e-10 && std::fabs(a.GlobalY - b.GlobalY) <= 1e-10;
-    });
+    return HasDistinctPoints(Points, PointsNeeded, 5, false);
 }
 
 bool TEllipse::HasFiveDistinctPixelPoints() const {
-    return FiveDistinct(Points, PointsNeeded,
-                        [](const TPoint2D& a, const TPoint2D& b) { return a.SamePixel(b); });
+    return HasDistinctPoints(Points, PointsNeeded, 5, true);
 }
 
 bool TEllipse::PointsOnLine(const TLine& line) const {
-    return std::all_of(Points.begin(), Points.end(),
-                       [&line](const TPoint2D& p) { return IsPointOnLine(p, line); });
+    return AllPointsOnLine(Points, line);
 }
 
 // Point input
 
 bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) {
-    if (PointsTaken < 1) return false;
-    TPoint2D point(pixelX, pixelY, clRed);
-    TImgPoint work;
-    if (!set || !PixelToGlobalByCalibration(work, point, calibration)) {
-        // The pick is not taken; the operator picks that point again.
-        --PointsTaken;
-        return false;
-    }
-    const int needed = PointsNeeded;
-    if (PointsTaken < needed) {
-        set->InputPoints.push_back(point);
-        return false;
-    }
-    PointsTaken = needed;
+    TPoint2D point;
+    if (!TakePick(pixelX, pixelY, set, calibration, point)) return false;
     set->InputPoints.push_back(point);
+    if (PointsTaken < PointsNeeded) return false;
 
     const auto discard = [&](int message) {
-        if (message >= 0) ShowMessage(message);
-        set->InputPoints.clear();
-        PointsTaken = 0;
+        if (message >= 0) ShowMessageText(message);
+        EndInput(set);
         return false;
     };
     // Only the points that were taken count, should the list hold fewer than needed.
-    SetPointCount(std::min(needed, static_cast<int>(set->InputPoints.size())));
-    for (std::size_t i = 0; i < Points.size(); ++i) {
-        Points[i] = set->InputPoints[i];
-        GlobalToPixelByCalibration(work, Points[i], calibration);
-    }
+    CopyTakenPoints(set->InputPoints, PointsNeeded, calibration, Points);
     if (!HasFiveDistinctPoints()) return discard(2);
-    // Collinear points are caught on the set's working regression line, as every point input does.
-    TRegressionLine& fitted = set->WorkRegressionLine;
-    fitted.InputPoints.assign(Points.begin(), Points.end());
-    fitted.Fit();
-    fitted.GlobalToPixel(&set->Grid);
-    if (PointsOnLine(TLine(fitted))) return discard(9);
+    if (OnWorkingRegressionLine(Points, *set)) return discard(9);
     if (!FitLeastSquares()) {
         FitValid = false;
         return discard(-1);
     }
 
+    TImgPoint work;
     GlobalToPixelByCalibration(work, Center, calibration);
     BuildOutline(set);
     for (TPoint2D& p : Outline)
@@ -501,7 +447,7 @@ void TEllipse::Read(std::istream& in) {
     text.FitCenter.Read(in);
     if (!in || !tavro::ReadNumber(in, text.MA) || !tavro::ReadNumber(in, text.MB) ||
         !tavro::ReadNumber(in, text.FocalDistance) || !tavro::ReadNumber(in, text.Angle) ||
-        !tavro::ReadNumber(in, text.Area) || !tavro::ReadCount(in, count, kPointTextChars))
+        !tavro::ReadNumber(in, text.Area) || !tavro::ReadCount(in, count, TPoint2D::MinTextChars))
         return fail();
     for (int i = 0; i < count && in; ++i) {
         TPoint2D point;

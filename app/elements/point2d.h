@@ -100,6 +100,10 @@ public:
 
     // First output-quantity flag of the point's result rows.
     static constexpr int FirstOutputFlag = 0;
+    // The fewest characters the text form takes: 29 items (name, X, Y, three records of at least
+    // eight items, number, checked flag), each with its separator. Lists of points check their
+    // counts against it.
+    static constexpr std::size_t MinTextChars = 58;
 
 protected:
     // The fields of the text form, read apart so a fault changes nothing.

@@ -39,10 +39,6 @@ template <typename T> T* CreateLike(const T& work, std::unique_ptr<TElement>& el
     return dynamic_cast<T*>(element.get());
 }
 
-bool IsFinitePoint(const TImgPoint& point) {
-    return std::isfinite(point.RealX) && std::isfinite(point.RealY);
-}
-
 void EmptyTrees(std::initializer_list<TTreeView*> trees) {
     for (TTreeView* tree : trees)
         if (tree) tree->Hide();
@@ -172,8 +168,8 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         if (!circle || !created || !created->SetFromImgCircle(*circle)) return false;
     } else if (record.GetName() == "RegressionLine") {
         const auto* line = dynamic_cast<const TImgRegressionLine*>(&record);
-        if (!line || !IsFinitePoint(line->Line.StartPoint) || !IsFinitePoint(line->Line.EndPoint) ||
-            !std::all_of(line->InputPoints.begin(), line->InputPoints.end(), IsFinitePoint) ||
+        if (!line || !line->Line.StartPoint.HasFiniteReal() || !line->Line.EndPoint.HasFiniteReal() ||
+            !std::ranges::all_of(line->InputPoints, &TImgPoint::HasFiniteReal) ||
             !std::isfinite(line->AverageShift) || !std::isfinite(line->MaxShift) ||
             !std::isfinite(line->MinShift))
             return false;
@@ -186,15 +182,15 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         if (!std::isfinite(created->Length)) return false;
     } else if (record.GetName() == "PointGroup") {
         const auto* group = dynamic_cast<const TImgPointGroup*>(&record);
-        if (!group || !std::all_of(group->Points.begin(), group->Points.end(), IsFinitePoint)) return false;
+        if (!group || !std::ranges::all_of(group->Points, &TImgPoint::HasFiniteReal)) return false;
         TPoint2DCollect* created = CreateLike(WorkPoint2DCollect, element);
         if (!created) return false;
         created->SetFromImgPointGroup(*group);
     } else if (record.GetName() == "Rectangle") {
         const auto* rect = dynamic_cast<const TImgRect*>(&record);
-        if (!rect || !std::all_of(rect->InputPoints.begin(), rect->InputPoints.end(), IsFinitePoint) ||
-            !std::all_of(rect->Corners.begin(), rect->Corners.end(), IsFinitePoint) ||
-            !std::isfinite(rect->Width) || !std::isfinite(rect->Height))
+        if (!rect || !std::ranges::all_of(rect->InputPoints, &TImgPoint::HasFiniteReal) ||
+            !std::ranges::all_of(rect->Corners, &TImgPoint::HasFiniteReal) || !std::isfinite(rect->Width) ||
+            !std::isfinite(rect->Height))
             return false;
         TRectangle* created = CreateLike(WorkRectangle, element);
         if (!created) return false;

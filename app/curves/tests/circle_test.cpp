@@ -3,6 +3,7 @@
 #include "arc.h"
 #include "control.h"
 #include "curvetest.h"
+#include "ellipse.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "recordingcanvas.h"
@@ -492,6 +493,10 @@ TEST_F(CircleTest, ConcentricityToEachKindOfDatum) {
     arc->Center.LocalX = 0.97;
     arc->Center.LocalY = 1.96;
     elements.push_back(std::move(arc));
+    auto ellipse = std::make_unique<TEllipse>();
+    ellipse->Center.LocalX = 1.06;
+    ellipse->Center.LocalY = 2.08;
+    elements.push_back(std::move(ellipse));
     auto other = std::make_unique<TPoint2D>();
     other->Name = "Rectangle"; // a kind without a reference point
     elements.push_back(std::move(other));
@@ -505,8 +510,9 @@ TEST_F(CircleTest, ConcentricityToEachKindOfDatum) {
         {"point", 0, 0.1},
         {"circle", 1, 0.2},
         {"arc", 2, 0.1},
-        {"other kind", 3, -1},
-        {"index past the list", 4, -1},
+        {"ellipse", 3, 0.2},
+        {"other kind", 4, -1},
+        {"index past the list", 5, -1},
         {"negative index", -2, -1},
     };
     for (const Case& c : cases) {
