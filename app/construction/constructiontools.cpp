@@ -3,23 +3,63 @@
 
 #include "geometricset.h"
 
-void TGeometricSet::ConstructPoint(int, int) {}
-void TGeometricSet::ConstructLine(int, int) {}
-void TGeometricSet::ConstructCircle(int, int) {}
-void TGeometricSet::ConstructRectangle(int, int) {}
-void TGeometricSet::ConstructEllipse(int, int) {}
-void TGeometricSet::ConstructLineMidPoint(int, int) {}
-void TGeometricSet::ConstructCenterToCenterDistance(int, int) {}
-void TGeometricSet::ConstructTwoLineCrossPoint(int, int) {}
-void TGeometricSet::ConstructPointLineDistance(int, int) {}
-void TGeometricSet::ConstructCenterToLineDistance(int, int) {}
-void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {}
-void TGeometricSet::ConstructCirclesIntersection(int, int) {}
-void TGeometricSet::ConstructCentralLine(int, int) {}
-void TGeometricSet::ConstructPointCircleTangentLines(int, int) {}
-void TGeometricSet::ConstructRegressionLine(int, int) {}
-void TGeometricSet::ConstructArc(int, int) {}
-void TGeometricSet::ConstructBSpline(int, int) {}
-void TGeometricSet::ConstructPointGroup(int, int) {}
-void TGeometricSet::ConstructWidth(int, int) {}
-void TGeometricSet::ConstructTwoCircleTangentLine(int, int) {}
+void TGeometricSet::ConstructPoint(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructLine(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCircle(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructRectangle(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructEllipse(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructLineMidPoint(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCenterToCenterDistance(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructTwoLineCrossPoint(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructPointLineDistance(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCenterToLineDistance(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCirclesIntersection(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructCentralLine(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructPointCircleTangentLines(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructRegressionLine(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructArc(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructBSpline(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructPointGroup(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructWidth(int, int) {
+    const TViewScope scope(*this);
+}
+void TGeometricSet::ConstructTwoCircleTangentLine(int, int) {
+    const TViewScope scope(*this);
+}

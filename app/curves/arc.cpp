@@ -247,6 +247,14 @@ void TArc::Scale(double k) {
     ArcLength *= k;
 }
 
+void TArc::ForEachRecord(const TRecordVisitor& visit) {
+    TCentredCurve::ForEachRecord(visit);
+    for (int r = 0; r < RecordCount; ++r) {
+        const bool angle = r == StartAngleRecord || r == EndAngleRecord || r == ArcAngleRecord;
+        visit(Tolerances[static_cast<std::size_t>(r)], angle ? rdNone : rdLength);
+    }
+}
+
 void TArc::ToInch() {
     PointsToInch();
     Scale(MillimetreToInch);

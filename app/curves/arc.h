@@ -103,6 +103,8 @@ public:
     bool InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) override;
     // Input points to global positions, the refit, the centre's pixel position and real box.
     void PixelToGlobal(TGrid* grid) override;
+    // The three angles are degrees; the other records lengths.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

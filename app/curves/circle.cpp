@@ -174,6 +174,12 @@ void TCircle::Scale(double k) {
     Radius *= k;
 }
 
+void TCircle::ForEachRecord(const TRecordVisitor& visit) {
+    TCentredCurve::ForEachRecord(visit);
+    for (int r = 0; r < RecordCount; ++r)
+        visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
+}
+
 void TCircle::ToInch() {
     PointsToInch();
     Scale(MillimetreToInch);

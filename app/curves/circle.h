@@ -98,6 +98,8 @@ public:
     bool InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) override;
     // Input points to global positions, then the refit (FitValid).
     void PixelToGlobal(TGrid* grid) override;
+    // Centre, sizes, position, roundness and concentricity are lengths, the area an area.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

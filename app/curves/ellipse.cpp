@@ -326,6 +326,12 @@ void TEllipse::ScaleShape(double k) {
     FocalDistance *= k;
 }
 
+void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
+    TElement::ForEachRecord(visit);
+    for (int r = 0; r < RecordCount; ++r)
+        visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
+}
+
 void TEllipse::ToInch() {
     ForEachPoint([](TPoint2D& p) { p.ToInch(); });
     ScaleShape(MillimetreToInch);

@@ -102,6 +102,8 @@ public:
     bool InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) override;
     void PixelToGlobal(TGrid* grid) override;
     void GlobalToPixelRaw(TGrid* grid) override;
+    // Centre, semi-axes and true position are lengths, the area an area.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

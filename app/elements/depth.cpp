@@ -50,6 +50,11 @@ std::unique_ptr<TElement> TDepth::Create() const {
     return std::make_unique<TDepth>();
 }
 
+void TDepth::ForEachRecord(const TRecordVisitor& visit) {
+    TLine::ForEachRecord(visit);
+    visit(DepthTolerance, rdLength);
+}
+
 void TDepth::ToInch() {
     TLine::ToInch();
     FirstHeight *= MillimetreToInch;

@@ -35,6 +35,8 @@ public:
     void AssignTolerances(const TDepth& other);
 
     std::unique_ptr<TElement> Create() const override;
+    // The line's records and the depth record, a length.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     // The line's text form, the heights and depth, the depth record and the element number again.

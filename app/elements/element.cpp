@@ -76,6 +76,15 @@ void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) 
     canvas->TextRect(LabelBox, pixelX + 3, pixelY + 3, std::to_string(n));
 }
 
+void TElement::ForEachRecord(const TRecordVisitor&) {}
+
+void TElement::ScaleLengthRecords(double factor) {
+    ForEachRecord([factor](TStandardValue_Tolerance& record, TRecordDimension dimension) {
+        if (dimension == rdLength) record.ScaleLengths(factor);
+        if (dimension == rdArea) record.ScaleLengths(factor * factor);
+    });
+}
+
 std::string TElement::NodeText(int index, const std::string& label) {
     return "[ " + std::to_string(static_cast<long long>(index) + 1) + " ] " + label;
 }

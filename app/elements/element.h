@@ -9,6 +9,8 @@
 #include "tolerance.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -134,6 +136,20 @@ public:
     // Whether PixelBox overlaps the element drawing, borders included.
     bool IsInImage() const;
 
+    // What a tolerance record's quantity is measured in, as the power of the length unit: a unit
+    // switch scales a length once, an area twice, and leaves angles and counts alone.
+    enum TRecordDimension : std::uint8_t { rdNone, rdLength, rdArea };
+    // Visits every tolerance record of the element's quantities with its dimension. A class with
+    // records overrides it, calls its base's and then lists its own; the unit switch and the undo
+    // stack's datum bookkeeping reach the records only through it. The base has none.
+    using TRecordVisitor = std::function<void(TStandardValue_Tolerance& record, TRecordDimension dimension)>;
+    virtual void ForEachRecord(const TRecordVisitor& visit);
+    // Every record's values scaled by factor (a length factor of a unit switch) to its dimension.
+    void ScaleLengthRecords(double factor);
+
+    // The tree label "[ index + 1 ] label".
+    static std::string NodeText(int index, const std::string& label);
+
 protected:
     TElement() = default;
     TElement(const TElement&) = default;
@@ -161,7 +177,6 @@ protected:
     // a null node keeps nodes in step with the element list.
     static TTreeNode* AddElementNode(TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
                                      const std::string& label, int imageIndex);
-    static std::string NodeText(int index, const std::string& label);
     // rows + 1 rows (row 0 the heading); row k + 1 shows flag first + k: height 24 when set,
     // otherwise 0 when it is the last row or the next row is shown, and -1 when the next is hidden.
     static void SetResultRows(TStringGrid* table, const OutputQuantityFlags& flags, int firstFlag, int rows);

@@ -219,6 +219,12 @@ void TLine::GlobalToPixelRaw(TGrid* grid) {
     UpdatePixelBox();
 }
 
+void TLine::ForEachRecord(const TRecordVisitor& visit) {
+    TElement::ForEachRecord(visit);
+    for (TStandardValue_Tolerance& record : Tolerances)
+        visit(record, rdLength);
+}
+
 void TLine::ToInch() {
     StartPoint.ToInch();
     EndPoint.ToInch();

@@ -156,6 +156,8 @@ public:
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
 
+    // The eleven records, all lengths.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     // Nominals that were never entered follow the dimensional values.
     virtual void DefaultNominals();
     virtual void EvaluateStraightness();

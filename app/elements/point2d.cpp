@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 bool ToPixel(double value, int& pixel) {
     if (std::isnan(value)) return false;
@@ -303,6 +304,12 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
         GlobalY = -u * s + v * c;
         return;
     }
+}
+
+void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
+    TElement::ForEachRecord(visit);
+    for (TStandardValue_Tolerance* record : {&XTolerance, &YTolerance, &PositionTolerance})
+        visit(*record, rdLength);
 }
 
 void TPoint2D::ToInch() {

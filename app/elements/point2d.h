@@ -95,6 +95,8 @@ public:
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
+    // X, Y and true position, all lengths.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     // Nominals that were never entered follow the local position.
     virtual void DefaultNominals();
 

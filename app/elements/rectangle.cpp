@@ -220,6 +220,12 @@ void TRectangle::GlobalToPixel(TGrid* grid) {
     UpdatePixelBox();
 }
 
+void TRectangle::ForEachRecord(const TRecordVisitor& visit) {
+    TElement::ForEachRecord(visit);
+    visit(HeightTolerance, rdLength);
+    visit(WidthTolerance, rdLength);
+}
+
 void TRectangle::ToInch() {
     ForEachPoint([](TPoint2D& p) { p.ToInch(); });
     Height *= MillimetreToInch;

@@ -68,6 +68,8 @@ public:
     bool InputPoint(int, int, TGeometricSet*, TCalibrate*) override { return false; }
     void PixelToGlobal(TGrid* grid) override;
     void GlobalToPixelRaw(TGrid* grid) override;
+    // Height and width, lengths.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

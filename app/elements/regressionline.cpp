@@ -208,6 +208,12 @@ void TRegressionLine::GlobalToPixel(TGrid* grid) {
     UpdatePixelBox();
 }
 
+void TRegressionLine::ForEachRecord(const TRecordVisitor& visit) {
+    TLine::ForEachRecord(visit);
+    for (TStandardValue_Tolerance& record : ShiftTolerances)
+        visit(record, rdLength);
+}
+
 void TRegressionLine::ToInch() {
     TLine::ToInch();
     for (TPoint2D& p : InputPoints)

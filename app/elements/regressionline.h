@@ -94,6 +94,8 @@ public:
     // counted.
     bool InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration) override;
     void GlobalToPixelRaw(TGrid* grid) override;
+    // The line's records and the three shifts', all lengths.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -58,6 +59,12 @@ void TStandardValue_Tolerance::Clear() {
     Reference.reset();
     Datum = nullptr;
     *this = TStandardValue_Tolerance();
+}
+
+void TStandardValue_Tolerance::ScaleLengths(double factor) {
+    // A value too large for the new unit keeps its old one rather than become infinite.
+    for (double* value : {&Nominal, &UpperTol, &LowerTol, &UpperLimit, &LowerLimit, &Deviation, &Excess})
+        if (std::isfinite(*value * factor)) *value *= factor;
 }
 
 void TStandardValue_Tolerance::Evaluate(double actual) {

@@ -43,6 +43,10 @@ public:
     // Back to the empty record; the reference element is deleted.
     void Clear();
 
+    // A unit switch of a length quantity: nominal, tolerances, limits, deviation and excess times
+    // factor. The datum, the flags and the angle stay.
+    void ScaleLengths(double factor);
+
     // Two-sided evaluation of an ordinary quantity: the value and the limits are compared as the
     // display shows them (rounded by the message table's number format, in single precision), so
     // a value equal to a limit after rounding is in tolerance. A value that is not finite changes

@@ -60,6 +60,7 @@ bool TGeometricSet::TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) con
 }
 
 void TGeometricSet::TranslateCoordinateTool(int x, int y) {
+    const TViewScope scope(*this);
     TPoint2D pick;
     if (!TakeFramePick(x, y, 0, pick)) {
         PointsTaken = 0;
@@ -71,6 +72,7 @@ void TGeometricSet::TranslateCoordinateTool(int x, int y) {
 }
 
 void TGeometricSet::RotateCoordinateTool(int x, int y) {
+    const TViewScope scope(*this);
     ++PointsTaken;
     if (PointsTaken > 2) return;
     TPoint2D pick;
@@ -104,26 +106,32 @@ void TGeometricSet::RotateCoordinateTool(int x, int y) {
 }
 
 void TGeometricSet::PointLineTransform1Tool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1004, x, y);
 }
 
 void TGeometricSet::TwoPointsMidpointTool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1005, x, y);
 }
 
 void TGeometricSet::PointLineTransform2Tool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1006, x, y);
 }
 
 void TGeometricSet::TwoLinesIntersectionTool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1007, x, y);
 }
 
 void TGeometricSet::TwoPointsFormXTool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1008, x, y);
 }
 
 void TGeometricSet::TwoPointsFormYTool(int x, int y) {
+    const TViewScope scope(*this);
     RunRotatedFrameTool(1009, x, y);
 }
 
@@ -210,6 +218,7 @@ void TGeometricSet::RunRotatedFrameTool(std::int16_t mode, int x, int y) {
 }
 
 void TGeometricSet::RePanTool(int x, int y) {
+    const TViewScope scope(*this);
     TPoint2D pick;
     if (!TakeFramePick(x, y, 0, pick)) {
         PointsTaken = 0;
@@ -220,7 +229,7 @@ void TGeometricSet::RePanTool(int x, int y) {
     Grid.SetMode(TGridMode::None);
     Grid.RotOrigin.SetAngle(0.0);
     ResetCoordinateSystem();
-    // The view fit of the machine frame joins here with the view.
+    FitView();
     if (translated) {
         Grid.Translated = true;
         TakePosition(Grid.PartOrigin, pick);
@@ -250,19 +259,16 @@ void TGeometricSet::ConvertPendingOrigin() {
 
 void TGeometricSet::FinishFrame() {
     ConvertPendingOrigin();
-    // The view fit and the refresh of the selected element's result join here with the view.
+    FitView();
+    ShowSelectedResult();
     MeasureMode = IdleMode;
-    ApplyFrameToElements();
-}
-
-void TGeometricSet::ApplyFrameToElements() {
-    for (const auto& element : Elements)
-        element->GlobalToLocal(&Grid);
+    ApplyCoordinateSystem();
 }
 
 // The set's side of the coordinate commands
 
 void TGeometricSet::StartCoordinateCommand(std::int16_t mode, const TCoordinateSetup* offset) {
+    const TViewScope scope(*this);
     if (mode == 1010) {
         MeasureMode = mode;
         return;
@@ -293,6 +299,7 @@ void TGeometricSet::StartCoordinateCommand(std::int16_t mode, const TCoordinateS
 }
 
 void TGeometricSet::ReturnToMachineFrame() {
+    const TViewScope scope(*this);
     MeasureMode = IdleMode;
     Grid.SetMode(TGridMode::None);
     Grid.RotOrigin.SetAngle(0.0);

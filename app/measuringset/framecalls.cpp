@@ -16,6 +16,7 @@ void TGeometricSet::GetRotatedOrigin(TImgPoint& origin, double& angle) const {
 }
 
 void TGeometricSet::SetPartOrigin(double x, double y, double angle) {
+    const TViewScope scope(*this);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle)) return;
     Grid.SetMode(TGridMode::RotatedTranslated);
     Grid.Recompute = true;
@@ -27,6 +28,7 @@ void TGeometricSet::SetPartOrigin(double x, double y, double angle) {
 }
 
 void TGeometricSet::SetPartOriginFromLine(double x, double y, double x1, double y1, double x2, double y2) {
+    const TViewScope scope(*this);
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     SetPartOrigin(x, y, -VectorAngle(x2 - x1, y2 - y1));
 }

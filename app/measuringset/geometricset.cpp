@@ -55,6 +55,7 @@ void EmptyTrees(std::initializer_list<TTreeView*> trees) {
 void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTreeView* tree, TTreeView* xtree,
                          TStringGrid* resultGrid, TControl* resultCaption, TScrollBox* scrollBox,
                          TImage* reportImage) {
+    const TViewScope scope(*this);
     StatusControl = status;
     // The files that lie beside the program live in the machine folder.
     ProgramFolder = (tavro::MachineFolder() / "").string();
@@ -66,6 +67,11 @@ void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTre
     ClearViews();
     BaseWidth = drawing ? drawing->Width() : 0;
     BaseHeight = drawing ? drawing->Height() : 0;
+    // The element model's drawing size follows the drawing.
+    if (drawing) {
+        ImageWidth = BaseWidth;
+        ImageHeight = BaseHeight;
+    }
     TreeView = tree;
     XTreeView = xtree;
     Grid.SetImages(drawing, hitMap);
@@ -79,6 +85,7 @@ void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTre
 }
 
 void TGeometricSet::Clear() {
+    const TViewScope scope(*this);
     CrossReset = true;
     ClearViews();
     EmptyTrees({TreeView, XTreeView});
@@ -98,6 +105,7 @@ void TGeometricSet::Clear() {
 }
 
 void TGeometricSet::ResetCoordinateSystem() {
+    const TViewScope scope(*this);
     Grid.SetImageOrigin(0.0, 0.0);
     Grid.MoveOriginTo(0, 0);
     ClearViews();
@@ -107,6 +115,7 @@ void TGeometricSet::ResetCoordinateSystem() {
 }
 
 void TGeometricSet::ClearViews() {
+    const TViewScope scope(*this);
     const int width = DrawingWidth();
     const int height = DrawingHeight();
     FillCanvasBox(DrawingImage, width, height, kDrawingBackground);
@@ -114,11 +123,13 @@ void TGeometricSet::ClearViews() {
 }
 
 void TGeometricSet::ClearPointPlots() {
+    const TViewScope scope(*this);
     if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clBlack);
     if (BWImage) FillCanvasBox(BWImage, BWImage->Width(), BWImage->Height(), clWhite);
 }
 
 void TGeometricSet::ResetPickStates() {
+    const TViewScope scope(*this);
     // Each constructed class clears its working instance's PickState here as it is built.
     WorkPointLineDis.PickState.fill(false);
 }
@@ -131,11 +142,13 @@ TElement* TGeometricSet::ElementAt(int index) const {
 }
 
 int TGeometricSet::DrawingWidth() const {
-    return DrawingImage ? DrawingImage->Width() : ImageWidth;
+    if (DrawingImage) return DrawingImage->Width();
+    return viewDepth_ > 0 ? ImageWidth : View.ImageWidth;
 }
 
 int TGeometricSet::DrawingHeight() const {
-    return DrawingImage ? DrawingImage->Height() : ImageHeight;
+    if (DrawingImage) return DrawingImage->Height();
+    return viewDepth_ > 0 ? ImageHeight : View.ImageHeight;
 }
 
 TCanvas* TGeometricSet::DrawingCanvas() const {
@@ -145,6 +158,7 @@ TCanvas* TGeometricSet::DrawingCanvas() const {
 // Adding and showing elements
 
 bool TGeometricSet::AddImageElement(TImageElement& record) {
+    const TViewScope scope(*this);
     std::unique_ptr<TElement> element;
     if (record.GetName() == "Point") {
         const auto* point = dynamic_cast<const TImgPoint*>(&record);
@@ -223,11 +237,14 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
 }
 
 void TGeometricSet::ShowNewElement() {
-    // The automatic refit of the view and the hit map join here once the set has its view.
+    const TViewScope scope(*this);
+    RefitIfAuto();
     SelectLastElement();
+    DrawLastElement();
 }
 
 void TGeometricSet::SelectLastElement() {
+    const TViewScope scope(*this);
     if (Elements.empty()) return;
     const int last = static_cast<int>(Elements.size()) - 1;
     Current = last;
@@ -241,6 +258,7 @@ void TGeometricSet::SelectLastElement() {
 }
 
 void TGeometricSet::ClearResultGrid() {
+    const TViewScope scope(*this);
     if (ResultGrid)
         for (int row = 1; row < ResultGrid->RowCount(); ++row)
             for (int col = 0; col < ResultGrid->ColCount(); ++col)

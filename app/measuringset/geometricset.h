@@ -185,8 +185,8 @@ public:
     // record of an unknown kind, of the wrong class for its name, or with a value that is not
     // finite.
     bool AddImageElement(TImageElement& record);
-    // After one element was appended: it becomes current, gets its tree node and shows its
-    // result.
+    // After one element was appended: the view refits in automatic fit, the element becomes
+    // current, gets its tree node, shows its result and enters the hit map.
     void ShowNewElement();
     // The last element becomes current, gets its node (ticked when checked) and fills the result
     // grid.
@@ -212,7 +212,7 @@ public:
     // The element at a list index from a pick, a tree, a file or a caller; null for any index
     // that names no element.
     TElement* ElementAt(int index) const;
-    // The drawing's current size; without a drawing, the element model's drawing size.
+    // The drawing's current size; without a drawing, the set's drawing size.
     int DrawingWidth() const;
     int DrawingHeight() const;
 
@@ -243,6 +243,115 @@ public:
     bool AddManualPoint(double x, double y, double z);
     bool AddManualLine(double x1, double y1, double z1, double x2, double y2, double z2);
     bool AddManualCircle(double x, double y, double z, double radius);
+
+    // ---- View, type names, selection, deletion and undo (drawingview.cpp, typenames.cpp,
+    // selection.cpp, undo.cpp) ----
+
+    // The scale and size of this set's drawing. The element model reads them from its globals
+    // (PixelSize, ImageWidth, ImageHeight), which both sets would otherwise overwrite: each public
+    // operation installs the set's own values there for its duration (TViewScope) and keeps what
+    // it changed. Callers that convert or draw the set's elements themselves open a scope too.
+    struct TSetView {
+        double PixelSize = 1.0;
+        int ImageWidth = 495;
+        int ImageHeight = 414;
+    };
+    TSetView View;
+    class TViewScope {
+    public:
+        explicit TViewScope(TGeometricSet& set);
+        ~TViewScope();
+        TViewScope(const TViewScope&) = delete;
+        TViewScope& operator=(const TViewScope&) = delete;
+
+    private:
+        TGeometricSet& set_;
+        bool outer_; // an operation called from another of the same set installs nothing
+        TSetView saved_;
+    };
+
+    // Fits the view to all elements at 1.1 times the tight scale, centred; an empty list gets the
+    // base size and clear views. A part whose box is a point, or that would place the drawing's
+    // origin or size beyond the pixel range, keeps the scale it had.
+    void FitView();
+    void RefitIfAuto();
+    // Extent and a new pixel size from the elements' boxes (turned into a rotated part frame);
+    // false, with the pixel size unchanged, for an empty list or a degenerate box.
+    bool ComputeExtent();
+    void ComputeRawExtent();
+    // Image origin and drawn origin so that the box's centre lies at the base-size centre; false,
+    // with nothing changed, when the origin pixel would leave the int range.
+    bool CentreViewOn(const TRealRect& box);
+    // False when its FitBox refuses.
+    bool WidenView();
+    // Pixel size so that the box fits the drawing, centred on it, redrawn; false, with nothing
+    // changed, for a degenerate box or one that cannot be placed.
+    bool FitBox(const TRealRect& box);
+    // Finishes a zoom window dragged from Grid's drag start to its drag end.
+    void ZoomToWindow();
+    bool WindowToScale();
+    void ResizeView(int width, int height);
+    void RestoreViewSize();
+    // False, with nothing changed, when the origin pixel would leave the int range.
+    bool PlaceOriginFromImageOrigin();
+    void ScrollToWindow();
+    // Both views again from the list: the drawing with axes, numbers and elements, and the hit map.
+    void RedrawAll();
+    // The last element into the hit map.
+    void DrawLastElement();
+    // The angle dialog's set: the sector under (x, y) in the hit map chooses the crossing point's
+    // reported angle.
+    void ChooseCrossAngle(int button, int x, int y);
+    // The stage position's cross on the drawing in not-xor, erasing the previous one.
+    void DrawPositionCross(TImgPoint position);
+
+    // The element's type in the interface language; empty for an index that names no element or
+    // a type without a text.
+    std::string GetElementTypeText(int index) const;
+
+    // Datum records of the other elements that referred to list index deleted: cleared when they
+    // named it, moved down and evaluated again when they named a later element.
+    void FixDatumReferences(int deleted);
+    void DeleteCurrentElement();
+    void DeleteSelectedElements();
+    void DeleteSelectedNode();
+    // Undo of the newest deletion: its elements are appended in their order, then the view fits.
+    void RestoreDeleted();
+
+    void NormaliseSelectRect();
+    void SelectInWindow();
+    bool IsSelected(int index) const;
+    void ClearSelection();
+    void SelectByTreeNode();
+    // 38 up, 40 down.
+    void MoveSelectionByKey(std::uint16_t& key);
+    void ShowSelectedResult();
+    void ShowLastResult();
+    void RebuildTrees();
+    void RefreshTrees();
+    void ShowNewDepth();
+
+    // Every element, every undo group, the input under way, the grid's origins and the view's
+    // frame to the other unit; then the result and a fit.
+    void ToggleInchUnits();
+    void ConvertAllToInch();
+    void ConvertAllToMillimetre();
+    // Local positions of every element in the current part frame.
+    void ApplyCoordinateSystem();
+
+private:
+    // Inside a scope, the globals hold this set's view.
+    int viewDepth_ = 0;
+    void ConvertAllUnits(bool toInch);
+    // Moves the element at index into group, its datum records holding their datum by pointer.
+    void MoveToGroup(int index, TResourceVector& group);
+    void RelabelNodes();
+    // The current element in magenta on the drawing.
+    void HighlightCurrent();
+    void MovePickToCurrent();
+    // The first list index whose node is selected in either tree, or -1.
+    int SelectedNodeIndex() const;
+    // ---- end of view, type names, selection, deletion and undo ----
 
 private:
     TCanvas* DrawingCanvas() const;
@@ -349,5 +458,4 @@ private:
     void ConvertPendingOrigin();
     // Fit, result refresh, idle mode and every element into the new frame.
     void FinishFrame();
-    void ApplyFrameToElements();
 };

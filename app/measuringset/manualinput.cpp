@@ -35,6 +35,7 @@ bool TypedToMachine(TGrid& grid, bool inchUnits, double x, double y, TImgPoint& 
 } // namespace
 
 bool TGeometricSet::AddManualPoint(double x, double y, double z) {
+    const TViewScope scope(*this);
     if (!AllFinite({x, y, z})) return false;
     TImgPoint record;
     if (!TypedToMachine(Grid, InchUnits, x, y, record)) return false;
@@ -42,6 +43,7 @@ bool TGeometricSet::AddManualPoint(double x, double y, double z) {
 }
 
 bool TGeometricSet::AddManualLine(double x1, double y1, double z1, double x2, double y2, double z2) {
+    const TViewScope scope(*this);
     if (!AllFinite({x1, y1, z1, x2, y2, z2})) return false;
     TImgLine record;
     if (!TypedToMachine(Grid, InchUnits, x1, y1, record.StartPoint) ||
@@ -51,6 +53,7 @@ bool TGeometricSet::AddManualLine(double x1, double y1, double z1, double x2, do
 }
 
 bool TGeometricSet::AddManualCircle(double x, double y, double z, double radius) {
+    const TViewScope scope(*this);
     if (!AllFinite({x, y, z, radius}) || radius < 0.0) return false;
     TImgCircle record;
     if (!TypedToMachine(Grid, InchUnits, x, y, record.Center)) return false;

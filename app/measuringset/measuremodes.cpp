@@ -79,6 +79,7 @@ void TGeometricSet::SetPrompt(const std::string& text) {
 }
 
 void TGeometricSet::SetMeasureMode(std::int16_t mode) {
+    const TViewScope scope(*this);
     MeasureMode = mode;
     if (const std::string prompt = StartPrompt(mode); !prompt.empty()) SetPrompt(prompt);
     InputPoints.clear();
@@ -87,12 +88,13 @@ void TGeometricSet::SetMeasureMode(std::int16_t mode) {
 }
 
 void TGeometricSet::RunMeasureMode(std::uint8_t button, int x, int y) {
+    const TViewScope scope(*this);
     if (button == kLeftButton) {
         if (DragAction == kZoomWindow)
             StartZoomBand(x, y);
         else if (DragAction == kSelectWindow)
             StartSelectBand(x, y);
-        // The result grid's refresh of the current element joins here with the selection.
+        ShowSelectedResult();
         return;
     }
     if (button != kRightButton || Elements.empty()) return;
@@ -149,6 +151,7 @@ int TGeometricSet::HitIndexAt(int x, int y) const {
 }
 
 void TGeometricSet::DrawingMouseMove(TShiftState shift, int x, int y) {
+    const TViewScope scope(*this);
     TCanvas* canvas = DrawingCanvas();
     if (!shift.Contains(ssLeft) && DragAction != kSelectWindow && !Elements.empty()) {
         const int hit = HitIndexAt(x, y);
@@ -177,6 +180,7 @@ void TGeometricSet::DrawingMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TGeometricSet::DrawingMouseUp(std::uint8_t button, TShiftState, int x, int y) {
+    const TViewScope scope(*this);
     if (button != kLeftButton || (DragAction != kZoomWindow && DragAction != kSelectWindow)) return;
     BandActive = false;
     // The band drawn last is the one to erase, also when the release lies elsewhere.
@@ -186,14 +190,21 @@ void TGeometricSet::DrawingMouseUp(std::uint8_t button, TShiftState, int x, int 
         canvas->Pen.Style = psSolid;
     }
     Grid.SetDragEnd(x, y);
-    // The zoom to the window and the selection in the window join here with the view.
+    if (DragAction == kZoomWindow) {
+        ZoomToWindow();
+    } else {
+        NormaliseSelectRect();
+        SelectInWindow();
+    }
 }
 
 void TGeometricSet::StartZoomBand(int x, int y) {
+    const TViewScope scope(*this);
     StartBand(x, y);
 }
 
 void TGeometricSet::StartSelectBand(int x, int y) {
+    const TViewScope scope(*this);
     StartBand(x, y);
 }
 
@@ -219,15 +230,18 @@ void TGeometricSet::DrawBand(const TPoint& corner) {
 // Stage points
 
 void TGeometricSet::StagePointToPoint(int pixelX, int pixelY, TCalibrate* calibration) {
+    const TViewScope scope(*this);
     WorkPoint2D.InputPoint(pixelX, pixelY, this, calibration);
     SetPrompt("0/1:0/1");
 }
 
 void TGeometricSet::StagePointToLine(int pixelX, int pixelY, TCalibrate* calibration) {
+    const TViewScope scope(*this);
     FeedStagePoint(WorkLine, 2, pixelX, pixelY, calibration);
 }
 
 void TGeometricSet::StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration) {
+    const TViewScope scope(*this);
     FeedStagePoint(WorkEllipse, PointsNeeded, pixelX, pixelY, calibration);
 }
 
@@ -241,9 +255,11 @@ void TGeometricSet::FeedStagePoint(TElement& work, int needed, int pixelX, int p
 }
 
 void TGeometricSet::StagePointToArc(int pixelX, int pixelY, TCalibrate* calibration) {
+    const TViewScope scope(*this);
     FeedStagePoint(WorkArc, PointsNeeded, pixelX, pixelY, calibration);
 }
 
 void TGeometricSet::StagePointToCircle(int pixelX, int pixelY, TCalibrate* calibration) {
+    const TViewScope scope(*this);
     FeedStagePoint(WorkCircle, PointsNeeded, pixelX, pixelY, calibration);
 }

@@ -100,6 +100,7 @@ DxfWriter SetDxfWriter(DxfWriter writer) {
 }
 
 bool TGeometricSet::SaveToFile(const std::string& fileName) {
+    const TViewScope scope(*this);
     tavro::AtomicFile file(fileName);
     std::string error;
     // Commit checks that the file was created and every line written.
@@ -112,6 +113,7 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
 }
 
 bool TGeometricSet::LoadFromFile(const std::string& fileName) {
+    const TViewScope scope(*this);
     Clear();
     std::ifstream in(fileName, std::ios::binary);
     in.imbue(std::locale::classic());
@@ -167,12 +169,13 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     }
     for (TTreeView* tree : {TreeView, XTreeView})
         if (tree) tree->Show();
-    // The view fit joins here once the set has its view.
+    FitView();
     if (!complete) return fail(faultLine);
     return true;
 }
 
 bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
+    const TViewScope scope(*this);
     const DxfWriter& writer = CurrentDxfWriter();
     if (!writer) return false;
     if (local)

@@ -121,11 +121,13 @@ const TQuantity<TTwoLineCrossPoint> kCrossPointQuantities[] = {
 } // namespace
 
 void TGeometricSet::PostPoint2DQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kPointQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostLineQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     const auto* line = dynamic_cast<const TLine*>(ElementAt(elementIndex));
     if (!line) return;
     if (const auto record = LineRecord(name, "Line_", TLine::RecordCount))
@@ -133,36 +135,43 @@ void TGeometricSet::PostLineQuantity(int elementIndex, int spcIndex, std::string
 }
 
 void TGeometricSet::PostDepthQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kDepthQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostRectangleQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kRectangleQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostCircleQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kCircleQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostArcQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kArcQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostEllipseQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kEllipseQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     if (const auto value = Lookup(ElementAt(elementIndex), name, kCrossPointQuantities))
         PostQuantityValue(spcIndex, *value);
 }
 
 void TGeometricSet::PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name) {
+    const TViewScope scope(*this);
     const auto* line = dynamic_cast<const TRegressionLine*>(ElementAt(elementIndex));
     if (!line) return;
     // Its line quantities under its own type name, read as the line's.
@@ -173,6 +182,7 @@ void TGeometricSet::PostRegressionLineQuantity(int elementIndex, int spcIndex, s
 }
 
 void TGeometricSet::PostQuantityValue(int spcIndex, double value) {
+    const TViewScope scope(*this);
     // The program's steps name their item by index; one that names no item posts nothing.
     if (!SpcItems || spcIndex < 0 || spcIndex >= SpcItems->ItemCount()) return;
     if (SpcItems->AddValue(spcIndex, value)) SpcItems->ShowAnalysis(spcIndex);

@@ -8,6 +8,11 @@ std::unique_ptr<TElement> TTwoLineCrossPoint::Create() const {
     return std::make_unique<TTwoLineCrossPoint>();
 }
 
+void TTwoLineCrossPoint::ForEachRecord(const TRecordVisitor& visit) {
+    TPoint2D::ForEachRecord(visit);
+    visit(AngleTolerance, rdNone);
+}
+
 bool TTwoLineCrossPoint::Intersect(const TLine& first, const TLine& second) {
     FirstLine = first;
     SecondLine = second;

@@ -38,6 +38,8 @@ public:
 
     TTwoLineCrossPoint();
 
+    // The point's records and the crossing angle's, which is no length.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     std::unique_ptr<TElement> Create() const override;
     std::string GetName() const override { return TypeName; }
 

@@ -185,7 +185,8 @@ TEST_F(LineTest, LineRecordsBecomeLinesOfTheSet) {
     TGeometricSet set;
     set.DrawingImage = &drawing;
     set.XTreeView = &tree;
-    PixelSize = 1.0 / 128;
+    set.View.PixelSize = 1.0 / 128;
+    set.ZoomState = 1; // a zoomed view: new lines do not refit it
     set.Grid.SetImageOrigin(-247.0 / 128, 207.0 / 128);
     TImgLine record;
     record.StartPoint.RealX = 0, record.StartPoint.RealY = 0;

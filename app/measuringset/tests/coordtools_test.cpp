@@ -24,14 +24,11 @@ constexpr double kAngleTolerance = 1e-6;
 class FrameTest : public ::testing::Test {
 protected:
     FrameTest() : drawing(495, 414), hitMap(495, 414) {
-        PixelSize = 1.0 / 16;
+        set.View.PixelSize = 1.0 / 16;
         set.Init(&status, &drawing, &hitMap, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         ResetCounters();
     }
-    ~FrameTest() override {
-        PixelSize = 1.0;
-        ResetCounters();
-    }
+    ~FrameTest() override { ResetCounters(); }
     static void ResetCounters() {
         PointsTaken = 0;
         FramePickCount = 0;

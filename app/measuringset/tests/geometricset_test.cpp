@@ -33,7 +33,7 @@ protected:
         set.ResultCaption = &caption;
         set.Grid.SetImages(&drawing, nullptr);
         set.Grid.SetImageOrigin(-247.0 / 128, 207.0 / 128);
-        PixelSize = 1.0 / 128;
+        set.View.PixelSize = 1.0 / 128;
         MessageTable().NumberFormat = "0.000";
     }
     ~SetTest() override {
@@ -304,7 +304,7 @@ TEST_F(BoundSetTest, ClearFreesTheListAndTheUndoGroupsAndKeepsTheFrameAndSetting
     set.Grid.SetMode(TGridMode::Rotated);
     set.Grid.RotOrigin.SetAngle(0.5);
     set.Grid.MoveOriginTo(100, 80);
-    PixelSize = 0.25;
+    set.View.PixelSize = 0.25;
     set.InputPoints.resize(2);
     PointsTaken = 2;
     set.WorkPointLineDis.PickState[1] = true;
@@ -339,7 +339,7 @@ TEST_F(BoundSetTest, ClearFreesTheListAndTheUndoGroupsAndKeepsTheFrameAndSetting
     EXPECT_EQ(hitMap.Canvas()->GetPixel(400, 10), clWhite);
 
     // Only the scale returns to one unit per pixel.
-    EXPECT_EQ(PixelSize, 1.0);
+    EXPECT_EQ(set.View.PixelSize, 1.0);
     EXPECT_EQ(set.Grid.GetOriginPixel(), (TPoint{100, 80}));
     EXPECT_EQ(set.Grid.Mode(), TGridMode::Rotated);
     EXPECT_EQ(set.Grid.RotOrigin.GetAngle(), 0.5);

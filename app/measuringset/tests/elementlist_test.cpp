@@ -1,0 +1,398 @@
+// The element list: type texts, selection, deletion, undo with datum references, and the change
+// of length unit.
+
+#include "ellipse.h"
+#include "formatfloat.h"
+#include "kdmessage.h"
+#include "setbench.h"
+#include "testelement.h"
+#include "twolinecrosspoint.h"
+#include "typenames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TColor kMagenta = 0xFF00FF;
+
+// The bound set with the list read back as numbers and labels.
+struct ListBench : SetBench {
+    // Five points numbered by their X (0, 10, 20, 30, 40); the odd ones lie 10 higher.
+    void AddFivePoints() {
+        for (int i = 0; i < 5; ++i)
+            AddPoint(10.0 * i, i % 2 ? 10.0 : 0.0);
+    }
+    // The X of every listed element's first point, and the tree labels.
+    std::vector<double> Xs() const {
+        std::vector<double> xs;
+        for (const auto& element : set.Elements) {
+            if (const auto* point = dynamic_cast<const TPoint2D*>(element.get()))
+                xs.push_back(point->GlobalX);
+            if (const auto* line = dynamic_cast<const TLine*>(element.get()))
+                xs.push_back(line->StartPoint.GlobalX);
+        }
+        return xs;
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> labels;
+        for (int i = 0; i < xtree.Count(); ++i)
+            labels.push_back(xtree.Item(i)->Text());
+        return labels;
+    }
+    static std::string PointLabel(int number) {
+        return "[ " + std::to_string(number) + " ] " + MessageTable().Text(2000);
+    }
+};
+
+class ListTest : public ::testing::Test, public ListBench {};
+
+// Type texts
+
+TEST(TypeTexts, EveryTypeOfTheListHasItsTreeText) {
+    const std::pair<const char*, int> texts[] = {{"Point2D", 2000},
+                                                 {"Line", 2001},
+                                                 {"TwoLineCrossPoint", 2004},
+                                                 {"Circle", 2008},
+                                                 {"Arc", 2015},
+                                                 {"Point2DCollect", 2022},
+                                                 {"BSpline", 2024},
+                                                 {"RegressionLine", 2027},
+                                                 {"ParallelLine", 2032},
+                                                 {"Depth", 2069},
+                                                 {"Ellipse", 2070}};
+    for (const auto& [name, index] : texts)
+        EXPECT_EQ(ElementTypeText(name), MessageTable().Text(index)) << name;
+    EXPECT_EQ(ElementTypeText("Rectangle"), " Rectangle");
+    EXPECT_EQ(ElementTypeText("Point"), "");
+    EXPECT_EQ(ElementTypeText(""), "");
+}
+
+TEST_F(ListTest, TypeTextsComeInTheLanguageOfTheMoment) {
+    AddPoint(0, 0);
+    set.Elements.push_back(std::make_unique<TTwoLineCrossPoint>());
+    set.Elements.push_back(std::make_unique<TTestMark>());
+    const std::uint8_t language = MessageTable().Language;
+    MessageTable().SetLanguage(0);
+    EXPECT_EQ(set.GetElementTypeText(0), "Point ");
+    EXPECT_EQ(set.GetElementTypeText(1), "Two Lines Intersection ");
+    MessageTable().SetLanguage(2);
+    EXPECT_EQ(set.GetElementTypeText(0), MessageTable().Text(2000));
+    EXPECT_NE(set.GetElementTypeText(0), "Point ");
+    MessageTable().SetLanguage(language);
+    // A type without a text, and indices that name no element.
+    for (int index : {2, 3, -1})
+        EXPECT_EQ(set.GetElementTypeText(index), "") << index;
+}
+
+// Deletion and undo
+
+TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoAppendsIt) {
+    AddFivePoints();
+    PickedIndex = 1;
+    set.DeleteCurrentElement();
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 30, 40}));
+    EXPECT_EQ(Labels(),
+              (std::vector<std::string>{PointLabel(1), PointLabel(2), PointLabel(3), PointLabel(4)}));
+    EXPECT_EQ(set.TreeNodes.size(), 4u);
+    EXPECT_EQ(PickedIndex, 0);
+    EXPECT_EQ(set.Current, 0);
+    EXPECT_EQ(Drawn(Point(0)), kMagenta);
+    // The hit map was redrawn with the new indices.
+    EXPECT_EQ(set.HitIndexAt(Point(3).PixelX, Point(3).PixelY), 3);
+    EXPECT_EQ(set.UndoStack.Count(), 1);
+
+    set.RestoreDeleted();
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 30, 40, 10}));
+    EXPECT_EQ(Labels().back(), PointLabel(5));
+    EXPECT_EQ(caption.Caption(), MessageTable().Text(1510) + "5 : " + MessageTable().Text(2000));
+    EXPECT_EQ(set.HitIndexAt(Point(4).PixelX, Point(4).PixelY), 4);
+    EXPECT_TRUE(set.UndoStack.Empty());
+
+    // Nothing left to undo: the view only fits.
+    set.ZoomState = 1;
+    set.RestoreDeleted();
+    EXPECT_EQ(set.Elements.size(), 5u);
+    EXPECT_EQ(set.ZoomState, 0);
+
+    // A picked index that names no element deletes nothing.
+    PickedIndex = 5;
+    set.DeleteCurrentElement();
+    EXPECT_EQ(set.Elements.size(), 5u);
+    EXPECT_TRUE(set.UndoStack.Empty());
+}
+
+TEST_F(ListTest, TheOnlyElementComesBackAsNumberOneWithItsResult) {
+    AddPoint(3, 4);
+    PickedIndex = 0;
+    set.DeleteCurrentElement();
+    EXPECT_TRUE(set.Elements.empty());
+    EXPECT_EQ(xtree.Count(), 0);
+    set.RestoreDeleted();
+    ASSERT_EQ(set.Elements.size(), 1u);
+    EXPECT_EQ(Labels(), std::vector<std::string>{PointLabel(1)});
+    EXPECT_EQ(grid.Cell(1, 1), "3.000");
+    // The fit cannot scale a lone point, yet the point is on the drawing and in the hit map.
+    EXPECT_EQ(Drawn(Point(0)), clRed);
+    EXPECT_EQ(set.HitIndexAt(Point(0).PixelX, Point(0).PixelY), 0);
+}
+
+TEST_F(ListTest, AWindowSelectionIsDeletedAsOneGroupAndUndoneInDeletionOrder) {
+    AddFivePoints();
+    // A band across the higher points 1 and 3 only.
+    const int y = Point(1).PixelY;
+    set.Grid.SetDragStart(600, y + 2);
+    set.Grid.SetDragEnd(-20, y - 2);
+    set.NormaliseSelectRect();
+    EXPECT_EQ(set.SelectRect, (TRect{0, y - 2, 494, y + 2}));
+    set.SelectInWindow();
+    EXPECT_EQ(set.Selection, (std::vector<int>{1, 3}));
+    EXPECT_EQ(Drawn(Point(1)), clYellow);
+    EXPECT_TRUE(set.IsSelected(3));
+    EXPECT_FALSE(set.IsSelected(2));
+
+    set.DeleteSelectedElements();
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 40}));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{PointLabel(1), PointLabel(2), PointLabel(3)}));
+    EXPECT_TRUE(set.Selection.empty());
+    EXPECT_EQ(set.Current, 2);
+    EXPECT_EQ(PickedIndex, 2);
+    EXPECT_EQ(set.UndoStack.Count(), 1);
+
+    set.RestoreDeleted();
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 40, 10, 30}));
+    EXPECT_EQ(Labels().size(), 5u);
+
+    // An empty selection still pushes a group, whose undo restores nothing.
+    set.DeleteSelectedElements();
+    EXPECT_EQ(set.UndoStack.Count(), 1);
+    set.RestoreDeleted();
+    EXPECT_EQ(set.Elements.size(), 5u);
+}
+
+TEST_F(ListTest, ClearingTheSelectionRemovesItsMarks) {
+    AddFivePoints();
+    set.Selection = {4, 0};
+    set.DeleteSelectedElements(); // sorted before use
+    EXPECT_EQ(Xs(), (std::vector<double>{10, 20, 30}));
+    set.Grid.SetDragStart(0, 0);
+    set.Grid.SetDragEnd(494, 413);
+    set.NormaliseSelectRect();
+    set.SelectInWindow();
+    EXPECT_EQ(set.Selection, (std::vector<int>{0, 1, 2}));
+    set.ClearSelection();
+    EXPECT_TRUE(set.Selection.empty());
+    EXPECT_EQ(Drawn(Point(1)), clRed);
+}
+
+TEST_F(ListTest, TheSelectedTreeNodeIsDeletedAndChosen) {
+    AddFivePoints();
+    xtree.SetSelected(set.TreeNodes[2]);
+    xtree.Selected()->SetStateIndex(1);
+    set.SelectByTreeNode();
+    EXPECT_EQ(set.Current, 2);
+    EXPECT_EQ(PickedIndex, 2);
+    EXPECT_EQ(set.ShownIndex, 2);
+    EXPECT_FALSE(Point(2).Checked);
+    EXPECT_EQ(Drawn(Point(2)), kMagenta);
+    EXPECT_EQ(caption.Caption(), MessageTable().Text(1510) + "3 : " + MessageTable().Text(2000));
+
+    set.DeleteSelectedNode();
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 10, 30, 40}));
+    EXPECT_EQ(set.Current, 1);
+    EXPECT_EQ(PickedIndex, 1);
+    EXPECT_EQ(Labels(),
+              (std::vector<std::string>{PointLabel(1), PointLabel(2), PointLabel(3), PointLabel(4)}));
+    EXPECT_EQ(caption.Caption(), MessageTable().Text(1510) + "2 : " + MessageTable().Text(2000));
+
+    // No node selected: nothing deleted, the trees rebuilt all the same.
+    xtree.SetSelected(nullptr);
+    set.DeleteSelectedNode();
+    EXPECT_EQ(set.Elements.size(), 4u);
+    EXPECT_EQ(set.UndoStack.Count(), 1);
+}
+
+TEST_F(ListTest, ArrowKeysMoveTheCurrentElementWithinTheList) {
+    AddFivePoints();
+    struct Case {
+        int from;
+        std::uint16_t key;
+        int to;
+    };
+    for (const Case c : {Case{0, 38, 0}, Case{4, 40, 4}, Case{2, 38, 1}, Case{2, 40, 3}, Case{2, 13, 2}}) {
+        set.Current = c.from;
+        PickedIndex = c.from;
+        grid.SetCell(1, 1, "stale");
+        std::uint16_t key = c.key;
+        set.MoveSelectionByKey(key);
+        EXPECT_EQ(set.Current, c.to) << c.from << " " << c.key;
+        EXPECT_EQ(PickedIndex, c.to);
+        EXPECT_EQ(grid.Cell(1, 1), tavro::FormatFloat("0.000", 10.0 * c.to));
+        EXPECT_EQ(Drawn(Point(c.to)), kMagenta);
+    }
+}
+
+// Datum references
+
+// Elements 0 and 1 points, 2 a line whose parallelism datum is the line at 3, then two points.
+struct DatumBench : ListBench {
+    DatumBench() {
+        AddPoint(0, 0);
+        AddPoint(1, 0);
+        AddLine(0, 0, 10, 1);
+        AddLine(0, 5, 10, 5);
+        AddPoint(4, 0);
+        AddPoint(5, 0);
+        Parallelism(2).HasDatum = true;
+        Parallelism(2).DatumIndex = 3;
+    }
+    TStandardValue_Tolerance& Parallelism(int index) {
+        return Line(index).Tolerances[TLine::ParallelismRecord];
+    }
+};
+
+class DatumTest : public ::testing::Test, public DatumBench {};
+
+TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
+    struct Case {
+        int deleted;
+        int lineAt;   // where the line is afterwards
+        int datum;    // its datum index afterwards; -1 cleared
+        double value; // its parallelism, evaluated again when the datum moved
+    };
+    for (const Case c : {Case{1, 1, 2, 1.0}, Case{3, 2, -1, 0.0}, Case{5, 2, 3, 0.0}}) {
+        SCOPED_TRACE(c.deleted);
+        DatumBench fresh;
+        PickedIndex = c.deleted;
+        fresh.set.DeleteCurrentElement();
+        const TStandardValue_Tolerance& record = fresh.Parallelism(c.lineAt);
+        EXPECT_EQ(record.DatumIndex, c.datum);
+        EXPECT_EQ(record.HasDatum, c.datum >= 0);
+        EXPECT_NEAR(record.Nominal, c.value, 1e-12);
+        EXPECT_EQ(record.NominalSet, c.value != 0.0);
+    }
+}
+
+TEST_F(DatumTest, AnUndoneElementFindsItsDatumWhereverItIsNow) {
+    PickedIndex = 2;
+    set.DeleteCurrentElement(); // the line
+    PickedIndex = 0;
+    set.DeleteCurrentElement(); // a point before the datum, which moves to 1
+    set.RestoreDeleted();
+    set.RestoreDeleted();
+    ASSERT_EQ(set.Elements.size(), 6u);
+    EXPECT_EQ(Parallelism(5).DatumIndex, 1);
+    EXPECT_EQ(Parallelism(5).Datum, set.Elements[1].get());
+}
+
+TEST_F(DatumTest, ADatumDeletedWithItsLineIsFoundAfterTheWholeGroupIsBack) {
+    set.Selection = {2, 3};
+    set.DeleteSelectedElements();
+    set.RestoreDeleted();
+    // Back in deletion order: the line at 4, its datum at 5.
+    EXPECT_EQ(Parallelism(4).DatumIndex, 5);
+    EXPECT_TRUE(Parallelism(4).HasDatum);
+}
+
+TEST_F(DatumTest, ADatumIndexThatNamedNoElementLeavesTheRecordClearedOnUndo) {
+    Parallelism(2).DatumIndex = 99;
+    Parallelism(2).UpperSet = true;
+    PickedIndex = 2;
+    set.DeleteCurrentElement();
+    set.RestoreDeleted();
+    const TStandardValue_Tolerance& record = Parallelism(5);
+    EXPECT_FALSE(record.HasDatum);
+    EXPECT_EQ(record.DatumIndex, -1);
+    EXPECT_FALSE(record.UpperSet);
+}
+
+TEST_F(ListTest, ACircleJudgesItsConcentricityAgainWhenItsDatumMoves) {
+    AddPoint(9, 9);
+    TImgCircle record;
+    record.Radius = 2, record.Diameter = 4;
+    ASSERT_TRUE(set.AddImageElement(record)); // centred on the machine origin
+    AddPoint(3, 4);
+    TStandardValue_Tolerance& concentricity =
+        dynamic_cast<TCircle&>(*set.Elements[1]).Tolerances[TCircle::ConcentricityRecord];
+    concentricity.HasDatum = true;
+    concentricity.DatumIndex = 2;
+    PickedIndex = 0;
+    set.DeleteCurrentElement();
+    EXPECT_EQ(concentricity.DatumIndex, 1);
+    EXPECT_NEAR(concentricity.Nominal, 10.0, 1e-12); // twice the centre's distance from (3, 4)
+}
+
+// Units
+
+TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnderWay) {
+    AddPoint(25.4, 50.8);
+    set.Elements.push_back(std::make_unique<TTwoLineCrossPoint>());
+    set.ShowNewElement();
+    auto& cross = dynamic_cast<TTwoLineCrossPoint&>(*set.Elements[1]);
+    cross.GlobalX = 254;
+    cross.AngleTolerance.Nominal = 30; // degrees stay degrees
+    cross.AngleTolerance.UpperTol = 0.5;
+    TStandardValue_Tolerance& x = Point(0).XTolerance;
+    x.Nominal = 22.86, x.NominalSet = true, x.UpperTol = 0.254, x.UpperSet = true, x.Deviation = 2.54;
+    AddPoint(127, 0);
+    PickedIndex = 2;
+    set.DeleteCurrentElement(); // converted while deleted
+    set.InputPoints.emplace_back();
+    set.InputPoints.back().GlobalX = 2.54;
+    set.Grid.PartOrigin.GlobalX = 254;
+    set.Grid.RotOrigin.GlobalY = -25.4;
+    set.Grid.RotOrigin.SetAngle(0.5);
+
+    set.ToggleInchUnits();
+    EXPECT_TRUE(set.InchUnits);
+    EXPECT_NEAR(Point(0).GlobalX, 1.0, 1e-12);
+    EXPECT_NEAR(Point(0).GlobalY, 2.0, 1e-12);
+    EXPECT_NEAR(x.Nominal, 0.9, 1e-12);
+    EXPECT_NEAR(x.UpperTol, 0.01, 1e-12);
+    EXPECT_NEAR(x.Deviation, 0.1, 1e-12);
+    EXPECT_TRUE(x.NominalSet);
+    EXPECT_NEAR(cross.GlobalX, 10.0, 1e-12);
+    EXPECT_EQ(cross.AngleTolerance.Nominal, 30);
+    EXPECT_EQ(cross.AngleTolerance.UpperTol, 0.5);
+    EXPECT_NEAR(set.InputPoints[0].GlobalX, 0.1, 1e-12);
+    EXPECT_NEAR(set.Grid.PartOrigin.GlobalX, 10.0, 1e-12);
+    EXPECT_NEAR(set.Grid.RotOrigin.GlobalY, -1.0, 1e-12);
+    EXPECT_EQ(set.Grid.RotOrigin.GetAngle(), 0.5);
+
+    set.RestoreDeleted();
+    EXPECT_NEAR(Point(2).GlobalX, 5.0, 1e-12);
+
+    set.ToggleInchUnits();
+    EXPECT_FALSE(set.InchUnits);
+    EXPECT_NEAR(Point(0).GlobalX, 25.4, 1e-12);
+    EXPECT_NEAR(x.UpperTol, 0.254, 1e-12);
+    EXPECT_NEAR(Point(2).GlobalX, 127, 1e-12);
+    EXPECT_NEAR(set.Grid.PartOrigin.GlobalX, 254, 1e-12);
+}
+
+TEST_F(ListTest, AreasConvertByTheSquareOfTheLengthFactor) {
+    set.Elements.push_back(std::make_unique<TEllipse>());
+    auto& ellipse = dynamic_cast<TEllipse&>(*set.Elements[0]);
+    ellipse.Tolerances[TEllipse::AreaRecord].Nominal = 645.16; // one square inch
+    ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit = 1290.32;
+    ellipse.Tolerances[TEllipse::MARecord].Nominal = 25.4;
+    set.ConvertAllToInch();
+    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 1.0, 1e-12);
+    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit, 2.0, 1e-12);
+    EXPECT_NEAR(ellipse.Tolerances[TEllipse::MARecord].Nominal, 1.0, 1e-12);
+    set.ConvertAllToMillimetre();
+    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 645.16, 1e-9);
+}
+
+TEST_F(ListTest, AUnitSwitchKeepsALonePointWhereItIsDrawn) {
+    AddPoint(3.5, 4.5);
+    const int x = Point(0).PixelX, y = Point(0).PixelY;
+    set.ToggleInchUnits();
+    EXPECT_EQ(Point(0).PixelX, x);
+    EXPECT_EQ(Point(0).PixelY, y);
+    EXPECT_NEAR(set.View.PixelSize, MillimetreToInch, 1e-15);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// Deleting elements into the undo stack and bringing them back, with the datum references of the
+// geometric tolerances kept pointing at the right elements; and the change of length unit.
+
+#include "geometricset.h"
+
+#include "treeview.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// A record that refers to a datum element.
+bool RefersToDatum(const TStandardValue_Tolerance& record) {
+    return record.HasDatum || record.DatumIndex >= 0;
+}
+
+} // namespace
+
+// Datum references
+
+void TGeometricSet::FixDatumReferences(int deleted) {
+    const TViewScope scope(*this);
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        TElement* element = Elements[i].get();
+        if (!element || static_cast<int>(i) == deleted) continue;
+        std::vector<const TStandardValue_Tolerance*> moved;
+        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            if (record.DatumIndex == deleted) {
+                record.Clear();
+            } else if (record.DatumIndex > deleted) {
+                // Evaluated against the datum where it lies now, which keeps its place after the
+                // deletion one position lower.
+                record.Datum = ElementAt(record.DatumIndex);
+                --record.DatumIndex;
+                moved.push_back(&record);
+            }
+        });
+        const auto wasMoved = [&](const TStandardValue_Tolerance& record) {
+            return std::find(moved.begin(), moved.end(), &record) != moved.end();
+        };
+        if (auto* line = dynamic_cast<TLine*>(element)) {
+            if (wasMoved(line->Tolerances[TLine::ParallelismRecord])) line->EvaluateParallelism();
+            if (wasMoved(line->Tolerances[TLine::AngularityRecord])) line->EvaluateAngularity();
+            if (wasMoved(line->Tolerances[TLine::PerpendicularityRecord])) line->EvaluatePerpendicularity();
+        }
+        if (auto* circle = dynamic_cast<TCircle*>(element))
+            if (wasMoved(circle->Tolerances[TCircle::ConcentricityRecord])) circle->EvaluateConcentricity();
+    }
+}
+
+void TGeometricSet::MoveToGroup(int index, TResourceVector& group) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at < TreeNodes.size()) {
+        if (TTreeNode* node = TreeNodes[at])
+            for (TTreeView* tree : {TreeView, XTreeView})
+                if (tree) tree->Delete(node);
+        TreeNodes.erase(TreeNodes.begin() + index);
+    }
+    // In the group the element's datums are held by pointer: list positions change while it is
+    // away.
+    Elements[at]->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+        if (RefersToDatum(record)) record.Datum = ElementAt(record.DatumIndex);
+    });
+    group.push_back(std::move(Elements[at]));
+    Elements.erase(Elements.begin() + index);
+}
+
+// Deletion
+
+void TGeometricSet::DeleteCurrentElement() {
+    const TViewScope scope(*this);
+    const int picked = PickedIndex;
+    if (!ElementAt(picked)) return;
+    FixDatumReferences(picked);
+    TResourceVector group;
+    MoveToGroup(picked, group);
+    UndoStack.Push(std::move(group));
+    RelabelNodes();
+    PickedIndex = std::max(picked - 1, 0);
+    Current = PickedIndex;
+    RedrawAll();
+    HighlightCurrent();
+}
+
+void TGeometricSet::DeleteSelectedElements() {
+    const TViewScope scope(*this);
+    // Ascending and each once, whoever filled it.
+    std::sort(Selection.begin(), Selection.end());
+    Selection.erase(std::unique(Selection.begin(), Selection.end()), Selection.end());
+    TResourceVector group;
+    for (std::size_t i = 0; i < Selection.size(); ++i) {
+        const int index = Selection[i];
+        if (!ElementAt(index)) continue;
+        FixDatumReferences(index);
+        MoveToGroup(index, group);
+        for (std::size_t j = i + 1; j < Selection.size(); ++j)
+            --Selection[j];
+    }
+    UndoStack.Push(std::move(group));
+    RefreshTrees();
+    RedrawAll();
+    Selection.clear();
+    Current = Elements.empty() ? 0 : static_cast<int>(Elements.size()) - 1;
+    PickedIndex = Current;
+}
+
+void TGeometricSet::DeleteSelectedNode() {
+    const TViewScope scope(*this);
+    if (const int index = SelectedNodeIndex(); index >= 0) {
+        FixDatumReferences(index);
+        TResourceVector group;
+        MoveToGroup(index, group);
+        UndoStack.Push(std::move(group));
+        Current = std::max(Current - 1, 0);
+        PickedIndex = Current;
+    }
+    RelabelNodes();
+    RebuildTrees();
+    RedrawAll();
+    ShowSelectedResult();
+}
+
+// Undo
+
+void TGeometricSet::RestoreDeleted() {
+    const TViewScope scope(*this);
+    TResourceVector group;
+    if (UndoStack.Pop(group)) {
+        const std::size_t first = Elements.size();
+        for (std::unique_ptr<TElement>& element : group) {
+            if (!element) continue;
+            // Placed, drawn and entered into the hit map as every appended element is, so it is
+            // shown even when the fit below cannot run.
+            element->GlobalToPixel(&Grid);
+            element->UpdateRealBox();
+            if (TCanvas* canvas = DrawingCanvas()) element->Draw(canvas);
+            Elements.push_back(std::move(element));
+            const int index = static_cast<int>(Elements.size()) - 1;
+            Elements.back()->AddTreeNode(DrawingCanvas(), TreeView, XTreeView, TreeNodes, index);
+            DrawLastElement();
+        }
+        // Datums by their new positions, now that the whole group is back; a datum that is not
+        // in the list any more leaves its record empty.
+        for (std::size_t i = first; i < Elements.size(); ++i)
+            Elements[i]->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+                if (!RefersToDatum(record)) return;
+                const auto found = std::find_if(Elements.begin(), Elements.end(), [&](const auto& e) {
+                    return record.Datum && e.get() == record.Datum;
+                });
+                if (found == Elements.end())
+                    record.Clear();
+                else
+                    record.DatumIndex = static_cast<int>(std::distance(Elements.begin(), found));
+            });
+        ClearResultGrid();
+        if (!Elements.empty() && Elements.back())
+            Elements.back()->FillResultGrid(&Grid, ResultGrid, ResultCaption,
+                                            static_cast<int>(Elements.size()) - 1, OutputFlags);
+    }
+    FitView();
+}
+
+// Units
+
+void TGeometricSet::ToggleInchUnits() {
+    const TViewScope scope(*this);
+    InchUnits = !InchUnits;
+    ConvertAllUnits(InchUnits);
+    ShowSelectedResult();
+    FitView();
+}
+
+void TGeometricSet::ConvertAllToInch() {
+    const TViewScope scope(*this);
+    ConvertAllUnits(true);
+}
+
+void TGeometricSet::ConvertAllToMillimetre() {
+    const TViewScope scope(*this);
+    ConvertAllUnits(false);
+}
+
+void TGeometricSet::ConvertAllUnits(bool toInch) {
+    const double factor = toInch ? MillimetreToInch : InchToMillimetre;
+    const auto convert = [&](TElement& element) {
+        if (toInch)
+            element.ToInch();
+        else
+            element.ToMillimetre();
+        // Nominals, tolerances and limits of lengths follow their values.
+        element.ScaleLengthRecords(factor);
+    };
+    // The drawing keeps showing the same place at the same size: its frame is a length too.
+    PixelSize *= factor;
+    Grid.SetImageOrigin(Grid.GetImageOriginX() * factor, Grid.GetImageOriginY() * factor);
+    for (TRealRect* box : {&Extent, &ZoomWindow})
+        *box = {box->Left * factor, box->Top * factor, box->Right * factor, box->Bottom * factor};
+    for (const auto& element : Elements) {
+        if (!element) continue;
+        convert(*element);
+        element->UpdateRealBox();
+        element->GlobalToPixel(&Grid);
+    }
+    // Deleted elements come back in the list's unit, and an input under way is not finished from
+    // points of two units.
+    UndoStack.ForEachElement([&](TElement& element) {
+        convert(element);
+        element.UpdateRealBox();
+    });
+    for (TPoint2D& point : InputPoints)
+        convert(point);
+    for (TElement* origin :
+         std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
+        convert(*origin);
+}
