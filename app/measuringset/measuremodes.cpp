@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr TColor kHighlight = 0xFF00FF;
-
 enum : std::uint8_t { kLeftButton = 0, kRightButton = 1 };
 enum : std::uint8_t { kZoomWindow = 4, kSelectWindow = 5 };
 
@@ -160,14 +158,12 @@ void TGeometricSet::DrawingMouseMove(TShiftState shift, int x, int y) {
             if (TElement* current = ElementAt(Current); current && canvas) current->Draw(canvas);
         } else {
             Current = hit;
-            if (TElement* picked = ElementAt(PickedIndex); picked && canvas) picked->Draw(canvas);
-            if (canvas) ElementAt(Current)->DrawColored(canvas, kHighlight, 1);
+            MovePickToCurrent();
             if (static_cast<std::size_t>(Current) < TreeNodes.size()) {
                 TTreeNode* node = TreeNodes[static_cast<std::size_t>(Current)];
                 if (TreeView) TreeView->SetSelected(node);
                 if (XTreeView) XTreeView->SetSelected(node);
             }
-            PickedIndex = Current;
         }
     }
     if ((DragAction == kZoomWindow || DragAction == kSelectWindow) && BandActive) {
