@@ -1,13 +1,10 @@
 #include "centredcurve.h"
 
-#include "geometricset.h"
-#include "imagerecords.h"
+#include "point2dcollect.h"
 #include "textio.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {} // namespace
 
 void TCentredCurve::SetPointCount(int n) {
     Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
@@ -163,9 +160,7 @@ void TCentredCurve::WriteCurve(std::ostream& out, const std::string& name,
     Center.Write(out);
     for (double value : values)
         WriteLine(out, value);
-    WriteLine(out, GetPointCount());
-    for (const TPoint2D& p : Points)
-        p.Write(out);
+    WritePointList(out, Points);
     for (const TStandardValue_Tolerance& record : records)
         record.Write(out);
     WriteLine(out, Number);
@@ -186,18 +181,11 @@ void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
     std::vector<double> read(values.size());
     for (double& value : read)
         if (!in || !tavro::ReadNumber(in, value)) return;
-    int count = 0;
-    if (!in || !tavro::ReadCount(in, count, TPoint2D::MinTextChars)) return;
-    if (count < minPoints) {
+    std::vector<TPoint2D> points;
+    if (!in || !ReadPointList(in, points)) return;
+    if (static_cast<int>(points.size()) < minPoints) {
         in.setstate(std::ios::failbit);
         return;
-    }
-    std::vector<TPoint2D> points;
-    for (int i = 0; i < count; ++i) {
-        TPoint2D p;
-        p.Read(in);
-        if (!in) return;
-        points.push_back(p);
     }
     // A record reads only the values its flags announce; the others keep the record's own.
     std::vector<TStandardValue_Tolerance> readRecords(records.begin(), records.end());

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr TColor kPickedPointColor = clRed;
 // Input points closer than this in both X and Y count as one.
 constexpr double kSamePointDistance = 1e-10;
 
@@ -23,12 +22,8 @@ bool SameGlobal(const TPoint2D& a, const TPoint2D& b) {
 } // namespace
 
 bool TakePick(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration, TPoint2D& picked) {
-    if (PointsTaken < 1) return false;
-    PointsTaken = std::min(PointsTaken, PointsNeeded);
-    picked = TPoint2D(pixelX, pixelY, kPickedPointColor);
-    TImgPoint work;
-    if (set && PixelToGlobalByCalibration(work, picked, calibration)) return true;
-    --PointsTaken;
+    if (set) return TakePick(pixelX, pixelY, calibration, picked);
+    PointsTaken = std::max(0, PointsTaken - 1);
     return false;
 }
 

@@ -11,10 +11,8 @@ class TCalibrate;
 class TGeometricSet;
 class TLine;
 
-// The pick raised PointsTaken (brought down to PointsNeeded here) and becomes picked, a red point
-// at the pixel with its stage position. False when there is nothing to take: a counter below 1,
-// or no set or a pixel the calibration cannot place (the counter steps back and the operator
-// picks that point again).
+// TakePick (point2d.h) for an input into the set's buffer: false, the counter stepped back,
+// without a set.
 bool TakePick(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* calibration, TPoint2D& picked);
 
 // The first needed taken points (fewer when fewer were taken) as the element's input points,

@@ -183,6 +183,16 @@ bool PixelToGlobalByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* ca
     return true;
 }
 
+bool TakePick(int pixelX, int pixelY, TCalibrate* calibration, TPoint2D& picked) {
+    PointsTaken = std::min(PointsTaken, PointsNeeded);
+    if (PointsTaken < 1 && PointsTaken != PointsNeeded) return false;
+    picked = TPoint2D(pixelX, pixelY, kWorkPointColor);
+    TImgPoint work;
+    if (PixelToGlobalByCalibration(work, picked, calibration)) return true;
+    PointsTaken = std::max(0, PointsTaken - 1);
+    return false;
+}
+
 bool GlobalToPixelByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration) {
     work.RealX = point.GlobalX;
     work.RealY = point.GlobalY;

@@ -102,10 +102,10 @@ public:
 
     // First output-quantity flag of the point's result rows.
     static constexpr int FirstOutputFlag = 0;
-    // The fewest characters the text form takes: 29 items (name, X, Y, three records of at least
-    // eight items, number, checked flag), each with its separator. Lists of points check their
-    // counts against it.
-    static constexpr std::size_t MinTextChars = 58;
+    // The fewest characters the text form takes: 29 one-character items (name, X, Y, three
+    // records of at least eight items, number, checked flag) with a separator between them.
+    // Lists of points check their counts against it.
+    static constexpr std::size_t MinTextChars = 57;
 
 protected:
     // The fields of the text form, read apart so a fault changes nothing.
@@ -135,3 +135,9 @@ bool PixelToGlobalByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* ca
 // that pixel truncated toward zero. False, leaving work's pixel and point as they were, when the
 // calibration is null or cannot map the position.
 bool GlobalToPixelByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration);
+
+// One pick of a point-by-point input, PointsTaken raised before the call and lowered here to
+// PointsNeeded: picked becomes a red point (0xFF) at the pixel with its stage position. False,
+// the counter stepped back (not below 0), when the calibration cannot place the pixel; false,
+// nothing changed, while PointsTaken is below 1 and the input needs more.
+bool TakePick(int pixelX, int pixelY, TCalibrate* calibration, TPoint2D& picked);

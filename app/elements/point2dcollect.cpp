@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr TColor kPickColor = 0xFF;
 constexpr int kTreeImage = 1;
-// The shortest text of a point: 29 one-character values with a separator between them.
-constexpr std::size_t kMinPointChars = 57;
 
 } // namespace
 
@@ -28,7 +25,7 @@ void WritePointList(std::ostream& out, const std::vector<TPoint2D>& points) {
 
 bool ReadPointList(std::istream& in, std::vector<TPoint2D>& points) {
     int count = 0;
-    if (!tavro::ReadCount(in, count, kMinPointChars)) return false;
+    if (!tavro::ReadCount(in, count, TPoint2D::MinTextChars)) return false;
     std::vector<TPoint2D> read;
     for (int i = 0; i < count; ++i) {
         TPoint2D point;
@@ -129,17 +126,10 @@ bool CollectPick(int pixelX, int pixelY, std::vector<TPoint2D>& buffer, TCalibra
         PointsTaken = 0;
         return false;
     }
-    PointsTaken = std::min(PointsTaken, PointsNeeded);
-    const bool last = PointsTaken == PointsNeeded;
-    if (PointsTaken < 1 && !last) return false;
-    TPoint2D picked(pixelX, pixelY, kPickColor);
-    TImgPoint work;
-    if (!PixelToGlobalByCalibration(work, picked, calibration)) {
-        PointsTaken = std::max(0, PointsTaken - 1);
-        return false;
-    }
+    TPoint2D picked;
+    if (!TakePick(pixelX, pixelY, calibration, picked)) return false;
     buffer.push_back(picked);
-    if (!last) return false;
+    if (PointsTaken != PointsNeeded) return false;
     const std::size_t count = std::min(buffer.size(), static_cast<std::size_t>(PointsNeeded));
     taken.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     return true;

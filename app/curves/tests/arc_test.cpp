@@ -10,6 +10,7 @@
 #include "stringgrid.h"
 #include "treeview.h"
 
+#include <array>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -155,6 +156,32 @@ TEST_F(ArcTest, FitGivesTheAnglesOfTheExamples) {
         const int first = c.exchanged ? 1 : 0;
         EXPECT_EQ(arc.Points[0].GlobalX, taken.Points[first].GlobalX);
         EXPECT_EQ(arc.Points[1].GlobalX, taken.Points[1 - first].GlobalX);
+    }
+}
+
+TEST_F(ArcTest, AShallowArcAtCoarseScaleKeepsItsAngleWherever) {
+    // 0.67 mm per camera pixel: the ends and the middle of a 10 degree arc of radius 50 lie less
+    // than half a pixel off the chord, so only the machine positions tell the side.
+    TCalibrate calibration;
+    const std::array a{0.67, 0.0, 0.0, 0.0, -0.67, 0.0};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    PixelSize = 0.67;
+    struct Case {
+        double cx, cy, middle; // centre (mm) and the direction of the arc's middle (degrees)
+    };
+    for (const Case& c : {Case{0, 0, 90}, Case{300, 250, 45}, Case{-120, 80, 0.01}, Case{300, 250, 179.99},
+                          Case{5, -7, 270}}) {
+        SCOPED_TRACE(c.middle);
+        TArc arc = ArcThrough(c.cx, c.cy, 50, c.middle - 5, c.middle + 5, c.middle);
+        TImgPoint work;
+        for (TPoint2D& p : arc.Points)
+            GlobalToPixelByCalibration(work, p, &calibration);
+        ASSERT_TRUE(arc.FitLeastSquares());
+        // Directions are stored with pi as 3.1415927: 5e-6 degree across the +X axis.
+        EXPECT_NEAR(arc.ArcAngle, 10, 1e-5);
+        EXPECT_NEAR(arc.GetRadius(), 50, 1e-6);
+        EXPECT_NEAR(arc.GetCenter().GlobalX, c.cx, 1e-6);
     }
 }
 
