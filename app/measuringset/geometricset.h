@@ -13,6 +13,7 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "matrix.h"
+#include "middlepointline.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "pointlinedis.h"
@@ -66,8 +67,9 @@ public:
     TCircle WorkCircle;
     TEllipse WorkEllipse;
     TArc WorkArc;
-    // Each element class adds its instance in this order as it is built: WorkTwoCircleCenterDis,
-    // WorkMiddlePointLine here,
+    // Each element class adds its instance in this order as it is built: WorkTwoCircleCenterDis
+    // here,
+    TMiddlePointLine WorkMiddlePointLine;
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
     // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,

@@ -9,6 +9,9 @@
 
 #include <array>
 
+class TCanvas;
+class TGeometricSet;
+
 class TPointLineDis : public TLine {
 public:
     // The construction tool's pick progress; no operation of the class reads them.
@@ -23,4 +26,13 @@ public:
     // line's X or Y exactly. Length and middle point are not updated. False, with the segment
     // unchanged, when the foot would not be finite.
     bool Compute(const TPoint2D& point, const TLine& line);
+
+    // Computes the segment and appends it to the set as a new plain line, in pixels through the
+    // set's grid, drawn on canvas (when there is one). False, with nothing appended, when an input
+    // is missing or the segment cannot be formed.
+    virtual bool AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set);
+
+protected:
+    // The add-to-set sequence once this segment holds its result.
+    bool AppendSegment(TCanvas* canvas, TGeometricSet* set);
 };

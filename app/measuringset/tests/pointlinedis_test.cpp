@@ -1,5 +1,7 @@
 #include "pointlinedis.h"
 
+#include "geometricset.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,6 +102,29 @@ TEST(PointLineDis, AFootBeyondTheNumberRangeChangesNothing) {
     EXPECT_EQ(segment.StartPoint.GlobalX, 1);
     EXPECT_EQ(segment.EndPoint.GlobalX, 1);
     EXPECT_EQ(segment.EndPoint.GlobalY, 0);
+}
+
+TEST(PointLineDis, AppendsTheSegmentAsAPlainLine) {
+    TGeometricSet set;
+    TPointLineDis& work = set.WorkPointLineDis;
+    work.SrcPoint = At(0, 10);
+    work.SrcLine = Through(0, 0, 10, 10);
+    TElement& tool = work; // the tools call it through the virtual operation
+    ASSERT_TRUE(dynamic_cast<TPointLineDis&>(tool).AddToSet(&work.SrcPoint, &work.SrcLine, nullptr, &set));
+    ASSERT_EQ(set.Elements.size(), 1u);
+    const auto& line = dynamic_cast<const TLine&>(*set.Elements.back());
+    EXPECT_EQ(line.GetName(), "Line");
+    EXPECT_EQ(dynamic_cast<const TPointLineDis*>(&line), nullptr);
+    EXPECT_EQ(line.StartPoint.GetY(), 10);
+    EXPECT_NEAR(line.EndPoint.GetX(), 5, 1e-12);
+    EXPECT_NEAR(line.Length, std::sqrt(50.0), 1e-12);
+    EXPECT_NEAR(line.DeltaX, 5, 1e-12);
+    EXPECT_EQ(line.StartPoint.PixelY, -10); // through the set's grid
+    EXPECT_EQ(line.RealBox.Top, 10);
+    EXPECT_NEAR(work.Length, std::sqrt(50.0), 1e-12);
+
+    EXPECT_FALSE(work.AddToSet(nullptr, &work.SrcLine, nullptr, &set));
+    EXPECT_EQ(set.Elements.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "middlepointline.h"
+
+#include "geometricset.h"
+
+#include <cmath>
+
+std::unique_ptr<TElement> TMiddlePointLine::Create() const {
+    return std::make_unique<TMiddlePointLine>();
+}
+
+bool TMiddlePointLine::Compute(const TLine& line) {
+    const TPoint2D sum = line.StartPoint + line.EndPoint;
+    const double x = sum.GlobalX * 0.5, y = sum.GlobalY * 0.5;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    PixelX = sum.PixelX / 2; // integer halves toward zero, as the pixel grid always did
+    PixelY = sum.PixelY / 2;
+    GlobalX = x;
+    GlobalY = y;
+    return true;
+}
+
+bool TMiddlePointLine::AddToSet(TLine* line, TCanvas* canvas, TGeometricSet* set) {
+    if (!line || !set || !Compute(*line)) return false;
+    std::unique_ptr<TElement> created = Create();
+    auto* point = dynamic_cast<TPoint2D*>(created.get());
+    if (!point) return false;
+    point->SetPixelX(PixelX);
+    point->SetPixelY(PixelY);
+    point->SetX(GlobalX);
+    point->SetY(GlobalY);
+    point->UpdateRealBox();
+    point->UpdatePixelBox();
+    if (canvas) point->Draw(canvas);
+    set->Elements.push_back(std::move(created));
+    return true;
+}
