@@ -332,7 +332,8 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnder
     set.ShowNewElement();
     auto& cross = dynamic_cast<TTwoLineCrossPoint&>(*set.Elements[1]);
     cross.GlobalX = 254;
-    cross.AngleTolerance.Nominal = 30; // degrees stay degrees
+    cross.AngleTolerance.Nominal = 30;      // degrees stay degrees
+    cross.AngleTolerance.NominalSet = true; // entered, so it does not follow the angle
     cross.AngleTolerance.UpperTol = 0.5;
     TStandardValue_Tolerance& x = Point(0).XTolerance;
     x.Nominal = 22.86, x.NominalSet = true, x.UpperTol = 0.254, x.UpperSet = true, x.Deviation = 2.54;
