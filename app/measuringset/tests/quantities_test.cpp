@@ -347,6 +347,20 @@ TEST_F(QuantitiesTest, AnglesArePostedInDecimalDegreesWhateverTheDisplay) {
     EXPECT_EQ(spc.Values[1].second, 114.75);
 }
 
+TEST_F(QuantitiesTest, InInchesLengthsArePostedInInchesAndAnglesStayInDegrees) {
+    set.ToggleInchUnits();
+    ASSERT_TRUE(set.InchUnits);
+    ShowResult(CircleIndex);
+    ShowResult(ArcIndex);
+    set.PostCircleQuantity(CircleIndex, 0, "Circle_Radius");
+    set.PostCircleQuantity(CircleIndex, 0, "Circle_CX");
+    set.PostArcQuantity(ArcIndex, 0, "Arc_ArcAngle");
+    ASSERT_EQ(spc.Values.size(), 3u);
+    EXPECT_NEAR(spc.Values[0].second, 4.25 / 25.4, 1e-12);
+    EXPECT_EQ(spc.Values[1].second, dynamic_cast<const TCircle&>(*set.ElementAt(CircleIndex)).Center.LocalX);
+    EXPECT_EQ(spc.Values[2].second, 114.75);
+}
+
 TEST_F(QuantitiesTest, ACoordinateIsPostedAsLastConvertedToThePartFrame) {
     ShowResult(PointIndex);
     const double shown = dynamic_cast<const TPoint2D&>(*set.ElementAt(PointIndex)).LocalX;
