@@ -133,6 +133,8 @@ void TGeometricSet::ResetPickStates() {
     // Each constructed class clears its working instance's PickState here as it is built.
     WorkMiddlePointLine.PickState.fill(false);
     WorkPointLineDis.PickState.fill(false);
+    WorkMiddleSeparateLine.PickState.fill(false);
+    WorkPointCircleTangentLine.PickState.fill(false);
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;

@@ -14,6 +14,7 @@
 #include "line.h"
 #include "matrix.h"
 #include "middlepointline.h"
+#include "middleseparateline.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "pointlinedis.h"
@@ -21,6 +22,7 @@
 #include "regressionline.h"
 #include "resourcereturnmanager.h"
 #include "shiftstate.h"
+#include "tangentlines.h"
 #include "twolinecrosspoint.h"
 
 #include <cstdint>
@@ -72,12 +74,14 @@ public:
     TMiddlePointLine WorkMiddlePointLine;
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
-    // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints,
-    // WorkPointCircleTangentLine, WorkMiddleSeparateLine here,
+    // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints here,
+    TPointCircleTangentLine WorkPointCircleTangentLine;
+    TMiddleSeparateLine WorkMiddleSeparateLine;
     TRegressionLine WorkRegressionLine;
     TBSpline WorkBSpline;
     TPoint2DCollect WorkPoint2DCollect;
-    // then WorkParallelLine, WorkTwoCircleTangentLine here,
+    // then WorkParallelLine here,
+    TTwoCircleTangentLine WorkTwoCircleTangentLine;
     TDepth WorkDepth;
     TRectangle WorkRectangle;
 

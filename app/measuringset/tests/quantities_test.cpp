@@ -203,6 +203,8 @@ const Case kCases[] = {
     {&TGeometricSet::PostEllipseQuantity, 4, "Ellipse_SVT_PositionRFS", 6},
     {&TGeometricSet::PostTwoLineCrossPointQuantity, 5, "TwoLineCrossPoint_X", 1},
     {&TGeometricSet::PostTwoLineCrossPointQuantity, 5, "TwoLineCrossPoint_Y", 2},
+    {&TGeometricSet::PostTwoLineCrossPointQuantity, 5, "TwoLineCrossPoint_Angle", 3},
+    {&TGeometricSet::PostTwoLineCrossPointQuantity, 5, "TwoLineCrossPoint_SVT_PositionRFS", 4},
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_Length", 1},
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_SX", 2},
     {&TGeometricSet::PostRegressionLineQuantity, 6, "RegressionLine_SY", 3},
