@@ -7,6 +7,8 @@
 
 bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set) {
     if (!set) return false;
+    // The set's scale converts and draws the new line, whoever calls.
+    const TGeometricSet::TViewScope scope(*set);
     std::unique_ptr<TElement> created = work.Create();
     auto* line = dynamic_cast<TLine*>(created.get());
     if (!line) return false;

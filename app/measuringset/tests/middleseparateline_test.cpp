@@ -77,6 +77,7 @@ TEST(MiddleSeparateLine, NoBisectorPointWhereTheLineThroughTheEndsRunsAlongTheBi
 
 TEST(MiddleSeparateLine, AddToSetAppendsAPlainLineAndNothingForAZeroLengthInput) {
     TGeometricSet set;
+    set.View.PixelSize = 0.25; // the set's own scale, whatever the caller's
     TLine first = Line(1, 0, 5, 0), second = Line(0, 2, 0, 6), point = Line(3, 3, 3, 3);
     TMiddleSeparateLine& work = set.WorkMiddleSeparateLine;
     ASSERT_TRUE(work.AddToSet(&first, &second, nullptr, &set));
@@ -86,9 +87,9 @@ TEST(MiddleSeparateLine, AddToSetAppendsAPlainLineAndNothingForAZeroLengthInput)
     EXPECT_EQ(typeid(added), typeid(TLine));
     ExpectEnds(added, 2.0 / 3, 2.0 / 3, 30.0 / 11, 30.0 / 11);
     EXPECT_NEAR(added.MiddlePoint.GlobalX, (2.0 / 3 + 30.0 / 11) / 2, 1e-12);
-    // One unit per pixel, the machine origin at the drawing's pixel (0, 0).
-    EXPECT_EQ(added.EndPoint.PixelX, 2);
-    EXPECT_EQ(added.EndPoint.PixelY, -2);
+    // Four pixels per unit, the machine origin at the drawing's pixel (0, 0).
+    EXPECT_EQ(added.EndPoint.PixelX, 10);
+    EXPECT_EQ(added.EndPoint.PixelY, -10);
 
     EXPECT_FALSE(work.AddToSet(&first, &point, nullptr, &set));
     EXPECT_FALSE(work.AddToSet(&point, &second, nullptr, &set));
