@@ -131,10 +131,15 @@ void TGeometricSet::ClearPointPlots() {
 void TGeometricSet::ResetPickStates() {
     const TViewScope scope(*this);
     // Each constructed class clears its working instance's PickState here as it is built.
+    WorkTwoCircleCenterDis.PickState.fill(false);
     WorkMiddlePointLine.PickState.fill(false);
     WorkPointLineDis.PickState.fill(false);
     WorkMiddleSeparateLine.PickState.fill(false);
     WorkPointCircleTangentLine.PickState.fill(false);
+    WorkCircleCenterLineDis.PickState.fill(false);
+    WorkCircleCenterLineDis.CircleFitted = WorkCircleCenterLineDis.CirclePicked = false;
+    WorkCircleLineCrossPoints.PickState.fill(false);
+    WorkTwoCircleCrossPoints.PickState.fill(false);
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;

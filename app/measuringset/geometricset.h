@@ -6,6 +6,8 @@
 #include "arc.h"
 #include "bspline.h"
 #include "circle.h"
+#include "circlecenterlinedis.h"
+#include "circlelinecrosspoints.h"
 #include "depth.h"
 #include "element.h"
 #include "ellipse.h"
@@ -23,6 +25,8 @@
 #include "resourcereturnmanager.h"
 #include "shiftstate.h"
 #include "tangentlines.h"
+#include "twocirclecenterdis.h"
+#include "twocirclecrosspoints.h"
 #include "twolinecrosspoint.h"
 
 #include <cstdint>
@@ -69,18 +73,19 @@ public:
     TCircle WorkCircle;
     TEllipse WorkEllipse;
     TArc WorkArc;
-    // Each element class adds its instance in this order as it is built: WorkTwoCircleCenterDis
-    // here,
+    TTwoCircleCenterDis WorkTwoCircleCenterDis;
     TMiddlePointLine WorkMiddlePointLine;
     TTwoLineCrossPoint WorkTwoLineCrossPoint;
     TPointLineDis WorkPointLineDis;
-    // then WorkCircleCenterLineDis, WorkCircleLineCrossPoints, WorkTwoCircleCrossPoints here,
+    TCircleCenterLineDis WorkCircleCenterLineDis;
+    TCircleLineCrossPoints WorkCircleLineCrossPoints;
+    TTwoCircleCrossPoints WorkTwoCircleCrossPoints;
     TPointCircleTangentLine WorkPointCircleTangentLine;
     TMiddleSeparateLine WorkMiddleSeparateLine;
     TRegressionLine WorkRegressionLine;
     TBSpline WorkBSpline;
     TPoint2DCollect WorkPoint2DCollect;
-    // then WorkParallelLine here,
+    // Each element class adds its instance in this order as it is built: WorkParallelLine here,
     TTwoCircleTangentLine WorkTwoCircleTangentLine;
     TDepth WorkDepth;
     TRectangle WorkRectangle;

@@ -21,6 +21,7 @@ bool TMiddlePointLine::Compute(const TLine& line) {
 
 bool TMiddlePointLine::AddToSet(TLine* line, TCanvas* canvas, TGeometricSet* set) {
     if (!line || !set || !Compute(*line)) return false;
+    const TGeometricSet::TViewScope scope(*set);
     std::unique_ptr<TElement> created = Create();
     auto* point = dynamic_cast<TPoint2D*>(created.get());
     if (!point) return false;

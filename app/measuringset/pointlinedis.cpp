@@ -1,5 +1,6 @@
 #include "pointlinedis.h"
 
+#include "appendline.h"
 #include "geometricset.h"
 
 #include <cmath>
@@ -38,21 +39,6 @@ bool TPointLineDis::Compute(const TPoint2D& point, const TLine& line) {
 
 bool TPointLineDis::AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set) {
     if (!point || !line || !set || !Compute(*point, *line)) return false;
-    return AppendSegment(canvas, set);
-}
-
-bool TPointLineDis::AppendSegment(TCanvas* canvas, TGeometricSet* set) {
     UpdateLengthAndDeltas();
-    if (!std::isfinite(Length)) return false;
-    std::unique_ptr<TElement> created = Create();
-    auto* segment = dynamic_cast<TLine*>(created.get());
-    if (!segment) return false;
-    segment->SetStartPoint(StartPoint);
-    segment->SetEndPoint(EndPoint);
-    segment->UpdateLengthAndDeltas();
-    segment->GlobalToPixel(&set->Grid);
-    segment->UpdateRealBox();
-    if (canvas) segment->Draw(canvas);
-    set->Elements.push_back(std::move(created));
-    return true;
+    return AppendLineCopy(*this, canvas, set);
 }

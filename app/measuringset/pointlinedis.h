@@ -31,8 +31,4 @@ public:
     // set's grid, drawn on canvas (when there is one). False, with nothing appended, when an input
     // is missing or the segment cannot be formed.
     virtual bool AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set);
-
-protected:
-    // The add-to-set sequence once this segment holds its result.
-    bool AppendSegment(TCanvas* canvas, TGeometricSet* set);
 };

@@ -286,6 +286,7 @@ void TTwoLineCrossPoint::ComputeAngle() {
 bool TTwoLineCrossPoint::AddToSet(TLine* first, TLine* second, TCanvas* canvas, TGeometricSet* set) {
     if (!first || !second || !set || !Intersect(*first, *second)) return false;
     Update(*first, *second);
+    const TGeometricSet::TViewScope scope(*set);
     std::unique_ptr<TElement> created = Create();
     auto* cross = dynamic_cast<TTwoLineCrossPoint*>(created.get());
     if (!cross) return false;

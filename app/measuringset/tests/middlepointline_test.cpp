@@ -22,13 +22,12 @@ TEST(MiddlePointLine, AveragesPixelsTowardZeroAndGlobalsExactly) {
 
 TEST(MiddlePointLine, AppendsAPointWithTheAveragedPixel) {
     TGeometricSet set;
-    PixelSize = 0.5; // a grid conversion would give other pixels than the averaged ones
+    set.View.PixelSize = 0.5; // a grid conversion would give other pixels than the averaged ones
     TLine line = TLine::Between(2, 4, 6, 8);
     line.StartPoint.PixelX = 10;
     line.EndPoint.PixelX = 13;
     set.WorkMiddlePointLine.PickState = {true, true};
     ASSERT_TRUE(set.WorkMiddlePointLine.AddToSet(&line, nullptr, &set));
-    PixelSize = 1.0;
     ASSERT_EQ(set.Elements.size(), 1u);
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements.back());
     EXPECT_EQ(point.GetName(), "Point2D");

@@ -193,7 +193,7 @@ TEST(TwoLineCrossPoint, MarkRadiusByWhereTheCrossingLies) {
 
 TEST_F(MarkTest, AddedToTheSetAsACopyInPixels) {
     TGeometricSet set;
-    PixelSize = 1.0 / 16;
+    set.View.PixelSize = 1.0 / 16;
     TTwoLineCrossPoint& work = set.WorkTwoLineCrossPoint;
     work.FirstLine = first;
     work.SecondLine = second;

@@ -1,0 +1,20 @@
+#include "circlelinecrosspoints.h"
+
+#include "constructed.h"
+#include "crossings.h"
+
+bool TCircleLineCrossPoints::Compute(const TLine& line, const TCircle& circle) {
+    TCrossingPair pair;
+    const TPoint2D& centre = circle.GetCenter();
+    if (!CrossLineWithCircle(line, centre.GlobalX, centre.GlobalY, circle.GetRadius(), pair)) return false;
+    SetX(pair.FirstX);
+    SetY(pair.FirstY);
+    SecondPoint.SetX(pair.SecondX);
+    SecondPoint.SetY(pair.SecondY);
+    return true;
+}
+
+bool TCircleLineCrossPoints::AddToSet(TLine* line, TCircle* circle, TCanvas* canvas, TGeometricSet* set) {
+    if (!line || !circle || !set || !Compute(*line, *circle)) return false;
+    return AppendCrossingPoint(*this, canvas, *set);
+}
