@@ -17,6 +17,7 @@
 #include "matrix.h"
 #include "middlepointline.h"
 #include "middleseparateline.h"
+#include "parallelline.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "pointlinedis.h"
@@ -85,7 +86,7 @@ public:
     TRegressionLine WorkRegressionLine;
     TBSpline WorkBSpline;
     TPoint2DCollect WorkPoint2DCollect;
-    // Each element class adds its instance in this order as it is built: WorkParallelLine here,
+    TParallelLine WorkParallelLine;
     TTwoCircleTangentLine WorkTwoCircleTangentLine;
     TDepth WorkDepth;
     TRectangle WorkRectangle;

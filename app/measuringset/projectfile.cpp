@@ -32,7 +32,7 @@ DxfWriter& CurrentDxfWriter() {
 // The working instance that creates the elements of a type name, in the order the reader tests
 // them; null for a word that names no element.
 const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& typeName) {
-    const std::array<std::pair<const char*, const TElement*>, 11> types{{
+    const std::array<std::pair<const char*, const TElement*>, 12> types{{
         {"Point2D", &set.WorkPoint2D},
         {"Line", &set.WorkLine},
         {"Circle", &set.WorkCircle},
@@ -42,6 +42,7 @@ const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& t
         {"Point2DCollect", &set.WorkPoint2DCollect},
         {"BSpline", &set.WorkBSpline},
         {"TwoLineCrossPoint", &set.WorkTwoLineCrossPoint},
+        {"ParallelLine", &set.WorkParallelLine},
         {"Depth", &set.WorkDepth},
         {"Ellipse", &set.WorkEllipse},
     }};

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
@@ -188,6 +189,21 @@ protected:
         spline.CurvePoints = spline.InputPoints;
         ASSERT_TRUE(target.AddImageElement(spline));
 
+        auto cross = std::make_unique<TTwoLineCrossPoint>();
+        const TLine first = TLine::Between(0, 0, 10, 10), second = TLine::Between(0, 10, 10, 0);
+        ASSERT_TRUE(cross->Intersect(first, second));
+        cross->Update(first, second);
+        cross->AngleMode = 3;
+        cross->ComputeAngle();
+        target.Elements.push_back(std::move(cross));
+
+        auto pair =
+            std::make_unique<TParallelLine>(TLine::Between(0, 0, 10, 0), TLine::Between(2, 3, 8, 3.2));
+        pair->Tolerances[TParallelLine::MinLengthRecord].UpperSet = true;
+        pair->Tolerances[TParallelLine::MinLengthRecord].UpperTol = 0.125;
+        pair->GlobalToPixel(&target.Grid);
+        target.Elements.push_back(std::move(pair));
+
         auto depth = std::make_unique<TDepth>();
         depth->StartPoint.GlobalX = depth->StartPoint.GlobalY = 2;
         depth->EndPoint.GlobalX = depth->EndPoint.GlobalY = 3;
@@ -240,6 +256,7 @@ TEST_F(ProjectFileTest, AnEmptyPartIsTheUnitFlagAlone) {
 TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     AddOneOfEach(set);
     const std::vector<std::string> names = Names(set);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 12u);
     ASSERT_TRUE(set.SaveToFile(File("a.kdp")));
 
     TGeometricSet second, third;
@@ -261,6 +278,11 @@ TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     const auto& l = dynamic_cast<const TLine&>(*third.Elements[1]);
     EXPECT_EQ(l.Tolerances[TLine::ParallelismRecord].DatumIndex, 0);
     EXPECT_NEAR(l.StartPoint.GlobalX, 1.0 / 3, 1e-12);
+    const auto& pair = dynamic_cast<const TParallelLine&>(*third.Elements[9]);
+    EXPECT_DOUBLE_EQ(pair.AverageLength, 3.1);
+    EXPECT_EQ(pair.Tolerances[TParallelLine::MinLengthRecord].UpperTol, 0.125);
+    EXPECT_EQ(pair.SecondLine.EndPoint.GlobalY, 3.2);
+    EXPECT_EQ(dynamic_cast<const TTwoLineCrossPoint&>(*third.Elements[8]).AngleMode, 3);
     // The last element is current, and every element has its node, ticked as stored.
     EXPECT_EQ(third.Current, static_cast<int>(names.size()) - 1);
     EXPECT_EQ(third.TreeNodes.size(), names.size());
