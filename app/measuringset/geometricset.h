@@ -244,6 +244,7 @@ public:
     void PostEllipseQuantity(int elementIndex, int spcIndex, std::string name);
     void PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name);
     void PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name);
+    void PostParallelLineQuantity(int elementIndex, int spcIndex, std::string name);
     // Adds the value to the SPC item (its analysis refreshed when a subgroup completes), publishes
     // it, then refreshes the data grid and the item's row. An index that names no item posts
     // nothing.

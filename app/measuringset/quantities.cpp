@@ -181,6 +181,17 @@ void TGeometricSet::PostRegressionLineQuantity(int elementIndex, int spcIndex, s
         PostQuantityValue(spcIndex, *value);
 }
 
+void TGeometricSet::PostParallelLineQuantity(int elementIndex, int spcIndex, std::string name) {
+    const auto* pair = dynamic_cast<const TParallelLine*>(ElementAt(elementIndex));
+    if (!pair) return;
+    // The pair reads its quantities by result row.
+    for (int k = 0; k < TParallelLine::QuantityCount; ++k)
+        if (name == TParallelLine::QuantityNames[static_cast<std::size_t>(k)]) {
+            PostQuantityValue(spcIndex, pair->QuantityValue(k));
+            return;
+        }
+}
+
 void TGeometricSet::PostQuantityValue(int spcIndex, double value) {
     const TViewScope scope(*this);
     // The program's steps name their item by index; one that names no item posts nothing.

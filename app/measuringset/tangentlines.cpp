@@ -5,6 +5,7 @@
 #include "geometricset.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "twocirclecenterdis.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -85,10 +86,8 @@ void TTwoCircleTangentLine::OrderByRadius() {
 }
 
 bool TTwoCircleTangentLine::CheckTangentExists() {
-    TLine centers;
-    centers.SetStartPoint(SrcCircle1.GetCenter());
-    centers.SetEndPoint(SrcCircle2.GetCenter());
-    centers.UpdateLengthAndDeltas();
+    TTwoCircleCenterDis centers; // centre to centre
+    centers.Compute(SrcCircle1, SrcCircle2);
     CenterDistance = centers.GetLength();
     // Not finite also means no tangent.
     if (!(SrcCircle1.GetRadius() < SrcCircle2.GetRadius() + CenterDistance)) return true;

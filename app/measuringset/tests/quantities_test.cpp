@@ -58,7 +58,8 @@ protected:
         CrossIndex,
         RegressionIndex,
         CircleIndex,
-        ArcIndex
+        ArcIndex,
+        PairIndex
     };
 
     QuantitiesTest() : table(4, 1) {
@@ -146,6 +147,9 @@ protected:
         arc->ArcLength = 5.5077;
         arc->Tolerances[TArc::PositionRecord].Nominal = 0.061;
         set.Elements.push_back(std::move(arc));
+
+        set.Elements.push_back(std::make_unique<TParallelLine>(TLine::Between(0.5, 0.25, 10.75, 0.375),
+                                                               TLine::Between(1.5, 3.125, 9.25, 3.5)));
     }
     ~QuantitiesTest() override { MessageTable().NumberFormat = "0.000"; }
 
@@ -238,6 +242,24 @@ const Case kCases[] = {
     {&TGeometricSet::PostArcQuantity, 8, "Arc_ArcAngle", 7},
     {&TGeometricSet::PostArcQuantity, 8, "Arc_ArcLength", 8},
     {&TGeometricSet::PostArcQuantity, 8, "Arc_SVT_PositionRFS", 9},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLLength", 1},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLSX", 2},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLSY", 3},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLEX", 4},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLEY", 5},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLDeltaX", 6},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_FLDeltaY", 7},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLLength", 8},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLSX", 9},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLSY", 10},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLEX", 11},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLEY", 12},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLDeltaX", 13},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_SLDeltaY", 14},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_AverageLength", 15},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_MaxLength", 16},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_MinLength", 17},
+    {&TGeometricSet::PostParallelLineQuantity, 9, "ParallelLine_Angle", 18},
 };
 
 TEST_F(QuantitiesTest, EveryNamePostsTheValueItsResultRowShows) {
@@ -277,6 +299,11 @@ TEST_F(QuantitiesTest, AWrongClassAnUnknownNameOrAnotherLetterCasePostsNothing) 
         {&TGeometricSet::PostPoint2DQuantity, {CircleIndex, "Point2D_X"}},
         {&TGeometricSet::PostCircleQuantity, {ArcIndex, "Circle_CX"}},
         {&TGeometricSet::PostArcQuantity, {CircleIndex, "Arc_CX"}},
+        {&TGeometricSet::PostParallelLineQuantity, {LineIndex, "ParallelLine_FLLength"}},
+        {&TGeometricSet::PostLineQuantity, {PairIndex, "Line_Length"}},
+        {&TGeometricSet::PostParallelLineQuantity, {PairIndex, "ParallelLine_AuxAngle"}},
+        {&TGeometricSet::PostParallelLineQuantity, {PairIndex, "ParallelLine_AnotherAuxAngle"}},
+        {&TGeometricSet::PostParallelLineQuantity, {PairIndex, "ParallelLine_angle"}},
         {&TGeometricSet::PostCircleQuantity, {CircleIndex, "circle_cx"}},
         {&TGeometricSet::PostCircleQuantity, {CircleIndex, "Circle_cx"}},
         {&TGeometricSet::PostLineQuantity, {PointIndex, "Line_Length"}},
