@@ -673,7 +673,6 @@ void TCanvas::StretchDraw(const TRect& dest, const QImage& source) {
         converted = source.convertToFormat(QImage::Format_RGB32);
         src = &converted;
     }
-    const QList<QRgb> table = src->colorTable();
     const long long sw = src->width(), sh = src->height();
     const int x0 = static_cast<int>(std::max<long long>(dest.Left, 0));
     const int x1 = static_cast<int>(std::min<long long>(dest.Right, image.width()));
@@ -684,32 +683,37 @@ void TCanvas::StretchDraw(const TRect& dest, const QImage& source) {
     std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x)
         columns[x - x0] = static_cast<int>((2 * (static_cast<long long>(x) - dest.Left) + 1) * sw / (2 * dw));
-    for (int y = y0; y < y1; ++y) {
-        const int sy = static_cast<int>((2 * (y - static_cast<long long>(dest.Top)) + 1) * sh / (2 * dh));
-        const uchar* in = src->constScanLine(sy);
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = x0; x < x1; ++x) {
-            const int sx = columns[x - x0];
-            QRgb rgb = 0;
-            switch (src->format()) {
-            case QImage::Format_Indexed8:
-                rgb = in[sx] < table.size() ? table[in[sx]] : 0;
-                break;
-            case QImage::Format_Grayscale8:
-                rgb = qRgb(in[sx], in[sx], in[sx]);
-                break;
-            case QImage::Format_RGB888:
-                rgb = qRgb(in[3 * sx], in[3 * sx + 1], in[3 * sx + 2]);
-                break;
-            case QImage::Format_BGR888:
-                rgb = qRgb(in[3 * sx + 2], in[3 * sx + 1], in[3 * sx]);
-                break;
-            default:
-                rgb = reinterpret_cast<const QRgb*>(in)[sx];
-                break;
-            }
-            out[x] = 0xFF000000u | rgb;
+    // The format is chosen once per call, not per pixel: this draws every live frame.
+    auto rows = [&](auto read) {
+        for (int y = y0; y < y1; ++y) {
+            const int sy = static_cast<int>((2 * (y - static_cast<long long>(dest.Top)) + 1) * sh / (2 * dh));
+            const uchar* in = src->constScanLine(sy);
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = x0; x < x1; ++x)
+                out[x] = 0xFF000000u | read(in, columns[x - x0]);
         }
+    };
+    switch (src->format()) {
+    case QImage::Format_Indexed8: {
+        // Indices beyond the colour table show black.
+        std::array<QRgb, 256> palette{};
+        const QList<QRgb> table = src->colorTable();
+        std::copy_n(table.begin(), std::min<qsizetype>(table.size(), 256), palette.begin());
+        rows([&](const uchar* in, int sx) { return palette[in[sx]]; });
+        break;
+    }
+    case QImage::Format_Grayscale8:
+        rows([](const uchar* in, int sx) { return qRgb(in[sx], in[sx], in[sx]); });
+        break;
+    case QImage::Format_RGB888:
+        rows([](const uchar* in, int sx) { return qRgb(in[3 * sx], in[3 * sx + 1], in[3 * sx + 2]); });
+        break;
+    case QImage::Format_BGR888:
+        rows([](const uchar* in, int sx) { return qRgb(in[3 * sx + 2], in[3 * sx + 1], in[3 * sx]); });
+        break;
+    default:
+        rows([](const uchar* in, int sx) { return reinterpret_cast<const QRgb*>(in)[sx]; });
+        break;
     }
 }
 
