@@ -40,13 +40,6 @@ protected:
         grid.SetImageOrigin(-20, 20);
         arc.GlobalToPixel(&grid);
     }
-
-    static std::string TextOf(const TArc& arc) {
-        std::ostringstream out;
-        out.precision(12);
-        arc.Write(out);
-        return out.str();
-    }
 };
 
 TEST_F(ArcTest, ImageArcGivesThreePointsAndTheRecordsAngles) {
@@ -407,15 +400,9 @@ TEST_F(ArcTest, PlainQuantitiesAreJudgedWithThePosition) {
     arc.ArcAngle = 91;
     arc.ShownStartAngle = 10;
     TStandardValue_Tolerance& angle = arc.Tolerances[TArc::ArcAngleRecord];
-    angle.Nominal = 90;
-    angle.NominalSet = true;
-    angle.UpperTol = angle.LowerTol = 0.5;
-    angle.UpperSet = angle.LowerSet = true;
+    EnterLimits(angle, 90, 0.5);
     TStandardValue_Tolerance& start = arc.Tolerances[TArc::StartAngleRecord];
-    start.Nominal = 10.2;
-    start.NominalSet = true;
-    start.UpperTol = start.LowerTol = 0.5;
-    start.UpperSet = start.LowerSet = true;
+    EnterLimits(start, 10.2, 0.5);
     arc.Tolerances[TArc::PositionRecord].UpperTol = 1;
     arc.Tolerances[TArc::PositionRecord].UpperSet = true;
     arc.EvaluateTolerances({});
@@ -482,7 +469,7 @@ protected:
     }
     const TArc& LastArc() const { return dynamic_cast<const TArc&>(*set.Elements.back()); }
 
-    TCalibrate calibration = Calibration();
+    TCalibrate calibration = ExactCalibration();
     TGeometricSet set;
     tavro::MessageBoxRecorder boxes;
 };

@@ -1,7 +1,7 @@
 #include "bspline.h"
 
 #include "control.h"
-#include "elementglobals.h"
+#include "curvetest.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
@@ -19,11 +19,8 @@
 
 namespace {
 
-class BSplineTest : public ::testing::Test {
+class BSplineTest : public CurveTest {
 protected:
-    void SetUp() override { RestoreElementGlobals(); }
-    void TearDown() override { RestoreElementGlobals(); }
-
     static TBSpline Through(const std::vector<std::pair<double, double>>& xy, int smoothDegree = 100) {
         TBSpline spline;
         spline.SmoothDegree = smoothDegree;
@@ -33,12 +30,6 @@ protected:
             spline.GetPoints()[i].GlobalY = xy[i].second;
         }
         return spline;
-    }
-    static std::string Text(const TBSpline& spline) {
-        std::ostringstream out;
-        out.precision(12);
-        spline.Write(out);
-        return out.str();
     }
 
     tavro::MessageBoxRecorder messages;
@@ -172,7 +163,7 @@ TEST_F(BSplineTest, ImageRecordsOfAnyCount) {
     record.CurvePoints[2].RealY = std::numeric_limits<double>::quiet_NaN();
     TBSpline unchanged = spline;
     EXPECT_FALSE(unchanged.SetFromImgBSpline(record));
-    EXPECT_EQ(Text(unchanged), Text(spline));
+    EXPECT_EQ(TextOf(unchanged), TextOf(spline));
 
     TImgBSpline back;
     spline.GetPoints()[0].LocalX = 7.0;
@@ -184,23 +175,23 @@ TEST_F(BSplineTest, ImageRecordsOfAnyCount) {
 
 TEST_F(BSplineTest, TextForm) {
     // A default curve: the knot count 0, then the element number on the next line.
-    EXPECT_EQ(Text(TBSpline()), "BSpline\n0\n100\n0\n0\n0\n-1\n1\n");
+    EXPECT_EQ(TextOf(TBSpline()), "BSpline\n0\n100\n0\n0\n0\n-1\n1\n");
 
     TBSpline knotted;
     knotted.Knots = {0, 1.5, 2};
     knotted.Number = 3;
-    EXPECT_EQ(Text(knotted), "BSpline\n0\n100\n0\n0\n3\n0 1.5 2 3\n1\n");
+    EXPECT_EQ(TextOf(knotted), "BSpline\n0\n100\n0\n0\n3\n0 1.5 2 3\n1\n");
 
     TBSpline spline = Through({{0, 0}, {1, 1}, {2, 0}, {3, 2}}, 20);
     ASSERT_TRUE(spline.Compute());
     spline.Number = 4;
     spline.Checked = false;
-    const std::string text = Text(spline);
+    const std::string text = TextOf(spline);
     std::istringstream in(text);
     TBSpline back;
     back.Read(in);
     ASSERT_FALSE(in.fail());
-    EXPECT_EQ(Text(back), text);
+    EXPECT_EQ(TextOf(back), text);
     EXPECT_EQ(back.Number, 4);
     EXPECT_FALSE(back.Checked);
     EXPECT_EQ(back.CurvePoints.size(), 20u);
@@ -215,7 +206,7 @@ TEST_F(BSplineTest, TextForm) {
         kept.Number = spline.Number;
         kept.Read(badIn);
         EXPECT_TRUE(badIn.fail()) << bad;
-        EXPECT_EQ(Text(kept), text) << bad;
+        EXPECT_EQ(TextOf(kept), text) << bad;
     }
 }
 

@@ -35,8 +35,7 @@ protected:
             circle.Points[i].GlobalX = 10 + (i - 1.5);
             circle.Points[i].GlobalY = 5 - 0.125 * i;
         }
-        circle.Tolerances[TCircle::DiameterRecord].Nominal = 4.01;
-        circle.Tolerances[TCircle::DiameterRecord].NominalSet = true;
+        EnterNominal(circle.Tolerances[TCircle::DiameterRecord], 4.01);
         circle.Tolerances[TCircle::DiameterRecord].UpperTol = 0.02;
         circle.Tolerances[TCircle::DiameterRecord].UpperSet = true;
         circle.Tolerances[TCircle::ConcentricityRecord].HasDatum = true;
@@ -44,13 +43,6 @@ protected:
         circle.Number = 7;
         circle.Checked = false;
         return circle;
-    }
-
-    static std::string TextOf(const TElement& element) {
-        std::ostringstream out;
-        out.precision(12);
-        element.Write(out);
-        return out.str();
     }
 };
 
@@ -507,12 +499,8 @@ TEST_F(CircleTest, ConcentricityToEachKindOfDatum) {
         double expected; // < 0: the record stays as it was
     };
     const Case cases[] = {
-        {"point", 0, 0.1},
-        {"circle", 1, 0.2},
-        {"arc", 2, 0.1},
-        {"ellipse", 3, 0.2},
-        {"other kind", 4, -1},
-        {"index past the list", 5, -1},
+        {"point", 0, 0.1},          {"circle", 1, 0.2},    {"arc", 2, 0.1},
+        {"ellipse", 3, 0.2},        {"other kind", 4, -1}, {"index past the list", 5, -1},
         {"negative index", -2, -1},
     };
     for (const Case& c : cases) {
@@ -546,10 +534,7 @@ TEST_F(CircleTest, PlainQuantitiesAreJudgedByTheirLimits) {
     circle.Diameter = 20.05;
     circle.Area = 314.0;
     TStandardValue_Tolerance& diameter = circle.Tolerances[TCircle::DiameterRecord];
-    diameter.Nominal = 20;
-    diameter.NominalSet = true;
-    diameter.UpperTol = diameter.LowerTol = 0.02;
-    diameter.UpperSet = diameter.LowerSet = true;
+    EnterLimits(diameter, 20, 0.02);
     circle.EvaluateTolerances(none);
     EXPECT_TRUE(diameter.OutOfTolerance);
     EXPECT_NEAR(diameter.Excess, 0.03, 1e-5); // judged as displayed, in single precision
@@ -601,10 +586,8 @@ TEST_F(CircleTest, ResultTableShowsValuesNominalsAndExcesses) {
     circle.SetRadius(2.5);
     circle.Diameter = 5;
     circle.Roundness = 0.004;
-    circle.Tolerances[TCircle::CXRecord].Nominal = 10;
-    circle.Tolerances[TCircle::CXRecord].NominalSet = true;
-    circle.Tolerances[TCircle::CYRecord].Nominal = 5;
-    circle.Tolerances[TCircle::CYRecord].NominalSet = true;
+    EnterNominal(circle.Tolerances[TCircle::CXRecord], 10);
+    EnterNominal(circle.Tolerances[TCircle::CYRecord], 5);
     circle.Tolerances[TCircle::PositionRecord].UpperTol = 0.05;
     circle.Tolerances[TCircle::PositionRecord].UpperSet = true;
     circle.GlobalToLocal(&grid);
@@ -644,7 +627,7 @@ protected:
         return set.WorkCircle.InputPoint(x, y, &set, &calibration);
     }
 
-    TCalibrate calibration = Calibration();
+    TCalibrate calibration = ExactCalibration();
     TGeometricSet set;
     tavro::MessageBoxRecorder boxes;
 };

@@ -1,41 +1,29 @@
 #pragma once
-// What the circle and arc tests share: the element globals restored around every test, and a
-// camera calibration of 1/128 mm per pixel (image Y downward, stage Y upward) so positions taken
-// from pixels are exact.
+// What the curve tests share: the element model's globals (and the angle format) restored around
+// every test, the exact camera calibration of the element tests (1/128 mm per pixel, image Y
+// downward, stage Y upward), image records made from pixels or positions, and the text form.
 
 #include "calibrate.h"
 #include "element.h"
+#include "elementglobals.h"
+#include "exactcalibration.h"
 #include "imagerecords.h"
-#include "kdmessage.h"
+#include "tolerance.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
+#include <sstream>
+#include <string>
 
-class CurveTest : public ::testing::Test {
+class CurveTest : public ElementGlobalsTest {
 protected:
     void SetUp() override { Restore(); }
     void TearDown() override { Restore(); }
     static void Restore() {
-        PixelSize = 1.0;
-        ImageWidth = 495;
-        ImageHeight = 414;
-        ShowNumbers = ShowCrossMarks = ShowCoordinateSystem = true;
+        ElementGlobalsTest::Restore();
         AngleInDegMinSec = false;
-        PointsTaken = 0;
-        PointsNeeded = 0;
-        MessageTable().NumberFormat = "0.000";
     }
 
-    // Camera pixel (x, y) at stage (x / 128 - 2.5, -y / 128 + 1.875), near enough.
-    static TCalibrate Calibration() {
-        TCalibrate calibration;
-        const std::array a{1.0 / 128, 0.0, -2.5, 0.0, -1.0 / 128, 1.875};
-        for (int i = 0; i < 6; ++i)
-            calibration.CoeffLinear(i, 0) = a[i];
-        return calibration;
-    }
     static TImgPoint Stage(const TCalibrate& calibration, double pixelX, double pixelY) {
         TImgPoint point;
         point.PixelX = pixelX;
@@ -49,5 +37,24 @@ protected:
         point.RealX = x;
         point.RealY = y;
         return point;
+    }
+
+    // A nominal entered by hand, and with it limits of +-tolerance.
+    static void EnterNominal(TStandardValue_Tolerance& record, double nominal) {
+        record.Nominal = nominal;
+        record.NominalSet = true;
+    }
+    static void EnterLimits(TStandardValue_Tolerance& record, double nominal, double tolerance) {
+        EnterNominal(record, nominal);
+        record.UpperTol = record.LowerTol = tolerance;
+        record.UpperSet = record.LowerSet = true;
+    }
+
+    // The text form as a project file writes it (12 significant digits).
+    static std::string TextOf(const TElement& element) {
+        std::ostringstream out;
+        out.precision(12);
+        element.Write(out);
+        return out.str();
     }
 };

@@ -2,7 +2,7 @@
 
 #include "calibrate.h"
 #include "control.h"
-#include "elementglobals.h"
+#include "curvetest.h"
 #include "geometricset.h"
 #include "geometry.h"
 #include "grid.h"
@@ -24,21 +24,13 @@ namespace {
 
 constexpr double kPi = 3.1415926535;
 
-class EllipseTest : public ::testing::Test {
+class EllipseTest : public CurveTest {
 protected:
     EllipseTest() { set.Grid.SetImageOrigin(0, 400); }
-    void SetUp() override { RestoreElementGlobals(); }
-    void TearDown() override { RestoreElementGlobals(); }
 
     static void SetGlobal(TPoint2D& p, double x, double y) {
         p.GlobalX = x;
         p.GlobalY = y;
-    }
-    static std::string Text(const TElement& element) {
-        std::ostringstream out;
-        out.precision(12);
-        element.Write(out);
-        return out.str();
     }
     // An ellipse 40 x 20 about (100, 200) with five input points on it at whole millimetres,
     // placed on the drawing (pixel = (X, 400 - Y)).
@@ -131,7 +123,7 @@ TEST_F(EllipseTest, FitThroughTheElement) {
     EXPECT_NEAR(circle.Area, 28.2743338815, 1e-9);
 
     // A hyperbola is no ellipse: message text 3, and nothing of the ellipse changes.
-    const std::string before = Text(e);
+    const std::string before = TextOf(e);
     const double hyperbola[6][2] = {{3, 0}, {5, 4}, {5, -4}, {-3, 0}, {-5, 4}, {-5, -4}};
     TEllipse failed = e;
     failed.SetPointCount(6);
@@ -300,12 +292,9 @@ TEST_F(EllipseTest, ResultGridRows) {
     e.MB = 2.5;
     e.Area = 11.78;
     auto& records = e.Tolerances;
-    records[TEllipse::CXRecord].Nominal = 10;
-    records[TEllipse::CXRecord].NominalSet = true;
-    records[TEllipse::CYRecord].Nominal = 5;
-    records[TEllipse::CYRecord].NominalSet = true;
-    records[TEllipse::MARecord].Nominal = 1.4;
-    records[TEllipse::MARecord].NominalSet = true;
+    EnterNominal(records[TEllipse::CXRecord], 10);
+    EnterNominal(records[TEllipse::CYRecord], 5);
+    EnterNominal(records[TEllipse::MARecord], 1.4);
     records[TEllipse::PositionRecord].UpperTol = 0.05;
     records[TEllipse::PositionRecord].UpperSet = true;
     TGrid grid;
@@ -367,13 +356,13 @@ TEST_F(EllipseTest, ResultGridRows) {
 }
 
 TEST_F(EllipseTest, TextForm) {
-    const std::string point = Text(TPoint2D());
+    const std::string point = TextOf(TPoint2D());
     const std::string zeros = "0\n0\n0\n0\n0\n";
     std::string records;
     for (int r = 0; r < 6; ++r)
         records += "0\n0\n0\n0\n0\n0\n0\n0\n";
-    EXPECT_EQ(Text(TEllipse()), "Ellipse\n" + point + point + zeros + "0\n" + point + point + point + point +
-                                    records + "-1\n1\n");
+    EXPECT_EQ(TextOf(TEllipse()), "Ellipse\n" + point + point + zeros + "0\n" + point + point + point +
+                                      point + records + "-1\n1\n");
 
     TEllipse e = Drawn();
     e.Angle = 0.25;
@@ -382,12 +371,12 @@ TEST_F(EllipseTest, TextForm) {
     e.Checked = false;
     e.Tolerances[TEllipse::MBRecord].UpperTol = 0.1;
     e.Tolerances[TEllipse::MBRecord].UpperSet = true;
-    const std::string text = Text(e);
+    const std::string text = TextOf(e);
     std::istringstream in(text);
     TEllipse back;
     back.Read(in);
     ASSERT_FALSE(in.fail());
-    EXPECT_EQ(Text(back), text);
+    EXPECT_EQ(TextOf(back), text);
     EXPECT_EQ(back.GetPointCount(), 5);
     EXPECT_TRUE(back.Outline.empty()); // rebuilt by whoever reads a project
 
@@ -399,7 +388,7 @@ TEST_F(EllipseTest, TextForm) {
         kept.Number = 9;
         kept.Read(badIn);
         EXPECT_TRUE(badIn.fail());
-        EXPECT_EQ(Text(kept), text);
+        EXPECT_EQ(TextOf(kept), text);
     }
 }
 

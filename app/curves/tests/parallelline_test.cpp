@@ -1,7 +1,7 @@
 #include "parallelline.h"
 
 #include "control.h"
-#include "elementglobals.h"
+#include "curvetest.h"
 #include "geometry.h"
 #include "grid.h"
 #include "kdmessage.h"
@@ -24,24 +24,13 @@ TLine Ray(double degrees, double near, double far) {
     return TLine::Between(near * std::cos(a), near * std::sin(a), far * std::cos(a), far * std::sin(a));
 }
 
-std::string Text(const TElement& element) {
-    std::ostringstream out;
-    out.precision(12);
-    element.Write(out);
-    return out.str();
-}
-
-class ParallelLineTest : public ::testing::Test {
+class ParallelLineTest : public CurveTest {
 protected:
     // Pixel = (8 X, 320 - 8 Y).
     ParallelLineTest() { grid.SetImageOrigin(0, 40); }
     void SetUp() override {
-        RestoreElementGlobals();
+        CurveTest::SetUp();
         PixelSize = 0.125;
-    }
-    void TearDown() override {
-        RestoreElementGlobals();
-        AngleInDegMinSec = false;
     }
 
     // The worked example: the first line is the longer one.
@@ -157,14 +146,14 @@ TEST_F(ParallelLineTest, TheTextFormReadsBackWhole) {
     pair.Checked = false;
     pair.Tolerances[TParallelLine::MaxLengthRecord].UpperSet = true;
     pair.Tolerances[TParallelLine::MaxLengthRecord].UpperTol = 0.01;
-    const std::string text = Text(pair);
+    const std::string text = TextOf(pair);
     EXPECT_EQ(text.rfind("ParallelLine\nLine\n", 0), 0u);
 
     std::istringstream in(text);
     TParallelLine read;
     read.Read(in);
     ASSERT_TRUE(in);
-    EXPECT_EQ(Text(read), text);
+    EXPECT_EQ(TextOf(read), text);
     EXPECT_EQ(read.Number, 12);
 
     // Cut anywhere, it fails and leaves the pair as it was.
@@ -173,7 +162,7 @@ TEST_F(ParallelLineTest, TheTextFormReadsBackWhole) {
         TParallelLine untouched;
         untouched.Read(part);
         EXPECT_FALSE(part);
-        EXPECT_EQ(Text(untouched), Text(TParallelLine()));
+        EXPECT_EQ(TextOf(untouched), TextOf(TParallelLine()));
     }
     std::istringstream other("Line\n");
     read.Read(other);
