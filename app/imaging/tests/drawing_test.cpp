@@ -1,5 +1,6 @@
 #include "canvas.h"
 #include "kzimage.h"
+#include "testimages.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -28,10 +29,7 @@ TColor Gray(int v) {
 
 TEST(Drawing, ImagesAndRegionsDrawTheirPixelsInPlace) {
     KzImageBW8 gray;
-    gray.Resize(6, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            *gray.PixelAddress(x, y) = static_cast<unsigned char>(10 * x + 50 * y);
+    FillGray(gray, 6, 4, [](int x, int y) { return 10 * x + 50 * y; });
 
     WatchingCanvas canvas;
     EXPECT_EQ(gray.Draw(&canvas, 2, 3, 1.0f, 1.0f), 4);

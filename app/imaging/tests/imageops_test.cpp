@@ -1,5 +1,7 @@
 #include "imageops.h"
 
+#include "testimages.h"
+
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -21,13 +23,6 @@ std::vector<unsigned char> Pixels(KzROIBW8& r) {
     for (int y = 0; y < r.GetHeight(); ++y)
         out.insert(out.end(), r.PixelAddress(0, y), r.PixelAddress(0, y) + r.GetWidth());
     return out;
-}
-
-KzROIBW8 RegionOf(KzImageBW8& image, int x, int y, int w, int h) {
-    KzROIBW8 region;
-    region.Attach(&image);
-    region.SetRegion(x, y, w, h);
-    return region;
 }
 
 } // namespace

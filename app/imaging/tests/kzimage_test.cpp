@@ -1,19 +1,11 @@
 #include "kzimage.h"
 #include "imageops.h"
 
+#include "testimages.h"
+
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
-
-namespace {
-
-void Pattern(KzImageBW8& image) {
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            *image.PixelAddress(x, y) = static_cast<unsigned char>(x + 16 * y);
-}
-
-} // namespace
 
 TEST(Image, SizesPitchesAndResize) {
     KzImageBW8 gray;
@@ -43,8 +35,7 @@ TEST(Image, SizesPitchesAndResize) {
 
     // The same size keeps the pixels; a new size gives a whole block of zeros.
     KzImageBW8 image;
-    image.Resize(5, 4);
-    Pattern(image);
+    FillGray(image, 5, 4, [](int x, int y) { return x + 16 * y; });
     image.Resize(5, 4);
     EXPECT_EQ(*image.PixelAddress(3, 2), 35);
     image.SetWidth(7);

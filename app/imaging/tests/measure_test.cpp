@@ -2,6 +2,7 @@
 
 #include "kzimage.h"
 #include "scene.h"
+#include "testimages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,7 @@ namespace {
 
 // An image whose every row is the profile.
 void RowsOf(KzImageBW8& image, const std::vector<int>& profile, int rows = 3) {
-    image.Resize(static_cast<int>(profile.size()), rows);
-    for (int y = 0; y < rows; ++y)
-        for (std::size_t x = 0; x < profile.size(); ++x)
-            *image.PixelAddress(static_cast<int>(x), y) = static_cast<unsigned char>(profile[x]);
+    FillGray(image, static_cast<int>(profile.size()), rows, [&](int x, int) { return profile[x]; });
 }
 
 KzBW8Vector Vector(const std::vector<int>& values) {
@@ -147,10 +145,7 @@ TEST(Measure, PeakThresholds) {
 
 TEST(Measure, ProfilesSmoothingAndGradient) {
     KzImageBW8 image;
-    image.Resize(7, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x)
-            *image.PixelAddress(x, y) = static_cast<unsigned char>(10 * y + x);
+    FillGray(image, 7, 5, [](int x, int y) { return 10 * y + x; });
     struct Case {
         int x1, y1, x2, y2;
         std::vector<int> expected;
@@ -286,10 +281,7 @@ TEST(Measure, LongLinesWideBandsAndWidePeaks) {
 
     // A band of 1300 rows.
     KzImageBW8 tall;
-    tall.Resize(40, 1300);
-    for (int y = 0; y < 1300; ++y)
-        for (int x = 20; x < 40; ++x)
-            *tall.PixelAddress(x, y) = static_cast<unsigned char>(150 + (y % 3));
+    FillGray(tall, 40, 1300, [](int x, int y) { return x < 20 ? 0 : 150 + (y % 3); });
     m.SetProfileWidth(700);
     m.SetLine(0, 650, 39, 650);
     m.Measure(&tall, true, true);

@@ -1,5 +1,6 @@
 #include "kzimage.h"
 #include "object.h"
+#include "testimages.h"
 
 #include <algorithm>
 #include <deque>
@@ -12,14 +13,10 @@ namespace {
 
 // An image drawn as text: '#' is 255, '.' 0, a digit d the gray value 25 d.
 void Draw(KzImageBW8& image, const std::vector<std::string>& rows) {
-    image.Resize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const char c = rows[y][x];
-            *image.PixelAddress(x, y) = c == '#'   ? 255
-                                        : c == '.' ? 0
-                                                   : static_cast<unsigned char>(25 * (c - '0'));
-        }
+    FillGray(image, static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), [&](int x, int y) {
+        const char c = rows[y][x];
+        return c == '#' ? 255 : c == '.' ? 0 : 25 * (c - '0');
+    });
 }
 
 // The usual set-up of the callers: object pixels above 128, eight-connected unless told.
@@ -80,10 +77,7 @@ void RandomImage(KzImageBW8& image, int w, int h, double density, unsigned seed)
     std::mt19937 rng(seed);
     std::bernoulli_distribution on(density);
     std::uniform_int_distribution<int> dark(0, 128), bright(129, 255);
-    image.Resize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *image.PixelAddress(x, y) = static_cast<unsigned char>(on(rng) ? bright(rng) : dark(rng));
+    FillGray(image, w, h, [&](int, int) { return on(rng) ? bright(rng) : dark(rng); });
 }
 
 } // namespace
@@ -105,9 +99,7 @@ TEST(Blobs, AgreeWithFloodFillOnRandomImages) {
     for (const Case& c : cases) {
         KzImageBW8 image;
         RandomImage(image, c.w, c.h, c.density, seed++);
-        KzROIBW8 region;
-        region.Attach(&image);
-        region.SetRegion(c.rx, c.ry, c.rw ? c.rw : c.w, c.rw ? c.rh : c.h);
+        KzROIBW8 region = RegionOf(image, c.rx, c.ry, c.rw ? c.rw : c.w, c.rw ? c.rh : c.h);
         for (const int join : {0, 1}) {
             SCOPED_TRACE(testing::Message()
                          << c.w << "x" << c.h << " density " << c.density << " join " << join);
@@ -179,9 +171,7 @@ TEST(Blobs, RunsAndRowTables) {
     EXPECT_EQ(object.objectCount, 4u);
 
     // A region one column wide: one run per object row.
-    KzROIBW8 column;
-    column.Attach(&image);
-    column.SetRegion(6, 0, 1, 3);
+    KzROIBW8 column = RegionOf(image, 6, 0, 1, 3);
     object.Analyse(&column);
     EXPECT_EQ(object.runCount, 2u);
     EXPECT_EQ(object.objectCount, 2u);
@@ -488,9 +478,7 @@ TEST(Blobs, RegionsAreClippedAndRemembered) {
                     "....##",
                     "....##",
                 });
-    KzROIBW8 region;
-    region.Attach(&image);
-    region.SetRegion(3, 2, 20, 20); // reaches far past the image
+    KzROIBW8 region = RegionOf(image, 3, 2, 20, 20); // reaches far past the image
     KzObject object;
     Analyse(object, &region);
     EXPECT_EQ(region.GetWidth(), 3);
@@ -519,9 +507,7 @@ TEST(Blobs, RegionsAreClippedAndRemembered) {
     object.TraceBoundary(1);
 
     // Empty regions and regions without an image give nothing.
-    KzROIBW8 empty;
-    empty.Attach(&image);
-    empty.SetRegion(2, 2, 0, 3);
+    KzROIBW8 empty = RegionOf(image, 2, 2, 0, 3);
     object.Analyse(&empty);
     EXPECT_EQ(object.GetCount(), 0u);
     EXPECT_EQ(object.runCount, 0u);
@@ -535,10 +521,7 @@ TEST(Blobs, RegionsAreClippedAndRemembered) {
 TEST(Blobs, PerObjectListsGrowInSteps) {
     // One object of 4,500 runs whose 10,500 pixels all lie on its boundary: rows "####" and "#.##".
     KzImageBW8 image;
-    image.Resize(4, 3000);
-    for (int y = 0; y < 3000; ++y)
-        for (int x = 0; x < 4; ++x)
-            *image.PixelAddress(x, y) = y % 2 && x == 1 ? 0 : 255;
+    FillGray(image, 4, 3000, [](int x, int y) { return y % 2 && x == 1 ? 0 : 255; });
     KzObject object;
     Analyse(object, &image, 0);
     ASSERT_EQ(object.GetCount(), 1u);
