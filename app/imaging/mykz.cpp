@@ -165,11 +165,27 @@ void TMyKz::SetRectangle(double x1, double y1, double x2, double y2, double half
     if (kind == 2) DrawRectangleTool();
 }
 
-void TMyKz::HandleSquare(const TMyKzPoint& p) {
-    image->Canvas()->Rectangle(CanvasCoordinate(static_cast<double>(p.x) - hitRadius),
-                               CanvasCoordinate(static_cast<double>(p.y) - hitRadius),
-                               CanvasCoordinate(static_cast<double>(p.x) + hitRadius),
-                               CanvasCoordinate(static_cast<double>(p.y) + hitRadius));
+void TMyKz::HandleSquares(std::uint32_t colour, std::initializer_list<int> which) {
+    TCanvas& canvas = *image->Canvas();
+    canvas.Brush = {colour, bsSolid};
+    for (const int i : which) {
+        const TMyKzPoint& p = points[i];
+        canvas.Rectangle(CanvasCoordinate(static_cast<double>(p.x) - hitRadius),
+                         CanvasCoordinate(static_cast<double>(p.y) - hitRadius),
+                         CanvasCoordinate(static_cast<double>(p.x) + hitRadius),
+                         CanvasCoordinate(static_cast<double>(p.y) + hitRadius));
+    }
+}
+
+void TMyKz::CircleOutline() {
+    TCanvas& canvas = *image->Canvas();
+    const TMyKzPoint& c = points[2];
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = clBlue;
+    canvas.Brush.Style = bsClear;
+    canvas.Ellipse(CanvasCoordinate(c.x - radius), CanvasCoordinate(c.y - radius),
+                   CanvasCoordinate(c.x + radius), CanvasCoordinate(c.y + radius));
 }
 
 void TMyKz::DrawRectangleTool() {
@@ -190,12 +206,8 @@ void TMyKz::DrawRectangleTool() {
         moveTo(9);
         for (const int i : {6, 7, 8, 9})
             lineTo(i);
-        canvas.Brush = {clRed, bsSolid};
-        for (const int i : {0, 1, 2})
-            HandleSquare(p[i]);
-        canvas.Brush = {clYellow, bsSolid};
-        HandleSquare(p[5]);
-        HandleSquare(p[4]);
+        HandleSquares(clRed, {0, 1, 2});
+        HandleSquares(clYellow, {5, 4});
         canvas.Brush.Style = bsClear;
         canvas.Pen.Style = psDash;
         moveTo(0);
@@ -225,18 +237,9 @@ void TMyKz::DrawThreePointCircle() {
     points[2] = {static_cast<float>(centreX), static_cast<float>(centreY)};
     radius = Distance(points[2], points[3]);
     if (!image) return;
-    TCanvas& canvas = *image->Canvas();
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Color = clBlue;
-    canvas.Brush.Style = bsClear;
-    const TMyKzPoint& c = points[2];
-    canvas.Ellipse(CanvasCoordinate(c.x - radius), CanvasCoordinate(c.y - radius),
-                   CanvasCoordinate(c.x + radius), CanvasCoordinate(c.y + radius));
-    canvas.Brush = {clYellow, bsSolid};
-    for (const int i : {0, 1, 3})
-        HandleSquare(points[i]);
-    canvas.Brush = {clRed, bsSolid};
-    HandleSquare(points[2]);
+    CircleOutline();
+    HandleSquares(clYellow, {0, 1, 3});
+    HandleSquares(clRed, {2});
 }
 
 void TMyKz::DrawCircleTool() {
@@ -244,18 +247,11 @@ void TMyKz::DrawCircleTool() {
     drawnAs = 2;
     radius = Distance(points[2], points[3]);
     if (!image) return;
+    CircleOutline();
+    HandleSquares(clYellow, {3});
+    HandleSquares(clRed, {2});
     TCanvas& canvas = *image->Canvas();
     const TMyKzPoint& c = points[2];
-    canvas.Pen.Width = 1;
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Color = clBlue;
-    canvas.Brush.Style = bsClear;
-    canvas.Ellipse(CanvasCoordinate(c.x - radius), CanvasCoordinate(c.y - radius),
-                   CanvasCoordinate(c.x + radius), CanvasCoordinate(c.y + radius));
-    canvas.Brush = {clYellow, bsSolid};
-    HandleSquare(points[3]);
-    canvas.Brush = {clRed, bsSolid};
-    HandleSquare(points[2]);
     canvas.Brush.Style = bsClear;
     canvas.Pen.Style = psDash;
     canvas.MoveTo(CanvasCoordinate(c.x), CanvasCoordinate(c.y));

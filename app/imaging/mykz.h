@@ -5,6 +5,9 @@
 // pointer moves, clears the grab on release, redraws after every frame and reads the geometry
 // back. All coordinates are image pixels.
 
+#include <cstdint>
+#include <initializer_list>
+
 class TImage;
 
 struct TMyKzPoint {
@@ -62,5 +65,8 @@ public:
 
 private:
     bool Near(const TMyKzPoint& p, int x, int y) const;
-    void HandleSquare(const TMyKzPoint& p);
+    // Filled squares of that colour (0x00BBGGRR) about the listed points.
+    void HandleSquares(std::uint32_t colour, std::initializer_list<int> which);
+    // The blue outline of the circle about p2 with the current radius.
+    void CircleOutline();
 };

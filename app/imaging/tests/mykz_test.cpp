@@ -30,6 +30,16 @@ void Press(TMyKz& t, int x, int y) {
     t.HitTestPoint5(x, y);
 }
 
+// A template over a 640 x 480 image drawn as the rectangle of that axis and half width.
+TMyKz DrawnRectangle(double x1, double y1, double x2, double y2, double half) {
+    TMyKz t;
+    t.imageWidth = 640;
+    t.imageHeight = 480;
+    t.SetRectangle(x1, y1, x2, y2, half);
+    t.DrawRectangleTool();
+    return t;
+}
+
 } // namespace
 
 TEST(Template, ConstructedAsASquare) {
@@ -140,27 +150,15 @@ TEST(Template, HandleTests) {
     }
 
     // Near both p0 and the centre: the later test wins.
-    TMyKz small;
-    small.imageWidth = 640;
-    small.imageHeight = 480;
-    small.SetRectangle(50, 50, 50, 54, 20);
-    small.DrawRectangleTool();
+    TMyKz small = DrawnRectangle(50, 50, 50, 54, 20);
     Press(small, 50, 51);
     EXPECT_EQ(small.handle, 2);
 
     // Collapsed templates are opened from anywhere.
-    TMyKz axis;
-    axis.imageWidth = 640;
-    axis.imageHeight = 480;
-    axis.SetRectangle(200, 200, 200, 200, 20);
-    axis.DrawRectangleTool();
+    TMyKz axis = DrawnRectangle(200, 200, 200, 200, 20);
     Press(axis, 10, 400);
     EXPECT_EQ(axis.handle, 1);
-    TMyKz flat;
-    flat.imageWidth = 640;
-    flat.imageHeight = 480;
-    flat.SetRectangle(100, 100, 200, 100, 0);
-    flat.DrawRectangleTool();
+    TMyKz flat = DrawnRectangle(100, 100, 200, 100, 0);
     Press(flat, 10, 400);
     EXPECT_EQ(flat.handle, 4);
     TMyKz dot;
