@@ -246,6 +246,27 @@ std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int 
     return planes;
 }
 
+// One pass of the blur over `lines` lines of `count` samples, `step` apart within a line and
+// `lineStep` apart from line to line. Each line is copied out with its end samples repeated
+// `radius` times outwards, so the kernel never reaches past it.
+void BlurPass(const float* in, float* out, int count, int lines, std::size_t step, std::size_t lineStep,
+              const std::vector<double>& kernel) {
+    const int radius = static_cast<int>(kernel.size() / 2);
+    std::vector<float> line(static_cast<std::size_t>(count + 2 * radius));
+    for (int l = 0; l < lines; ++l) {
+        const float* source = in + l * lineStep;
+        float* target = out + l * lineStep;
+        for (int k = 0; k < count + 2 * radius; ++k)
+            line[k] = source[std::clamp(k - radius, 0, count - 1) * step];
+        for (int k = 0; k < count; ++k) {
+            double s = 0;
+            for (int i = 0; i <= 2 * radius; ++i)
+                s += kernel[i] * line[k + i];
+            target[k * step] = static_cast<float>(s);
+        }
+    }
+}
+
 // Separable Gaussian blur, borders repeated outwards.
 void Blur(std::vector<float>& plane, int width, int height, double sigma) {
     if (sigma <= 0 || width <= 0 || height <= 0) return;
@@ -257,22 +278,9 @@ void Blur(std::vector<float>& plane, int width, int height, double sigma) {
     for (double& k : kernel)
         k /= total;
     std::vector<float> tmp(plane.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double s = 0;
-            for (int i = -radius; i <= radius; ++i)
-                s += kernel[i + radius] *
-                     plane[static_cast<std::size_t>(y) * width + std::clamp(x + i, 0, width - 1)];
-            tmp[static_cast<std::size_t>(y) * width + x] = static_cast<float>(s);
-        }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double s = 0;
-            for (int i = -radius; i <= radius; ++i)
-                s += kernel[i + radius] *
-                     tmp[static_cast<std::size_t>(std::clamp(y + i, 0, height - 1)) * width + x];
-            plane[static_cast<std::size_t>(y) * width + x] = static_cast<float>(s);
-        }
+    const auto w = static_cast<std::size_t>(width);
+    BlurPass(plane.data(), tmp.data(), width, height, 1, w, kernel);
+    BlurPass(tmp.data(), plane.data(), height, width, w, 1, kernel);
 }
 
 // Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
