@@ -222,22 +222,20 @@ void CopyInto(Matrix& m, const double* values, int n) {
         m(i, 0) = values[i];
 }
 
-void CopyCoefficients(std::uint8_t method, const Matrix& linear, const Matrix& matrix,
-                      const Matrix& inverMatrix, const Matrix& nonLinear, const Matrix& inverNonLinear,
-                      Matrix& toLinear, Matrix& toMatrix, Matrix& toInverMatrix, Matrix& toNonLinear,
-                      Matrix& toInverNonLinear) {
+// The coefficients the method uses, from the calibration to a saved set or back.
+template <class From, class To> void CopyCoefficients(std::uint8_t method, const From& from, To& to) {
     switch (method) {
     case TCalibrate::MethodLinear:
     case TCalibrate::MethodLinear2:
-        toLinear = linear;
+        to.CoeffLinear = from.CoeffLinear;
         break;
     case TCalibrate::MethodLinearMatrix:
-        toMatrix = matrix;
-        toInverMatrix = inverMatrix;
+        to.CoeffLinearMatrix = from.CoeffLinearMatrix;
+        to.InverCoeffLinearMatrix = from.InverCoeffLinearMatrix;
         break;
     case TCalibrate::MethodNonLinear:
-        toNonLinear = nonLinear;
-        toInverNonLinear = inverNonLinear;
+        to.CoeffNonLinear = from.CoeffNonLinear;
+        to.InverCoeffNonLinear = from.InverCoeffNonLinear;
         break;
     default:
         break;
@@ -246,6 +244,16 @@ void CopyCoefficients(std::uint8_t method, const Matrix& linear, const Matrix& m
 
 bool Finite2(double a, double b) {
     return std::isfinite(a) && std::isfinite(b);
+}
+
+// Moves the point's pixel position about the centre by the factor num / den; a result that is not
+// finite leaves it where it was.
+void ScaleAbout(const TImgPoint& centre, TImgPoint& point, double num, double den) {
+    const double x = centre.PixelX + (point.PixelX - centre.PixelX) * num / den;
+    const double y = centre.PixelY + (point.PixelY - centre.PixelY) * num / den;
+    if (!Finite2(x, y)) return;
+    point.PixelX = x;
+    point.PixelY = y;
 }
 
 // The projective and quadratic forms, shared by both directions; false when the denominator is 0
@@ -530,18 +538,14 @@ void TCalibrate::SaveCoefficientSet(int index) {
     if (index < 0 || index >= CoefficientSetCount) return;
     TCalibrateCoeff& set = SpeedCalibrate[static_cast<std::size_t>(index)];
     set.CalibrateMethod = CalibrateMethod;
-    CopyCoefficients(CalibrateMethod, CoeffLinear, CoeffLinearMatrix, InverCoeffLinearMatrix, CoeffNonLinear,
-                     InverCoeffNonLinear, set.CoeffLinear, set.CoeffLinearMatrix, set.InverCoeffLinearMatrix,
-                     set.CoeffNonLinear, set.InverCoeffNonLinear);
+    CopyCoefficients(CalibrateMethod, *this, set);
 }
 
 void TCalibrate::RestoreCoefficientSet(int index) {
     if (index < 0 || index >= CoefficientSetCount) return;
     const TCalibrateCoeff& set = SpeedCalibrate[static_cast<std::size_t>(index)];
     CalibrateMethod = set.CalibrateMethod;
-    CopyCoefficients(CalibrateMethod, set.CoeffLinear, set.CoeffLinearMatrix, set.InverCoeffLinearMatrix,
-                     set.CoeffNonLinear, set.InverCoeffNonLinear, CoeffLinear, CoeffLinearMatrix,
-                     InverCoeffLinearMatrix, CoeffNonLinear, InverCoeffNonLinear);
+    CopyCoefficients(CalibrateMethod, set, *this);
     if (bLenCenter) PointToStageAsReference(LenCenter);
 }
 
@@ -572,11 +576,7 @@ bool TCalibrate::LensCentreFromPoints() {
 void TCalibrate::ToCalibrationZoom(TImgPoint& point) const {
     const double r = CurrentZoom.Ratio;
     if (r == 0) return;
-    const double x = LenCenter.PixelX + (point.PixelX - LenCenter.PixelX) * Rc / r;
-    const double y = LenCenter.PixelY + (point.PixelY - LenCenter.PixelY) * Rc / r;
-    if (!Finite2(x, y)) return;
-    point.PixelX = x;
-    point.PixelY = y;
+    ScaleAbout(LenCenter, point, Rc, r);
 }
 
 void TCalibrate::FromCalibrationZoom(TImgPoint& point) const {
@@ -584,11 +584,7 @@ void TCalibrate::FromCalibrationZoom(TImgPoint& point) const {
     // A section without a ratio is not rescaled on the way in either; scaling by it here would
     // collapse every pixel onto the lens centre.
     if (Rc == 0 || r == 0) return;
-    const double x = LenCenter.PixelX + (point.PixelX - LenCenter.PixelX) * r / Rc;
-    const double y = LenCenter.PixelY + (point.PixelY - LenCenter.PixelY) * r / Rc;
-    if (!Finite2(x, y)) return;
-    point.PixelX = x;
-    point.PixelY = y;
+    ScaleAbout(LenCenter, point, r, Rc);
 }
 
 void TCalibrate::SelectZoomSection(std::int32_t zoomPulse) {
