@@ -1,5 +1,6 @@
 #include "imageops.h"
 
+#include "grayrange.h"
 #include "stopwatch.h"
 
 #include <algorithm>
@@ -79,24 +80,15 @@ template <class RowOp> void ForRowPairs(const Rows& s, const Rows& t, RowOp rowO
 void KzImage::Threshold(KzROIBW8* region, int mode, int low, int high) {
     KzStopwatch clock;
     if (region && mode >= 1 && mode <= 3) {
-        // Every mode is one closed range [lo, hi] of values that become 255.
-        long long lo = 0;
-        long long hi = 255;
-        if (mode == 1) lo = static_cast<long long>(high) + 1;
-        if (mode == 2) hi = static_cast<long long>(low) - 1;
-        if (mode == 3) {
-            lo = static_cast<long long>(low) + 1;
-            hi = static_cast<long long>(high) - 1;
-        }
-        lo = std::max(lo, 0LL);
-        hi = std::min(hi, 255LL);
+        // The values in the range become 255.
+        const KzGrayRange range = StrictGrayRange(mode == 1, mode == 3, mode == 2, low, high);
         const Rows rows = RowsOf(region);
         for (int r = 0; r < rows.height; ++r) {
-            if (lo > hi)
+            if (range.Empty())
                 std::memset(rows.Row(r), 0, static_cast<std::size_t>(rows.width));
             else
-                ThresholdRow(rows.Row(r), rows.width, static_cast<unsigned char>(lo),
-                             static_cast<unsigned char>(hi - lo));
+                ThresholdRow(rows.Row(r), rows.width, static_cast<unsigned char>(range.lo),
+                             static_cast<unsigned char>(range.hi - range.lo));
         }
     }
     elapsedMs = clock.ElapsedMs();

@@ -1,5 +1,6 @@
 #include "object.h"
 
+#include "grayrange.h"
 #include "stopwatch.h"
 
 #include <algorithm>
@@ -114,17 +115,11 @@ void KzObject::ExtractRuns(unsigned char* first, int width, int height, std::ptr
     rowRunCount.assign(rowCount, 0);
     runCount = 0;
 
-    // Every colour mode is one closed range of gray values; strict limits may leave it empty.
-    int lo = 0;
-    int hi = 255;
-    if (colourAbove) lo = upperLimit + 1;
-    if (colourBetween) {
-        lo = lowerLimit + 1;
-        hi = upperLimit - 1;
-    }
-    if (colourBelow) hi = lowerLimit - 1;
-    if (width == 0 || lo > hi) return;
-    const GrayRange range{static_cast<unsigned char>(lo), static_cast<unsigned char>(hi - lo)};
+    const KzGrayRange values =
+        StrictGrayRange(colourAbove, colourBetween, colourBelow, lowerLimit, upperLimit);
+    if (width == 0 || values.Empty()) return;
+    const GrayRange range{static_cast<unsigned char>(values.lo),
+                          static_cast<unsigned char>(values.hi - values.lo)};
 
     for (int r = 0; r < height; ++r) {
         unsigned char* row = first + r * pitch;
