@@ -10,14 +10,6 @@
 
 namespace {
 
-// Rounds num / den half up (den > 0) without any floating-point step.
-long long RoundHalfUpRatio(long long num, long long den) {
-    const long long n = 2 * num + den;
-    const long long d = 2 * den;
-    const long long q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
 int RoundHalfUp(double v) {
     return static_cast<int>(std::floor(v + 0.5));
 }
@@ -118,21 +110,28 @@ int LineProfile(KzROIBW8* region, int x1, int y1, int x2, int y2, KzBW8Vector& o
     const long long n = std::max(adx, ady);
     out.SetSize(static_cast<std::uint32_t>(n + 1));
     unsigned char* o = out.GetData();
+    // One sample per pixel along the longer axis. The offset across it is k * minor / n rounded
+    // half up, mirrored when the line runs backwards: floor((2 k s + n) / 2n) with s the minor
+    // step seen from the line's direction, kept as quotient and remainder so no sample divides.
+    const bool alongX = ady < adx;
+    const long long major = alongX ? dx : dy;
+    const long long sign = major > 0 ? 1 : -1;
+    const long long s = sign * (alongX ? dy : dx);
+    const std::ptrdiff_t alongStep = sign * (alongX ? step : pitch);
+    const std::ptrdiff_t acrossStep = sign * (alongX ? pitch : step);
+    std::ptrdiff_t at = y1 * pitch + x1 * step;
+    long long remainder = n;
     for (long long k = 0; k <= n; ++k) {
-        long long x;
-        long long y;
-        if (ady < adx) {
-            // Along x: the row offset is k * dy / dx rounded half up, mirrored when going left.
-            x = x1 + (dx > 0 ? k : -k);
-            y = y1 + (dx > 0 ? RoundHalfUpRatio(k * dy, adx) : -RoundHalfUpRatio(-k * dy, adx));
-        } else if (ady > 0) {
-            y = y1 + (dy > 0 ? k : -k);
-            x = x1 + (dy > 0 ? RoundHalfUpRatio(k * dx, ady) : -RoundHalfUpRatio(-k * dx, ady));
-        } else {
-            x = x1;
-            y = y1;
+        o[k] = base[at];
+        at += alongStep;
+        remainder += 2 * s;
+        if (remainder >= 2 * n) {
+            remainder -= 2 * n;
+            at += acrossStep;
+        } else if (remainder < 0) {
+            remainder += 2 * n;
+            at -= acrossStep;
         }
-        o[k] = base[y * pitch + x * step];
     }
     return clock.ElapsedMs();
 }
