@@ -1,6 +1,7 @@
 #include "depth.h"
 
 #include "control.h"
+#include "elementglobals.h"
 #include "grid.h"
 #include "kdmessage.h"
 #include "stringgrid.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-class DepthTest : public ::testing::Test {
-protected:
-    void SetUp() override { MessageTable().NumberFormat = "0.000"; }
-};
+using DepthTest = ElementGlobalsTest;
 
 TDepth Heights(double first, double second) {
     TDepth depth;

@@ -16,6 +16,7 @@ protected:
         ImageWidth = 495;
         ImageHeight = 414;
         ShowNumbers = ShowCrossMarks = ShowCoordinateSystem = true;
+        AngleInDegMinSec = false;
         PointsTaken = 0;
         PointsNeeded = 0;
         MessageTable().NumberFormat = "0.000";

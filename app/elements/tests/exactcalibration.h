@@ -1,6 +1,7 @@
 #pragma once
 // A calibration for point-input tests: 1/128 mm per camera pixel, image Y downward onto stage Y
-// upward, so every position it gives is exact. Pixel (0, 0) lies at (-2.5, 1.875) mm.
+// upward, so every position it gives is exact. Pixel (0, 0) lies at (-2.5, 1.875) mm, pixel
+// (320, 240) at the stage origin.
 
 #include "calibrate.h"
 

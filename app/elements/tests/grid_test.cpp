@@ -1,5 +1,6 @@
 #include "grid.h"
 
+#include "elementglobals.h"
 #include "image.h"
 #include "recordingcanvas.h"
 
@@ -12,15 +13,7 @@
 
 namespace {
 
-class GridTest : public ::testing::Test {
-protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        PixelSize = 1.0;
-        ShowCoordinateSystem = true;
-    }
-};
+using GridTest = ElementGlobalsTest;
 
 // The vertices of the recorded polylines, one list per MoveTo.
 std::vector<std::vector<TPoint>> Polylines(const TRecordingCanvas& canvas) {

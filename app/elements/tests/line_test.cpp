@@ -2,6 +2,8 @@
 
 #include "calibrate.h"
 #include "control.h"
+#include "elementglobals.h"
+#include "exactcalibration.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "image.h"
@@ -18,29 +20,10 @@
 
 namespace {
 
-class LineTest : public ::testing::Test {
-protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        PixelSize = 1.0;
-        PointsTaken = 0;
-        MessageTable().NumberFormat = "0.000";
-    }
-};
+using LineTest = ElementGlobalsTest;
 
 TLine Through(double x1, double y1, double x2, double y2) {
     return TLine::Between(x1, y1, x2, y2);
-}
-
-// 1/128 mm per camera pixel, image Y downward onto stage Y upward, pixel (320, 240) at the stage
-// origin.
-TCalibrate Calibration() {
-    TCalibrate calibration;
-    const std::array<double, 6> a{1.0 / 128, 0.0, -2.5, 0.0, -1.0 / 128, 1.875};
-    for (int i = 0; i < 6; ++i)
-        calibration.CoeffLinear(i, 0) = a[static_cast<std::size_t>(i)];
-    return calibration;
 }
 
 TEST_F(LineTest, StartsAsABlueLine) {
@@ -146,7 +129,7 @@ TEST_F(LineTest, HitTestNamesTheEndThatWasHit) {
 }
 
 TEST_F(LineTest, TwoPicksAddTheMeasuredLineToTheSet) {
-    TCalibrate calibration = Calibration();
+    TCalibrate calibration = ExactCalibration();
     TGeometricSet set;
     set.InputPoints.emplace_back();
     TLine& line = set.WorkLine;
@@ -218,7 +201,7 @@ TEST_F(LineTest, LineRecordsBecomeLinesOfTheSet) {
 }
 
 TEST_F(LineTest, PicksThatCannotBeTakenChangeNothing) {
-    TCalibrate calibration = Calibration();
+    TCalibrate calibration = ExactCalibration();
     TGeometricSet set;
     TLine& line = set.WorkLine;
 
@@ -236,7 +219,7 @@ TEST_F(LineTest, PicksThatCannotBeTakenChangeNothing) {
     PointsTaken = 1;
     line.InputPoint(448, 240, &set, &calibration);
     PointsTaken = 2;
-    TCalibrate broken = Calibration();
+    TCalibrate broken = ExactCalibration();
     broken.CalibrateMethod = 9;
     EXPECT_FALSE(line.InputPoint(448, 112, &set, &broken));
     EXPECT_EQ(PointsTaken, 0);

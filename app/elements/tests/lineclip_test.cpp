@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "elementglobals.h"
 #include "kdmessage.h"
 #include "recordingcanvas.h"
 #include "services.h"
@@ -11,16 +12,7 @@
 
 namespace {
 
-class LineClipTest : public ::testing::Test {
-protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        ImageWidth = 495;
-        ImageHeight = 414;
-        ShowCrossMarks = true;
-    }
-};
+using LineClipTest = ElementGlobalsTest;
 
 // A line between two drawing pixels with its boxes up to date.
 TLine AtPixels(int x1, int y1, int x2, int y2) {

@@ -2,6 +2,7 @@
 
 #include "calibrate.h"
 #include "control.h"
+#include "elementglobals.h"
 #include "grid.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
@@ -19,20 +20,7 @@
 
 namespace {
 
-// The element globals are program-wide; every test starts from their initial values.
-class PointTest : public ::testing::Test {
-protected:
-    void SetUp() override { Restore(); }
-    void TearDown() override { Restore(); }
-    static void Restore() {
-        PixelSize = 1.0;
-        ImageWidth = 495;
-        ImageHeight = 414;
-        ShowNumbers = ShowCrossMarks = ShowCoordinateSystem = true;
-        PointsTaken = 0;
-        MessageTable().NumberFormat = "0.000";
-    }
-};
+using PointTest = ElementGlobalsTest;
 
 // A calibration of 0.01 mm per pixel, image Y downward onto stage Y upward, 0.2 degree of turn,
 // with the stage moved away from the reference position.
