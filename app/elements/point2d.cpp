@@ -268,9 +268,11 @@ void TPoint2D::GlobalToPixel(TGrid* grid) {
     UpdatePixelBox();
 }
 
+// Only the rotated frames need the angle's cosine and sine; points of large collections pass here
+// one by one.
+
 void TPoint2D::GlobalToLocal(TGrid* grid) {
     if (!grid) return;
-    const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
     switch (grid->Mode()) {
     case TGridMode::None:
         LocalX = GlobalX;
@@ -281,12 +283,12 @@ void TPoint2D::GlobalToLocal(TGrid* grid) {
         LocalY = GlobalY - grid->PartOrigin.GlobalY;
         break;
     case TGridMode::Rotated:
-        LocalX = GlobalX * c - GlobalY * s;
-        LocalY = GlobalX * s + GlobalY * c;
+        RotateXY(grid->RotOrigin.Angle, GlobalX, GlobalY, LocalX, LocalY);
         break;
     case TGridMode::RotatedTranslated:
-        LocalX = GlobalX * c - GlobalY * s - grid->RotOrigin.GlobalX;
-        LocalY = GlobalX * s + GlobalY * c - grid->RotOrigin.GlobalY;
+        RotateXY(grid->RotOrigin.Angle, GlobalX, GlobalY, LocalX, LocalY);
+        LocalX -= grid->RotOrigin.GlobalX;
+        LocalY -= grid->RotOrigin.GlobalY;
         break;
     }
     DefaultNominals();
@@ -294,7 +296,6 @@ void TPoint2D::GlobalToLocal(TGrid* grid) {
 
 void TPoint2D::LocalToGlobal(TGrid* grid) {
     if (!grid) return;
-    const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
     double u = LocalX, v = LocalY;
     switch (grid->Mode()) {
     case TGridMode::None:
@@ -309,10 +310,12 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
         u += grid->RotOrigin.GlobalX;
         v += grid->RotOrigin.GlobalY;
         [[fallthrough]];
-    case TGridMode::Rotated:
+    case TGridMode::Rotated: {
+        const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
         GlobalX = u * c + v * s;
         GlobalY = -u * s + v * c;
         return;
+    }
     }
 }
 
@@ -369,6 +372,20 @@ bool TPoint2D::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
     hit.GlobalX = GlobalX;
     hit.GlobalY = GlobalY;
     return true;
+}
+
+bool HitTestPoints(std::span<const TPoint2D> points, const TPoint2D& probe, TPoint2D& hit, int firstPart) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].HitTest(probe, hit)) {
+            hit.HitPart = firstPart + static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+void IndexPointList(std::span<TPoint2D> points, int firstPart) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i].HitPart = firstPart + static_cast<int>(i);
 }
 
 // Tree and result table

@@ -8,6 +8,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 
 class TImgPoint;
@@ -126,6 +127,13 @@ private:
     // The pen, then the cross or (cross marks off) the single pixel, while inside the drawing.
     void Paint(TCanvas* canvas, TColor color, int width, TColor pixelColor) const;
 };
+
+// The first of points within the pick distance of probe, copied into hit with HitPart :=
+// firstPart + its position; false when none is. Elements made of point lists report their picks
+// through it.
+bool HitTestPoints(std::span<const TPoint2D> points, const TPoint2D& probe, TPoint2D& hit, int firstPart = 0);
+// Each point's HitPart := firstPart + its position.
+void IndexPointList(std::span<TPoint2D> points, int firstPart = 0);
 
 // The camera pixel of point through the calibration: work's pixel := point's pixel, work's real
 // := the stage position, point's global := that position. When the calibration is null or cannot

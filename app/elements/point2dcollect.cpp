@@ -224,17 +224,11 @@ void TPoint2DCollect::UpdatePixelBox() {
 }
 
 bool TPoint2DCollect::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        if (Points[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i);
-            return true;
-        }
-    return false;
+    return HitTestPoints(Points, probe, hit);
 }
 
 void TPoint2DCollect::IndexPoints() {
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        Points[i].HitPart = static_cast<int>(i);
+    IndexPointList(Points);
 }
 
 // Tree and result table

@@ -273,17 +273,11 @@ void TRectangle::UpdatePixelBox() {
 }
 
 bool TRectangle::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    for (std::size_t k = 0; k < Corners.size(); ++k)
-        if (Corners[k].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(k);
-            return true;
-        }
-    return false;
+    return HitTestPoints(Corners, probe, hit);
 }
 
 void TRectangle::IndexPoints() {
-    for (std::size_t k = 0; k < Corners.size(); ++k)
-        Corners[k].HitPart = static_cast<int>(k);
+    IndexPointList(Corners);
 }
 
 void TRectangle::DefaultNominals() {

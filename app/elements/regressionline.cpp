@@ -276,19 +276,12 @@ void TRegressionLine::UpdatePixelBox() {
 }
 
 bool TRegressionLine::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    if (TLine::HitTest(probe, hit)) return true;
-    for (std::size_t i = 0; i < InputPoints.size(); ++i)
-        if (InputPoints[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i) + 2;
-            return true;
-        }
-    return false;
+    return TLine::HitTest(probe, hit) || HitTestPoints(InputPoints, probe, hit, 2);
 }
 
 void TRegressionLine::IndexPoints() {
     TLine::IndexPoints();
-    for (std::size_t i = 0; i < InputPoints.size(); ++i)
-        InputPoints[i].HitPart = static_cast<int>(i) + 2;
+    IndexPointList(InputPoints, 2);
 }
 
 // Tree and result table
