@@ -38,31 +38,21 @@ void SetAxesPen(TCanvas* canvas) {
     canvas->Brush.Style = bsClear;
 }
 
-// The part frame's arrows and "o", "x", "y" labels at a point of the coordinate system.
-void DrawPartAxes(TCanvas* canvas, const TPoint2D& origin) {
+} // namespace
+
+void TLocal::DrawAxes(TCanvas* canvas, TGrid*) const {
     if (!canvas) return;
-    canvas->Pen.Style = origin.PenStyle;
-    canvas->Pen.Color = origin.Color;
+    canvas->Pen.Style = PenStyle;
+    canvas->Pen.Color = Color;
     canvas->Pen.Width = 1;
     canvas->Brush.Style = bsClear;
-    const int px = origin.PixelX, py = origin.PixelY;
-    const auto place = [&](Vertex v) { return Place(px, py, v); };
+    const auto place = [this](Vertex v) { return Place(PixelX, PixelY, v); };
     Polyline(canvas, kPartX, place);
     Polyline(canvas, kPartY, place);
     const TPoint o = place({-10, 0}), x = place({35, 1}), y = place({-10, -42});
     canvas->TextOut(o.x, o.y, "o");
     canvas->TextOut(x.x, x.y, "x");
     canvas->TextOut(y.x, y.y, "y");
-}
-
-} // namespace
-
-void TLocalOrigin::DrawAxes(TCanvas* canvas, TGrid*) const {
-    DrawPartAxes(canvas, *this);
-}
-
-void TRotLocalOrigin::DrawAxes(TCanvas* canvas, TGrid*) const {
-    DrawPartAxes(canvas, *this);
 }
 
 void TRotLocalOrigin::Write(std::ostream& out) const {
@@ -103,10 +93,10 @@ void TGrid::PlaceOrigin(int x, int y) {
         RotOrigin.GlobalToPixelRaw(this);
         if (Recompute) {
             RotOrigin.GlobalToPixel(this);
-            const double a = RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
-            const double gx = RotOrigin.GlobalX, gy = RotOrigin.GlobalY;
-            RotOrigin.GlobalX = gx * c - gy * s + Offset.X;
-            RotOrigin.GlobalY = gx * s + gy * c + Offset.Y;
+            RotateXY(RotOrigin.Angle, RotOrigin.GlobalX, RotOrigin.GlobalY, RotOrigin.GlobalX,
+                     RotOrigin.GlobalY);
+            RotOrigin.GlobalX += Offset.X;
+            RotOrigin.GlobalY += Offset.Y;
             Recompute = false;
         }
         OriginPixel = {RotOrigin.PixelX, RotOrigin.PixelY};

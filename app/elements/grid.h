@@ -12,14 +12,14 @@
 
 class TImage;
 
-// A point of the coordinate system; a point in every respect but its class.
-class TLocal : public TPoint2D {};
-
-class TLocalOrigin : public TLocal {
+// A point of the coordinate system; a point in every respect but its class and its axes.
+class TLocal : public TPoint2D {
 public:
-    // The part frame's arrows at the point's pixel position.
+    // The part frame's arrows and "o", "x", "y" labels at the point's pixel position, in its pen.
     void DrawAxes(TCanvas* canvas, TGrid* grid) const;
 };
+
+class TLocalOrigin : public TLocal {};
 
 class TRotLocalOrigin : public TLocal {
 public:
@@ -29,7 +29,6 @@ public:
     void SetAngle(double angle) { Angle = angle; }
     void AddAngle(double angle) { Angle += angle; }
     double GetAngle() const { return Angle; }
-    void DrawAxes(TCanvas* canvas, TGrid* grid) const;
 
     // The point's text form followed by the angle.
     void Write(std::ostream& out) const override;
