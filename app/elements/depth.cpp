@@ -83,17 +83,13 @@ void TDepth::Read(std::istream& in) {
     TextForm text;
     double first = 0.0, second = 0.0, depth = 0.0;
     TStandardValue_Tolerance record = DepthTolerance;
+    // Every failed read has already failed the stream.
     if (!ReadText(in, text) || !tavro::ReadNumber(in, first) || !tavro::ReadNumber(in, second) ||
-        !tavro::ReadNumber(in, depth)) {
-        in.setstate(std::ios::failbit);
+        !tavro::ReadNumber(in, depth))
         return;
-    }
     record.Read(in);
     int number = 0;
-    if (!in || !tavro::ReadNumber(in, number)) {
-        in.setstate(std::ios::failbit);
-        return;
-    }
+    if (!in || !tavro::ReadNumber(in, number)) return;
     ApplyText(text);
     FirstHeight = first;
     SecondHeight = second;

@@ -41,10 +41,9 @@ void TElement::Write(std::ostream& out) const {
 void TElement::Read(std::istream& in) {
     int color = 0, width = 0;
     bool checked = false;
-    if (!tavro::ReadNumber(in, color) || !tavro::ReadNumber(in, width) || !tavro::ReadFlag(in, checked)) {
-        in.setstate(std::ios::failbit);
+    // A failed read has already failed the stream.
+    if (!tavro::ReadNumber(in, color) || !tavro::ReadNumber(in, width) || !tavro::ReadFlag(in, checked))
         return;
-    }
     Color = static_cast<TColor>(color);
     PenWidth = width;
     Checked = checked;

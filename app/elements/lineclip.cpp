@@ -2,6 +2,7 @@
 // infinite line through the two points that falls on the drawing, with the end points that lie
 // on it.
 
+#include "geometry.h"
 #include "line.h"
 #include "pointlinedis.h"
 #include "twolinecrosspoint.h"
@@ -21,7 +22,8 @@ bool BorderCrossing(TTwoLineCrossPoint& cross, const TLine& line, const TLine& b
 
 // Whether two offsets point the same way in X and in Y (0 counting with the positive values).
 bool SameQuadrant(long long dx, long long dy, long long cx, long long cy) {
-    return (dx >= 0) == (cx >= 0) && (dy >= 0) == (cy >= 0);
+    return IsNonNegative(double(dx)) == IsNonNegative(double(cx)) &&
+           IsNonNegative(double(dy)) == IsNonNegative(double(cy));
 }
 
 } // namespace

@@ -135,17 +135,13 @@ void TStandardValue_Tolerance::Write(std::ostream& out) const {
 void TStandardValue_Tolerance::Read(std::istream& in) {
     using tavro::ReadFlag;
     using tavro::ReadNumber;
-    TStandardValue_Tolerance r;
-    r = *this;
-    // A flag, then its value only when the flag is set.
+    TStandardValue_Tolerance r = *this;
+    // A flag, then its value only when the flag is set. A failed read fails the stream.
     auto item = [&in](bool& flag, auto& value) {
         return ReadFlag(in, flag) && (!flag || ReadNumber(in, value));
     };
-    if (!item(r.HasDatum, r.DatumIndex) || !item(r.NominalSet, r.Nominal) || !item(r.UpperSet, r.UpperTol) ||
-        !item(r.LowerSet, r.LowerTol) || !ReadNumber(in, r.Deviation) || !item(r.OutOfTolerance, r.Excess) ||
-        !item(r.AngleSet, r.Angle) || !ReadFlag(in, r.ReferencePresent)) {
-        in.setstate(std::ios::failbit);
-        return;
-    }
-    *this = r;
+    if (item(r.HasDatum, r.DatumIndex) && item(r.NominalSet, r.Nominal) && item(r.UpperSet, r.UpperTol) &&
+        item(r.LowerSet, r.LowerTol) && ReadNumber(in, r.Deviation) && item(r.OutOfTolerance, r.Excess) &&
+        item(r.AngleSet, r.Angle) && ReadFlag(in, r.ReferencePresent))
+        *this = r;
 }
