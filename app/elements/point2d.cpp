@@ -167,17 +167,29 @@ bool TPoint2D::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate
     return true;
 }
 
+namespace {
+
+// work's (x, y) := the calibration's mapping of work. A mapping that cannot be evaluated leaves
+// them untouched (false): a NaN left in place tells.
+bool MapByCalibration(TImgPoint& work, const TCalibrate& calibration,
+                      void (TCalibrate::*map)(TImgPoint&) const, double TImgPoint::*x, double TImgPoint::*y) {
+    TImgPoint mapped = work;
+    mapped.*x = mapped.*y = std::nan("");
+    (calibration.*map)(mapped);
+    if (!std::isfinite(mapped.*x) || !std::isfinite(mapped.*y)) return false;
+    work.*x = mapped.*x;
+    work.*y = mapped.*y;
+    return true;
+}
+
+} // namespace
+
 bool PixelToGlobalByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration) {
     work.PixelX = point.PixelX;
     work.PixelY = point.PixelY;
-    if (!calibration) return false;
-    // A mapping that cannot be evaluated leaves the position untouched: a NaN left in place tells.
-    TImgPoint mapped = work;
-    mapped.RealX = mapped.RealY = std::nan("");
-    calibration->PointToStage(mapped);
-    if (!std::isfinite(mapped.RealX) || !std::isfinite(mapped.RealY)) return false;
-    work.RealX = mapped.RealX;
-    work.RealY = mapped.RealY;
+    if (!calibration || !MapByCalibration(work, *calibration, &TCalibrate::PointToStage, &TImgPoint::RealX,
+                                          &TImgPoint::RealY))
+        return false;
     point.GlobalX = work.RealX;
     point.GlobalY = work.RealY;
     return true;
@@ -196,13 +208,9 @@ bool TakePick(int pixelX, int pixelY, TCalibrate* calibration, TPoint2D& picked)
 bool GlobalToPixelByCalibration(TImgPoint& work, TPoint2D& point, TCalibrate* calibration) {
     work.RealX = point.GlobalX;
     work.RealY = point.GlobalY;
-    if (!calibration) return false;
-    TImgPoint mapped = work;
-    mapped.PixelX = mapped.PixelY = std::nan("");
-    calibration->StagePointToImage(mapped);
-    if (!std::isfinite(mapped.PixelX) || !std::isfinite(mapped.PixelY)) return false;
-    work.PixelX = mapped.PixelX;
-    work.PixelY = mapped.PixelY;
+    if (!calibration || !MapByCalibration(work, *calibration, &TCalibrate::StagePointToImage,
+                                          &TImgPoint::PixelX, &TImgPoint::PixelY))
+        return false;
     ToPixel(work.PixelX, point.PixelX);
     ToPixel(work.PixelY, point.PixelY);
     return true;

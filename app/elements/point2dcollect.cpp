@@ -167,7 +167,8 @@ void TPoint2DCollect::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TPoint2DCollect::GlobalToPixel(TGrid* grid) {
-    GlobalToPixelRaw(grid);
+    // Each point's own conversion starts with its raw one, so the collection's raw pass would be
+    // done twice.
     for (TPoint2D& point : Points)
         point.GlobalToPixel(grid);
     UpdatePixelBox();

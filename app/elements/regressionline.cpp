@@ -175,9 +175,8 @@ bool TRegressionLine::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCa
 
     auto made = Create();
     auto* line = static_cast<TRegressionLine*>(made.get());
-    *line = *this;
+    *line = *this; // with the length and extents of the fit
     line->ComputeShifts();
-    line->UpdateLengthAndDeltas();
     line->UpdateMiddlePoint();
     if (set->InchUnits) line->ToInch();
     line->GlobalToPixel(&set->Grid);
