@@ -79,22 +79,23 @@ void KzCurveRegression::Fit(const double* yValues, const double* xValues, int po
     ys = yValues;
     xs = xValues;
     count = pointCount;
-    // x^0 counts as 1, also for x = 0.
-    const auto power = [](double x, int k) { return k == 0 ? 1.0 : std::pow(x, k); };
-    for (int k = 0; k <= 2 * order; ++k) {
-        double s = 0.0;
-        for (int i = 0; i < count; ++i)
-            s += power(xs[i], k);
-        sums[k] = s;
+    // x^0 counts as 1, also for x = 0; x^1 is x itself, as pow gives it.
+    const auto power = [](double x, int k) { return k == 0 ? 1.0 : k == 1 ? x : std::pow(x, k); };
+    // Each power of a point is taken once and serves both its power sum and its right-hand side;
+    // every sum still runs over the points in order.
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (int r = 0; r <= order; ++r)
+        rhs(r, 0) = 0.0;
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k <= 2 * order; ++k) {
+            const double p = power(xs[i], k);
+            sums[k] += p;
+            if (k <= order) rhs(k, 0) += p * ys[i];
+        }
     }
-    for (int r = 0; r <= order; ++r) {
+    for (int r = 0; r <= order; ++r)
         for (int c = 0; c <= order; ++c)
             normal(r, c) = sums[r + c];
-        double s = 0.0;
-        for (int i = 0; i < count; ++i)
-            s += power(xs[i], r) * ys[i];
-        rhs(r, 0) = s;
-    }
     coefficients = normal.Inverse() * rhs;
     for (int r = 0; r <= order; ++r)
         out[r] = coefficients(r, 0);

@@ -30,9 +30,10 @@ void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int 
     const int count = static_cast<int>(g.size());
     const auto t = static_cast<float>(threshold);
     std::vector<double> crossings;
+    float b = count > 0 ? g[0] - t : 0.0f;
     for (int i = 0; i + 1 < count; ++i) {
-        const float a = g[i] - t;
-        const float b = g[i + 1] - t;
+        const float a = b;
+        b = g[i + 1] - t;
         if (a == 0.0f)
             crossings.push_back(i);
         else if (b != 0.0f && (a < 0.0f) != (b < 0.0f))
@@ -53,8 +54,8 @@ void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int 
         const long long m = te - ts - (e == static_cast<double>(te) ? 1 : 0);
         if (m <= 0) continue;
         bool above = false;
-        for (long long k = ts + 1; k <= ts + m; ++k)
-            above = above || g[static_cast<std::size_t>(k)] > t;
+        for (long long k = ts + 1; k <= ts + m && !above; ++k)
+            above = g[static_cast<std::size_t>(k)] > t;
         if (!above) continue;
 
         // Fitted on positions relative to the peak's start and scaled by its span, so a peak far
