@@ -233,15 +233,15 @@ std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int 
             const Vec2& q = outline[(i + 1) % outline.size()];
             raster.AddEdge({p.x - bx0, p.y - by0}, {q.x - bx0, q.y - by0});
         }
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            const auto level = static_cast<float>(ChannelLevel(shape.colour, channels[c]));
-            float* plane = planes[c].data();
-            raster.ForEachRow([&](int y, const float* cover) {
-                float* row = plane + static_cast<std::size_t>(y + by0) * width + bx0;
+        // The coverage is summed up once and painted into every plane.
+        raster.ForEachRow([&](int y, const float* cover) {
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                const auto level = static_cast<float>(ChannelLevel(shape.colour, channels[c]));
+                float* row = planes[c].data() + static_cast<std::size_t>(y + by0) * width + bx0;
                 for (int x = 0; x < bx1 - bx0; ++x)
                     row[x] += cover[x] * (level - row[x]);
-            });
-        }
+            }
+        });
     }
     return planes;
 }
