@@ -2,8 +2,8 @@
 // runs the same work on the same region; the table at the end gives each pair's times and the
 // ratio of the library's time to OpenCV's, against its target where there is one.
 
-#include "kzimage.h"
 #include "imageops.h"
+#include "kzimage.h"
 #include "measure.h"
 #include "object.h"
 #include "scene.h"
@@ -46,14 +46,20 @@ Scene PartScene() {
     return scene;
 }
 
+// The region every operation works on: set in by (3, 2) pixels, 7 narrower and 4 lower than the
+// picture, so rows neither start nor end on a block boundary.
+void SetIn(KzROIBW8& region, KzImageBW8& image) {
+    region.Attach(&image);
+    region.SetRegion(3, 2, image.GetWidth() - 7, image.GetHeight() - 4);
+}
+
 cv::Mat MatOf(KzROIBW8& region) {
     return cv::Mat(region.GetHeight(), region.GetWidth(), CV_8UC1, region.PixelAddress(0, 0),
                    static_cast<std::size_t>(region.GetPitch()));
 }
 
 // One picture size: the rendered picture, a working copy for in-place operations, a target for
-// copies, and the binarised part for blob analysis. Every operation works on the same region,
-// set in by a few pixels so rows neither start nor end on a block boundary.
+// copies, and the binarised part for blob analysis. Every operation works on the same region.
 struct Picture {
     int width;
     int height;
@@ -70,10 +76,8 @@ struct Picture {
         ops.CopyImageBW8(&gray, &binary);
         const std::pair<KzROIBW8*, KzImageBW8*> regions[] = {
             {&grayRegion, &gray}, {&workRegion, &work}, {&targetRegion, &target}, {&binaryRegion, &binary}};
-        for (auto [region, image] : regions) {
-            region->Attach(image);
-            region->SetRegion(3, 2, w - 7, h - 4);
-        }
+        for (auto [region, image] : regions)
+            SetIn(*region, *image);
         ops.Threshold(&binaryRegion, 2, 128, 128); // the dark part becomes 255
     }
     std::string Size() const { return std::to_string(width) + "x" + std::to_string(height); }
@@ -261,10 +265,8 @@ bool SameResults(Picture& p) {
     ops.CopyImageBW8(&p.gray, &a);
     ops.CopyImageBW8(&p.gray, &b);
     KzROIBW8 ra, rb;
-    ra.Attach(&a);
-    rb.Attach(&b);
-    ra.SetRegion(3, 2, p.width - 7, p.height - 4);
-    rb.SetRegion(3, 2, p.width - 7, p.height - 4);
+    SetIn(ra, a);
+    SetIn(rb, b);
     ops.Threshold(&ra, 3, 100, 200);
     cv::Mat mb = MatOf(rb);
     cv::inRange(mb, 101, 199, mb);
