@@ -28,13 +28,24 @@ Shape Shape::HalfPlane(Vec2 onEdge, double direction, Colour colour) {
     return Shape{Kind::HalfPlane, {onEdge}, 0, 0, direction, colour};
 }
 
-Vec2 ToPixel(const View& view, int width, int height, Vec2 table) {
-    const double dx = table.x - view.centre.x;
-    const double dy = table.y - view.centre.y;
+namespace {
+
+// The view's mapping of table points to pixels, with the rotation's cosine and sine taken once.
+auto TableToPixel(const View& view, int width, int height) {
     const double c = std::cos(view.rotation);
     const double s = std::sin(view.rotation);
-    return {width / 2.0 + (c * dx + s * dy) / view.mmPerPixel,
-            height / 2.0 - (-s * dx + c * dy) / view.mmPerPixel};
+    return [=](Vec2 table) {
+        const double dx = table.x - view.centre.x;
+        const double dy = table.y - view.centre.y;
+        return Vec2{width / 2.0 + (c * dx + s * dy) / view.mmPerPixel,
+                    height / 2.0 - (-s * dx + c * dy) / view.mmPerPixel};
+    };
+}
+
+} // namespace
+
+Vec2 ToPixel(const View& view, int width, int height, Vec2 table) {
+    return TableToPixel(view, width, height)(table);
 }
 
 Vec2 ToTable(const View& view, int width, int height, Vec2 pixel) {
@@ -52,9 +63,9 @@ constexpr double kCurveTolerancePx = 1e-3;
 // The shape's outline as a polygon in pixel coordinates.
 std::vector<Vec2> Outline(const Shape& shape, const View& view, int width, int height) {
     std::vector<Vec2> table;
+    const double cs = std::cos(shape.angle);
+    const double sn = std::sin(shape.angle);
     const auto along = [&](Vec2 c, double ux, double uy) {
-        const double cs = std::cos(shape.angle);
-        const double sn = std::sin(shape.angle);
         return Vec2{c.x + cs * ux - sn * uy, c.y + sn * ux + cs * uy};
     };
     switch (shape.kind) {
@@ -99,10 +110,11 @@ std::vector<Vec2> Outline(const Shape& shape, const View& view, int width, int h
         break;
     }
     }
+    const auto toPixel = TableToPixel(view, width, height);
     std::vector<Vec2> pixels;
     pixels.reserve(table.size());
     for (const Vec2& t : table)
-        pixels.push_back(ToPixel(view, width, height, t));
+        pixels.push_back(toPixel(t));
     return pixels;
 }
 
