@@ -120,9 +120,8 @@ template <class T> void KzImageBase<T>::Resize(int w, int h) {
     if (!block) {
         memory.reset();
         memorySize = 0;
-        this->bits = nullptr;
+        this->DropPixels();
         this->width = this->height = this->alignedWidth = 0;
-        this->pitch = this->pixelStep = 0;
         KzBitmapInfoHeader& hdr = this->bitmapInfo.header;
         hdr.biWidth = hdr.biHeight = 0;
         hdr.biSizeImage = 0;

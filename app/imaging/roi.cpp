@@ -101,9 +101,7 @@ template <class T> bool KzROI<T>::Attach(KzGenericROI* newParent) {
 template <class T> void KzROI<T>::Detach() {
     if (!IsRegion()) return;
     parent = nullptr;
-    bits = nullptr;
-    pitch = 0;
-    pixelStep = 0;
+    DropPixels();
     ResetHeader();
 }
 
@@ -142,9 +140,7 @@ template <class T> void KzROI<T>::Refresh() {
     const KzGenericROI* root = GetRoot();
     if (root == this || root->IsRegion()) {
         // No image above: nothing to address.
-        bits = nullptr;
-        pitch = 0;
-        pixelStep = 0;
+        DropPixels();
         return;
     }
     const long long rootW = std::max(root->GetWidth(), 0);
@@ -166,9 +162,7 @@ template <class T> void KzROI<T>::Refresh() {
         pitch = root->GetPitch();
         pixelStep = root->GetPixelStep();
     } else {
-        bits = nullptr;
-        pitch = 0;
-        pixelStep = 0;
+        DropPixels();
     }
     KzBitmapInfoHeader& h = bitmapInfo.header;
     h.biWidth = static_cast<std::int32_t>(rootW);

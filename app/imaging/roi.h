@@ -149,6 +149,12 @@ public:
 
 protected:
     void ResetHeader();
+    // No pixels to address.
+    void DropPixels() {
+        bits = nullptr;
+        pitch = 0;
+        pixelStep = 0;
+    }
 };
 
 using KzROIBW8 = KzROI<unsigned char>;
