@@ -30,11 +30,18 @@ void Press(TMyKz& t, int x, int y) {
     t.HitTestPoint5(x, y);
 }
 
+// A template over an image of that size, drawing into the picture when one is given.
+TMyKz Over(int width, int height, TImage* picture = nullptr) {
+    TMyKz t;
+    t.image = picture;
+    t.imageWidth = width;
+    t.imageHeight = height;
+    return t;
+}
+
 // A template over a 640 x 480 image drawn as the rectangle of that axis and half width.
 TMyKz DrawnRectangle(double x1, double y1, double x2, double y2, double half) {
-    TMyKz t;
-    t.imageWidth = 640;
-    t.imageHeight = 480;
+    TMyKz t = Over(640, 480);
     t.SetRectangle(x1, y1, x2, y2, half);
     t.DrawRectangleTool();
     return t;
@@ -110,9 +117,7 @@ TEST(Template, SetRectangleGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMyKz t;
-        t.imageWidth = c.width;
-        t.imageHeight = c.height;
+        TMyKz t = Over(c.width, c.height);
         t.SetRectangle(c.x1, c.y1, c.x2, c.y2, c.half);
         ExpectPoints(t, c.points);
         EXPECT_DOUBLE_EQ(t.halfWidth, c.halfWidth);
@@ -198,10 +203,7 @@ TEST(Template, ThreePointCircle) {
 
 TEST(Template, NearlyStraightCircleStaysOnTheCanvas) {
     TImage picture(100, 100);
-    TMyKz t;
-    t.image = &picture;
-    t.imageWidth = 100;
-    t.imageHeight = 100;
+    TMyKz t = Over(100, 100, &picture);
     t.points[0] = {0, 0};
     t.points[1] = {20000, 1};
     t.points[3] = {10000, 0.5000001f};
@@ -217,9 +219,7 @@ TEST(Template, NearlyStraightCircleStaysOnTheCanvas) {
 
 TEST(Template, MovingHandles) {
     // Circle by centre: the centre drags the point on the circle along; the pointer is clamped.
-    TMyKz t;
-    t.imageWidth = 200;
-    t.imageHeight = 150;
+    TMyKz t = Over(200, 150);
     t.points[2] = {50, 50};
     t.points[3] = {60, 50};
     t.DrawCircleTool();
@@ -237,9 +237,7 @@ TEST(Template, MovingHandles) {
     EXPECT_DOUBLE_EQ(t.radius, 30);
 
     // Circle through three points: the centre moves all three, the centre follows.
-    TMyKz three;
-    three.imageWidth = 200;
-    three.imageHeight = 150;
+    TMyKz three = Over(200, 150);
     three.points[0] = {0, 0};
     three.points[1] = {10, 0};
     three.points[3] = {5, 5};
@@ -252,9 +250,7 @@ TEST(Template, MovingHandles) {
     ExpectPoints(three, {{1, 20, 30}, {2, 20, 25}});
 
     // The rectangle: the width handle sets the half width, the centre moves the axis.
-    TMyKz rect;
-    rect.imageWidth = 640;
-    rect.imageHeight = 480;
+    TMyKz rect = Over(640, 480);
     rect.DrawRectangleTool();
     rect.handle = 3;
     rect.DragRectangleHandle(120 - 30, 80);
@@ -273,10 +269,7 @@ TEST(Template, MovingHandles) {
 
 TEST(Template, DrawsOnTheImage) {
     TImage picture(200, 160);
-    TMyKz t;
-    t.image = &picture;
-    t.imageWidth = 200;
-    t.imageHeight = 160;
+    TMyKz t = Over(200, 160, &picture);
     t.DrawRectangleTool();
     TCanvas& canvas = *picture.Canvas();
     struct Pixel {
@@ -293,10 +286,7 @@ TEST(Template, DrawsOnTheImage) {
     EXPECT_EQ(canvas.Brush.Style, bsClear);
 
     TImage circle(100, 100);
-    TMyKz c;
-    c.image = &circle;
-    c.imageWidth = 100;
-    c.imageHeight = 100;
+    TMyKz c = Over(100, 100, &circle);
     c.points[2] = {50, 50};
     c.points[3] = {50, 30};
     c.DrawCircleTool();
