@@ -194,8 +194,15 @@ private:
         double* a = &acc_[static_cast<std::size_t>(row) * (w_ + 1)];
         const int first = static_cast<int>(std::floor(x0));
         const int last = std::min(static_cast<int>(std::ceil(x1)), w_);
-        for (int i = first; i <= last; ++i)
-            a[i] += dy * (H(i + 1.0) - 2.0 * H(i) + H(i - 1.0));
+        // H at i - 1, i and i + 1, each value taken once and passed on to the next cell.
+        double before = H(first - 1.0);
+        double at = H(first);
+        for (int i = first; i <= last; ++i) {
+            const double after = H(i + 1.0);
+            a[i] += dy * (after - 2.0 * at + before);
+            before = at;
+            at = after;
+        }
     }
 
     int w_;
