@@ -1,9 +1,7 @@
 #include "circlecenterlinedis.h"
 
-#include "appendline.h"
 #include "constructed.h"
 #include "crossings.h"
-#include "geometricset.h"
 
 #include <cmath>
 
@@ -26,13 +24,6 @@ void Normal(const TLine& line, double& nx, double& ny) {
     nx = -dy / length, ny = dx / length;
 }
 
-double FootDistance(const TPoint2D& point, const TLine& line) {
-    TPointLineDis segment;
-    if (!segment.Compute(point, line)) return NAN;
-    segment.UpdateLengthAndDeltas();
-    return segment.Length;
-}
-
 } // namespace
 
 bool TCircleCenterLineDis::Compute(const TPoint2D& point, const TLine& line) {
@@ -49,16 +40,10 @@ bool TCircleCenterLineDis::Compute(const TPoint2D& point, const TLine& line) {
     if (!CrossLineWithCircle(perpendicular, centre.GlobalX, centre.GlobalY, SrcCircle.GetRadius(), pair))
         return false;
     const TPoint2D q1 = GlobalPoint(pair.FirstX, pair.FirstY), q2 = GlobalPoint(pair.SecondX, pair.SecondY);
-    const double d1 = FootDistance(q1, line), d2 = FootDistance(q2, line);
+    const double d1 = Distance(q1, line), d2 = Distance(q2, line);
     if (!std::isfinite(d1) || !std::isfinite(d2)) return false;
     const bool firstFar = d1 > d2;
     const TPoint2D& far = firstFar ? q1 : q2;
     const TPoint2D& near = firstFar ? q2 : q1;
     return TPointLineDis::Compute(DistanceMode == 1 ? far : near, line);
-}
-
-bool TCircleCenterLineDis::AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set) {
-    if (!point || !line || !set || !Compute(*point, *line)) return false;
-    UpdateLengthAndDeltas();
-    return AppendLineCopy(*this, canvas, set);
 }

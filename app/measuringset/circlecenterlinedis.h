@@ -22,6 +22,5 @@ public:
     // (on the perpendicular through it, also when the centre lies on the line); on equal
     // distances the second crossing is the far point. False, with the segment unchanged, when
     // that perpendicular does not cross SrcCircle.
-    bool Compute(const TPoint2D& point, const TLine& line);
-    bool AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set) override;
+    bool Compute(const TPoint2D& point, const TLine& line) override;
 };

@@ -1,16 +1,12 @@
 #include "circlelinecrosspoints.h"
 
 #include "constructed.h"
-#include "crossings.h"
 
 bool TCircleLineCrossPoints::Compute(const TLine& line, const TCircle& circle) {
     TCrossingPair pair;
     const TPoint2D& centre = circle.GetCenter();
     if (!CrossLineWithCircle(line, centre.GlobalX, centre.GlobalY, circle.GetRadius(), pair)) return false;
-    SetX(pair.FirstX);
-    SetY(pair.FirstY);
-    SecondPoint.SetX(pair.SecondX);
-    SecondPoint.SetY(pair.SecondY);
+    TakeCrossings(pair, *this, SecondPoint);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "constructed.h"
 
-#include "geometricset.h"
+#include "line.h"
+
+#include <cmath>
 
 TPoint2D GlobalPoint(double x, double y) {
     TPoint2D point;
@@ -9,16 +11,33 @@ TPoint2D GlobalPoint(double x, double y) {
     return point;
 }
 
+void TakeCrossings(const TCrossingPair& pair, TPoint2D& first, TPoint2D& second) {
+    first.SetX(pair.FirstX);
+    first.SetY(pair.FirstY);
+    second.SetX(pair.SecondX);
+    second.SetY(pair.SecondY);
+}
+
 bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set) {
-    const TGeometricSet::TViewScope scope(set);
-    std::unique_ptr<TElement> created = point.Create();
-    auto* crossing = dynamic_cast<TPoint2D*>(created.get());
-    if (!crossing) return false;
-    crossing->SetX(point.GlobalX);
-    crossing->SetY(point.GlobalY);
-    crossing->GlobalToPixel(&set.Grid);
-    crossing->UpdateRealBox();
-    if (canvas) crossing->Draw(canvas);
-    set.Elements.push_back(std::move(created));
-    return true;
+    return AppendShaped(point, canvas, set, [&](TPoint2D& crossing) {
+        crossing.SetX(point.GlobalX);
+        crossing.SetY(point.GlobalY);
+        crossing.GlobalToPixel(&set.Grid);
+        crossing.UpdateRealBox();
+        return true;
+    });
+}
+
+bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set) {
+    if (!set) return false;
+    return AppendShaped(work, canvas, *set, [&](TLine& line) {
+        line.SetStartPoint(work.GetStartPoint());
+        line.SetEndPoint(work.GetEndPoint());
+        line.UpdateMiddlePoint();
+        line.UpdateLengthAndDeltas();
+        if (!std::isfinite(line.GetLength())) return false;
+        line.GlobalToPixel(&set->Grid);
+        line.UpdateRealBox();
+        return true;
+    });
 }

@@ -1,6 +1,6 @@
 #include "middlepointline.h"
 
-#include "geometricset.h"
+#include "constructed.h"
 
 #include <cmath>
 
@@ -21,17 +21,13 @@ bool TMiddlePointLine::Compute(const TLine& line) {
 
 bool TMiddlePointLine::AddToSet(TLine* line, TCanvas* canvas, TGeometricSet* set) {
     if (!line || !set || !Compute(*line)) return false;
-    const TGeometricSet::TViewScope scope(*set);
-    std::unique_ptr<TElement> created = Create();
-    auto* point = dynamic_cast<TPoint2D*>(created.get());
-    if (!point) return false;
-    point->SetPixelX(PixelX);
-    point->SetPixelY(PixelY);
-    point->SetX(GlobalX);
-    point->SetY(GlobalY);
-    point->UpdateRealBox();
-    point->UpdatePixelBox();
-    if (canvas) point->Draw(canvas);
-    set->Elements.push_back(std::move(created));
-    return true;
+    return AppendShaped<TPoint2D>(*this, canvas, *set, [this](TPoint2D& point) {
+        point.SetPixelX(PixelX);
+        point.SetPixelY(PixelY);
+        point.SetX(GlobalX);
+        point.SetY(GlobalY);
+        point.UpdateRealBox();
+        point.UpdatePixelBox();
+        return true;
+    });
 }

@@ -1,7 +1,6 @@
 #include "middleseparateline.h"
 
-#include "appendline.h"
-#include "geometricset.h"
+#include "constructed.h"
 #include "middlepointline.h"
 #include "pointlinedis.h"
 #include "sameness.h"
@@ -44,13 +43,8 @@ std::optional<TPoint2D> TMiddleSeparateLine::BisectorPoint(const TPoint2D& a, co
     const double uax = a.GlobalX - crossingX, uay = a.GlobalY - crossingY;
     const double ubx = b.GlobalX - crossingX, uby = b.GlobalY - crossingY;
     const double la = std::hypot(uax, uay), lb = std::hypot(ubx, uby);
-    TPoint2D result;
-    if (la < kAtCrossing || lb < kAtCrossing) {
-        // An end at the crossing: the bisector starts there.
-        result.GlobalX = crossingX;
-        result.GlobalY = crossingY;
-        return result;
-    }
+    // An end at the crossing: the bisector starts there.
+    if (la < kAtCrossing || lb < kAtCrossing) return GlobalPoint(crossingX, crossingY);
     // The bisector is the line through the crossing perpendicular to n = e1 - e2. The point
     // a + t (b - a) on it, in vector form rather than the slope form, so lines close to vertical
     // keep their accuracy.
@@ -60,9 +54,7 @@ std::optional<TPoint2D> TMiddleSeparateLine::BisectorPoint(const TPoint2D& a, co
     const double t = -(nx * uax + ny * uay) / den;
     const double x = a.GlobalX + t * (b.GlobalX - a.GlobalX), y = a.GlobalY + t * (b.GlobalY - a.GlobalY);
     if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-    result.GlobalX = x;
-    result.GlobalY = y;
-    return result;
+    return GlobalPoint(x, y);
 }
 
 bool TMiddleSeparateLine::Compute(const TLine& line1, const TLine& line2) {

@@ -1,7 +1,6 @@
 #include "pointlinedis.h"
 
-#include "appendline.h"
-#include "geometricset.h"
+#include "constructed.h"
 
 #include <cmath>
 
@@ -35,6 +34,13 @@ bool TPointLineDis::Compute(const TPoint2D& point, const TLine& line) {
         EndPoint.GlobalY = footY;
     }
     return true;
+}
+
+double TPointLineDis::Distance(const TPoint2D& point, const TLine& line) {
+    TPointLineDis segment;
+    if (!segment.Compute(point, line)) return NAN;
+    segment.UpdateLengthAndDeltas();
+    return segment.Length;
 }
 
 bool TPointLineDis::AddToSet(TPoint2D* point, TLine* line, TCanvas* canvas, TGeometricSet* set) {

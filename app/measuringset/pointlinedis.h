@@ -24,8 +24,11 @@ public:
     // global ends, only its global X and Y written. Ends within 1e-13 in X and in Y put the foot on
     // the point; within 1e-13 in X only (vertical) or in Y only (horizontal) the foot takes the
     // line's X or Y exactly. Length and middle point are not updated. False, with the segment
-    // unchanged, when the foot would not be finite.
-    bool Compute(const TPoint2D& point, const TLine& line);
+    // unchanged, when the foot would not be finite. A derived segment chooses its own start
+    // point; AddToSet computes through it.
+    virtual bool Compute(const TPoint2D& point, const TLine& line);
+    // The length of the segment from point to its foot on line; NaN when the foot cannot be formed.
+    static double Distance(const TPoint2D& point, const TLine& line);
 
     // Computes the segment and appends it to the set as a new plain line, in pixels through the
     // set's grid, drawn on canvas (when there is one). False, with nothing appended, when an input

@@ -28,10 +28,7 @@ bool SameCircle(const TCircle& a, const TCircle& b) {
 }
 
 bool IsPointOnLine(const TPoint2D& point, const TLine& line) {
-    TPointLineDis distance;
-    // Positions whose foot cannot be computed are not told apart from the line: the caller
+    // Positions whose foot cannot be computed (NaN) are not told apart from the line: the caller
     // refuses them as collinear.
-    if (!distance.Compute(point, line)) return true;
-    distance.UpdateLengthAndDeltas();
-    return !(distance.Length > kOnLineDistance);
+    return !(TPointLineDis::Distance(point, line) > kOnLineDistance);
 }

@@ -1,37 +1,22 @@
 #include "tangentlines.h"
 
-#include "appendline.h"
+#include "constructed.h"
 #include "crossings.h"
-#include "geometricset.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "twocirclecenterdis.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 
 namespace {
 
 constexpr double kTangentEpsilon = 1e-10;
 
-TPoint2D At(double x, double y) {
-    TPoint2D point;
-    point.GlobalX = x;
-    point.GlobalY = y;
-    return point;
-}
-
 void SetEnds(TLine& line, double sx, double sy, double ex, double ey) {
-    line.SetStartPoint(At(sx, sy));
-    line.SetEndPoint(At(ex, ey));
+    line.SetStartPoint(GlobalPoint(sx, sy));
+    line.SetEndPoint(GlobalPoint(ex, ey));
     line.UpdateLengthAndDeltas();
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-    for (double value : values)
-        if (!std::isfinite(value)) return false;
-    return true;
 }
 
 } // namespace
@@ -54,7 +39,7 @@ bool TPointCircleTangentLine::Compute(const TPoint2D& point, const TCircle& circ
     StartPoint.GlobalY = touch.FirstY;
     EndPoint = point;
     UpdateLengthAndDeltas();
-    SecondLine.SetStartPoint(At(touch.SecondX, touch.SecondY));
+    SecondLine.SetStartPoint(GlobalPoint(touch.SecondX, touch.SecondY));
     SecondLine.SetEndPoint(point);
     SecondLine.UpdateLengthAndDeltas();
     return true;
@@ -160,7 +145,7 @@ bool TTwoCircleTangentLine::Compute() {
         const auto firstSide = search(alpha + beta, std::nullopt, first);
         if (!firstSide || !search(beta - alpha, firstSide, second)) return false;
     }
-    if (!AllFinite({first.GetLength(), second.GetLength()})) return false;
+    if (!std::isfinite(first.GetLength()) || !std::isfinite(second.GetLength())) return false;
     StartPoint = first.GetStartPoint();
     EndPoint = first.GetEndPoint();
     UpdateLengthAndDeltas();

@@ -1,6 +1,5 @@
 #include "twocirclecenterdis.h"
 
-#include "appendline.h"
 #include "constructed.h"
 #include "crossings.h"
 

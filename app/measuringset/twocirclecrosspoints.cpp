@@ -1,7 +1,6 @@
 #include "twocirclecrosspoints.h"
 
 #include "constructed.h"
-#include "crossings.h"
 
 bool TTwoCircleCrossPoints::Compute(const TCircle& circle1, const TCircle& circle2) {
     TCrossingPair pair;
@@ -9,10 +8,7 @@ bool TTwoCircleCrossPoints::Compute(const TCircle& circle1, const TCircle& circl
     if (!CrossCircles(c1.GlobalX, c1.GlobalY, circle1.GetRadius(), c2.GlobalX, c2.GlobalY,
                       circle2.GetRadius(), pair))
         return false;
-    SetX(pair.FirstX);
-    SetY(pair.FirstY);
-    SecondPoint.SetX(pair.SecondX);
-    SecondPoint.SetY(pair.SecondY);
+    TakeCrossings(pair, *this, SecondPoint);
     return true;
 }
 

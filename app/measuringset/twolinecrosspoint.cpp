@@ -1,7 +1,7 @@
 #include "twolinecrosspoint.h"
 
+#include "constructed.h"
 #include "crossings.h"
-#include "geometricset.h"
 #include "geometry.h"
 #include "kdmessage.h"
 #include "textio.h"
@@ -286,16 +286,12 @@ void TTwoLineCrossPoint::ComputeAngle() {
 bool TTwoLineCrossPoint::AddToSet(TLine* first, TLine* second, TCanvas* canvas, TGeometricSet* set) {
     if (!first || !second || !set || !Intersect(*first, *second)) return false;
     Update(*first, *second);
-    const TGeometricSet::TViewScope scope(*set);
-    std::unique_ptr<TElement> created = Create();
-    auto* cross = dynamic_cast<TTwoLineCrossPoint*>(created.get());
-    if (!cross) return false;
-    cross->Assign(*this);
-    cross->GlobalToPixel(&set->Grid);
-    cross->UpdateRealBox();
-    if (canvas) cross->Draw(canvas);
-    set->Elements.push_back(std::move(created));
-    return true;
+    return AppendShaped(*this, canvas, *set, [this, set](TTwoLineCrossPoint& cross) {
+        cross.Assign(*this);
+        cross.GlobalToPixel(&set->Grid);
+        cross.UpdateRealBox();
+        return true;
+    });
 }
 
 // Drawing
