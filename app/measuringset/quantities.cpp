@@ -31,22 +31,19 @@ std::optional<double> Lookup(const TElement* element, string_view name, const TQ
     return std::nullopt;
 }
 
-// A line quantity as the line's result rows show it: the dimensions by DimensionValue, the
-// geometric values in their records' nominals.
-double LineValue(const TLine& line, int record) {
-    return record < TLine::StraightnessRecord ? line.DimensionValue(record)
-                                              : line.Tolerances[static_cast<std::size_t>(record)].Nominal;
-}
-
-// The line record whose name, with "Line_" replaced by prefix, is name; records [0, count) only.
-std::optional<int> LineRecord(string_view name, string_view prefix, int count) {
+// The line quantity whose name, with "Line_" replaced by prefix, is name, as the line's result
+// rows show it: the dimensions by DimensionValue, the geometric values in their records'
+// nominals.
+std::optional<double> LineQuantity(const TLine& line, string_view name, string_view prefix) {
     if (!name.starts_with(prefix)) return std::nullopt;
     const string_view ending = name.substr(prefix.size());
     constexpr string_view linePrefix = "Line_";
-    for (int record = 0; record < count; ++record)
+    for (int record = 0; record < TLine::RecordCount; ++record)
         if (string_view(TLine::QuantityNames[static_cast<std::size_t>(record)]).substr(linePrefix.size()) ==
             ending)
-            return record;
+            return record < TLine::StraightnessRecord
+                       ? line.DimensionValue(record)
+                       : line.Tolerances[static_cast<std::size_t>(record)].Nominal;
     return std::nullopt;
 }
 
@@ -118,67 +115,53 @@ const TQuantity<TTwoLineCrossPoint> kCrossPointQuantities[] = {
      [](const TTwoLineCrossPoint& p) { return p.PositionTolerance.Nominal; }},
 };
 
+// Posts the value found to the SPC item, when there is one.
+void PostFound(TGeometricSet& set, int spcIndex, std::optional<double> value) {
+    if (value) set.PostQuantityValue(spcIndex, *value);
+}
+
 } // namespace
 
 void TGeometricSet::PostPoint2DQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kPointQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kPointQuantities));
 }
 
 void TGeometricSet::PostLineQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    const auto* line = dynamic_cast<const TLine*>(ElementAt(elementIndex));
-    if (!line) return;
-    if (const auto record = LineRecord(name, "Line_", TLine::RecordCount))
-        PostQuantityValue(spcIndex, LineValue(*line, *record));
+    if (const auto* line = dynamic_cast<const TLine*>(ElementAt(elementIndex)))
+        PostFound(*this, spcIndex, LineQuantity(*line, name, "Line_"));
 }
 
 void TGeometricSet::PostDepthQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kDepthQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kDepthQuantities));
 }
 
 void TGeometricSet::PostRectangleQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kRectangleQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kRectangleQuantities));
 }
 
 void TGeometricSet::PostCircleQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kCircleQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kCircleQuantities));
 }
 
 void TGeometricSet::PostArcQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kArcQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kArcQuantities));
 }
 
 void TGeometricSet::PostEllipseQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kEllipseQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kEllipseQuantities));
 }
 
 void TGeometricSet::PostTwoLineCrossPointQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
-    if (const auto value = Lookup(ElementAt(elementIndex), name, kCrossPointQuantities))
-        PostQuantityValue(spcIndex, *value);
+    PostFound(*this, spcIndex, Lookup(ElementAt(elementIndex), name, kCrossPointQuantities));
 }
 
 void TGeometricSet::PostRegressionLineQuantity(int elementIndex, int spcIndex, std::string name) {
-    const TViewScope scope(*this);
     const auto* line = dynamic_cast<const TRegressionLine*>(ElementAt(elementIndex));
     if (!line) return;
-    // Its line quantities under its own type name, read as the line's.
-    if (const auto record = LineRecord(name, "RegressionLine_", TLine::RecordCount))
-        PostQuantityValue(spcIndex, LineValue(*line, *record));
-    else if (const auto value = Lookup(line, name, kShiftQuantities))
-        PostQuantityValue(spcIndex, *value);
+    // Its line quantities under its own type name, read as the line's; then its shifts.
+    std::optional<double> value = LineQuantity(*line, name, "RegressionLine_");
+    if (!value) value = Lookup(line, name, kShiftQuantities);
+    PostFound(*this, spcIndex, value);
 }
 
 void TGeometricSet::PostParallelLineQuantity(int elementIndex, int spcIndex, std::string name) {
