@@ -174,15 +174,13 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
     if (record.GetName() == "Point") {
         const auto* point = dynamic_cast<const TImgPoint*>(&record);
         if (!point || !std::isfinite(point->RealX) || !std::isfinite(point->RealY)) return false;
-        element = WorkPoint2D.Create();
-        auto* created = dynamic_cast<TPoint2D*>(element.get());
+        TPoint2D* created = CreateLike(WorkPoint2D, element);
         if (!created) return false;
         created->SetFromImgPoint(*point);
     } else if (record.GetName() == "Line") {
         const auto* line = dynamic_cast<const TImgLine*>(&record);
         if (!line) return false;
-        element = WorkLine.Create();
-        auto* created = dynamic_cast<TLine*>(element.get());
+        TLine* created = CreateLike(WorkLine, element);
         if (!created) return false;
         created->SetFromImgLine(*line);
         // Ends that are not finite, or too far apart to measure, make no line.

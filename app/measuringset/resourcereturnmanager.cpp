@@ -2,10 +2,6 @@
 
 #include <iterator>
 
-TResourceReturnManager::~TResourceReturnManager() {
-    Clear();
-}
-
 void TResourceReturnManager::Push(TResourceVector group) {
     Groups.push_back(std::move(group));
 }

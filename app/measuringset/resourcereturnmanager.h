@@ -13,7 +13,6 @@ using TResourceVector = std::vector<std::unique_ptr<TElement>>;
 class TResourceReturnManager {
 public:
     TResourceReturnManager() = default;
-    ~TResourceReturnManager();
     TResourceReturnManager(const TResourceReturnManager&) = delete;
     TResourceReturnManager& operator=(const TResourceReturnManager&) = delete;
 
