@@ -5,6 +5,7 @@
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "setbench.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,14 @@ protected:
     }
 
     int AddPoint(double x, double y) {
-        TImgPoint record;
-        record.RealX = x;
-        record.RealY = y;
+        TImgPoint record = RealPoint(x, y);
         EXPECT_TRUE(set.AddImageElement(record));
         return static_cast<int>(set.Elements.size()) - 1;
     }
     int AddLine(double x1, double y1, double x2, double y2) {
         TImgLine record;
-        record.StartPoint.RealX = x1;
-        record.StartPoint.RealY = y1;
-        record.EndPoint.RealX = x2;
-        record.EndPoint.RealY = y2;
+        record.StartPoint = RealPoint(x1, y1);
+        record.EndPoint = RealPoint(x2, y2);
         EXPECT_TRUE(set.AddImageElement(record));
         return static_cast<int>(set.Elements.size()) - 1;
     }

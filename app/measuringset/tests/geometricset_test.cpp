@@ -8,6 +8,7 @@
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "setbench.h"
 #include "stringgrid.h"
 #include "testelement.h"
 #include "treeview.h"
@@ -41,12 +42,6 @@ protected:
         PointsTaken = 0;
     }
 
-    static TImgPoint Record(double x, double y) {
-        TImgPoint point;
-        point.RealX = x;
-        point.RealY = y;
-        return point;
-    }
     TPoint2D& LastPoint() { return dynamic_cast<TPoint2D&>(*set.Elements.back()); }
 
     TImage drawing;
@@ -153,7 +148,7 @@ TEST_F(SetTest, PointRecordsTakeTheSetsUnit) {
         TGeometricSet units;
         units.InchUnits = c.inch;
         units.ImportingDxf = c.dxf;
-        TImgPoint record = Record(10, 20);
+        TImgPoint record = RealPoint(10, 20);
         units.AddImageElement(record);
         ASSERT_EQ(units.Elements.size(), 1u);
         const auto& point = dynamic_cast<const TPoint2D&>(*units.Elements[0]);
@@ -168,12 +163,12 @@ TEST_F(SetTest, RecordsThatAreNotAUsablePointAddNothing) {
     TImgLine line;
     line.Name = "Point"; // a point's name on another record class
     EXPECT_FALSE(set.AddImageElement(line));
-    TImgPoint depth = Record(1, 2);
+    TImgPoint depth = RealPoint(1, 2);
     depth.Name = "Depth";
     EXPECT_FALSE(set.AddImageElement(depth));
-    TImgPoint notFinite = Record(std::nan(""), 2);
+    TImgPoint notFinite = RealPoint(std::nan(""), 2);
     EXPECT_FALSE(set.AddImageElement(notFinite));
-    TImgPoint infinite = Record(1, INFINITY);
+    TImgPoint infinite = RealPoint(1, INFINITY);
     EXPECT_FALSE(set.AddImageElement(infinite));
     EXPECT_TRUE(set.Elements.empty());
     EXPECT_TRUE(set.TreeNodes.empty());
@@ -182,10 +177,10 @@ TEST_F(SetTest, RecordsThatAreNotAUsablePointAddNothing) {
 
 TEST_F(SetTest, EachNewPointIsShownInsteadOfThePreviousOne) {
     set.OutputFlags.Flags[1] = false;
-    TImgPoint first = Record(1, 2);
+    TImgPoint first = RealPoint(1, 2);
     EXPECT_TRUE(set.AddImageElement(first));
     grid.SetCell(3, 2, "stale");
-    TImgPoint second = Record(3, 4);
+    TImgPoint second = RealPoint(3, 4);
     set.AddImageElement(second);
     ASSERT_EQ(set.Elements.size(), 2u);
     EXPECT_EQ(set.Current, 1);

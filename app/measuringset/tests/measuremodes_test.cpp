@@ -4,6 +4,7 @@
 #include "control.h"
 #include "image.h"
 #include "imagerecords.h"
+#include "setbench.h"
 #include "treeview.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,7 @@ protected:
 
     // A point element, drawn into the hit map as the view does.
     TPoint2D& AddPoint(double x, double y) {
-        TImgPoint record;
-        record.RealX = x;
-        record.RealY = y;
+        TImgPoint record = RealPoint(x, y);
         EXPECT_TRUE(set.AddImageElement(record));
         const int index = static_cast<int>(set.Elements.size()) - 1;
         set.Elements.back()->DrawColored(hitMap.Canvas(), TColor(index), set.HitPenWidth);

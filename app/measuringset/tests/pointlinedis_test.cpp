@@ -1,5 +1,6 @@
 #include "pointlinedis.h"
 
+#include "constructed.h"
 #include "geometricset.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace {
-
-TPoint2D At(double x, double y) {
-    TPoint2D point;
-    point.GlobalX = x;
-    point.GlobalY = y;
-    return point;
-}
 
 TLine Through(double x1, double y1, double x2, double y2) {
     return TLine::Between(x1, y1, x2, y2);
@@ -39,7 +33,7 @@ TEST(PointLineDis, FootOfThePerpendicular) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TPointLineDis segment;
-        ASSERT_TRUE(segment.Compute(At(c.px, c.py), Through(c.x1, c.y1, c.x2, c.y2)));
+        ASSERT_TRUE(segment.Compute(GlobalPoint(c.px, c.py), Through(c.x1, c.y1, c.x2, c.y2)));
         EXPECT_EQ(segment.StartPoint.GlobalX, c.px);
         EXPECT_EQ(segment.StartPoint.GlobalY, c.py);
         EXPECT_NEAR(segment.EndPoint.GlobalX, c.footX, 1e-12);
@@ -47,7 +41,7 @@ TEST(PointLineDis, FootOfThePerpendicular) {
     }
     // The vertical and horizontal branches give the line's coordinate exactly.
     TPointLineDis segment;
-    segment.Compute(At(7, 3), Through(2, 0, 2 + 9e-14, 5));
+    segment.Compute(GlobalPoint(7, 3), Through(2, 0, 2 + 9e-14, 5));
     EXPECT_EQ(segment.EndPoint.GlobalX, 2.0);
     EXPECT_EQ(segment.EndPoint.GlobalY, 3.0);
 }
@@ -61,7 +55,7 @@ TEST(PointLineDis, NearlyVerticalLinesFarFromTheOriginKeepTheirFeet) {
         const long double t =
             ((px - sx) * (ex - sx) + (py - sy) * (ey - sy)) / ((ex - sx) * (ex - sx) + (ey - sy) * (ey - sy));
         TPointLineDis segment;
-        ASSERT_TRUE(segment.Compute(At(0, 50), Through(150, 0, 150 + dx, 100)));
+        ASSERT_TRUE(segment.Compute(GlobalPoint(0, 50), Through(150, 0, 150 + dx, 100)));
         const long double fx = sx + t * (ex - sx), fy = sy + t * (ey - sy);
         EXPECT_NEAR(segment.EndPoint.GlobalX, static_cast<double>(fx), 1e-9);
         EXPECT_NEAR(segment.EndPoint.GlobalY, static_cast<double>(fy), 1e-9);
@@ -71,7 +65,7 @@ TEST(PointLineDis, NearlyVerticalLinesFarFromTheOriginKeepTheirFeet) {
 }
 
 TEST(PointLineDis, TheStartIsTheWholePointTheEndOnlyItsPosition) {
-    TPoint2D point = At(0, 10);
+    TPoint2D point = GlobalPoint(0, 10);
     point.PixelX = 12;
     point.Number = 4;
     point.XTolerance.UpperSet = true;
@@ -97,8 +91,8 @@ TEST(PointLineDis, TheStartIsTheWholePointTheEndOnlyItsPosition) {
 
 TEST(PointLineDis, AFootBeyondTheNumberRangeChangesNothing) {
     TPointLineDis segment;
-    ASSERT_TRUE(segment.Compute(At(1, 2), Through(0, 0, 1, 0)));
-    EXPECT_FALSE(segment.Compute(At(1e300, 0), Through(0, 0, 1e200, 1e200)));
+    ASSERT_TRUE(segment.Compute(GlobalPoint(1, 2), Through(0, 0, 1, 0)));
+    EXPECT_FALSE(segment.Compute(GlobalPoint(1e300, 0), Through(0, 0, 1e200, 1e200)));
     EXPECT_EQ(segment.StartPoint.GlobalX, 1);
     EXPECT_EQ(segment.EndPoint.GlobalX, 1);
     EXPECT_EQ(segment.EndPoint.GlobalY, 0);
@@ -107,7 +101,7 @@ TEST(PointLineDis, AFootBeyondTheNumberRangeChangesNothing) {
 TEST(PointLineDis, AppendsTheSegmentAsAPlainLine) {
     TGeometricSet set;
     TPointLineDis& work = set.WorkPointLineDis;
-    work.SrcPoint = At(0, 10);
+    work.SrcPoint = GlobalPoint(0, 10);
     work.SrcLine = Through(0, 0, 10, 10);
     TElement& tool = work; // the tools call it through the virtual operation
     ASSERT_TRUE(dynamic_cast<TPointLineDis&>(tool).AddToSet(&work.SrcPoint, &work.SrcLine, nullptr, &set));

@@ -4,6 +4,7 @@
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "setbench.h"
 #include "testelement.h"
 #include "treeview.h"
 
@@ -62,13 +63,6 @@ std::vector<std::string> Names(const TGeometricSet& set) {
     return names;
 }
 
-TImgPoint Real(double x, double y) {
-    TImgPoint point;
-    point.RealX = x;
-    point.RealY = y;
-    return point;
-}
-
 // Makes a folder immutable while alive, where the file system allows it.
 class ReadOnlyFolder {
 public:
@@ -123,7 +117,7 @@ protected:
     // One element of every type, with a tolerance, a datum, a renumbered and an unticked element
     // among them.
     void AddOneOfEach(TGeometricSet& target) {
-        TImgPoint point = Real(10.125, -3.5);
+        TImgPoint point = RealPoint(10.125, -3.5);
         ASSERT_TRUE(target.AddImageElement(point));
         auto& p = dynamic_cast<TPoint2D&>(*target.Elements.back());
         p.XTolerance.NominalSet = true;
@@ -135,15 +129,15 @@ protected:
         p.Checked = false;
 
         TImgLine line;
-        line.StartPoint = Real(1.0 / 3, 2);
-        line.EndPoint = Real(40, 2.5);
+        line.StartPoint = RealPoint(1.0 / 3, 2);
+        line.EndPoint = RealPoint(40, 2.5);
         ASSERT_TRUE(target.AddImageElement(line));
         auto& l = dynamic_cast<TLine&>(*target.Elements.back());
         l.Tolerances[TLine::ParallelismRecord].HasDatum = true;
         l.Tolerances[TLine::ParallelismRecord].DatumIndex = 0;
 
         TImgCircle circle;
-        circle.Center = Real(-4, 7.5);
+        circle.Center = RealPoint(-4, 7.5);
         circle.Radius = 2.5;
         circle.Diameter = 5;
         circle.Area = 19.634954084936;
@@ -154,23 +148,23 @@ protected:
         TImgRect rect;
         const double xs[] = {0, 5, -1, 3, 9}, ys[] = {10, 10, 6, 0, 4};
         for (int i = 0; i < 5; ++i)
-            rect.InputPoints[i] = Real(xs[i], ys[i]);
+            rect.InputPoints[i] = RealPoint(xs[i], ys[i]);
         const double cx[] = {-1, -1, 9, 9}, cy[] = {10, 0, 0, 10};
         for (int k = 0; k < 4; ++k)
-            rect.Corners[k] = Real(cx[k], cy[k]);
+            rect.Corners[k] = RealPoint(cx[k], cy[k]);
         rect.Width = rect.Height = 10;
         ASSERT_TRUE(target.AddImageElement(rect));
 
         TImgRegressionLine regression;
-        regression.Line.StartPoint = Real(0, 1);
-        regression.Line.EndPoint = Real(6, 4);
-        regression.InputPoints = {Real(0, 1), Real(2, 2.1), Real(4, 2.9), Real(6, 4)};
+        regression.Line.StartPoint = RealPoint(0, 1);
+        regression.Line.EndPoint = RealPoint(6, 4);
+        regression.InputPoints = {RealPoint(0, 1), RealPoint(2, 2.1), RealPoint(4, 2.9), RealPoint(6, 4)};
         regression.MaxShift = 0.1;
         ASSERT_TRUE(target.AddImageElement(regression));
 
         TImgArc arc;
-        arc.Center = Real(0, 0);
-        arc.ArcPoints = {Real(3, 0), Real(0, 3), Real(-3, 0)};
+        arc.Center = RealPoint(0, 0);
+        arc.ArcPoints = {RealPoint(3, 0), RealPoint(0, 3), RealPoint(-3, 0)};
         arc.Radius = 3;
         arc.Diameter = 6;
         arc.FirstPointAngle = 0;
@@ -180,12 +174,12 @@ protected:
         ASSERT_TRUE(target.AddImageElement(arc));
 
         TImgPointGroup group;
-        group.Points = {Real(1, 1), Real(2, 4), Real(1e-7, 123456.789)};
+        group.Points = {RealPoint(1, 1), RealPoint(2, 4), RealPoint(1e-7, 123456.789)};
         ASSERT_TRUE(target.AddImageElement(group));
 
         // From an image result: saved without knots.
         TImgBSpline spline;
-        spline.InputPoints = {Real(0, 0), Real(5, 2), Real(10, -1), Real(15, 3)};
+        spline.InputPoints = {RealPoint(0, 0), RealPoint(5, 2), RealPoint(10, -1), RealPoint(15, 3)};
         spline.CurvePoints = spline.InputPoints;
         ASSERT_TRUE(target.AddImageElement(spline));
 
@@ -214,7 +208,7 @@ protected:
         target.Elements.push_back(std::move(depth));
 
         TImgEllipse ellipse;
-        ellipse.Center = ellipse.FitCenter = Real(10, 5);
+        ellipse.Center = ellipse.FitCenter = RealPoint(10, 5);
         ellipse.MA = 2;
         ellipse.MB = 1;
         ellipse.Area = 2 * 3.1415926535;

@@ -1,6 +1,7 @@
 #include "sameness.h"
 
 #include "circle.h"
+#include "constructed.h"
 #include "line.h"
 #include "point2d.h"
 
@@ -10,13 +11,6 @@
 
 namespace {
 
-TPoint2D At(double x, double y) {
-    TPoint2D p;
-    p.GlobalX = x;
-    p.GlobalY = y;
-    return p;
-}
-
 TLine Between(const TPoint2D& a, const TPoint2D& b) {
     TLine line;
     line.SetStartPoint(a);
@@ -25,7 +19,7 @@ TLine Between(const TPoint2D& a, const TPoint2D& b) {
 }
 
 TEST(Sameness, PointsAreTheSameOnlyAtExactlyTheSameGlobalPosition) {
-    TPoint2D a = At(12.5, -3.25), b = At(12.5, -3.25);
+    TPoint2D a = GlobalPoint(12.5, -3.25), b = GlobalPoint(12.5, -3.25);
     a.PixelX = 4;
     b.PixelX = 40; // pixels are not compared
     EXPECT_TRUE(SamePoint(a, b));
@@ -37,7 +31,7 @@ TEST(Sameness, PointsAreTheSameOnlyAtExactlyTheSameGlobalPosition) {
 }
 
 TEST(Sameness, LinesAreTheSameWithTheSameEndsInEitherOrder) {
-    const TPoint2D s = At(1.1, 2.2), e = At(-3.3, 4.4);
+    const TPoint2D s = GlobalPoint(1.1, 2.2), e = GlobalPoint(-3.3, 4.4);
     const TLine line = Between(s, e);
     EXPECT_TRUE(SameLine(line, Between(s, e)));
     EXPECT_TRUE(SameLine(line, Between(e, s)));
@@ -54,7 +48,7 @@ TEST(Sameness, LinesAreTheSameWithTheSameEndsInEitherOrder) {
 
 TEST(Sameness, CirclesAreTheSameWithTheSameCentreAndRadius) {
     TCircle a, b;
-    a.Center = b.Center = At(30.5, -7.25);
+    a.Center = b.Center = GlobalPoint(30.5, -7.25);
     a.Radius = b.Radius = 2.5;
     b.Center.PixelX = 99;
     EXPECT_TRUE(SameCircle(a, b));
@@ -69,20 +63,20 @@ TEST(Sameness, CirclesAreTheSameWithTheSameCentreAndRadius) {
 }
 
 TEST(Sameness, APointIsOnALineWithin0Point00005) {
-    const TLine horizontal = Between(At(0, 1), At(10, 1));
-    EXPECT_TRUE(IsPointOnLine(At(50, 1.00004), horizontal)); // beyond the ends: the line is infinite
-    EXPECT_FALSE(IsPointOnLine(At(5, 1.00006), horizontal));
-    const TLine low = Between(At(0, 0), At(10, 0));
-    EXPECT_TRUE(IsPointOnLine(At(5, 0.00005), low)); // exactly the limit is on the line
-    EXPECT_FALSE(IsPointOnLine(At(5, std::nextafter(0.00005, 1.0)), low));
+    const TLine horizontal = Between(GlobalPoint(0, 1), GlobalPoint(10, 1));
+    EXPECT_TRUE(IsPointOnLine(GlobalPoint(50, 1.00004), horizontal)); // beyond the ends: the line is infinite
+    EXPECT_FALSE(IsPointOnLine(GlobalPoint(5, 1.00006), horizontal));
+    const TLine low = Between(GlobalPoint(0, 0), GlobalPoint(10, 0));
+    EXPECT_TRUE(IsPointOnLine(GlobalPoint(5, 0.00005), low)); // exactly the limit is on the line
+    EXPECT_FALSE(IsPointOnLine(GlobalPoint(5, std::nextafter(0.00005, 1.0)), low));
 
     const double r = std::sqrt(0.5);
-    const TLine diagonal = Between(At(0, 0), At(10, 10));
-    EXPECT_TRUE(IsPointOnLine(At(5 + 0.00004 * r, 5 - 0.00004 * r), diagonal));
-    EXPECT_FALSE(IsPointOnLine(At(5 + 0.00006 * r, 5 - 0.00006 * r), diagonal));
-    const TLine vertical = Between(At(300, -2), At(300, 7));
-    EXPECT_TRUE(IsPointOnLine(At(300.00004, 0), vertical));
-    EXPECT_FALSE(IsPointOnLine(At(299.99994, 0), vertical));
+    const TLine diagonal = Between(GlobalPoint(0, 0), GlobalPoint(10, 10));
+    EXPECT_TRUE(IsPointOnLine(GlobalPoint(5 + 0.00004 * r, 5 - 0.00004 * r), diagonal));
+    EXPECT_FALSE(IsPointOnLine(GlobalPoint(5 + 0.00006 * r, 5 - 0.00006 * r), diagonal));
+    const TLine vertical = Between(GlobalPoint(300, -2), GlobalPoint(300, 7));
+    EXPECT_TRUE(IsPointOnLine(GlobalPoint(300.00004, 0), vertical));
+    EXPECT_FALSE(IsPointOnLine(GlobalPoint(299.99994, 0), vertical));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A measuring set bound through Init to a drawing of the given size with its hit map, both trees,
-// a result grid with its caption and a scroll box, and the adding of point and line results.
+// a result grid with its caption and a scroll box, and the adding of point and line results; and
+// the image point results the tests feed to a set.
 
 #include "geometricset.h"
 
@@ -13,6 +14,14 @@
 
 #include <gtest/gtest.h>
 
+// An image point result at machine position (x, y).
+inline TImgPoint RealPoint(double x, double y) {
+    TImgPoint point;
+    point.RealX = x;
+    point.RealY = y;
+    return point;
+}
+
 struct SetBench {
     explicit SetBench(int width = 495, int height = 414) : drawing(width, height), grid(4, 1) {
         set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, &scroll, nullptr);
@@ -23,15 +32,13 @@ struct SetBench {
         CrossReset = true;
     }
     void AddPoint(double x, double y) {
-        TImgPoint record;
-        record.RealX = x;
-        record.RealY = y;
+        TImgPoint record = RealPoint(x, y);
         ASSERT_TRUE(set.AddImageElement(record));
     }
     void AddLine(double x1, double y1, double x2, double y2) {
         TImgLine record;
-        record.StartPoint.RealX = x1, record.StartPoint.RealY = y1;
-        record.EndPoint.RealX = x2, record.EndPoint.RealY = y2;
+        record.StartPoint = RealPoint(x1, y1);
+        record.EndPoint = RealPoint(x2, y2);
         ASSERT_TRUE(set.AddImageElement(record));
     }
     TPoint2D& Point(int index) {

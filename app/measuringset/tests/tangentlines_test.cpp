@@ -1,5 +1,6 @@
 #include "tangentlines.h"
 
+#include "constructed.h"
 #include "geometricset.h"
 #include "kdmessage.h"
 #include "services.h"
@@ -18,13 +19,6 @@ TCircle Circle(double x, double y, double r) {
     circle.GetPoints()[0].GlobalY = circle.Center.GlobalY = y;
     circle.SetRadius(r);
     return circle;
-}
-
-TPoint2D Point(double x, double y) {
-    TPoint2D point;
-    point.GlobalX = x;
-    point.GlobalY = y;
-    return point;
 }
 
 void ExpectEnds(const TLine& line, double sx, double sy, double ex, double ey, double tolerance = 1e-12) {
@@ -57,19 +51,19 @@ double ExpectOuterTangent(const TLine& line, const TCircle& c1, const TCircle& c
 
 TEST(PointCircleTangentLine, GivesBothTangentsFromThePointToTheCircle) {
     TPointCircleTangentLine tangent;
-    ASSERT_TRUE(tangent.Compute(Point(0, 5), Circle(0, 0, 3)));
+    ASSERT_TRUE(tangent.Compute(GlobalPoint(0, 5), Circle(0, 0, 3)));
     ExpectEnds(tangent, 2.4, 1.8, 0, 5);
     ExpectEnds(tangent.SecondLine, -2.4, 1.8, 0, 5);
     EXPECT_NEAR(tangent.GetLength(), 4, 1e-12);
     EXPECT_NEAR(tangent.SecondLine.GetLength(), 4, 1e-12);
 
     // Level with the centre, the upper tangent point comes first.
-    ASSERT_TRUE(tangent.Compute(Point(105, 20), Circle(100, 20, 3)));
+    ASSERT_TRUE(tangent.Compute(GlobalPoint(105, 20), Circle(100, 20, 3)));
     ExpectEnds(tangent, 101.8, 22.4, 105, 20);
     ExpectEnds(tangent.SecondLine, 101.8, 17.6, 105, 20);
 
     // A point on the circle: both tangents shrink to the point.
-    ASSERT_TRUE(tangent.Compute(Point(0, 3), Circle(0, 0, 3)));
+    ASSERT_TRUE(tangent.Compute(GlobalPoint(0, 3), Circle(0, 0, 3)));
     EXPECT_NEAR(tangent.GetLength(), 0, 1e-12);
     EXPECT_NEAR(tangent.SecondLine.GetLength(), 0, 1e-12);
     ExpectEnds(tangent.SecondLine, 0, 3, 0, 3);
@@ -77,11 +71,11 @@ TEST(PointCircleTangentLine, GivesBothTangentsFromThePointToTheCircle) {
 
 TEST(PointCircleTangentLine, APointInsideTheCircleAddsNothing) {
     TGeometricSet set;
-    TPoint2D inside = Point(1, 1), outside = Point(0, 5);
+    TPoint2D inside = GlobalPoint(1, 1), outside = GlobalPoint(0, 5);
     TCircle circle = Circle(0, 0, 3);
     TPointCircleTangentLine& work = set.WorkPointCircleTangentLine;
     EXPECT_FALSE(work.AddToSet(&inside, &circle, nullptr, &set));
-    TPoint2D centre = Point(0, 0);
+    TPoint2D centre = GlobalPoint(0, 0);
     EXPECT_FALSE(work.AddToSet(&centre, &circle, nullptr, &set));
     EXPECT_TRUE(set.Elements.empty());
 
