@@ -7,6 +7,7 @@
 #include "treeview.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -49,10 +50,16 @@ void TGeometricSet::NormaliseSelectRect() {
 void TGeometricSet::SelectInWindow() {
     const TViewScope scope(*this);
     TCanvas* canvas = DrawingCanvas();
+    // Which list indices are selected already, so the per-pixel loop does not search the selection.
+    std::vector<bool> selected(Elements.size());
+    for (const int index : Selection)
+        if (index >= 0 && static_cast<std::size_t>(index) < selected.size())
+            selected[static_cast<std::size_t>(index)] = true;
     for (int y = SelectRect.Top; y < SelectRect.Bottom; ++y)
         for (int x = SelectRect.Left; x < SelectRect.Right; ++x) {
             const int index = HitIndexAt(x, y);
-            if (index < 0 || IsSelected(index)) continue;
+            if (index < 0 || selected[static_cast<std::size_t>(index)]) continue;
+            selected[static_cast<std::size_t>(index)] = true;
             if (canvas) Elements[static_cast<std::size_t>(index)]->DrawColored(canvas, kSelectedColor, 1);
             Selection.push_back(index);
         }
