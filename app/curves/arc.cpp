@@ -118,7 +118,7 @@ bool TArc::HasArcPoints() const {
 
 bool TArc::FitLeastSquares() {
     if (!HasArcPoints()) return false;
-    const curvefit::TArcFitResult r = curvefit::FitArc(GlobalPositions(), PixelSize);
+    const curvefit::TArcFitResult r = curvefit::FitArc(GlobalPositions(Points), PixelSize);
     if (r.hasCentre) {
         Center.GlobalX = r.centre.X;
         Center.GlobalY = r.centre.Y;
@@ -141,7 +141,7 @@ bool TArc::FitLeastSquares() {
 
 bool TArc::FitPixelArc() {
     if (!HasArcPoints()) return false;
-    const curvefit::TPixelFitResult r = curvefit::FitPixelArc(PixelPositions());
+    const curvefit::TPixelFitResult r = curvefit::FitPixelArc(PixelPositions(Points));
     if (r.hasCentre) {
         Center.PixelX = r.centreX;
         Center.PixelY = r.centreY;
@@ -222,7 +222,6 @@ bool TArc::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* ca
     if (set->InchUnits) arc.ToInch();
     arc.GlobalToPixel(&set->Grid);
     arc.UpdateRealBox();
-    arc.UpdatePixelBox();
     if (set->DrawingImage) arc.Draw(set->DrawingImage->Canvas());
     set->Elements.push_back(std::move(element));
     set->InputPoints.clear();
@@ -241,7 +240,7 @@ void TArc::PixelToGlobal(TGrid* grid) {
     UpdateRealBox();
 }
 
-void TArc::Scale(double k) {
+void TArc::ScaleSizes(double k) {
     Radius *= k;
     Diameter *= k;
     ArcLength *= k;
@@ -249,20 +248,8 @@ void TArc::Scale(double k) {
 
 void TArc::ForEachRecord(const TRecordVisitor& visit) {
     TCentredCurve::ForEachRecord(visit);
-    for (int r = 0; r < RecordCount; ++r) {
-        const bool angle = r == StartAngleRecord || r == EndAngleRecord || r == ArcAngleRecord;
-        visit(Tolerances[static_cast<std::size_t>(r)], angle ? rdNone : rdLength);
-    }
-}
-
-void TArc::ToInch() {
-    PointsToInch();
-    Scale(MillimetreToInch);
-}
-
-void TArc::ToMillimetre() {
-    PointsToMillimetre();
-    Scale(InchToMillimetre);
+    for (int r = 0; r < RecordCount; ++r)
+        visit(Tolerances[static_cast<std::size_t>(r)], IsAngleRecord(r) ? rdNone : rdLength);
 }
 
 void TArc::GlobalToLocal(TGrid* grid) {
@@ -324,9 +311,17 @@ void TArc::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* second,
     AddCurveNode(canvas, second, nodes, index, MessageTable().Text(2015), kTreeImage);
 }
 
+bool TArc::IsAngleRecord(int record) {
+    return record == StartAngleRecord || record == EndAngleRecord || record == ArcAngleRecord;
+}
+
+std::array<double, TArc::RecordCount> TArc::ShownValues() const {
+    return {0.0,           Center.LocalX, Center.LocalY, Diameter, Radius, ShownStartAngle,
+            ShownEndAngle, ArcAngle,      ArcLength};
+}
+
 void TArc::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
-    const double values[] = {0.0,           Center.LocalX, Center.LocalY, Diameter, Radius, ShownStartAngle,
-                             ShownEndAngle, ArcAngle,      ArcLength};
+    const auto values = ShownValues();
     for (int i = CXRecord; i < RecordCount; ++i)
         Tolerances[i].Evaluate(values[i]);
     EvaluatePosition();
@@ -338,8 +333,10 @@ void TArc::EvaluatePosition() {
 }
 
 void TArc::DefaultNominals() {
-    const double values[] = {0.0,        Center.LocalX, Center.LocalY, Diameter, Radius,
-                             StartAngle, EndAngle,      ArcAngle,      ArcLength};
+    // The angles of the machine frame, not the shown ones.
+    auto values = ShownValues();
+    values[StartAngleRecord] = StartAngle;
+    values[EndAngleRecord] = EndAngle;
     for (int i = CXRecord; i < RecordCount; ++i)
         if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
 }
@@ -350,12 +347,10 @@ void TArc::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, in
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2015));
     const TKdMessage& texts = MessageTable();
-    const double values[] = {0.0,           Center.LocalX, Center.LocalY, Diameter, Radius, ShownStartAngle,
-                             ShownEndAngle, ArcAngle,      ArcLength};
+    const auto values = ShownValues();
     const int labels[] = {2080, 2059, 2060, 2016, 2017, 2018, 2019, 2020, 2021};
     for (int i = CXRecord; i < RecordCount; ++i) {
-        const bool angle = i == StartAngleRecord || i == EndAngleRecord || i == ArcAngleRecord;
-        if (angle)
+        if (IsAngleRecord(i))
             SetAngleResultRow(table, i, texts.Text(labels[i]), values[i], Tolerances[i]);
         else
             SetResultRow(table, i, texts.Text(labels[i]), values[i], Tolerances[i]);

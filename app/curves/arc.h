@@ -105,8 +105,6 @@ public:
     void PixelToGlobal(TGrid* grid) override;
     // The three angles are degrees; the other records lengths.
     void ForEachRecord(const TRecordVisitor& visit) override;
-    void ToInch() override;
-    void ToMillimetre() override;
     void Write(std::ostream& out) const override;
     // On a fault the stream fails and the arc is left as it was.
     void Read(std::istream& in) override;
@@ -120,7 +118,11 @@ public:
 
 private:
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
-    void Scale(double k);
+    void ScaleSizes(double k) override;
+    static bool IsAngleRecord(int record);
+    // The values of records 0 to 8 as the result table shows them (the position record has
+    // none): the centre and the end angles in the part frame.
+    std::array<double, RecordCount> ShownValues() const;
     // False, after message text 3, while fewer than three input points are held.
     bool HasArcPoints() const;
 };

@@ -3,6 +3,7 @@
 #include "bsplinemath.h"
 #include "formatfloat.h"
 #include "kdmessage.h"
+#include "point2dcollect.h"
 #include "pointbox.h"
 #include "services.h"
 #include "stringgrid.h"
@@ -234,7 +235,7 @@ void TBSpline::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TBSpline::GlobalToPixel(TGrid* grid) {
-    GlobalToPixelRaw(grid);
+    // Each point's GlobalToPixel starts from its raw pixel position itself.
     ForEachPoint([grid](TPoint2D& p) { p.GlobalToPixel(grid); });
     UpdatePixelBox();
 }
@@ -319,9 +320,7 @@ void TBSpline::Write(std::ostream& out) const {
     WriteLine(out, SmoothDegree);
     for (const TPoint2D& p : Points)
         p.Write(out);
-    WriteLine(out, static_cast<int>(CurvePoints.size()));
-    for (const TPoint2D& p : CurvePoints)
-        p.Write(out);
+    WritePointList(out, CurvePoints);
     WriteLine(out, static_cast<int>(ControlPoints.size()));
     for (const TImgPoint& p : ControlPoints)
         p.Write(out);
@@ -344,10 +343,6 @@ void TBSpline::Read(std::istream& in) {
     TBSpline text;
     std::string name;
     const auto fail = [&in] { in.setstate(std::ios::failbit); };
-    const auto readPoint = [&in](TPoint2D& p) {
-        p.Read(in);
-        return !in.fail();
-    };
     const auto readImgPoint = [&in](TImgPoint& p) {
         p.Read(in);
         return !in.fail();
@@ -359,10 +354,11 @@ void TBSpline::Read(std::istream& in) {
         return fail();
     for (int i = 0; i < count; ++i) {
         TPoint2D point;
-        if (!readPoint(point)) return fail();
+        point.Read(in);
+        if (!in) return fail();
         text.Points.push_back(point);
     }
-    if (!ReadList(in, text.CurvePoints, TPoint2D::MinTextChars, readPoint) ||
+    if (!ReadPointList(in, text.CurvePoints) ||
         !ReadList(in, text.ControlPoints, kImgPointTextChars, readImgPoint) ||
         !ReadList(in, text.Knots, kKnotTextChars, readKnot) || !tavro::ReadNumber(in, text.Number) ||
         !tavro::ReadFlag(in, text.Checked))

@@ -6,6 +6,39 @@
 #include <algorithm>
 #include <cmath>
 
+std::vector<TCurveXY> GlobalPositions(std::span<const TPoint2D> points) {
+    std::vector<TCurveXY> xy;
+    xy.reserve(points.size());
+    for (const TPoint2D& p : points)
+        xy.push_back({p.GlobalX, p.GlobalY});
+    return xy;
+}
+
+std::vector<TCurveXY> PixelPositions(std::span<const TPoint2D> points) {
+    std::vector<TCurveXY> xy;
+    xy.reserve(points.size());
+    for (const TPoint2D& p : points)
+        xy.push_back({double(p.PixelX), double(p.PixelY)});
+    return xy;
+}
+
+void IndexCentreAndPoints(TPoint2D& centre, std::span<TPoint2D> points) {
+    centre.HitPart = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i].HitPart = static_cast<int>(i) + 1;
+}
+
+bool HitCentreOrPoint(const TPoint2D& centre, std::span<const TPoint2D> points, const TPoint2D& probe,
+                      TPoint2D& hit) {
+    if (centre.HitTest(probe, hit)) return true;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].HitTest(probe, hit)) {
+            hit.HitPart = static_cast<int>(i) + 1;
+            return true;
+        }
+    return false;
+}
+
 void TCentredCurve::SetPointCount(int n) {
     Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
 }
@@ -18,22 +51,6 @@ void TCentredCurve::AssignCurve(const TCentredCurve& other) {
     PixelBox = other.PixelBox;
     RealBox = other.RealBox;
     Checked = other.Checked;
-}
-
-std::vector<TCurveXY> TCentredCurve::GlobalPositions() const {
-    std::vector<TCurveXY> xy;
-    xy.reserve(Points.size());
-    for (const TPoint2D& p : Points)
-        xy.push_back({p.GlobalX, p.GlobalY});
-    return xy;
-}
-
-std::vector<TCurveXY> TCentredCurve::PixelPositions() const {
-    std::vector<TCurveXY> xy;
-    xy.reserve(Points.size());
-    for (const TPoint2D& p : Points)
-        xy.push_back({double(p.PixelX), double(p.PixelY)});
-    return xy;
 }
 
 bool TCentredCurve::UpdatePixelRadius() {
@@ -62,7 +79,7 @@ void TCentredCurve::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TCentredCurve::GlobalToPixel(TGrid* grid) {
-    GlobalToPixelRaw(grid);
+    // Each point's GlobalToPixel starts from its raw pixel position itself.
     for (TPoint2D& p : Points)
         p.GlobalToPixel(grid);
     Center.GlobalToPixel(grid);
@@ -83,19 +100,11 @@ void TCentredCurve::DrawNumber(TCanvas* canvas, int index) {
 }
 
 bool TCentredCurve::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    if (Center.HitTest(probe, hit)) return true;
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        if (Points[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i) + 1;
-            return true;
-        }
-    return false;
+    return HitCentreOrPoint(Center, Points, probe, hit);
 }
 
 void TCentredCurve::IndexPoints() {
-    Center.HitPart = 0;
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        Points[i].HitPart = static_cast<int>(i) + 1;
+    IndexCentreAndPoints(Center, Points);
 }
 
 void TCentredCurve::PointsToGlobal(TGrid* grid) {
@@ -133,16 +142,18 @@ void TCentredCurve::RotateToGlobal(TGrid* grid, double angle) {
         p.RotateToGlobal(grid, angle);
 }
 
-void TCentredCurve::PointsToInch() {
+void TCentredCurve::ToInch() {
     Center.ToInch();
     for (TPoint2D& p : Points)
         p.ToInch();
+    ScaleSizes(MillimetreToInch);
 }
 
-void TCentredCurve::PointsToMillimetre() {
+void TCentredCurve::ToMillimetre() {
     Center.ToMillimetre();
     for (TPoint2D& p : Points)
         p.ToMillimetre();
+    ScaleSizes(InchToMillimetre);
 }
 
 void TCentredCurve::AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,

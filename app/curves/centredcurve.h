@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+// Global and pixel positions of input points, for the fits.
+std::vector<TCurveXY> GlobalPositions(std::span<const TPoint2D> points);
+std::vector<TCurveXY> PixelPositions(std::span<const TPoint2D> points);
+// Hit parts of a curve measured from input points about a centre (the ellipse's too): the centre
+// part 0, input point i part i + 1. The hit test tries the centre first (hit's part unchanged).
+void IndexCentreAndPoints(TPoint2D& centre, std::span<TPoint2D> points);
+bool HitCentreOrPoint(const TPoint2D& centre, std::span<const TPoint2D> points, const TPoint2D& probe,
+                      TPoint2D& hit);
+
 class TCentredCurve : public TElement {
 public:
     // Fitted centre: global, local and pixel position.
@@ -53,6 +62,9 @@ public:
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
+    // Every point, then the class's lengths (ScaleSizes).
+    void ToInch() override;
+    void ToMillimetre() override;
 
 protected:
     TCentredCurve() = default;
@@ -63,9 +75,6 @@ protected:
     // Centre, radius, pixel radius, input points, both boxes and the checked flag; the number,
     // pen and label box stay.
     void AssignCurve(const TCentredCurve& other);
-    // Global and pixel positions of the input points, for the fits.
-    std::vector<TCurveXY> GlobalPositions() const;
-    std::vector<TCurveXY> PixelPositions() const;
     // Pixel radius := radius / pixel size; false, changing nothing, below Epsilon or when the
     // quotient is not finite.
     bool UpdatePixelRadius();
@@ -74,9 +83,8 @@ protected:
     // Every input point's PixelToGlobal; the centre's GlobalToLocal then every input point's.
     void PointsToGlobal(TGrid* grid);
     void PointsToLocal(TGrid* grid);
-    // Each point's ToInch or ToMillimetre.
-    void PointsToInch();
-    void PointsToMillimetre();
+    // The class's lengths and areas times the length factor k of a unit switch.
+    virtual void ScaleSizes(double k) = 0;
     // IndexPoints, the number at the first input point, and the element's node.
     void AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
                       const std::string& label, int imageIndex);

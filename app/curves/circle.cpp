@@ -78,7 +78,7 @@ std::unique_ptr<TElement> TCircle::Create() const {
 // Fits
 
 bool TCircle::FitLeastSquares() {
-    const curvefit::TCircleFitResult r = curvefit::FitCircle(GlobalPositions(), PixelSize);
+    const curvefit::TCircleFitResult r = curvefit::FitCircle(GlobalPositions(Points), PixelSize);
     if (r.hasCentre) {
         Center.GlobalX = r.centre.X;
         Center.GlobalY = r.centre.Y;
@@ -97,7 +97,7 @@ bool TCircle::FitLeastSquares() {
 }
 
 bool TCircle::FitPixelCircle() {
-    const curvefit::TPixelFitResult r = curvefit::FitPixelCircle(PixelPositions());
+    const curvefit::TPixelFitResult r = curvefit::FitPixelCircle(PixelPositions(Points));
     if (r.hasCentre) {
         Center.PixelX = r.centreX;
         Center.PixelY = r.centreY;
@@ -164,7 +164,7 @@ void TCircle::PixelToGlobal(TGrid* grid) {
     UpdateRealBox();
 }
 
-void TCircle::Scale(double k) {
+void TCircle::ScaleSizes(double k) {
     Area *= k;
     Area *= k;
     MaxRadius *= k;
@@ -178,16 +178,6 @@ void TCircle::ForEachRecord(const TRecordVisitor& visit) {
     TCentredCurve::ForEachRecord(visit);
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
-}
-
-void TCircle::ToInch() {
-    PointsToInch();
-    Scale(MillimetreToInch);
-}
-
-void TCircle::ToMillimetre() {
-    PointsToMillimetre();
-    Scale(InchToMillimetre);
 }
 
 void TCircle::GlobalToLocal(TGrid* grid) {
@@ -235,8 +225,12 @@ void TCircle::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* seco
     AddCurveNode(canvas, second, nodes, index, MessageTable().Text(2008), kTreeImage);
 }
 
+std::array<double, TCircle::AreaRecord + 1> TCircle::PlainValues() const {
+    return {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+}
+
 void TCircle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
-    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    const auto values = PlainValues();
     for (int i = CXRecord; i <= AreaRecord; ++i)
         Tolerances[i].Evaluate(values[i]);
     EvaluatePosition();
@@ -278,7 +272,7 @@ void TCircle::EvaluateConcentricity() {
 }
 
 void TCircle::DefaultNominals() {
-    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    const auto values = PlainValues();
     for (int i = CXRecord; i <= AreaRecord; ++i)
         if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
 }
@@ -289,7 +283,7 @@ void TCircle::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption,
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2008));
     const TKdMessage& texts = MessageTable();
-    const double values[] = {Center.LocalX, Center.LocalY, Diameter, Radius, MaxRadius, MinRadius, Area};
+    const auto values = PlainValues();
     const int labels[] = {2057, 2058, 2009, 2010, 2011, 2012, 2014};
     for (int i = CXRecord; i <= AreaRecord; ++i)
         SetResultRow(table, i + 1, texts.Text(labels[i]), values[i], Tolerances[i]);

@@ -100,8 +100,6 @@ public:
     void PixelToGlobal(TGrid* grid) override;
     // Centre, sizes, position, roundness and concentricity are lengths, the area an area.
     void ForEachRecord(const TRecordVisitor& visit) override;
-    void ToInch() override;
-    void ToMillimetre() override;
     void Write(std::ostream& out) const override;
     // On a fault the stream fails and the circle is left as it was.
     void Read(std::istream& in) override;
@@ -115,5 +113,7 @@ public:
 private:
     // The circle in the given pen; points and centre in theirs or, colored, in the same one.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
-    void Scale(double k);
+    void ScaleSizes(double k) override;
+    // The values of records 0 to 6, the centre in part coordinates.
+    std::array<double, AreaRecord + 1> PlainValues() const;
 };

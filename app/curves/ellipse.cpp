@@ -1,5 +1,6 @@
 #include "ellipse.h"
 
+#include "centredcurve.h"
 #include "curvefits.h"
 #include "curveinput.h"
 #include "ellipseoutline.h"
@@ -7,6 +8,7 @@
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "line.h"
+#include "point2dcollect.h"
 #include "pointbox.h"
 #include "textio.h"
 
@@ -120,11 +122,7 @@ void TEllipse::BuildOutline(TGeometricSet* set) {
 // Fit and input checks
 
 bool TEllipse::FitLeastSquares() {
-    std::vector<TCurveXY> xy;
-    xy.reserve(Points.size());
-    for (const TPoint2D& p : Points)
-        xy.push_back({p.GlobalX, p.GlobalY});
-    const curvefit::TEllipseFitResult r = curvefit::FitEllipse(xy);
+    const curvefit::TEllipseFitResult r = curvefit::FitEllipse(GlobalPositions(Points));
     if (r.hasFrame) {
         Angle = r.angle;
         SetGlobal(Center, r.centre);
@@ -205,12 +203,8 @@ void TEllipse::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& 
 }
 
 void TEllipse::EvaluatePosition() {
-    TStandardValue_Tolerance& x = Tolerances[CXRecord];
-    TStandardValue_Tolerance& y = Tolerances[CYRecord];
-    x.Deviation = Center.LocalX - x.Nominal;
-    y.Deviation = Center.LocalY - y.Nominal;
-    Tolerances[PositionRecord].SetGeometricValue(
-        2.0 * std::sqrt(x.Deviation * x.Deviation + y.Deviation * y.Deviation), true);
+    EvaluateTruePosition(Center.LocalX, Center.LocalY, Tolerances[CXRecord], Tolerances[CYRecord],
+                         Tolerances[PositionRecord]);
 }
 
 void TEllipse::DefaultNominals() {
@@ -295,28 +289,14 @@ void TEllipse::PixelToGlobal(TGrid* grid) {
 }
 
 void TEllipse::GlobalToPixelRaw(TGrid* grid) {
-    for (TPoint2D& p : Points)
-        p.GlobalToPixelRaw(grid);
-    Center.GlobalToPixelRaw(grid);
-    FitCenter.GlobalToPixelRaw(grid);
-    for (TPoint2D& p : Outline)
-        p.GlobalToPixelRaw(grid);
+    ForEachPoint([grid](TPoint2D& p) { p.GlobalToPixelRaw(grid); });
     UpdatePixelBox();
-    for (TPoint2D& p : AxisEnds)
-        p.GlobalToPixelRaw(grid);
 }
 
 void TEllipse::GlobalToPixel(TGrid* grid) {
-    GlobalToPixelRaw(grid);
-    for (TPoint2D& p : Points)
-        p.GlobalToPixel(grid);
-    Center.GlobalToPixel(grid);
-    FitCenter.GlobalToPixel(grid);
-    for (TPoint2D& p : Outline)
-        p.GlobalToPixel(grid);
+    // Each point's GlobalToPixel starts from its raw pixel position itself.
+    ForEachPoint([grid](TPoint2D& p) { p.GlobalToPixel(grid); });
     UpdatePixelBox();
-    for (TPoint2D& p : AxisEnds)
-        p.GlobalToPixel(grid);
 }
 
 void TEllipse::ScaleShape(double k) {
@@ -372,18 +352,11 @@ void TEllipse::UpdatePixelBox() {
 }
 
 void TEllipse::IndexPoints() {
-    Center.HitPart = 0;
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        Points[i].HitPart = static_cast<int>(i) + 1;
+    IndexCentreAndPoints(Center, Points);
 }
 
 bool TEllipse::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    if (Center.HitTest(probe, hit)) return true;
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        if (Points[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i) + 1;
-            return true;
-        }
+    if (HitCentreOrPoint(Center, Points, probe, hit)) return true;
     for (std::size_t j = 0; j < AxisEnds.size(); ++j)
         if (AxisEnds[j].HitTest(probe, hit)) {
             hit.HitPart = GetPointCount() + static_cast<int>(j) + 1;
@@ -431,9 +404,7 @@ void TEllipse::Write(std::ostream& out) const {
     WriteLine(out, FocalDistance);
     WriteLine(out, Angle);
     WriteLine(out, Area);
-    WriteLine(out, GetPointCount());
-    for (const TPoint2D& p : Points)
-        p.Write(out);
+    WritePointList(out, Points);
     for (const TPoint2D& p : AxisEnds)
         p.Write(out);
     for (const TStandardValue_Tolerance& record : Tolerances)
@@ -446,20 +417,14 @@ void TEllipse::Read(std::istream& in) {
     // Everything is read into a fresh ellipse first, so a fault changes nothing here.
     TEllipse text;
     std::string name;
-    int count = 0;
     const auto fail = [&in] { in.setstate(std::ios::failbit); };
     if (!tavro::ReadWord(in, name) || name != "Ellipse") return fail();
     text.Center.Read(in);
     text.FitCenter.Read(in);
     if (!in || !tavro::ReadNumber(in, text.MA) || !tavro::ReadNumber(in, text.MB) ||
         !tavro::ReadNumber(in, text.FocalDistance) || !tavro::ReadNumber(in, text.Angle) ||
-        !tavro::ReadNumber(in, text.Area) || !tavro::ReadCount(in, count, TPoint2D::MinTextChars))
+        !tavro::ReadNumber(in, text.Area) || !ReadPointList(in, text.Points))
         return fail();
-    for (int i = 0; i < count && in; ++i) {
-        TPoint2D point;
-        point.Read(in);
-        text.Points.push_back(point);
-    }
     for (TPoint2D& p : text.AxisEnds)
         p.Read(in);
     for (TStandardValue_Tolerance& record : text.Tolerances)

@@ -228,19 +228,21 @@ void TParallelLine::GlobalToPixelRaw(TGrid* grid) {
     UpdatePixelBox();
 }
 
-void TParallelLine::ToInch() {
+void TParallelLine::ScaleDistances(double k) {
     // The distances are scaled, not recomputed; the angle has no unit.
+    MaxLength *= k;
+    MinLength *= k;
+    AverageLength *= k;
+}
+
+void TParallelLine::ToInch() {
     ForEachLine([](TLine& line) { line.ToInch(); });
-    MaxLength *= MillimetreToInch;
-    MinLength *= MillimetreToInch;
-    AverageLength *= MillimetreToInch;
+    ScaleDistances(MillimetreToInch);
 }
 
 void TParallelLine::ToMillimetre() {
     ForEachLine([](TLine& line) { line.ToMillimetre(); });
-    MaxLength *= InchToMillimetre;
-    MinLength *= InchToMillimetre;
-    AverageLength *= InchToMillimetre;
+    ScaleDistances(InchToMillimetre);
 }
 
 void TParallelLine::Write(std::ostream& out) const {
@@ -350,7 +352,7 @@ void TParallelLine::UpdatePixelBox() {
 }
 
 void TParallelLine::GlobalToPixel(TGrid* grid) {
-    GlobalToPixelRaw(grid);
+    // Each line's GlobalToPixel starts from its raw pixel positions itself.
     ForEachLine([grid](TLine& line) { line.GlobalToPixel(grid); });
     UpdatePixelBox();
 }
