@@ -70,12 +70,9 @@ void TArc::AssignTolerances(const TArc& other) {
 }
 
 bool TArc::SetFromImgArc(const TImgArc& record) {
-    const double values[] = {record.Radius,      record.Diameter,        record.ArcLength,
-                             record.PixelRadius, record.FirstPointAngle, record.SecondPointAngle,
-                             record.ArcAngle};
-    if (!record.Center.HasFiniteReal() ||
-        !std::ranges::all_of(record.ArcPoints, [](const TImgPoint& p) { return p.HasFiniteReal(); }) ||
-        !std::ranges::all_of(values, [](double v) { return std::isfinite(v); }))
+    if (!record.Center.HasFiniteReal() || !std::ranges::all_of(record.ArcPoints, &TImgPoint::HasFiniteReal) ||
+        !AllFinite({record.Radius, record.Diameter, record.ArcLength, record.PixelRadius,
+                    record.FirstPointAngle, record.SecondPointAngle, record.ArcAngle}))
         return false;
     SetPointCount(3);
     for (int i = 0; i < 3; ++i)

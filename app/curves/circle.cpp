@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kTreeImage = 4;
-constexpr int kMessageSamePoints = 2;
-constexpr int kMessageSameLine = 9;
 
 } // namespace
 
@@ -45,9 +43,8 @@ void TCircle::AssignTolerances(const TCircle& other) {
 }
 
 bool TCircle::SetFromImgCircle(const TImgCircle& record) {
-    const double values[] = {record.Radius, record.Diameter, record.Area, record.MaxRadius, record.MinRadius};
     if (!record.Center.HasFiniteReal() ||
-        !std::ranges::all_of(values, [](double v) { return std::isfinite(v); }))
+        !AllFinite({record.Radius, record.Diameter, record.Area, record.MaxRadius, record.MinRadius}))
         return false;
     SetPointCount(1);
     Points[0].SetFromImgPoint(record.Center);
@@ -127,14 +124,8 @@ bool TCircle::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate*
     set->InputPoints.push_back(picked);
     if (PointsTaken < PointsNeeded) return false;
 
-    CopyTakenPoints(set->InputPoints, PointsNeeded, calibration, Points);
-    if (!HasThreeDistinctPoints()) {
-        ShowMessageText(kMessageSamePoints);
-        EndInput(set);
-        return false;
-    }
-    if (OnWorkingRegressionLine(Points, *set)) {
-        ShowMessageText(kMessageSameLine);
+    if (const int refusal = TakeInputPoints(*set, calibration, 3, Points); refusal != kPointsAccepted) {
+        ShowMessageText(refusal);
         EndInput(set);
         return false;
     }

@@ -13,6 +13,8 @@ namespace {
 
 // Input points closer than this in both X and Y count as one.
 constexpr double kSamePointDistance = 1e-10;
+constexpr int kMessageSamePoints = 2;
+constexpr int kMessageSameLine = 9;
 
 bool SameGlobal(const TPoint2D& a, const TPoint2D& b) {
     return std::fabs(a.GlobalX - b.GlobalX) <= kSamePointDistance &&
@@ -67,4 +69,17 @@ bool OnWorkingRegressionLine(std::span<const TPoint2D> points, TGeometricSet& se
     fitted.Fit();
     fitted.GlobalToPixel(&set.Grid);
     return AllPointsOnLine(points, TLine(fitted));
+}
+
+int TakeInputPoints(TGeometricSet& set, TCalibrate* calibration, int distinct,
+                    std::vector<TPoint2D>& points) {
+    // Only the points that were taken count, should the list hold fewer than needed.
+    CopyTakenPoints(set.InputPoints, PointsNeeded, calibration, points);
+    if (!HasDistinctPoints(points, PointsNeeded, distinct, false)) return kMessageSamePoints;
+    if (OnWorkingRegressionLine(points, set)) return kMessageSameLine;
+    return kPointsAccepted;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+    return std::ranges::all_of(values, [](double v) { return std::isfinite(v); });
 }

@@ -4,6 +4,7 @@
 
 #include "point2d.h"
 
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,16 @@ bool HasDistinctPoints(std::span<const TPoint2D> points, int needed, int atLeast
 
 // Whether every point lies on the line (IsPointOnLine); true without points.
 bool AllPointsOnLine(std::span<const TPoint2D> points, const TLine& line);
+
+// The first PointsNeeded taken points as the element's input points (CopyTakenPoints), checked
+// as the circle and ellipse inputs check them: the message text that refuses them (2 when fewer
+// than distinct of them differ, 9 when they lie on the set's working regression line), or
+// kPointsAccepted.
+constexpr int kPointsAccepted = -1;
+int TakeInputPoints(TGeometricSet& set, TCalibrate* calibration, int distinct, std::vector<TPoint2D>& points);
+
+// Whether every value is finite, as the image records must be before an element takes them.
+bool AllFinite(std::initializer_list<double> values);
 
 // Whether the points lie on the set's working regression line, fitted through them and placed
 // on the drawing, as the inputs test collinear picks.

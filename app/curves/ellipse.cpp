@@ -80,8 +80,7 @@ template <class F> void TEllipse::ForEachPoint(F f) {
 bool TEllipse::SetFromImgEllipse(const TImgEllipse& record) {
     const bool finite = record.Center.HasFiniteReal() && record.FitCenter.HasFiniteReal() &&
                         std::ranges::all_of(record.AxisPoints, &TImgPoint::HasFiniteReal) &&
-                        std::isfinite(record.Area) && std::isfinite(record.MA) && std::isfinite(record.MB) &&
-                        std::isfinite(record.FocalDistance) && std::isfinite(record.Angle);
+                        AllFinite({record.Area, record.MA, record.MB, record.FocalDistance, record.Angle});
     if (!finite) return false;
     SetPointCount(1);
     Points[0].SetFromImgPoint(record.Center);
@@ -165,10 +164,8 @@ bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate
         EndInput(set);
         return false;
     };
-    // Only the points that were taken count, should the list hold fewer than needed.
-    CopyTakenPoints(set->InputPoints, PointsNeeded, calibration, Points);
-    if (!HasFiveDistinctPoints()) return discard(2);
-    if (OnWorkingRegressionLine(Points, *set)) return discard(9);
+    if (const int refusal = TakeInputPoints(*set, calibration, 5, Points); refusal != kPointsAccepted)
+        return discard(refusal);
     if (!FitLeastSquares()) {
         FitValid = false;
         return discard(-1);
