@@ -232,7 +232,6 @@ bool TArc::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* ca
 void TArc::PixelToGlobal(TGrid* grid) {
     PointsToGlobal(grid);
     FitLeastSquares();
-    Center.GlobalToPixelRaw(grid);
     Center.GlobalToPixel(grid);
     UpdateRealBox();
 }

@@ -161,10 +161,9 @@ void TBSpline::SampleCurve(const std::vector<TImgPoint>& controls, int p) {
 }
 
 void TBSpline::UpdateCurvePixels(TGrid* grid) {
-    for (TPoint2D& p : CurvePoints) {
-        p.GlobalToPixelRaw(grid);
+    // GlobalToPixel starts from the raw pixel position itself.
+    for (TPoint2D& p : CurvePoints)
         p.GlobalToPixel(grid);
-    }
     UpdateRealBox();
 }
 
