@@ -8,7 +8,6 @@
 #include "kdmessage.h"
 #include "stringgrid.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
