@@ -138,14 +138,7 @@ bool TArc::FitLeastSquares() {
 
 bool TArc::FitPixelArc() {
     if (!HasArcPoints()) return false;
-    const curvefit::TPixelFitResult r = curvefit::FitPixelArc(PixelPositions(Points));
-    if (r.hasCentre) {
-        Center.PixelX = r.centreX;
-        Center.PixelY = r.centreY;
-    }
-    if (r.hasPixelRadius) PixelRadius = r.pixelRadius;
-    if (r.message != curvefit::kNoMessage) ShowMessageText(r.message);
-    return r.ok();
+    return TakePixelFit(curvefit::FitPixelArc(PixelPositions(Points)));
 }
 
 bool TArc::ComputeAngles() {

@@ -53,6 +53,16 @@ void TCentredCurve::AssignCurve(const TCentredCurve& other) {
     Checked = other.Checked;
 }
 
+bool TCentredCurve::TakePixelFit(const curvefit::TPixelFitResult& fit) {
+    if (fit.hasCentre) {
+        Center.PixelX = fit.centreX;
+        Center.PixelY = fit.centreY;
+    }
+    if (fit.hasPixelRadius) PixelRadius = fit.pixelRadius;
+    if (fit.message != curvefit::kNoMessage) ShowMessageText(fit.message);
+    return fit.ok();
+}
+
 bool TCentredCurve::UpdatePixelRadius() {
     if (PixelSize < Epsilon) return false;
     const double r = Radius / PixelSize;

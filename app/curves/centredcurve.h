@@ -3,6 +3,7 @@
 // measured from, the conversions that move all those points together, the box of the whole
 // circle, and the point-by-point input from the camera image.
 
+#include "curvefits.h"
 #include "curvexy.h"
 #include "element.h"
 #include "point2d.h"
@@ -75,6 +76,8 @@ protected:
     // Centre, radius, pixel radius, input points, both boxes and the checked flag; the number,
     // pen and label box stay.
     void AssignCurve(const TCentredCurve& other);
+    // The pixel fit's centre pixel and pixel radius, as far as it set them; its message shown.
+    bool TakePixelFit(const curvefit::TPixelFitResult& fit);
     // Pixel radius := radius / pixel size; false, changing nothing, below Epsilon or when the
     // quotient is not finite.
     bool UpdatePixelRadius();

@@ -93,14 +93,7 @@ bool TCircle::FitLeastSquares() {
 }
 
 bool TCircle::FitPixelCircle() {
-    const curvefit::TPixelFitResult r = curvefit::FitPixelCircle(PixelPositions(Points));
-    if (r.hasCentre) {
-        Center.PixelX = r.centreX;
-        Center.PixelY = r.centreY;
-    }
-    if (r.hasPixelRadius) PixelRadius = r.pixelRadius;
-    if (r.message != curvefit::kNoMessage) ShowMessageText(r.message);
-    return r.ok();
+    return TakePixelFit(curvefit::FitPixelCircle(PixelPositions(Points)));
 }
 
 bool TCircle::HasThreeDistinctPoints() const {
