@@ -311,22 +311,24 @@ void TLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, i
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(kLineText));
-    if (!table) return;
-    auto label = [](int record) {
-        return MessageTable().Text(kLabelTexts[static_cast<std::size_t>(record)]);
-    };
+    if (table) SetLineResultRows(*table, StraightnessRecord + 1, kLabelTexts);
+}
+
+void TLine::SetLineResultRows(TStringGrid& table, int firstGeometricRow, std::span<const int> labels) const {
+    auto label = [labels](int row) { return MessageTable().Text(labels[static_cast<std::size_t>(row - 1)]); };
     for (int r = LengthRecord; r <= DeltaYRecord; ++r)
-        SetResultRow(table, r + 1, label(r), DimensionValue(r), Tolerances[static_cast<std::size_t>(r)]);
+        SetResultRow(&table, r + 1, label(r + 1), DimensionValue(r), Tolerances[static_cast<std::size_t>(r)]);
     // The geometric values are kept in the records' nominals, and shown only once measured
     // against a datum (angularity also needs its angle).
     for (int r = StraightnessRecord; r <= PerpendicularityRecord; ++r) {
         const auto& record = Tolerances[static_cast<std::size_t>(r)];
+        const int row = firstGeometricRow + (r - StraightnessRecord);
         const bool measured =
             r == StraightnessRecord || (record.HasDatum && (r != AngularityRecord || record.AngleSet));
         if (measured)
-            SetResultRow(table, r + 1, label(r), record.Nominal, record, false);
+            SetResultRow(&table, row, label(row), record.Nominal, record, false);
         else
-            table->SetCell(0, r + 1, label(r));
+            table.SetCell(0, row, label(row));
     }
 }
 

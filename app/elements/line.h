@@ -12,6 +12,7 @@
 #include <array>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,10 @@ public:
     virtual void EvaluatePerpendicularity();
 
 protected:
+    // The eleven records' result rows: the dimensional ones at rows 1 to 7, the geometric ones
+    // from firstGeometricRow on; row k's label is message text labels[k - 1].
+    void SetLineResultRows(TStringGrid& table, int firstGeometricRow, std::span<const int> labels) const;
+
     // The line's fields of the text form, read apart so a fault changes nothing.
     struct TextForm {
         std::string Name;

@@ -298,24 +298,12 @@ void TRegressionLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* 
     SetResultRows(table, flags, FirstOutputFlag, static_cast<int>(QuantityNames.size()));
     SetResultCaption(caption, index, MessageTable().Text(kRegressionLineText));
     if (!table) return;
-    auto label = [](int row) { return MessageTable().Text(kLabelTexts[static_cast<std::size_t>(row - 1)]); };
-    for (int r = LengthRecord; r <= DeltaYRecord; ++r)
-        SetResultRow(table, r + 1, label(r + 1), DimensionValue(r), Tolerances[static_cast<std::size_t>(r)]);
+    // The shift rows sit between the line's dimensional and geometric rows.
+    SetLineResultRows(*table, StraightnessRecord + 1 + ShiftRecordCount, kLabelTexts);
     const double shifts[ShiftRecordCount] = {AverageShift, MaxShift, MinShift};
     for (int s = AverageShiftRecord; s < ShiftRecordCount; ++s)
-        SetResultRow(table, 8 + s, label(8 + s), shifts[s], ShiftTolerances[static_cast<std::size_t>(s)]);
-    // The geometric values are kept in the records' nominals; those against a datum are shown
-    // once it is chosen (angularity also needs its angle).
-    for (int r = StraightnessRecord; r <= PerpendicularityRecord; ++r) {
-        const auto& record = Tolerances[static_cast<std::size_t>(r)];
-        const int row = r + 4;
-        const bool measured =
-            r == StraightnessRecord || (record.HasDatum && (r != AngularityRecord || record.AngleSet));
-        if (measured)
-            SetResultRow(table, row, label(row), record.Nominal, record, false);
-        else
-            table->SetCell(0, row, label(row));
-    }
+        SetResultRow(table, 8 + s, MessageTable().Text(kLabelTexts[static_cast<std::size_t>(7 + s)]),
+                     shifts[s], ShiftTolerances[static_cast<std::size_t>(s)]);
 }
 
 // Text form: the line's, then the points, shifts, shift records and the number once more.
