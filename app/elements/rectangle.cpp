@@ -162,27 +162,24 @@ void TRectangle::DrawSides(TCanvas* canvas) const {
     }
 }
 
-void TRectangle::Draw(TCanvas* canvas) {
+void TRectangle::Paint(TCanvas* canvas, TColor cornerColor, TColor sideColor) {
     if (!canvas) return;
     canvas->Pen.Width = 1;
     if (!IsInImage()) return;
-    canvas->Pen.Color = clRed;
+    canvas->Pen.Color = cornerColor;
     for (TPoint2D& corner : Corners)
         corner.Draw(canvas);
-    canvas->Pen.Color = clBlue;
+    canvas->Pen.Color = sideColor;
     DrawSides(canvas);
+}
+
+void TRectangle::Draw(TCanvas* canvas) {
+    Paint(canvas, clRed, clBlue);
 }
 
 void TRectangle::DrawDual(TCanvas* first, TCanvas* second) {
     Draw(first);
-    if (!second) return;
-    second->Pen.Width = 1;
-    if (!IsInImage()) return;
-    second->Pen.Color = clBlack;
-    for (TPoint2D& corner : Corners)
-        corner.Draw(second);
-    second->Pen.Color = clBlack;
-    DrawSides(second);
+    Paint(second, clBlack, clBlack);
 }
 
 void TRectangle::DrawColored(TCanvas* canvas, TColor color, int width) {

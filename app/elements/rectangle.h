@@ -109,5 +109,8 @@ private:
             f(point);
     }
     void DrawSides(TCanvas* canvas) const;
+    // The pen width 1, then (while the rectangle is on the drawing) the corners and the sides
+    // with the pen colours given; the corners draw with their own pens.
+    void Paint(TCanvas* canvas, TColor cornerColor, TColor sideColor);
     TPointBox Box() const;
 };
