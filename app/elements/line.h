@@ -117,8 +117,9 @@ public:
     // still judges its shift records.
     virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
     // Rebuilds the angularity record's reference: the datum turned by the record's angle about
-    // its end of smaller X.
-    void BuildAngularReference(const TElement* datum);
+    // its end of smaller X. The reference built; null, with the record unchanged, when the datum
+    // is not a line.
+    const TLine* BuildAngularReference(const TElement* datum);
 
     // The clipped ends of the infinite line on the element drawing; false when the line lies too
     // far from the drawing's centre to be drawn.
@@ -167,6 +168,8 @@ public:
     virtual void EvaluatePerpendicularity();
 
 protected:
+    // The record's datum when it is a line, else null.
+    const TLine* DatumLine(Record record) const;
     // The eleven records' result rows: the dimensional ones at rows 1 to 7, the geometric ones
     // from firstGeometricRow on; row k's label is message text labels[k - 1].
     void SetLineResultRows(TStringGrid& table, int firstGeometricRow, std::span<const int> labels) const;

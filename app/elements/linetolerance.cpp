@@ -12,11 +12,11 @@ namespace {
 // Ends of a line closer than this in Y count as horizontal (as the foot computation takes them).
 constexpr double kFlat = 1e-13;
 
-const TLine* AsLine(const TElement* element) {
-    return dynamic_cast<const TLine*>(element);
-}
-
 } // namespace
+
+const TLine* TLine::DatumLine(Record record) const {
+    return dynamic_cast<const TLine*>(Tolerances[record].Datum);
+}
 
 bool TLine::IsForward() const {
     if (std::abs(StartPoint.GlobalX - EndPoint.GlobalX) < 1e-10) return StartPoint.GlobalY > EndPoint.GlobalY;
@@ -87,22 +87,21 @@ void TLine::EvaluateStraightness() {
 }
 
 void TLine::EvaluateParallelism() {
-    auto& record = Tolerances[ParallelismRecord];
-    const TLine* datum = AsLine(record.Datum);
+    const TLine* datum = DatumLine(ParallelismRecord);
     double start = 0.0, end = 0.0;
     if (!datum || !EndDistances(*datum, start, end)) return;
-    record.SetGeometricValue(std::abs(start - end), true);
+    Tolerances[ParallelismRecord].SetGeometricValue(std::abs(start - end), true);
 }
 
-void TLine::BuildAngularReference(const TElement* datum) {
-    const TLine* line = AsLine(datum);
-    if (!line) return;
+const TLine* TLine::BuildAngularReference(const TElement* datum) {
+    const auto* line = dynamic_cast<const TLine*>(datum);
+    if (!line) return nullptr;
     auto& record = Tolerances[AngularityRecord];
     record.Reference.reset();
     record.ReferencePresent = false;
     std::unique_ptr<TElement> made = Create();
     auto* reference = dynamic_cast<TLine*>(made.get());
-    if (!reference) return;
+    if (!reference) return nullptr;
     record.Reference = std::move(made);
     record.ReferencePresent = true;
     // The reference runs toward larger X.
@@ -116,13 +115,12 @@ void TLine::BuildAngularReference(const TElement* datum) {
     RotateXY(record.Angle, dx, dy, rx, ry);
     reference->EndPoint.GlobalX = reference->StartPoint.GlobalX + rx;
     reference->EndPoint.GlobalY = reference->StartPoint.GlobalY + ry;
+    return reference;
 }
 
 void TLine::EvaluateAngularity() {
     auto& record = Tolerances[AngularityRecord];
-    if (!AsLine(record.Datum)) return;
-    BuildAngularReference(record.Datum);
-    const TLine* reference = AsLine(record.Reference.get());
+    const TLine* reference = BuildAngularReference(record.Datum);
     double start = 0.0, end = 0.0;
     if (!reference || !EndDistances(*reference, start, end)) return;
     record.SetGeometricValue(std::abs(start - end), true);
@@ -130,7 +128,7 @@ void TLine::EvaluateAngularity() {
 
 void TLine::EvaluatePerpendicularity() {
     auto& record = Tolerances[PerpendicularityRecord];
-    const TLine* datum = AsLine(record.Datum);
+    const TLine* datum = DatumLine(PerpendicularityRecord);
     if (!datum) return;
     TPointLineDis toDatum;
     if (!toDatum.Compute(StartPoint, *datum)) return;

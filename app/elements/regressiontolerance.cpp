@@ -6,14 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-const TLine* AsLine(const TElement* element) {
-    return dynamic_cast<const TLine*>(element);
-}
-
-} // namespace
-
 void TRegressionLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
     TLine::EvaluateTolerances(elements);
     ShiftTolerances[AverageShiftRecord].Evaluate(AverageShift);
@@ -56,18 +48,15 @@ void TRegressionLine::EvaluateStraightness() {
 }
 
 void TRegressionLine::EvaluateParallelism() {
-    auto& record = Tolerances[ParallelismRecord];
-    const TLine* datum = AsLine(record.Datum);
+    const TLine* datum = DatumLine(ParallelismRecord);
     double smallest = 0.0, largest = 0.0;
     if (!datum || !DistanceRange(*datum, true, 0, smallest, largest)) return;
-    record.SetGeometricValue(largest - smallest, false);
+    Tolerances[ParallelismRecord].SetGeometricValue(largest - smallest, false);
 }
 
 void TRegressionLine::EvaluateAngularity() {
     auto& record = Tolerances[AngularityRecord];
-    if (!AsLine(record.Datum)) return;
-    BuildAngularReference(record.Datum);
-    const TLine* reference = AsLine(record.Reference.get());
+    const TLine* reference = BuildAngularReference(record.Datum);
     double smallest = 0.0, largest = 0.0;
     if (!reference || !DistanceRange(*reference, true, 0, smallest, largest)) return;
     record.SetGeometricValue(largest - smallest, false);
@@ -75,7 +64,7 @@ void TRegressionLine::EvaluateAngularity() {
 
 void TRegressionLine::EvaluatePerpendicularity() {
     auto& record = Tolerances[PerpendicularityRecord];
-    const TLine* datum = AsLine(record.Datum);
+    const TLine* datum = DatumLine(PerpendicularityRecord);
     // Without input points there is no point to build the reference through.
     if (!datum || InputPoints.empty()) return;
     const TPoint2D& first = InputPoints.front();
