@@ -276,17 +276,11 @@ void TBSpline::UpdatePixelBox() {
 }
 
 void TBSpline::IndexPoints() {
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        Points[i].HitPart = static_cast<int>(i);
+    IndexPointList(Points);
 }
 
 bool TBSpline::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    for (std::size_t i = 0; i < Points.size(); ++i)
-        if (Points[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i);
-            return true;
-        }
-    return false;
+    return HitTestPoints(Points, probe, hit);
 }
 
 // Tree and result table

@@ -24,19 +24,12 @@ std::vector<TCurveXY> PixelPositions(std::span<const TPoint2D> points) {
 
 void IndexCentreAndPoints(TPoint2D& centre, std::span<TPoint2D> points) {
     centre.HitPart = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        points[i].HitPart = static_cast<int>(i) + 1;
+    IndexPointList(points, 1);
 }
 
 bool HitCentreOrPoint(const TPoint2D& centre, std::span<const TPoint2D> points, const TPoint2D& probe,
                       TPoint2D& hit) {
-    if (centre.HitTest(probe, hit)) return true;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (points[i].HitTest(probe, hit)) {
-            hit.HitPart = static_cast<int>(i) + 1;
-            return true;
-        }
-    return false;
+    return centre.HitTest(probe, hit) || HitTestPoints(points, probe, hit, 1);
 }
 
 void TCentredCurve::SetPointCount(int n) {

@@ -80,6 +80,3 @@ int TakeInputPoints(TGeometricSet& set, TCalibrate* calibration, int distinct,
     return kPointsAccepted;
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-    return std::ranges::all_of(values, [](double v) { return std::isfinite(v); });
-}

@@ -4,7 +4,6 @@
 
 #include "point2d.h"
 
-#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -38,9 +37,6 @@ bool AllPointsOnLine(std::span<const TPoint2D> points, const TLine& line);
 // kPointsAccepted.
 constexpr int kPointsAccepted = -1;
 int TakeInputPoints(TGeometricSet& set, TCalibrate* calibration, int distinct, std::vector<TPoint2D>& points);
-
-// Whether every value is finite, as the image records must be before an element takes them.
-bool AllFinite(std::initializer_list<double> values);
 
 // Whether the points lie on the set's working regression line, fitted through them and placed
 // on the drawing, as the inputs test collinear picks.

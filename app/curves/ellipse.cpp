@@ -353,13 +353,8 @@ void TEllipse::IndexPoints() {
 }
 
 bool TEllipse::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
-    if (HitCentreOrPoint(Center, Points, probe, hit)) return true;
-    for (std::size_t j = 0; j < AxisEnds.size(); ++j)
-        if (AxisEnds[j].HitTest(probe, hit)) {
-            hit.HitPart = GetPointCount() + static_cast<int>(j) + 1;
-            return true;
-        }
-    return false;
+    return HitCentreOrPoint(Center, Points, probe, hit) ||
+           HitTestPoints(AxisEnds, probe, hit, GetPointCount() + 1);
 }
 
 // Tree and result table

@@ -40,11 +40,6 @@ bool PerpendicularDistance(const TPoint2D& point, const TLine& line, double& dis
     return true;
 }
 
-void UniteRealBox(TRealRect& box, const TRealRect& a, const TRealRect& b) {
-    box = {std::min(a.Left, b.Left), std::max(a.Top, b.Top), std::max(a.Right, b.Right),
-           std::min(a.Bottom, b.Bottom)};
-}
-
 } // namespace
 
 TParallelLine::TParallelLine() {
@@ -339,7 +334,7 @@ bool TParallelLine::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
 void TParallelLine::UpdateRealBox() {
     FirstLine.UpdateRealBox();
     SecondLine.UpdateRealBox();
-    UniteRealBox(RealBox, FirstLine.RealBox, SecondLine.RealBox);
+    RealBox = UniteRealBoxes(FirstLine.RealBox, SecondLine.RealBox);
 }
 
 void TParallelLine::UpdatePixelBox() {

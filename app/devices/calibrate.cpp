@@ -34,12 +34,6 @@ Frame MakeFrame(const std::vector<Pair>& points) {
     return f;
 }
 
-bool AllFinite(const double* values, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(values[i])) return false;
-    return true;
-}
-
 // Solves the normal equations (A^T A) c = A^T b by Cholesky decomposition. Refuses when a pivot
 // falls below 1e-12 of the largest diagonal element: the points do not determine the model.
 bool SolveNormalEquations(const Matrix& a, const Matrix& b, std::vector<double>& c) {
@@ -78,7 +72,7 @@ bool SolveNormalEquations(const Matrix& a, const Matrix& b, std::vector<double>&
             s -= n(m, i) * c[m];
         c[i] = s / n(i, i);
     }
-    return AllFinite(c.data(), k);
+    return AllFinite(c);
 }
 
 // Frames of the fit's inputs and targets; inputs without spread cannot determine any model.
@@ -132,7 +126,7 @@ bool FitPolynomial(const std::vector<Pair>& in, const std::vector<Pair>& out, bo
     double q[12];
     QuadraticToRaw(full, fin, fout.cx, fout.scale, q);
     QuadraticToRaw(full + 6, fin, fout.cy, fout.scale, q + 6);
-    if (!AllFinite(q, 12)) return false;
+    if (!AllFinite(q)) return false;
     if (linearOnly) {
         const double linear[6] = {q[3], q[4], q[5], q[9], q[10], q[11]};
         std::copy(linear, linear + 6, coeff);
@@ -189,7 +183,7 @@ bool FitProjective(const std::vector<Pair>& in, const std::vector<Pair>& out, do
     if (!(std::fabs(last) > 1e-12 * largest)) return false;
     const double m[8] = {raw[0][0] / last, raw[0][1] / last, raw[0][2] / last, raw[1][0] / last,
                          raw[1][1] / last, raw[1][2] / last, raw[2][0] / last, raw[2][1] / last};
-    if (!AllFinite(m, 8)) return false;
+    if (!AllFinite(m)) return false;
     std::copy(m, m + 8, coeff);
     return true;
 }
@@ -210,7 +204,7 @@ bool SplitPoints(const std::vector<TImgPoint>& points, int needed, std::vector<P
     if (static_cast<int>(points.size()) < needed || DistinctPixelPositions(points) < needed) return false;
     for (const TImgPoint& p : points) {
         const double v[4] = {p.PixelX, p.PixelY, p.RealX, p.RealY};
-        if (!AllFinite(v, 4)) return false;
+        if (!AllFinite(v)) return false;
         pixels.push_back({p.PixelX, p.PixelY});
         stage.push_back({p.RealX, p.RealY});
     }

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "tolerance.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,12 @@ struct TRealRect {
     double Bottom = 0.0;
     friend bool operator==(const TRealRect&, const TRealRect&) = default;
 };
+
+// The box holding both boxes (Y upward: Top is the larger Y).
+inline TRealRect UniteRealBoxes(const TRealRect& a, const TRealRect& b) {
+    return {std::min(a.Left, b.Left), std::max(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
 
 class TElement {
 public:

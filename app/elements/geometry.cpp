@@ -88,3 +88,9 @@ bool CrossProduct3(double out[3], const double a[3], const double b[3]) {
 bool IsNonNegative(double x) {
     return x >= 0;
 }
+
+bool AllFinite(std::span<const double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Free geometry helpers shared by the elements, the part coordinate system and the tools.
 
+#include <initializer_list>
+#include <span>
 #include <string>
 
 class TImgPoint;
@@ -36,3 +38,9 @@ bool CrossProduct3(double out[3], const double a[3], const double b[3]);
 
 // True when x >= 0; false for NaN.
 bool IsNonNegative(double x);
+
+// Whether every value is finite: no NaN or infinity may enter a record, an element or a file.
+bool AllFinite(std::span<const double> values);
+inline bool AllFinite(std::initializer_list<double> values) {
+    return AllFinite(std::span(values.begin(), values.size()));
+}

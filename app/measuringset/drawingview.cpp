@@ -148,16 +148,8 @@ void TGeometricSet::ComputeRawExtent() {
     bool first = true;
     for (const auto& element : Elements) {
         if (!element) continue;
-        const TRealRect& box = element->RealBox;
-        if (first) {
-            Extent = box;
-            first = false;
-            continue;
-        }
-        Extent.Left = std::min(Extent.Left, box.Left);
-        Extent.Top = std::max(Extent.Top, box.Top);
-        Extent.Right = std::max(Extent.Right, box.Right);
-        Extent.Bottom = std::min(Extent.Bottom, box.Bottom);
+        Extent = first ? element->RealBox : UniteRealBoxes(Extent, element->RealBox);
+        first = false;
     }
 }
 

@@ -4,17 +4,10 @@
 #include "geometricset.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
 constexpr double kManualPi = 3.1415926535;
-
-bool AllFinite(std::initializer_list<double> values) {
-    for (double value : values)
-        if (!std::isfinite(value)) return false;
-    return true;
-}
 
 // The typed part position (in the set's unit) as machine millimetres in the record's point.
 // The grid is held in the set's unit too, so the conversion to millimetres comes after the

@@ -170,10 +170,7 @@ void TTwoLineCrossPoint::Update(const TLine& first, const TLine& second) {
 }
 
 void TTwoLineCrossPoint::ComputeLinesBox() {
-    const TRealRect& a = FirstLine.RealBox;
-    const TRealRect& b = SecondLine.RealBox;
-    LinesBox = {std::min(a.Left, b.Left), std::max(a.Top, b.Top), std::max(a.Right, b.Right),
-                std::min(a.Bottom, b.Bottom)};
+    LinesBox = UniteRealBoxes(FirstLine.RealBox, SecondLine.RealBox);
 }
 
 int TTwoLineCrossPoint::ClassifyCrossing() const {
