@@ -139,15 +139,13 @@ void TImgPointGroup::Write(std::ostream& out) const {
 void TImgPointGroup::Read(std::istream& in) {
     int count = 0;
     if (!tavro::ReadNumber(in, count) || count <= 0) return;
-    const std::streamoff left = tavro::CharsLeft(in);
-    std::vector<TImgPoint> read;
-    if (left >= 0) {
-        if (static_cast<unsigned long long>(count) * kMinPointChars > static_cast<unsigned long long>(left)) {
-            in.setstate(std::ios::failbit);
-            return;
-        }
-        read.reserve(static_cast<std::size_t>(count));
+    // A negative count reads as none; a count beyond the data left fails before anything is kept.
+    if (!tavro::CountFits(in, count, kMinPointChars)) {
+        in.setstate(std::ios::failbit);
+        return;
     }
+    std::vector<TImgPoint> read;
+    if (tavro::CharsLeft(in) >= 0) read.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         TImgPoint point;
         point.Read(in);

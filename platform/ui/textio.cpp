@@ -82,14 +82,16 @@ std::streamoff CharsLeft(std::istream& in) {
     return end - here;
 }
 
+bool CountFits(std::istream& in, int count, std::size_t minCharsPerItem) {
+    const std::streamoff left = CharsLeft(in);
+    return left < 0 || count <= 0 || minCharsPerItem == 0 ||
+           static_cast<unsigned long long>(count) * minCharsPerItem <= static_cast<unsigned long long>(left);
+}
+
 bool ReadCount(std::istream& in, int& out, std::size_t minCharsPerItem) {
     int count = 0;
     if (!ReadNumber(in, count)) return false;
-    if (count < 0) return Fail(in);
-    const std::streamoff left = CharsLeft(in);
-    if (left >= 0 && minCharsPerItem > 0 &&
-        static_cast<unsigned long long>(count) * minCharsPerItem > static_cast<unsigned long long>(left))
-        return Fail(in);
+    if (count < 0 || !CountFits(in, count, minCharsPerItem)) return Fail(in);
     out = count;
     return true;
 }

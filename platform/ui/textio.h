@@ -30,6 +30,11 @@ bool ReadCount(std::istream& in, int& out, std::size_t minCharsPerItem);
 // Characters left to read, or -1 when the stream cannot tell.
 std::streamoff CharsLeft(std::istream& in);
 
+// Whether count items of at least minCharsPerItem characters each can still follow in the stream
+// (true when the stream cannot tell); a count read by hand is checked here before anything is
+// reserved for it.
+bool CountFits(std::istream& in, int count, std::size_t minCharsPerItem);
+
 // One line, without its line end; a trailing '\r' (CRLF files) is dropped.
 bool ReadTextLine(std::istream& in, std::string& out);
 
