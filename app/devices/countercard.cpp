@@ -69,8 +69,9 @@ bool TCounterCard::SearchOwnRefMarks(std::initializer_list<SearchStep> steps, in
     // The mark is found on the bare counter: no sign, no table and no plane frame in between.
     const bool configured = Compensation.Configured;
     const std::array<bool, 3> signs = RulerSign;
+    const std::array<bool, 3> active = Compensation.Active;
     const bool plane = PlaneTransform.Enabled;
-    if (configured) Compensation.EnableCompensation(false);
+    Compensation.EnableCompensation(false);
     RulerSign = {false, false, false};
     PlaneTransform.Enabled = false;
 
@@ -88,8 +89,12 @@ bool TCounterCard::SearchOwnRefMarks(std::initializer_list<SearchStep> steps, in
 
     RulerSign = signs;
     PlaneTransform.Enabled = plane;
-    // As after every search: each axis with a table is corrected again.
-    if (configured) Compensation.EnableCompensation(true);
+    // On a machine configured for compensation every axis with a table is corrected again, as
+    // after every search; otherwise the operator's own choice comes back.
+    if (configured)
+        Compensation.EnableCompensation(true);
+    else
+        Compensation.Active = active;
     return found;
 }
 

@@ -84,8 +84,8 @@ protected:
 
     // The reference-mark searches of the readers with their own counters: arm the mark, tell the
     // operator, wait (letting the window run, polling every pollMs) until the axis reads above 0,
-    // tell the operator. Signs, compensation (when configured) and the plane frame are off during
-    // the search and restored afterwards, also when the operator cancels.
+    // tell the operator. Signs, compensation and the plane frame are off during the search and
+    // restored afterwards, also when the operator cancels.
     bool SearchOwnRefMarkXY(int pollMs);
     bool SearchOwnRefMarkZ(int pollMs);
 

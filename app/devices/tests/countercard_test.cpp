@@ -254,6 +254,18 @@ TEST_F(RefMarkTest, CancellingEndsTheSearchWithSignsCompensationAndPlaneRestored
     waits.CancelAfter(1);
     EXPECT_FALSE(card.SearchRefMarkZ());
     ExpectRestored();
+
+    // Switched on by hand on a machine not configured for it: the table is off during the search
+    // and the operator's choice comes back.
+    card.Compensation.Configured = false;
+    card.Compensation.TablePresent[2] = true;
+    card.Compensation.Active = {false, false, true};
+    bool tableDuringWait = false;
+    waits.OnPoll = [&](const tavro::WaitScript::Call&) { tableDuringWait |= card.Compensation.Active[2]; };
+    waits.CancelAfter(1);
+    EXPECT_FALSE(card.SearchRefMarkZ());
+    EXPECT_FALSE(tableDuringWait);
+    EXPECT_EQ(card.Compensation.Active, (std::array<bool, 3>{false, false, true}));
 }
 
 TEST_F(RefMarkTest, TheWindowsTimersRunDuringTheWait) {
