@@ -3,15 +3,6 @@
 
 #include "geometricset.h"
 
-void TGeometricSet::ConstructPoint(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructLine(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructCircle(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructRectangle(int, int) {
     const TViewScope scope(*this);
 }

@@ -1,8 +1,14 @@
 #include "constructed.h"
 
+#include "kdmessage.h"
 #include "line.h"
+#include "services.h"
 
 #include <cmath>
+
+void ShowTableMessage(int index) {
+    tavro::MessageBox(MessageTable().Text(index), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
 
 TPoint2D GlobalPoint(double x, double y) {
     TPoint2D point;

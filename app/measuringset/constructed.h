@@ -12,6 +12,10 @@
 class TCanvas;
 class TLine;
 
+// Message text index in a modal box with the table's caption and an OK button: the tools' and
+// the constructions' messages.
+void ShowTableMessage(int index);
+
 // A default point at a global position, as the crossings give their points.
 TPoint2D GlobalPoint(double x, double y);
 

@@ -143,6 +143,7 @@ void TGeometricSet::ResetPickStates() {
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;
+    MadeInputs.fill(nullptr);
 }
 
 // Lookups
