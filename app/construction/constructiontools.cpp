@@ -12,9 +12,6 @@ void TGeometricSet::ConstructEllipse(int, int) {
 void TGeometricSet::ConstructLineMidPoint(int, int) {
     const TViewScope scope(*this);
 }
-void TGeometricSet::ConstructCenterToCenterDistance(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructTwoLineCrossPoint(int, int) {
     const TViewScope scope(*this);
 }
@@ -25,9 +22,6 @@ void TGeometricSet::ConstructCenterToLineDistance(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructCirclesIntersection(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructCentralLine(int, int) {
@@ -49,8 +43,5 @@ void TGeometricSet::ConstructPointGroup(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructWidth(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructTwoCircleTangentLine(int, int) {
     const TViewScope scope(*this);
 }

@@ -49,16 +49,6 @@ public:
     void Prompt(long long taken, long long needed, const char* suffix) const;
     // ShowNewElement after a real append only, so no element gets a second tree node.
     bool Show(bool appended) const;
-    // The second result of a construction: a new element through work's Create, flagged
-    // IsSecondProduct, shaped, appended and shown.
-    template <class T, class Shape> bool AppendSecond(const T& work, Shape shape) const {
-        const bool appended = AppendShaped(work, Canvas(), set_, [&](T& element) {
-            element.IsSecondProduct = true;
-            return shape(element);
-        });
-        return Show(appended);
-    }
-
     TCanvas* Canvas() const { return set_.DrawingCanvas(); }
     TGeometricSet& Set() const { return set_; }
     int X() const { return x_; }

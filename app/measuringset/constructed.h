@@ -38,11 +38,13 @@ bool AppendShaped(const T& work, TCanvas* canvas, TGeometricSet& set, Shape shap
 }
 
 // A new point of point's class carrying only its global X and Y, in pixels through the set's
-// grid.
-bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set);
+// grid; secondProduct marks it as the second result of its construction.
+bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set,
+                         bool secondProduct = false);
 
 // For the constructions whose result is a segment held in a working instance of a class derived
 // from TLine: a new line through work's Create carrying work's start and end points, with its
 // middle point, length and extents, in pixels through the set's grid. False, with nothing
 // appended, also when the set is missing or the line's length would not be finite.
-bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set);
+// secondProduct marks it as the second result of its construction.
+bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set, bool secondProduct = false);

@@ -46,6 +46,7 @@ class TAutoInspection;
 class TCalibrate;
 class TSpcSeam;
 class TQuantityPublisher;
+class TDistanceMethodSeam;
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
@@ -424,6 +425,8 @@ public:
             if (element.get() == made) return dynamic_cast<T*>(element.get());
         return nullptr;
     }
+    // The distance dialog of the two distance tools; null: each keeps its last method.
+    TDistanceMethodSeam* DistanceDialog = nullptr;
     // Whether constructions are recorded as learning steps of the measurement document: never
     // while there is no document, and not before the document offers its learning state.
     bool RecordsConstructions() const;
