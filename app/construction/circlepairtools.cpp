@@ -85,7 +85,8 @@ private:
 
     TCirclePair Complete() {
         if (flags_[kFitted1] && flags_[kPicked1]) {
-            TCircle* fitted = set_.FindMadeInput<TCircle>(0);
+            // The circle fitted last: the second when this click fitted it.
+            TCircle* fitted = set_.FindMadeInput<TCircle>(flags_[kFitted2] ? 1 : 0);
             if (!fitted) return Restart();
             kept1_.GlobalToPixel(&set_.Grid);
             // The fitted circle is the picked one: it stays the one circle held.
@@ -113,10 +114,7 @@ private:
 
     // Nothing given: flags, handles, points and counter cleared, the first prompt written.
     TCirclePair Restart() {
-        pick_.EndPoints();
-        flags_.fill(false);
-        set_.MadeInputs.fill(nullptr);
-        pick_.Prompt(0, 2 * N(), ":0/2");
+        pick_.RestartTwoInputs(flags_, 2 * N());
         return {};
     }
 

@@ -24,22 +24,7 @@ void TGeometricSet::ConstructCenterToLineDistance(int, int) {
 void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {
     const TViewScope scope(*this);
 }
-void TGeometricSet::ConstructCentralLine(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructPointCircleTangentLines(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructRegressionLine(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructArc(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructBSpline(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructPointGroup(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructWidth(int, int) {

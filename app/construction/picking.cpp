@@ -120,9 +120,72 @@ TCircle* TPicking::AppendFittedCircle() const {
     return added ? appended : nullptr;
 }
 
+TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, TLine*& made, bool sameMessage,
+                                         bool withCrossPoint) const {
+    made = nullptr;
+    ++PointsTaken;
+    // The first point is gone (the list was emptied elsewhere): this pick starts again.
+    if (PointsTaken == 2 && set_.InputPoints.empty()) PointsTaken = 1;
+    TPoint2D point;
+    if (PointsTaken == 1) {
+        const bool taken = TakePoint(point, withCrossPoint);
+        if (taken) {
+            // Room for both points, so the second does not move the first: a point copy takes
+            // the name "Point2D", and the first may carry another.
+            set_.InputPoints.reserve(2);
+            KeepInputPoint(point);
+        } else {
+            PointsTaken = 0;
+        }
+        prompt();
+        return taken ? TStep::Taken : TStep::Refused;
+    }
+    if (PointsTaken != 2) return TStep::Refused;
+    const bool taken = TakePoint(point, withCrossPoint);
+    // Two points are told apart by their pixels only.
+    const bool samePixel = taken && point.SamePixel(set_.InputPoints.front());
+    if (!taken || samePixel) {
+        PointsTaken = 1;
+        prompt();
+        if (samePixel && sameMessage) ShowTableMessage(kMsgSameInputPoint);
+        return TStep::Refused;
+    }
+    KeepInputPoint(point);
+    made = AppendLineThroughInputPoints();
+    PointsTaken = 0;
+    prompt();
+    return TStep::Complete;
+}
+
+TLine* TPicking::AppendLineThroughInputPoints() const {
+    TLine* appended = nullptr;
+    const bool added =
+        set_.InputPoints.size() >= 2 && AppendShaped(set_.WorkLine, Canvas(), set_, [&](TLine& line) {
+            CopyWholePoint(line.StartPoint, set_.InputPoints[0]);
+            CopyWholePoint(line.EndPoint, set_.InputPoints[1]);
+            line.UpdateMiddlePoint();
+            line.UpdateLengthAndDeltas();
+            line.GlobalToPixel(&set_.Grid);
+            line.UpdateRealBox();
+            line.UpdatePixelBox();
+            appended = &line;
+            return true;
+        });
+    set_.InputPoints.clear();
+    Show(added);
+    return added ? appended : nullptr;
+}
+
 void TPicking::KeepInputPoint(const TPoint2D& point) const {
     set_.InputPoints.push_back(point);
     set_.InputPoints.back().Name = point.Name;
+}
+
+void TPicking::RestartTwoInputs(std::array<bool, 4>& flags, long long total) const {
+    EndPoints();
+    flags.fill(false);
+    set_.MadeInputs.fill(nullptr);
+    Prompt(0, total, ":0/2");
 }
 
 void TPicking::EndPoints() const {

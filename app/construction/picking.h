@@ -44,6 +44,20 @@ public:
 
     // The point appended to InputPoints whole, its type name included.
     void KeepInputPoint(const TPoint2D& point) const;
+    // One click of a line given by two points (PointsTaken 0 or 1 before it): the point taken into
+    // InputPoints, a second point on the first one's pixel refused (sameMessage: with message
+    // text 1), prompt written after the pick. Complete: the line through both points was made
+    // (appended and shown; made is null only when nothing could be appended). Other counts take
+    // nothing. withCrossPoint as for TakePoint.
+    TStep TakeLinePoints(const std::function<void()>& prompt, TLine*& made, bool sameMessage = false,
+                         bool withCrossPoint = false) const;
+    // A new line from the first two points of InputPoints (whole points, type names kept), with
+    // its middle point, length and extents, placed on the drawing, appended and shown; the input
+    // points emptied. Null when nothing was appended.
+    TLine* AppendLineThroughInputPoints() const;
+    // The completion reset of a tool with two inputs: points, flags and made inputs dropped, the
+    // prompt 0/total ":0/2".
+    void RestartTwoInputs(std::array<bool, 4>& flags, long long total) const;
     // The input of points is over: list emptied, counter 0.
     void EndPoints() const;
     void Prompt(long long taken, long long needed, const char* suffix) const;
