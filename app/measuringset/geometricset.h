@@ -15,6 +15,7 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "matrix.h"
+#include "methodinspection.h"
 #include "middlepointline.h"
 #include "middleseparateline.h"
 #include "parallelline.h"
@@ -152,6 +153,9 @@ public:
     TImgPoint LastPosition;
     // The main window's measurement document.
     TAutoInspection* Document = nullptr;
+    // The step the construction and coordinate tools fill in the document's learning state and
+    // commit to the document.
+    TAutoMethodInspection RecordStep;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
