@@ -6,6 +6,7 @@
 
 #include "methodinspection.h"
 #include "point2d.h"
+#include "spcseam.h"
 
 #include <cstdint>
 #include <fstream>
@@ -29,10 +30,22 @@ class TMyKz;
 class TJoyStick;
 class TSpeedButton;
 class TTrackBar;
-class TCompanionLink;
 
-class TAutoInspection {
+// The companion program's link: the main window implements it over its local-socket server.
+class TCompanionLink {
 public:
+    // Empties the link's texts, adds the three in order and announces them as new data.
+    virtual void PublishDdeValues(const std::string& text, const std::string& item, const std::string& value) = 0;
+
+protected:
+    ~TCompanionLink() = default;
+};
+
+class TAutoInspection : public TQuantityPublisher {
+public:
+    // Longest wait for the companion's acknowledgement of a posted value.
+    static constexpr int CompanionWaitMs = 10000;
+
     std::int8_t MeasureFailureMethod = 0;
     std::uint8_t ReplayImagePending = 0;
     TComboBox* ZoomBox = nullptr;
@@ -97,6 +110,33 @@ public:
     // The icon (0 up, then clockwise in 45-degree steps) of the direction of (x, y), Y up.
     static int DirectionIcon(double x, double y);
 
+    // ---- SPC steps (spcposting.cpp) ----
+    // Posts the current value of the step's quantity of its element to its SPC item, after a
+    // 50 ms pause. With DdeOn it then waits for the companion (at most CompanionWaitMs): false
+    // when StopWaiting ended the wait, true otherwise; a post from inside a wait does not wait.
+    bool PostSpcStep(const TAutoMethodInspection& step);
+    // The result file line and the companion publication of a posted value, each when switched on.
+    void PublishValue(int item, double value) override;
+
+    // ---- Coordinate-system steps (framesteps.cpp) ----
+    // Back to the machine frame: no frame kind, angle 0, view reset and fitted, work list empty.
+    void ResetToMachineFrame();
+    void EvaluateTranslateStep(TAutoMethodInspection& step);
+    void EvaluateRotateStep(TAutoMethodInspection& step);
+    void EvaluatePointLineTransform1Step(TAutoMethodInspection& step);
+    void EvaluateTwoPointsMidpointStep(TAutoMethodInspection& step);
+    void EvaluatePointLineTransform2Step(TAutoMethodInspection& step);
+    void EvaluateTwoLinesIntersectionStep(TAutoMethodInspection& step);
+    void Evaluate2PointsFormXStep(TAutoMethodInspection& step);
+    void Evaluate2PointsFormYStep(TAutoMethodInspection& step);
+    void EvaluatePanAfterRotateStep(TAutoMethodInspection& step);
+    // Appends the step's picks to PointTables, mapped into the last block of ElementTotal
+    // elements.
+    void LoadStepPoints(const TAutoMethodInspection& step);
+    // The point entry i of PointTables names inside its element; null when the entry, its
+    // element or its point number names none.
+    const TPoint2D* GetTablePoint(int i) const;
+
     // ---- The step list (steplist.cpp) ----
     // Appends the step's line to StepList; nothing for an index that names no step.
     void ListStep(int stepIndex);
@@ -108,4 +148,12 @@ public:
     std::string PointTableText(int stepIndex) const;
     // " <No.n> " of the step's frame number.
     std::string FrameNumberText(int stepIndex) const;
+
+private:
+    // Kinds 55 to 60: the rotated and translated frame from the step's picks.
+    void EvaluateRotatedFrameStep(TAutoMethodInspection& step, int kind);
+    // An evaluation that cannot finish leaves the machine frame, not a frame without origin.
+    void EndEvaluationEarly();
+
+    bool waiting_ = false; // PostSpcStep waits for the companion
 };
