@@ -15,6 +15,7 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "matrix.h"
+#include "methodinspection.h"
 #include "middlepointline.h"
 #include "middleseparateline.h"
 #include "parallelline.h"
@@ -158,6 +159,9 @@ public:
     TImgPoint LastPosition;
     // The main window's measurement document.
     TAutoInspection* Document = nullptr;
+    // The step the construction and coordinate tools fill in the document's learning state and
+    // commit to the document.
+    TAutoMethodInspection RecordStep;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
@@ -485,6 +489,9 @@ public:
     void SetPartOriginFromLine(double x, double y, double x1, double y1, double x2, double y2);
     // Part to machine coordinates for a row vector [u, v, 1].
     Matrix GetFrameMatrix() const;
+    // Converts a pending rotated origin at once, so local coordinates and the frame calls are
+    // right even when the view does not move the drawn origin.
+    void ConvertPendingOrigin();
 
 private:
     // The prompt "0/<picks><suffix>" of a construction mode; empty for other modes.
@@ -500,9 +507,6 @@ private:
     bool TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) const;
     // Modes 1004 to 1009: one pick counted in FramePickCount.
     void RunRotatedFrameTool(std::int16_t mode, int x, int y);
-    // Converts a pending rotated origin at once, so local coordinates and the frame calls are
-    // right even when the view does not move the drawn origin.
-    void ConvertPendingOrigin();
     // Fit, result refresh, idle mode and every element into the new frame.
     void FinishFrame();
 };

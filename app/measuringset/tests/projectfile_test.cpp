@@ -1,4 +1,5 @@
 #include "projectfile.h"
+#include "readonlyfolder.h"
 
 #include "geometricset.h"
 #include "imagerecords.h"
@@ -62,32 +63,6 @@ std::vector<std::string> Names(const TGeometricSet& set) {
         names.push_back(element->GetName());
     return names;
 }
-
-// Makes a folder immutable while alive, where the file system allows it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {}
-    ~ReadOnlyFolder() {
-        if (set_) Change(false);
-    }
-    bool Set() { return set_ = Change(true); }
-
-private:
-    bool Change(bool on) const {
-        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    fs::path folder_;
-    bool set_ = false;
-};
 
 // A mark whose text form breaks off half-way, as a full disk does.
 class TFailingMark : public TTestMark {
