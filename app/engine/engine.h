@@ -139,6 +139,41 @@ public:
     // for an empty region.
     void FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const;
 
+    // ---- Sub-pixel refinement and fits ----
+    // Moves the point's pixel position onto the strongest edge of the grey frame within
+    // halfWindow pixels (short vertical, then horizontal scan lines; a later candidate wins only
+    // with a strictly larger gradient peak). False, point unchanged, when no line has an edge.
+    // Contours are found on the binarised WorkImage, but only the grey frame holds the edge's
+    // sub-pixel position: on a binary step every profile is symmetric about a half pixel.
+    bool SubPixelRefine(TImgPoint& point, int halfWindow);
+
+    // Least-squares line through the real positions: y = a x + b when the points spread more
+    // in x, else x = a y + b; ends at the extremes of the independent coordinate, the start
+    // moved to the end nearer the first point. Mean, largest and smallest distance written.
+    // False (record untouched, 700 Hz) for fewer than two points or points that fix no line.
+    bool LeastSquaresLine(const std::vector<TImgPoint>& points, TImgLine& line);
+    // The same line without the exchange of the ends, both ends also mapped to pixels.
+    bool FitContourLine(const std::vector<TImgPoint>& points, TImgLine& line);
+    // Circle through the real positions, one pass dropping the points whose whole-number
+    // deviation is not below the tolerance, then a second fit; form values over all points.
+    bool LeastSquaresCircle(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // The circle of LeastSquaresCircle, then WorkArc from the projections of the first, second
+    // and last point, turned counter-clockwise.
+    bool LeastSquaresArc(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // Circle through the pixel positions, mapped to the stage; no rejection.
+    bool FitCircleInPixels(const std::vector<TImgPoint>& points, TImgCircle& circle);
+    // Circle through the stage positions, keeping the points whose relative deviation from the
+    // first circle is below the tolerance, then a second fit.
+    bool FitCircleInStageFiltered(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // The same rejection on pixel positions; the radius is converted to the stage.
+    bool FitCircleInPixelsFiltered(const std::vector<TImgPoint>& points, TImgCircle& circle,
+                                   double tolerance);
+    // ax * by - bx * ay < 0.
+    static bool CrossProductNegative(double ax, double ay, double bx, double by);
+    // The point `length` from `from` towards `towards` (real positions); `from` itself when the
+    // two coincide.
+    static TImgPoint PointAtDistanceTowards(const TImgPoint& from, const TImgPoint& towards, double length);
+
     void PointInRectangle();               // code 1
     void LineInRectangle();                // code 2
     void LineInRectangleLocked();          // code 2, lock mode
@@ -174,4 +209,10 @@ private:
     std::int32_t ChooseThreshold(bool choose);
     // Binarises GrayRoi at Threshold (and inverts it) when a tool asked for it.
     void BinariseRegion(bool invert);
+    // The line of LeastSquaresLine and FitContourLine, written into the record; false when it
+    // fails (no beep).
+    bool FitLineTo(const std::vector<TImgPoint>& points, TImgLine& line);
+    // Mappings through Calibration; nothing without one.
+    void ToStage(TImgPoint& point) const;
+    void ToImage(TImgPoint& point) const;
 };

@@ -78,6 +78,23 @@ void BM_PointInRectangle(benchmark::State& state) {
 }
 BENCHMARK(BM_PointInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// 2,000 contour points of the part moved onto their edges (eight scan lines each).
+void BM_SubPixelRefine2000(benchmark::State& state) {
+    TMeasure engine;
+    Prepare(engine, 1, PartFrame());
+    engine.RunTool();
+    std::vector<TImgPoint> contour(engine.Points.begin(), engine.Points.begin() + 2000);
+    int refined = 0;
+    for (auto _ : state) {
+        refined = 0;
+        for (TImgPoint point : contour)
+            refined += engine.SubPixelRefine(point, 2);
+        benchmark::DoNotOptimize(refined);
+    }
+    state.counters["refined"] = refined;
+}
+BENCHMARK(BM_SubPixelRefine2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 } // namespace
 
 BENCHMARK_MAIN();
