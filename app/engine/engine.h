@@ -31,6 +31,8 @@ struct TBoundaryCurve {
     std::vector<TRegionPixel> pixels;
 };
 
+class TArcAngleTable;
+
 class TMeasure {
 public:
     TMeasure();
@@ -134,10 +136,14 @@ public:
     void RunTool();
 
     // The two blob passes of the rectangle tools over the binarised region: the outlines of the
-    // objects of at least MinBlobArea with more than 50 boundary pixels, drawn without the
-    // region's border, split into connected curves of at least 5 pixels, largest first. Nothing
-    // for an empty region.
-    void FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const;
+    // objects (pixels above `objectLimit`) of at least MinBlobArea with more than 50 boundary
+    // pixels, drawn without the region's border, split into connected curves of at least 5
+    // pixels, largest first. Nothing for an empty region. Returns the objects the first pass
+    // kept. The limit is Threshold unless a tool chooses its own.
+    std::uint32_t FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const {
+        return FindBoundaryCurves(curves, static_cast<unsigned char>(Threshold & 0xFF));
+    }
+    std::uint32_t FindBoundaryCurves(std::vector<TBoundaryCurve>& curves, unsigned char objectLimit) const;
 
     // ---- Sub-pixel refinement and fits ----
     // Moves the point's pixel position onto the strongest edge of the grey frame within
@@ -212,6 +218,15 @@ private:
     // The line of LeastSquaresLine and FitContourLine, written into the record; false when it
     // fails (no beep).
     bool FitLineTo(const std::vector<TImgPoint>& points, TImgLine& line);
+    // The arc's ends and angles from three points on its circle (about arc.Center, real
+    // coordinates): start and end exchanged when start, middle, end turn clockwise, so the arc
+    // runs counter-clockwise; angles in degrees with the short pi the arcs always used.
+    static void SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle, TImgPoint end);
+    // The arc record of a curve whose circle FitCircle holds, appended to Arcs.
+    void FileArc(const TBoundaryCurve& curve, TArcAngleTable& angles);
+    // A contour pixel of the region as a frame point, refined and mapped to the stage; false
+    // when the refinement finds no edge.
+    bool RefinedStagePoint(const TRegionPixel& pixel, int halfWindow, TImgPoint& point);
     // Mappings through Calibration; nothing without one.
     void ToStage(TImgPoint& point) const;
     void ToImage(TImgPoint& point) const;

@@ -286,19 +286,24 @@ bool TMeasure::LeastSquaresArc(const std::vector<TImgPoint>& points, TImgCircle&
     TImgPoint p1 = PointAtDistanceTowards(circle.Center, points.front(), fit->r);
     TImgPoint p2 = PointAtDistanceTowards(circle.Center, points[1], fit->r);
     TImgPoint p3 = PointAtDistanceTowards(circle.Center, points.back(), fit->r);
-    if (CrossProductNegative(p2.RealX - p1.RealX, p2.RealY - p1.RealY, p3.RealX - p1.RealX,
-                             p3.RealY - p1.RealY))
-        std::swap(p1, p3);
-    const double start = VectorAngle(p1.RealX - c.X, p1.RealY - c.Y);
-    const double end = VectorAngle(p3.RealX - c.X, p3.RealY - c.Y);
-    double sweep = end - start;
-    if (sweep <= 0) sweep += kArcTwoPi;
-    WorkArc.ArcAngle = sweep * (1 / kArcPi) * 180;
-    WorkArc.FirstPointAngle = start * (1 / kArcPi) * 180;
-    WorkArc.SecondPointAngle = end * (1 / kArcPi) * 180;
-    WorkArc.ArcLength = WorkArc.ArcAngle * fit->r * (1.0 / 180) * kArcPi;
-    WorkArc.ArcPoints = {p1, p3, p2};
+    SetArcEnds(WorkArc, p1, p2, p3);
     return Beeped(true);
+}
+
+void TMeasure::SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle, TImgPoint end) {
+    if (CrossProductNegative(middle.RealX - start.RealX, middle.RealY - start.RealY, end.RealX - start.RealX,
+                             end.RealY - start.RealY))
+        std::swap(start, end);
+    const TImgPoint& c = arc.Center;
+    const double as = VectorAngle(start.RealX - c.RealX, start.RealY - c.RealY);
+    const double ae = VectorAngle(end.RealX - c.RealX, end.RealY - c.RealY);
+    double sweep = ae - as;
+    if (sweep <= 0) sweep += kArcTwoPi;
+    arc.ArcAngle = sweep * (1 / kArcPi) * 180;
+    arc.FirstPointAngle = as * (1 / kArcPi) * 180;
+    arc.SecondPointAngle = ae * (1 / kArcPi) * 180;
+    arc.ArcLength = arc.ArcAngle * arc.Radius * (1.0 / 180) * kArcPi;
+    arc.ArcPoints = {start, end, middle};
 }
 
 // ---- Circles through the calibration ----

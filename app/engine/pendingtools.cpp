@@ -2,9 +2,7 @@
 
 #include "engine.h"
 
-void TMeasure::LineInRectangle() {}
 void TMeasure::LineInRectangleLocked() {}
-void TMeasure::ArcInRectangle() {}
 void TMeasure::CircleInRectangle() {}
 void TMeasure::CircleInRectangleLocked() {}
 void TMeasure::EllipseInRectangle() {}

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "scene.h"
+#include "services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,40 @@ void BM_SubPixelRefine2000(benchmark::State& state) {
     state.counters["refined"] = refined;
 }
 BENCHMARK(BM_SubPixelRefine2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A tool on a frame of one scene: rendered once, binarised once, the tool timed.
+template <std::int8_t Code> void RunToolOn(benchmark::State& state, const Scene& scene) {
+    KzImageC24 frame;
+    Render(scene, frame);
+    TMeasure engine;
+    TCalibrate calibration;
+    const View view = FrameView();
+    const double a[6] = {0.01, 0, view.centre.x - 7.995, 0, -0.01, view.centre.y + 5.995};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    engine.Calibration = &calibration;
+    Prepare(engine, Code, frame);
+    tavro::BeepHandler quiet = tavro::SetBeepHandler([](int, int) {});
+    for (auto _ : state) {
+        engine.RunTool();
+        benchmark::ClobberMemory();
+    }
+    tavro::SetBeepHandler(quiet);
+    state.counters["records"] = static_cast<double>(engine.RegressionLines.size() + engine.Arcs.size() +
+                                                    engine.Circles.size() + engine.Ellipses.size());
+}
+
+// One straight edge across the frame, 7 degrees to the rows.
+void BM_LineInRectangle(benchmark::State& state) {
+    RunToolOn<2>(state, Scene{Colour::Gray(205), {Shape::HalfPlane({0, 0.3}, 0.122, Colour::Gray(45))}});
+}
+BENCHMARK(BM_LineInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A disc of r 300 px.
+void BM_ArcInRectangle(benchmark::State& state) {
+    RunToolOn<3>(state, Scene{Colour::Gray(205), {Shape::Disc({0.4, -0.2}, 3.0, Colour::Gray(45))}});
+}
+BENCHMARK(BM_ArcInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 
