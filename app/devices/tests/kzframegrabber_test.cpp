@@ -1,10 +1,16 @@
 #include "kzframegrabber.h"
 
+#include "calibrate.h"
+#include "object.h"
 #include "patternsource.h"
 #include "pause.h"
 #include "picolo32control.h"
+#include "scenes.h"
 #include "services.h"
+#include "simcamerasource.h"
+#include "stagepoint.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -96,7 +102,11 @@ TEST_F(PicoloGrabber, SetsUpEachCameraOnItsInputWithItsStandard) {
             EXPECT_EQ(args, (std::vector<double>{3, double(c.code)}));
         EXPECT_EQ(picolo::RegisteredBuffers(), c.images + 1);
     }
-    EXPECT_EQ(picolo::RegisteredBuffers(), 0); // all released before the board stopped
+    // The last grabber's buffers (gray, then colour) went before its board.
+    const auto names = picolo::Log().Names();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"PicoloReleaseImageBuffer", "PicoloReleaseImageBuffer", "PicoloStop"}));
     EXPECT_EQ(pauses.Pauses(), (std::vector<int>{160, 160, 160}));
 }
 
@@ -207,3 +217,149 @@ TEST_F(PicoloGrabber, GrabsLandInTheImagesOwnPixels) {
 }
 
 } // namespace
+
+namespace {
+
+using tavro::sim::Axis;
+
+// A Picolo grabber looking at the simulated camera of a machine of its own.
+class PicoloOnSimulatedCamera : public ::testing::Test {
+protected:
+    void SetUp() override {
+        picolo::Reset();
+        previous = tavro::vendor::SetPictureSource(source);
+    }
+    void TearDown() override {
+        picolo::Reset();
+        tavro::vendor::SetPictureSource(previous);
+    }
+    static tavro::sim::MachineSettings Quiet() {
+        tavro::sim::MachineSettings settings;
+        settings.noise = 0;
+        return settings;
+    }
+    void Place(double x, double y) {
+        machine.PlaceAt(Axis::X, x);
+        machine.PlaceAt(Axis::Y, y);
+    }
+
+    std::shared_ptr<tavro::sim::ManualClock> clock = std::make_shared<tavro::sim::ManualClock>();
+    tavro::sim::Machine machine{Quiet(), clock};
+    std::shared_ptr<tavro::vendor::SimCameraSource> source = std::make_shared<tavro::vendor::SimCameraSource>(machine);
+    std::shared_ptr<tavro::vendor::PictureSource> previous;
+    tavro::PauseRecorder pauses;
+};
+
+// The linear calibration of the camera's own geometry, anchored at the stage position.
+TCalibrate CalibrationOf(const tavro::sim::CameraGeometry& geometry) {
+    std::vector<TImgPoint> points;
+    for (double u : {50.0, 700.0})
+        for (double v : {40.0, 530.0}) {
+            TImgPoint p;
+            p.PixelX = u;
+            p.PixelY = v;
+            const auto table = geometry.PixelToStage(u, v);
+            p.RealX = table.x;
+            p.RealY = table.y;
+            points.push_back(p);
+        }
+    TCalibrate calibrate;
+    EXPECT_TRUE(calibrate.FitLinear(points));
+    TImgPoint stage;
+    stage.RealX = geometry.stage.x;
+    stage.RealY = geometry.stage.y;
+    calibrate.InitialPoint = stage;
+    calibrate.SetStagePoint(stage);
+    return calibrate;
+}
+
+// Centre of the dark object around a pixel by blob analysis: the darkness below the window's
+// corner level is analysed, so every partly covered edge pixel weighs by its coverage.
+TImgPoint DarkCentre(KzImageBW8& image, double u, double v, int half) {
+    const int left = static_cast<int>(u) - half, top = static_cast<int>(v) - half;
+    const int background = *image.PixelAddress(left, top);
+    KzImageBW8 darkness;
+    darkness.Resize(2 * half, 2 * half);
+    for (int y = 0; y < 2 * half; ++y)
+        for (int x = 0; x < 2 * half; ++x)
+            *darkness.PixelAddress(x, y) =
+                static_cast<unsigned char>(std::max(0, background - *image.PixelAddress(left + x, top + y)));
+    KzObject blobs;
+    blobs.SetColourMode(1);
+    blobs.SetJoinMode(1);
+    blobs.SetUpperLimit(0);
+    blobs.Analyse(&darkness);
+    blobs.ComputeFeatures(kzArea | kzGrayCentreX | kzGrayCentreY, -1);
+    blobs.SortByFeature(1, kzArea);
+    TImgPoint centre;
+    const KzBlob* blob = blobs.GetObject(0);
+    EXPECT_NE(blob, nullptr);
+    if (!blob) return centre;
+    centre.PixelX = blob->GetFeature(kzGrayCentreX) + left;
+    centre.PixelY = blob->GetFeature(kzGrayCentreY) + top;
+    return centre;
+}
+
+} // namespace
+
+TEST_F(PicoloOnSimulatedCamera, GrayPictureShowsThePlateWhereTheCalibrationSays) {
+    using Plate = tavro::sim::CalibrationPlateLayout;
+    machine.SetScene(tavro::sim::SceneKind::CalibrationPlate);
+    Place(10, -5);
+    KzFrameGrabber grabber(0, true, false, false, 0, 1, 0, 1, 0, 1);
+    ASSERT_TRUE(grabber.IsInitialized());
+    const auto geometry = source->Camera().Geometry();
+    TCalibrate calibrate = CalibrationOf(geometry);
+    const double s = geometry.mmPerPixel;
+
+    for (const auto& [centre, radius] : {std::pair{Plate::circle10, 1.0}, std::pair{Plate::circle20, 2.0}}) {
+        SCOPED_TRACE(radius);
+        Place(10, -5);
+        calibrate.SetStagePoint(At(10, -5, 0));
+        KzImageBW8* image = grabber.GrabGray(0);
+        const auto expected = geometry.StageToPixel(centre);
+        TImgPoint seen = DarkCentre(*image, expected.x, expected.y, static_cast<int>(1.3 * radius / s));
+        TImgPoint mapped = seen;
+        calibrate.PointToStage(mapped);
+        EXPECT_NEAR(mapped.RealX, centre.x, 0.001);
+        EXPECT_NEAR(mapped.RealY, centre.y, 0.001);
+
+        // A millimetre of stage moves the picture 1/s pixels against the stage.
+        Place(9, -5);
+        calibrate.SetStagePoint(At(9, -5, 0));
+        EXPECT_EQ(grabber.GrabGray(0), image);
+        TImgPoint moved = DarkCentre(*image, expected.x + 1 / s, expected.y, static_cast<int>(1.3 * radius / s));
+        EXPECT_NEAR(std::hypot(moved.PixelX - seen.PixelX, moved.PixelY - seen.PixelY), 1 / s, 0.05);
+        calibrate.PointToStage(moved);
+        EXPECT_NEAR(moved.RealX, centre.x, 0.001);
+        EXPECT_NEAR(moved.RealY, centre.y, 0.001);
+    }
+}
+
+TEST(PicoloLiveLoop, GrabsWhileTheStageMovesAndGrabbersComeAndGo) {
+    picolo::Reset();
+    tavro::PauseRecorder pauses;
+    tavro::sim::Machine machine; // real clock: the model's own ticker moves the stage
+    auto source = std::make_shared<tavro::vendor::SimCameraSource>(machine);
+    auto previous = tavro::vendor::SetPictureSource(source);
+    machine.MoveTo(Axis::X, 30);
+    machine.MoveTo(Axis::Y, -20);
+    const double start = machine.Position(Axis::X);
+    for (int round = 0; round < 3; ++round) {
+        KzFrameGrabber grabber(0, true, false, false, round % 2, 1, 0, 1, 0, 1);
+        ASSERT_TRUE(grabber.IsInitialized());
+        KzImageC24* colour = grabber.GrabColour();
+        KzImageBW8* gray = grabber.GrabGray(0);
+        const unsigned char* colourPixels = colour->PixelAddress(0, 0);
+        const unsigned char* grayPixels = gray->PixelAddress(0, 0);
+        for (int grab = 0; grab < 3; ++grab) {
+            EXPECT_EQ(grabber.GrabColour(), colour);
+            EXPECT_EQ(grabber.GrabGray(0), gray);
+            EXPECT_EQ(colour->PixelAddress(0, 0), colourPixels);
+            EXPECT_EQ(gray->PixelAddress(0, 0), grayPixels);
+        }
+    }
+    EXPECT_GT(machine.Position(Axis::X), start); // the pictures were taken on the move
+    EXPECT_EQ(picolo::OpenBoards(), 0);
+    tavro::vendor::SetPictureSource(previous);
+}
