@@ -1,6 +1,7 @@
 #include "tenmoonsgrabber.h"
 
 #include "dsstream.h"
+#include "engine.h"
 #include "pause.h"
 #include "services.h"
 
@@ -14,7 +15,9 @@ constexpr int kInfoWidth = 60, kInfoHeight = 64;
 constexpr int kRangeMinimum = 4, kRangeMaximum = 8;
 
 // Sync flag 0 is PAL (B), 2 SECAM (B), anything else NTSC (M).
-int StandardCode(int sync) { return sync == 0 ? 16 : sync == 2 ? 4096 : 1; }
+int StandardCode(int sync) {
+    return sync == 0 ? 16 : sync == 2 ? 4096 : 1;
+}
 
 int ToPosition(std::int32_t value, float factor, float base) {
     return static_cast<int>(static_cast<float>((static_cast<float>(value) - base) / factor));
@@ -85,9 +88,11 @@ std::unique_ptr<CameraData10Moons> TTenMoonsGrabber::SetUpCamera(int sync, int c
 }
 
 void TTenMoonsGrabber::ApplyVideoFormat(CameraData10Moons& camera, int sync) {
-    if (DSStream_SetVideoStandard(deviceIndex, camera.VideoStandard) < 0) Fail("Can't set video format ! ", true);
+    if (DSStream_SetVideoStandard(deviceIndex, camera.VideoStandard) < 0)
+        Fail("Can't set video format ! ", true);
     DSStreamVideoInfo info{};
-    if (DSStream_GetVideoInfo(deviceIndex, &info, kInfoKind) < 0) Fail("Can't get video information ! ", true);
+    if (DSStream_GetVideoInfo(deviceIndex, &info, kInfoKind) < 0)
+        Fail("Can't get video information ! ", true);
     // NTSC pictures are 640 x 480; PAL, and SECAM with it, 768 x 576.
     const bool ntsc = sync != 0 && sync != 2;
     camera.Width = ntsc ? 640 : 768;
@@ -160,9 +165,11 @@ void TTenMoonsGrabber::CaptureColour() {
     // the header and the image's rows would be read before its start: it is left alone.
     KzImageC24& image = camera.ColourImage;
     const std::int64_t rowBytes = std::int64_t{image.width} * 3;
-    if (!image.PixelAddress(0, 0) || camera.PictureBufferSize < kHeaderBytes + rowBytes * image.height) return;
+    if (!image.PixelAddress(0, 0) || camera.PictureBufferSize < kHeaderBytes + rowBytes * image.height)
+        return;
     for (int r = 0; r < image.height; ++r)
-        std::memcpy(image.PixelAddress(0, r), camera.PictureBuffer.get() + camera.PictureBufferSize - (r + 1) * rowBytes,
+        std::memcpy(image.PixelAddress(0, r),
+                    camera.PictureBuffer.get() + camera.PictureBufferSize - (r + 1) * rowBytes,
                     static_cast<std::size_t>(rowBytes));
 }
 
@@ -175,17 +182,10 @@ KzImageC24* TTenMoonsGrabber::GrabColour() {
 KzImageBW8* TTenMoonsGrabber::GrabGray(int buffer) {
     if (!current || buffer < 0 || buffer >= current->GrayCount) return nullptr;
     CaptureColour();
-    const KzImageC24& colour = current->ColourImage;
-    KzImageBW8& gray = current->GrayImages[buffer];
-    if (gray.width != colour.width || gray.height != colour.height) gray.Resize(colour.width, colour.height);
-    if (!gray.PixelAddress(0, 0) || !colour.PixelAddress(0, 0)) return &gray;
-    for (int y = 0; y < colour.height; ++y) {
-        const unsigned char* in = colour.PixelAddress(0, y);
-        unsigned char* out = gray.PixelAddress(0, y);
-        for (int x = 0; x < colour.width; ++x, in += 3)
-            out[x] = static_cast<unsigned char>((in[0] + in[1] + in[2]) / 3);
-    }
-    return &gray;
+    // The engine's conversion: the mean of the three channels, rounded down; the gray image takes
+    // the colour image's size only when it differs.
+    TMeasure::ColourToGrey(current->ColourImage, current->GrayImages[buffer]);
+    return &current->GrayImages[buffer];
 }
 
 void TTenMoonsGrabber::SetProperty(Property property, int position, float factor, float base,
@@ -202,7 +202,9 @@ void TTenMoonsGrabber::SetProperty(Property property, int position, float factor
 }
 
 void TTenMoonsGrabber::SetGain1(int position) {
-    if (current) SetProperty(Contrast, position, gainFactor, gainBase, current->Contrast1, "Can't set Contrast value ! ");
+    if (current)
+        SetProperty(Contrast, position, gainFactor, gainBase, current->Contrast1,
+                    "Can't set Contrast value ! ");
 }
 void TTenMoonsGrabber::SetOffset1(int position) {
     if (current)
@@ -210,7 +212,9 @@ void TTenMoonsGrabber::SetOffset1(int position) {
                     "Can't set Brightness value ! ");
 }
 void TTenMoonsGrabber::SetGain2(int position) {
-    if (current) SetProperty(Contrast, position, gainFactor, gainBase, current->Contrast2, "Can't set Contrast value ! ");
+    if (current)
+        SetProperty(Contrast, position, gainFactor, gainBase, current->Contrast2,
+                    "Can't set Contrast value ! ");
 }
 void TTenMoonsGrabber::SetOffset2(int position) {
     if (current)
@@ -218,15 +222,22 @@ void TTenMoonsGrabber::SetOffset2(int position) {
                     "Can't set Brightness value ! ");
 }
 void TTenMoonsGrabber::SetHue(int position) {
-    if (current) SetProperty(HueProperty, position, hueFactor, hueBase, current->Hue, "Can't set Hue value ! ");
+    if (current)
+        SetProperty(HueProperty, position, hueFactor, hueBase, current->Hue, "Can't set Hue value ! ");
 }
 
-int TTenMoonsGrabber::GetGain1() { return current ? ToPosition(current->Contrast1, gainFactor, gainBase) : 0; }
+int TTenMoonsGrabber::GetGain1() {
+    return current ? ToPosition(current->Contrast1, gainFactor, gainBase) : 0;
+}
 int TTenMoonsGrabber::GetOffset1() {
     return current ? ToPosition(current->Brightness1, offsetFactor, offsetBase) : 0;
 }
-int TTenMoonsGrabber::GetGain2() { return current ? ToPosition(current->Contrast2, gainFactor, gainBase) : 0; }
+int TTenMoonsGrabber::GetGain2() {
+    return current ? ToPosition(current->Contrast2, gainFactor, gainBase) : 0;
+}
 int TTenMoonsGrabber::GetOffset2() {
     return current ? ToPosition(current->Brightness2, offsetFactor, offsetBase) : 0;
 }
-int TTenMoonsGrabber::GetHue() { return current ? ToPosition(current->Hue, hueFactor, hueBase) : 0; }
+int TTenMoonsGrabber::GetHue() {
+    return current ? ToPosition(current->Hue, hueFactor, hueBase) : 0;
+}

@@ -37,8 +37,8 @@ class TTenMoonsGrabber final : public TTAVROFrameGrabber {
 public:
     // Syncs are 0 PAL, 1 NTSC, 2 SECAM; counts are gray images per camera; the owner window
     // receives the card's video stream.
-    TTenMoonsGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1, int count1, int sync2,
-                     int count2, int sync3, int count3, std::uintptr_t ownerWindow);
+    TTenMoonsGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1, int count1,
+                     int sync2, int count2, int sync3, int count3, std::uintptr_t ownerWindow);
     // Disconnects and releases the library (also after a failed start), then frees the cameras.
     ~TTenMoonsGrabber() override;
 

@@ -47,11 +47,19 @@ tavro::vendor::CallLog& TheLog() {
 }
 
 // The bytes of the information record that the card does not let callers change.
-std::uint8_t Filler(int i) { return static_cast<std::uint8_t>(i * 7 + 3); }
-bool IsField(int i) { return i == 0 || (i >= kInfoWidth && i < kInfoHeight + 4); }
+std::uint8_t Filler(int i) {
+    return static_cast<std::uint8_t>(i * 7 + 3);
+}
+bool IsField(int i) {
+    return i == 0 || (i >= kInfoWidth && i < kInfoHeight + 4);
+}
 
-std::int32_t PictureWidth() { return card.forcedWidth > 0 ? card.forcedWidth : card.width; }
-std::int32_t PictureHeight() { return card.forcedHeight > 0 ? card.forcedHeight : card.height; }
+std::int32_t PictureWidth() {
+    return card.forcedWidth > 0 ? card.forcedWidth : card.width;
+}
+std::int32_t PictureHeight() {
+    return card.forcedHeight > 0 ? card.forcedHeight : card.height;
+}
 
 // The picture blocks for the current size, taken now so captures allocate nothing.
 void PreparePictureBlocks() {
@@ -87,8 +95,8 @@ void WriteHeader(std::uint8_t* out, std::int32_t width, std::int32_t height) {
     tavro::vendor::WriteInt32(out, 0, kHeaderBytes);
     tavro::vendor::WriteInt32(out, 4, width);
     tavro::vendor::WriteInt32(out, 8, height); // positive: bottom-up
-    out[12] = 1;                                // planes
-    out[14] = 24;                               // bits per pixel
+    out[12] = 1;                               // planes
+    out[14] = 24;                              // bits per pixel
     tavro::vendor::WriteInt32(out, 20, width * height * 3);
 }
 
@@ -131,8 +139,7 @@ std::int32_t DSStream_Uninitialize() {
 
 std::int32_t DSStream_ConnectDevice(std::int32_t device, std::int32_t reserved1, std::int32_t reserved2) {
     std::lock_guard lock(cardMutex);
-    if (TheLog().Enter("DSStream_ConnectDevice",
-                       {double(device), double(reserved1), double(reserved2)}))
+    if (TheLog().Enter("DSStream_ConnectDevice", {double(device), double(reserved1), double(reserved2)}))
         return kRefused;
     if (!card.initialised || device != 0) return kNotOpen;
     card.connected = true;
@@ -189,8 +196,8 @@ std::int32_t DSStream_SetVideoInfo(std::int32_t device, DSStreamVideoInfo info, 
     std::lock_guard lock(cardMutex);
     const std::int32_t width = tavro::vendor::ReadInt32(info.bytes, kInfoWidth);
     const std::int32_t height = tavro::vendor::ReadInt32(info.bytes, kInfoHeight);
-    if (const auto status =
-            Enter("DSStream_SetVideoInfo", device, {double(kind), double(width), double(height), double(info.bytes[0])}))
+    if (const auto status = Enter("DSStream_SetVideoInfo", device,
+                                  {double(kind), double(width), double(height), double(info.bytes[0])}))
         return status;
     for (int i = 0; i < static_cast<int>(sizeof info.bytes); ++i)
         if (!IsField(i) && info.bytes[i] != Filler(i)) return kBadArgument;
@@ -204,14 +211,16 @@ std::int32_t DSStream_SetVideoInfo(std::int32_t device, DSStreamVideoInfo info, 
 std::int32_t DSStream_SetWindowPos(std::int32_t x, std::int32_t y, std::int32_t flags, std::int32_t width,
                                    std::int32_t height) {
     std::lock_guard lock(cardMutex);
-    if (TheLog().Enter("DSStream_SetWindowPos", {double(x), double(y), double(flags), double(width), double(height)}))
+    if (TheLog().Enter("DSStream_SetWindowPos",
+                       {double(x), double(y), double(flags), double(width), double(height)}))
         return kRefused;
     return card.initialised ? kOk : kNotOpen;
 }
 
 std::int32_t DSStream_GetCurrentDib(std::int32_t device, std::uint8_t* buffer, std::int32_t* size) {
     std::lock_guard lock(cardMutex);
-    if (const auto status = Enter("DSStream_GetCurrentDib", device, {buffer ? 1.0 : 0.0, size ? double(*size) : -1.0}))
+    if (const auto status =
+            Enter("DSStream_GetCurrentDib", device, {buffer ? 1.0 : 0.0, size ? double(*size) : -1.0}))
         return status;
     if (!size) return kBadArgument;
     const std::int32_t width = PictureWidth(), height = PictureHeight();
@@ -226,13 +235,14 @@ std::int32_t DSStream_GetCurrentDib(std::int32_t device, std::uint8_t* buffer, s
 
     PreparePictureBlocks(); // nothing to do unless a forced size came after the standard
     const auto source = tavro::vendor::CurrentPictureSource();
-    if (!tavro::vendor::RenderCentred(*source, true, card.picture.data(), width, height, rowBytes, card.scratch))
+    if (!tavro::vendor::RenderCentred(*source, true, card.picture.data(), width, height, rowBytes,
+                                      card.scratch))
         return kNotReady;
     tavro::vendor::ApplyPictureAdjust(Adjust(), true, card.picture.data(), width, height, rowBytes);
     WriteHeader(buffer, width, height);
     for (std::int32_t row = 0; row < height; ++row)
-        std::memcpy(buffer + kHeaderBytes + (height - 1 - row) * rowBytes, card.picture.data() + row * rowBytes,
-                    static_cast<std::size_t>(rowBytes));
+        std::memcpy(buffer + kHeaderBytes + (height - 1 - row) * rowBytes,
+                    card.picture.data() + row * rowBytes, static_cast<std::size_t>(rowBytes));
     *size = static_cast<std::int32_t>(needed);
     return kOk;
 }
@@ -240,7 +250,8 @@ std::int32_t DSStream_GetCurrentDib(std::int32_t device, std::uint8_t* buffer, s
 std::int32_t DSStream_GetVideoPropertyValue(std::int32_t device, std::int32_t property,
                                             DSStreamPropertyRange* range) {
     std::lock_guard lock(cardMutex);
-    if (const auto status = Enter("DSStream_GetVideoPropertyValue", device, {double(property)})) return status;
+    if (const auto status = Enter("DSStream_GetVideoPropertyValue", device, {double(property)}))
+        return status;
     if (!range || property < 0 || property >= kProperties) return kBadArgument;
     std::memset(range->bytes, 0, sizeof range->bytes);
     tavro::vendor::WriteInt32(range->bytes, 0, property);
@@ -253,7 +264,8 @@ std::int32_t DSStream_GetVideoPropertyValue(std::int32_t device, std::int32_t pr
 
 std::int32_t DSStream_SetVideoPropertyValue(std::int32_t device, std::int32_t property, std::int32_t value) {
     std::lock_guard lock(cardMutex);
-    if (const auto status = Enter("DSStream_SetVideoPropertyValue", device, {double(property), double(value)}))
+    if (const auto status =
+            Enter("DSStream_SetVideoPropertyValue", device, {double(property), double(value)}))
         return status;
     if (property < 0 || property >= kProperties) return kBadArgument;
     if (value < card.minimum[property] || value > card.maximum[property]) return kBadArgument;
@@ -274,7 +286,9 @@ std::int32_t DSStream_RouteInPinToOutPin(std::int32_t device, std::int32_t input
 
 namespace tavro::vendor::dsstream {
 
-CallLog& Log() { return TheLog(); }
+CallLog& Log() {
+    return TheLog();
+}
 
 void SetPropertyRange(int property, std::int32_t minimum, std::int32_t maximum) {
     std::lock_guard lock(cardMutex);

@@ -2,6 +2,7 @@
 
 #include "dsstream.h"
 #include "dsstreamcontrol.h"
+#include "librarycalls.h"
 #include "patternsource.h"
 #include "pause.h"
 #include "services.h"
@@ -45,17 +46,9 @@ protected:
     static std::unique_ptr<TTenMoonsGrabber> Make(bool e1, bool e2, bool e3, int sync = 1) {
         return std::make_unique<TTenMoonsGrabber>(0, e1, e2, e3, sync, 1, sync, 1, sync, 1, 77);
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& call : boxes.Calls())
-            texts.push_back(call.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return BoxTexts(boxes); }
     static std::vector<std::vector<double>> ArgsOf(const std::string& name) {
-        std::vector<std::vector<double>> args;
-        for (const auto& call : dsstream::Log().Calls())
-            if (call.name == name) args.push_back(call.args);
-        return args;
+        return ::ArgsOf(dsstream::Log(), name);
     }
 
     std::shared_ptr<tavro::vendor::PictureSource> source = std::make_shared<PatternSource>();

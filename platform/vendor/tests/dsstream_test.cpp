@@ -74,8 +74,8 @@ TEST_F(DSStreamCard, TheCurrentPictureIsABottomUpBitmapOfTheCamera) {
     const auto pixel = [&](int x, int rowFromTop, int channel) {
         return dib[40 + (479 - rowFromTop) * 640 * 3 + x * 3 + channel];
     };
-    EXPECT_EQ(pixel(0, 0, 0), 64);  // blue: the source's column
-    EXPECT_EQ(pixel(0, 0, 1), 48);  // green: the source's row
+    EXPECT_EQ(pixel(0, 0, 0), 64); // blue: the source's column
+    EXPECT_EQ(pixel(0, 0, 1), 48); // green: the source's row
     EXPECT_EQ(pixel(5, 479, 1), (479 + 48) % 256);
 
     std::vector<std::uint8_t> small(1000, 9);
