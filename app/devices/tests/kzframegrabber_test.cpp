@@ -1,5 +1,6 @@
 #include "kzframegrabber.h"
 
+#include "allocationcounter.h"
 #include "calibrate.h"
 #include "librarycalls.h"
 #include "object.h"
@@ -360,5 +361,26 @@ TEST(PicoloLiveLoop, GrabsWhileTheStageMovesAndGrabbersComeAndGo) {
     }
     EXPECT_GT(machine.Position(Axis::X), start); // the pictures were taken on the move
     EXPECT_EQ(picolo::OpenBoards(), 0);
+    tavro::vendor::SetPictureSource(previous);
+}
+// Live-loop grabs reuse every buffer: after the first, a grab allocates nothing (with the stage
+// still; a moved stage makes the simulated camera draw its picture anew, which is its own work).
+TEST(GrabAllocations, GrabsAllocateNothing) {
+    picolo::Reset();
+    tavro::PauseRecorder pauses;
+    auto clock = std::make_shared<tavro::sim::ManualClock>();
+    tavro::sim::Machine machine(tavro::sim::MachineSettings{}, clock);
+    auto previous =
+        tavro::vendor::SetPictureSource(std::make_shared<tavro::vendor::SimCameraSource>(machine));
+    for (int sync : {0, 1}) { // PAL straight into the image, NTSC through the board's crop
+        SCOPED_TRACE(sync);
+        KzFrameGrabber grabber(0, true, false, false, sync, 1, 0, 1, 0, 1);
+        grabber.GrabColour();
+        grabber.GrabGray(0);
+        AllocationCounter allocations;
+        grabber.GrabColour();
+        grabber.GrabGray(0);
+        EXPECT_EQ(allocations.Count(), 0);
+    }
     tavro::vendor::SetPictureSource(previous);
 }

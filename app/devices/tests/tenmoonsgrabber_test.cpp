@@ -1,5 +1,6 @@
 #include "tenmoonsgrabber.h"
 
+#include "allocationcounter.h"
 #include "dsstream.h"
 #include "dsstreamcontrol.h"
 #include "librarycalls.h"
@@ -192,6 +193,16 @@ TEST_F(DSStreamGrabber, GrabsTurnTheBottomUpPictureTheRightWayUp) {
         EXPECT_EQ(*gray->PixelAddress(100, 200), c.gray);
     }
     EXPECT_EQ(grabber->GrabGray(1), nullptr);
+}
+
+TEST_F(DSStreamGrabber, GrabsAllocateNothing) {
+    dsstream::Log().SetLogging(false);
+    auto grabber = Make(true, false, false);
+    grabber->GrabGray(0);
+    AllocationCounter allocations;
+    grabber->GrabColour();
+    grabber->GrabGray(0);
+    EXPECT_EQ(allocations.Count(), 0);
 }
 
 TEST_F(DSStreamGrabber, AShortPictureCopiesNothing) {
