@@ -15,13 +15,21 @@ constexpr std::int32_t kFilter = 1;
 constexpr std::int32_t kAlignment = 32;
 
 // Sync flag 0 is PAL, 2 the third standard, anything else NTSC.
-int StandardCode(int sync) { return sync == 0 ? 1 : sync == 2 ? 3 : 2; }
+int StandardCode(int sync) {
+    return sync == 0 ? 1 : sync == 2 ? 3 : 2;
+}
 
-int InputOf(int camera) { return camera + 2; }
+int InputOf(int camera) {
+    return camera + 2;
+}
 
-float ToValue(int position, float factor, float base) { return static_cast<float>(position) * factor + base; }
+float ToValue(int position, float factor, float base) {
+    return static_cast<float>(position) * factor + base;
+}
 
-int ToPosition(float value, float factor, float base) { return static_cast<int>((value - base) / factor); }
+int ToPosition(float value, float factor, float base) {
+    return static_cast<int>((value - base) / factor);
+}
 
 // Registers an image's pixel memory with the board. The board writes `size` bytes there, so a
 // size beyond the image's block is refused here instead of handed on.
@@ -35,13 +43,14 @@ template <class Image> std::int32_t Register(std::int32_t board, Image& image, s
 } // namespace
 
 CameraData::CameraData(int grayCount)
-    : GrayHandles(std::make_unique<std::int32_t[]>(grayCount)), GrayImages(std::make_unique<KzImageBW8[]>(grayCount)),
+    : GrayHandles(std::make_unique<std::int32_t[]>(grayCount)),
+      GrayImages(std::make_unique<KzImageBW8[]>(grayCount)),
       GrayAddresses(std::make_unique<unsigned char*[]>(grayCount)), GrayCount(grayCount) {
     std::fill_n(GrayHandles.get(), grayCount, -1);
 }
 
-KzFrameGrabber::KzFrameGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1, int count1,
-                               int sync2, int count2, int sync3, int count3) {
+KzFrameGrabber::KzFrameGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1,
+                               int count1, int sync2, int count2, int sync3, int count3) {
     board = PicoloStart(deviceIndex);
     initialised = board >= 0 && (enable1 || enable2 || enable3);
     const bool enabled[3] = {enable1, enable2, enable3};
@@ -93,7 +102,8 @@ void KzFrameGrabber::PrepareFormat(CameraData& camera, int k, std::int32_t forma
         camera.Width = width;
         camera.Height = height;
     }
-    if (PicoloGetImageBufferSize(board, &camera.BufferSize) != 0) Report("Cannot get image buffer size ", k, true);
+    if (PicoloGetImageBufferSize(board, &camera.BufferSize) != 0)
+        Report("Cannot get image buffer size ", k, true);
 }
 
 bool KzFrameGrabber::RegisterColourBuffer(CameraData& camera, int k) {
@@ -179,8 +189,18 @@ void KzFrameGrabber::SetHue(int position) {
     if (current) current->Hue = ToValue(position, hueFactor, hueBase);
 }
 
-int KzFrameGrabber::GetGain1() { return current ? ToPosition(current->GrayGain, gainFactor, gainBase) : 0; }
-int KzFrameGrabber::GetOffset1() { return current ? ToPosition(current->GrayOffset, offsetFactor, offsetBase) : 0; }
-int KzFrameGrabber::GetGain2() { return current ? ToPosition(current->ColourGain, gainFactor, gainBase) : 0; }
-int KzFrameGrabber::GetOffset2() { return current ? ToPosition(current->ColourOffset, offsetFactor, offsetBase) : 0; }
-int KzFrameGrabber::GetHue() { return current ? ToPosition(current->Hue, hueFactor, hueBase) : 0; }
+int KzFrameGrabber::GetGain1() {
+    return current ? ToPosition(current->GrayGain, gainFactor, gainBase) : 0;
+}
+int KzFrameGrabber::GetOffset1() {
+    return current ? ToPosition(current->GrayOffset, offsetFactor, offsetBase) : 0;
+}
+int KzFrameGrabber::GetGain2() {
+    return current ? ToPosition(current->ColourGain, gainFactor, gainBase) : 0;
+}
+int KzFrameGrabber::GetOffset2() {
+    return current ? ToPosition(current->ColourOffset, offsetFactor, offsetBase) : 0;
+}
+int KzFrameGrabber::GetHue() {
+    return current ? ToPosition(current->Hue, hueFactor, hueBase) : 0;
+}

@@ -40,8 +40,8 @@ class KzFrameGrabber final : public TTAVROFrameGrabber {
 public:
     // Opens board `deviceIndex` and sets up each enabled camera; syncs are 0 PAL, 1 NTSC, 2 the
     // third standard; counts are gray images per camera (at most 1024).
-    KzFrameGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1, int count1, int sync2,
-                   int count2, int sync3, int count3);
+    KzFrameGrabber(int deviceIndex, bool enable1, bool enable2, bool enable3, int sync1, int count1,
+                   int sync2, int count2, int sync3, int count3);
     // Releases every registered buffer, then stops the board.
     ~KzFrameGrabber() override;
 

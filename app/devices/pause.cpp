@@ -31,6 +31,8 @@ PauseRecorder::PauseRecorder() {
     previous_ = SetPauseHandler([this](int milliseconds) { pauses_.push_back(milliseconds); });
 }
 
-PauseRecorder::~PauseRecorder() { SetPauseHandler(std::move(previous_)); }
+PauseRecorder::~PauseRecorder() {
+    SetPauseHandler(std::move(previous_));
+}
 
 } // namespace tavro

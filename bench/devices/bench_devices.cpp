@@ -17,7 +17,8 @@ void PicoloGrab(benchmark::State& state, bool colour, bool moving) {
     auto clock = std::make_shared<ManualClock>();
     Machine machine(MachineSettings{}, clock);
     machine.PlaceAt(Axis::Z, 0.2); // a little out of focus, as in the camera's own benchmark
-    auto previous = tavro::vendor::SetPictureSource(std::make_shared<tavro::vendor::SimCameraSource>(machine));
+    auto previous =
+        tavro::vendor::SetPictureSource(std::make_shared<tavro::vendor::SimCameraSource>(machine));
     tavro::PauseRecorder noWait;
     KzFrameGrabber grabber(0, true, false, false, 0, 1, 0, 1, 0, 1);
     if (!grabber.IsInitialized()) state.SkipWithError("grabber not initialised");

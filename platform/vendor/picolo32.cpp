@@ -56,7 +56,9 @@ tavro::vendor::CallLog& TheLog() {
 }
 
 // The open board with this handle, or null.
-Board* Find(std::int32_t handle) { return openBoard && openBoard->handle == handle ? openBoard.get() : nullptr; }
+Board* Find(std::int32_t handle) {
+    return openBoard && openBoard->handle == handle ? openBoard.get() : nullptr;
+}
 
 bool PictureSize(const Board& board, std::int32_t* width, std::int32_t* height) {
     if (board.input < 0) return false;
@@ -70,7 +72,9 @@ bool PictureSize(const Board& board, std::int32_t* width, std::int32_t* height) 
     return true;
 }
 
-int BytesPerPixel(std::int32_t format) { return format == kColourFormat ? 3 : 1; }
+int BytesPerPixel(std::int32_t format) {
+    return format == kColourFormat ? 3 : 1;
+}
 
 Buffer* FindBuffer(Board& board, std::int32_t handle) {
     for (auto& buffer : board.buffers)
@@ -79,14 +83,16 @@ Buffer* FindBuffer(Board& board, std::int32_t handle) {
 }
 
 // Logs the call and applies the fault rules; the board, or null with the status to return.
-Board* Enter(const char* name, std::int32_t handle, std::initializer_list<double> args, std::int32_t* status) {
+Board* Enter(const char* name, std::int32_t handle, std::initializer_list<double> args,
+             std::int32_t* status) {
     const bool fails = TheLog().Enter(name, args);
     Board* board = Find(handle);
     *status = !board ? kNoBoard : fails ? kRefused : kOk;
     return *status == kOk ? board : nullptr;
 }
 
-std::int32_t WriteSetting(const char* name, std::int32_t handle, float value, float tavro::vendor::picolo::Settings::*field) {
+std::int32_t WriteSetting(const char* name, std::int32_t handle, float value,
+                          float tavro::vendor::picolo::Settings::*field) {
     std::lock_guard lock(boardMutex);
     std::int32_t status;
     if (Board* board = Enter(name, handle, {value}, &status)) board->settings.*field = value;
@@ -144,8 +150,8 @@ std::int32_t PicoloSetFilter(std::int32_t handle, std::int32_t filter) {
 std::int32_t PicoloSelectVideoInput(std::int32_t handle, std::int32_t input, std::int32_t standard) {
     std::lock_guard lock(boardMutex);
     std::int32_t status;
-    Board* board =
-        Enter("PicoloSelectVideoInput", handle, {static_cast<double>(input), static_cast<double>(standard)}, &status);
+    Board* board = Enter("PicoloSelectVideoInput", handle,
+                         {static_cast<double>(input), static_cast<double>(standard)}, &status);
     if (!board) return status;
     if (input < kFirstInput || input > kLastInput || standard < 1 || standard > 3) return kBadArgument;
     board->input = input;
@@ -174,8 +180,8 @@ std::int32_t PicoloGetImageBufferSize(std::int32_t handle, std::int32_t* size) {
     return kOk;
 }
 
-std::int32_t PicoloSetImageBuffer(std::int32_t handle, void* pixels, std::int32_t size, std::int32_t alignment,
-                                  std::uint32_t* info) {
+std::int32_t PicoloSetImageBuffer(std::int32_t handle, void* pixels, std::int32_t size,
+                                  std::int32_t alignment, std::uint32_t* info) {
     std::lock_guard lock(boardMutex);
     std::int32_t status;
     Board* board = Enter("PicoloSetImageBuffer", handle,
@@ -239,12 +245,14 @@ std::int32_t PicoloAcquire(std::int32_t handle, std::int32_t mode, std::int32_t 
     // The lock stays held while the picture is drawn, so no buffer is released under it.
     std::lock_guard lock(boardMutex);
     std::int32_t status;
-    Board* board = Enter("PicoloAcquire", handle, {static_cast<double>(mode), static_cast<double>(count)}, &status);
+    Board* board =
+        Enter("PicoloAcquire", handle, {static_cast<double>(mode), static_cast<double>(count)}, &status);
     if (!board) return status;
     if (mode != 9 || count != 1) return kBadArgument;
     std::int32_t width, height;
     if (board->format == 0 || !PictureSize(*board, &width, &height)) return kNotReady;
-    if (board->selected < 0 || board->selected >= static_cast<std::int32_t>(board->list.size())) return kNotReady;
+    if (board->selected < 0 || board->selected >= static_cast<std::int32_t>(board->list.size()))
+        return kNotReady;
     Buffer* buffer = FindBuffer(*board, board->list[board->selected]);
     if (!buffer) return kNotReady;
     const bool colour = board->format == kColourFormat;
@@ -254,7 +262,8 @@ std::int32_t PicoloAcquire(std::int32_t handle, std::int32_t mode, std::int32_t 
     const auto source = tavro::vendor::CurrentPictureSource();
     if (!tavro::vendor::RenderCentred(*source, colour, buffer->pixels, width, height, stride, board->scratch))
         return kNotReady;
-    tavro::vendor::ApplyPictureAdjust(AdjustOf(board->settings), colour, buffer->pixels, width, height, stride);
+    tavro::vendor::ApplyPictureAdjust(AdjustOf(board->settings), colour, buffer->pixels, width, height,
+                                      stride);
     return kOk;
 }
 
@@ -262,7 +271,9 @@ std::int32_t PicoloAcquire(std::int32_t handle, std::int32_t mode, std::int32_t 
 
 namespace tavro::vendor::picolo {
 
-CallLog& Log() { return TheLog(); }
+CallLog& Log() {
+    return TheLog();
+}
 
 void SetBufferSizeExtra(std::int32_t bytes) {
     std::lock_guard lock(boardMutex);

@@ -30,7 +30,8 @@ std::array<std::uint8_t, 256> LevelTable(const PictureAdjust& adjust) {
 }
 
 bool TurnsChroma(const PictureAdjust& adjust) {
-    return adjust.hueDegrees != 0.0f || adjust.uGain != 1.0f || adjust.vGain != 1.0f || adjust.saturation != 1.0f;
+    return adjust.hueDegrees != 0.0f || adjust.uGain != 1.0f || adjust.vGain != 1.0f ||
+           adjust.saturation != 1.0f;
 }
 
 // Turns the colour differences of one BGR pixel (luma kept).

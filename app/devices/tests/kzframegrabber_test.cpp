@@ -1,6 +1,8 @@
 #include "kzframegrabber.h"
 
+#include "allocationcounter.h"
 #include "calibrate.h"
+#include "librarycalls.h"
 #include "object.h"
 #include "patternsource.h"
 #include "pause.h"
@@ -38,18 +40,9 @@ protected:
     static std::unique_ptr<KzFrameGrabber> Make(bool e1, bool e2, bool e3, int sync = 0, int count = 1) {
         return std::make_unique<KzFrameGrabber>(0, e1, e2, e3, sync, count, sync, count, sync, count);
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& call : boxes.Calls())
-            texts.push_back(call.text);
-        return texts;
-    }
-    // Arguments of every logged call with this name.
+    std::vector<std::string> Texts() const { return BoxTexts(boxes); }
     static std::vector<std::vector<double>> ArgsOf(const std::string& name) {
-        std::vector<std::vector<double>> args;
-        for (const auto& call : picolo::Log().Calls())
-            if (call.name == name) args.push_back(call.args);
-        return args;
+        return ::ArgsOf(picolo::Log(), name);
     }
 
     std::shared_ptr<PatternSource> source = std::make_shared<PatternSource>();
@@ -86,7 +79,8 @@ TEST_F(PicoloGrabber, SetsUpEachCameraOnItsInputWithItsStandard) {
     struct Case {
         int sync, code, width, height, count, images;
     };
-    for (const Case& c : {Case{1, 2, 640, 480, 5000, 1024}, Case{0, 1, 768, 576, 3, 3}, Case{2, 3, 768, 576, 1, 1}}) {
+    for (const Case& c :
+         {Case{1, 2, 640, 480, 5000, 1024}, Case{0, 1, 768, 576, 3, 3}, Case{2, 3, 768, 576, 1, 1}}) {
         SCOPED_TRACE(c.sync);
         picolo::Log().Clear();
         auto grabber = Make(false, true, false, c.sync, c.count);
@@ -105,8 +99,9 @@ TEST_F(PicoloGrabber, SetsUpEachCameraOnItsInputWithItsStandard) {
     // The last grabber's buffers (gray, then colour) went before its board.
     const auto names = picolo::Log().Names();
     ASSERT_GE(names.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-              (std::vector<std::string>{"PicoloReleaseImageBuffer", "PicoloReleaseImageBuffer", "PicoloStop"}));
+    EXPECT_EQ(
+        std::vector<std::string>(names.end() - 3, names.end()),
+        (std::vector<std::string>{"PicoloReleaseImageBuffer", "PicoloReleaseImageBuffer", "PicoloStop"}));
     EXPECT_EQ(pauses.Pauses(), (std::vector<int>{160, 160, 160}));
 }
 
@@ -115,9 +110,10 @@ TEST_F(PicoloGrabber, CameraThreeReportsItsFailuresWithItsDigit) {
     picolo::Log().Fail("PicoloSelectImageFormat", 7.0, 1);
     auto grabber = Make(false, false, true);
     EXPECT_TRUE(grabber->IsInitialized()); // set-up failures do not clear it
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Cannot get image size 2!", "Cannot set image buffer-->Color 2",
-                                                 "Cannot select image format-->BW 2!", "Cannot get image size 2!",
-                                                 "Cannot set image buffer 2"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Cannot get image size 2!", "Cannot set image buffer-->Color 2",
+                                        "Cannot select image format-->BW 2!", "Cannot get image size 2!",
+                                        "Cannot set image buffer 2"}));
     for (const auto& call : boxes.Calls())
         EXPECT_EQ(call.caption, "ERROR");
     EXPECT_EQ(ArgsOf("PicoloSelectVideoInput").front()[0], 4);
@@ -127,7 +123,8 @@ TEST_F(PicoloGrabber, CameraThreeReportsItsFailuresWithItsDigit) {
 TEST_F(PicoloGrabber, ABufferLargerThanTheImageIsNotRegistered) {
     picolo::SetBufferSizeExtra(4096);
     auto grabber = Make(true, false, false);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Cannot set image buffer-->Color 0", "Cannot set image buffer 0"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Cannot set image buffer-->Color 0", "Cannot set image buffer 0"}));
     EXPECT_LT(grabber->CurrentCamera()->ColourHandle, 0);
     EXPECT_LT(grabber->CurrentCamera()->GrayHandles[0], 0);
     EXPECT_EQ(picolo::RegisteredBuffers(), 0);
@@ -192,10 +189,11 @@ TEST_F(PicoloGrabber, PositionsMapToBoardValues) {
     EXPECT_FLOAT_EQ(ArgsOf("PicoloWriteGain").back()[0], 2.36f);
     EXPECT_EQ(picolo::Log().Names(),
               (std::vector<std::string>{"PicoloSelectImageFormat", "PicoloSetFilter", "PicoloSetBufferList",
-                                        "PicoloSelectBuffer", "PicoloWriteGain", "PicoloWriteOffset", "PicoloAcquire",
-                                        "PicoloSelectImageFormat", "PicoloSetFilter", "PicoloSetBufferList",
                                         "PicoloSelectBuffer", "PicoloWriteGain", "PicoloWriteOffset",
-                                        "PicoloWriteHue", "PicoloWriteUGain", "PicoloWriteVGain", "PicoloAcquire"}));
+                                        "PicoloAcquire", "PicoloSelectImageFormat", "PicoloSetFilter",
+                                        "PicoloSetBufferList", "PicoloSelectBuffer", "PicoloWriteGain",
+                                        "PicoloWriteOffset", "PicoloWriteHue", "PicoloWriteUGain",
+                                        "PicoloWriteVGain", "PicoloAcquire"}));
 }
 
 TEST_F(PicoloGrabber, GrabsLandInTheImagesOwnPixels) {
@@ -245,7 +243,8 @@ protected:
 
     std::shared_ptr<tavro::sim::ManualClock> clock = std::make_shared<tavro::sim::ManualClock>();
     tavro::sim::Machine machine{Quiet(), clock};
-    std::shared_ptr<tavro::vendor::SimCameraSource> source = std::make_shared<tavro::vendor::SimCameraSource>(machine);
+    std::shared_ptr<tavro::vendor::SimCameraSource> source =
+        std::make_shared<tavro::vendor::SimCameraSource>(machine);
     std::shared_ptr<tavro::vendor::PictureSource> previous;
     tavro::PauseRecorder pauses;
 };
@@ -328,7 +327,8 @@ TEST_F(PicoloOnSimulatedCamera, GrayPictureShowsThePlateWhereTheCalibrationSays)
         Place(9, -5);
         calibrate.SetStagePoint(At(9, -5, 0));
         EXPECT_EQ(grabber.GrabGray(0), image);
-        TImgPoint moved = DarkCentre(*image, expected.x + 1 / s, expected.y, static_cast<int>(1.3 * radius / s));
+        TImgPoint moved =
+            DarkCentre(*image, expected.x + 1 / s, expected.y, static_cast<int>(1.3 * radius / s));
         EXPECT_NEAR(std::hypot(moved.PixelX - seen.PixelX, moved.PixelY - seen.PixelY), 1 / s, 0.05);
         calibrate.PointToStage(moved);
         EXPECT_NEAR(moved.RealX, centre.x, 0.001);
@@ -361,5 +361,26 @@ TEST(PicoloLiveLoop, GrabsWhileTheStageMovesAndGrabbersComeAndGo) {
     }
     EXPECT_GT(machine.Position(Axis::X), start); // the pictures were taken on the move
     EXPECT_EQ(picolo::OpenBoards(), 0);
+    tavro::vendor::SetPictureSource(previous);
+}
+// Live-loop grabs reuse every buffer: after the first, a grab allocates nothing (with the stage
+// still; a moved stage makes the simulated camera draw its picture anew, which is its own work).
+TEST(GrabAllocations, GrabsAllocateNothing) {
+    picolo::Reset();
+    tavro::PauseRecorder pauses;
+    auto clock = std::make_shared<tavro::sim::ManualClock>();
+    tavro::sim::Machine machine(tavro::sim::MachineSettings{}, clock);
+    auto previous =
+        tavro::vendor::SetPictureSource(std::make_shared<tavro::vendor::SimCameraSource>(machine));
+    for (int sync : {0, 1}) { // PAL straight into the image, NTSC through the board's crop
+        SCOPED_TRACE(sync);
+        KzFrameGrabber grabber(0, true, false, false, sync, 1, 0, 1, 0, 1);
+        grabber.GrabColour();
+        grabber.GrabGray(0);
+        AllocationCounter allocations;
+        grabber.GrabColour();
+        grabber.GrabGray(0);
+        EXPECT_EQ(allocations.Count(), 0);
+    }
     tavro::vendor::SetPictureSource(previous);
 }
