@@ -304,7 +304,6 @@ void TEllipse::ScaleShape(double k) {
 }
 
 void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
 }

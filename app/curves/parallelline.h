@@ -105,6 +105,9 @@ public:
     void UpdatePixelBox() override;
     void GlobalToPixel(TGrid* grid) override;
     void IndexPoints() override;
+    // The three lines' records (the first and second line's show in the result rows), then the
+    // pair's own: the distances are lengths, the angle is not.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

@@ -328,7 +328,6 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
 }
 
 void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     for (TStandardValue_Tolerance* record : {&XTolerance, &YTolerance, &PositionTolerance})
         visit(*record, rdLength);
 }

@@ -218,7 +218,6 @@ void TRectangle::GlobalToPixel(TGrid* grid) {
 }
 
 void TRectangle::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     visit(HeightTolerance, rdLength);
     visit(WidthTolerance, rdLength);
 }

@@ -207,7 +207,9 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
         if (!std::isfinite(created->Length)) return false;
     } else if (record.GetName() == "PointGroup") {
         const auto* group = dynamic_cast<const TImgPointGroup*>(&record);
-        if (!group || !std::ranges::all_of(group->Points, &TImgPoint::HasFiniteReal)) return false;
+        // A group without points is no element (and would pull the view to the machine origin).
+        if (!group || group->Points.empty() || !std::ranges::all_of(group->Points, &TImgPoint::HasFiniteReal))
+            return false;
         TPoint2DCollect* created = CreateLike(WorkPoint2DCollect, element);
         if (!created) return false;
         created->SetFromImgPointGroup(*group);

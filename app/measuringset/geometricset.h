@@ -354,8 +354,9 @@ public:
     void RefreshTrees();
     void ShowNewDepth();
 
-    // Every element, every undo group, the input under way, the grid's origins and the view's
-    // frame to the other unit; then the result and a fit.
+    // Every element, every undo group, the grid's origins and offsets and the view's frame to the
+    // other unit; then the result and a fit. Stage points of an input under way stay in machine
+    // millimetres.
     void ToggleInchUnits();
     void ConvertAllToInch();
     void ConvertAllToMillimetre();

@@ -366,6 +366,18 @@ TEST_F(FrameTest, RePanMovesTheOriginAndKeepsTheDirection) {
     EXPECT_EQ(set.Grid.RotOrigin.GlobalY, 0.0);
 }
 
+TEST_F(FrameTest, RePanAfterAUnitSwitchShiftsByTheOffsetInTheNewUnit) {
+    const int p = AddPoint(2, 3);
+    set.Grid.Offset = {1.0, 2.0, 0.0}; // millimetres
+    set.SetPartOrigin(0, 0, 0);
+    set.ToggleInchUnits();
+    set.StartCoordinateCommand(1010);
+    Pick(p);
+    // The origin lies at the pick shifted by the offset, so the picked point is minus the offset.
+    EXPECT_NEAR(PointAt(p).LocalX, -1.0 / 25.4, 1e-12);
+    EXPECT_NEAR(PointAt(p).LocalY, -2.0 / 25.4, 1e-12);
+}
+
 TEST_F(FrameTest, CommandsPrepareTheFrameKindAndTheLocalOrigin) {
     set.InputPoints.resize(3);
     PointsTaken = 2;
