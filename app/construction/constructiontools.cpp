@@ -9,15 +9,6 @@ void TGeometricSet::ConstructRectangle(int, int) {
 void TGeometricSet::ConstructEllipse(int, int) {
     const TViewScope scope(*this);
 }
-void TGeometricSet::ConstructLineMidPoint(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructTwoLineCrossPoint(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructPointLineDistance(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructCenterToLineDistance(int, int) {
     const TViewScope scope(*this);
 }
@@ -25,8 +16,5 @@ void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructArc(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructWidth(int, int) {
     const TViewScope scope(*this);
 }

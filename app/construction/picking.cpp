@@ -120,9 +120,8 @@ TCircle* TPicking::AppendFittedCircle() const {
     return added ? appended : nullptr;
 }
 
-TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, TLine*& made, bool sameMessage,
+TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, bool sameMessage,
                                          bool withCrossPoint) const {
-    made = nullptr;
     ++PointsTaken;
     // The first point is gone (the list was emptied elsewhere): this pick starts again.
     if (PointsTaken == 2 && set_.InputPoints.empty()) PointsTaken = 1;
@@ -151,23 +150,24 @@ TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, TL
         return TStep::Refused;
     }
     KeepInputPoint(point);
-    made = AppendLineThroughInputPoints();
-    PointsTaken = 0;
-    prompt();
     return TStep::Complete;
 }
 
-TLine* TPicking::AppendLineThroughInputPoints() const {
+void TPicking::ShapeLineThroughInputPoints(TLine& line, bool placeOnDrawing) const {
+    CopyWholePoint(line.StartPoint, set_.InputPoints.at(0));
+    CopyWholePoint(line.EndPoint, set_.InputPoints.at(1));
+    line.UpdateMiddlePoint();
+    line.UpdateLengthAndDeltas();
+    if (placeOnDrawing) line.GlobalToPixel(&set_.Grid);
+    line.UpdateRealBox();
+    line.UpdatePixelBox();
+}
+
+TLine* TPicking::AppendLineThroughInputPoints(bool placeOnDrawing) const {
     TLine* appended = nullptr;
     const bool added =
         set_.InputPoints.size() >= 2 && AppendShaped(set_.WorkLine, Canvas(), set_, [&](TLine& line) {
-            CopyWholePoint(line.StartPoint, set_.InputPoints[0]);
-            CopyWholePoint(line.EndPoint, set_.InputPoints[1]);
-            line.UpdateMiddlePoint();
-            line.UpdateLengthAndDeltas();
-            line.GlobalToPixel(&set_.Grid);
-            line.UpdateRealBox();
-            line.UpdatePixelBox();
+            ShapeLineThroughInputPoints(line, placeOnDrawing);
             appended = &line;
             return true;
         });

@@ -46,15 +46,18 @@ public:
     void KeepInputPoint(const TPoint2D& point) const;
     // One click of a line given by two points (PointsTaken 0 or 1 before it): the point taken into
     // InputPoints, a second point on the first one's pixel refused (sameMessage: with message
-    // text 1), prompt written after the pick. Complete: the line through both points was made
-    // (appended and shown; made is null only when nothing could be appended). Other counts take
+    // text 1), prompt written after a pick that leaves the line unfinished. Complete: both points
+    // are in InputPoints, for the caller to build the line and end the input. Other counts take
     // nothing. withCrossPoint as for TakePoint.
-    TStep TakeLinePoints(const std::function<void()>& prompt, TLine*& made, bool sameMessage = false,
+    TStep TakeLinePoints(const std::function<void()>& prompt, bool sameMessage = false,
                          bool withCrossPoint = false) const;
-    // A new line from the first two points of InputPoints (whole points, type names kept), with
-    // its middle point, length and extents, placed on the drawing, appended and shown; the input
-    // points emptied. Null when nothing was appended.
-    TLine* AppendLineThroughInputPoints() const;
+    // line := the segment from the first to the second point of InputPoints (whole points, type
+    // names kept), with its middle point, length, extents and boxes; placeOnDrawing recomputes
+    // its pixels through the set's grid first.
+    void ShapeLineThroughInputPoints(TLine& line, bool placeOnDrawing) const;
+    // That line appended as a new element and shown; the input points emptied. Null when nothing
+    // was appended.
+    TLine* AppendLineThroughInputPoints(bool placeOnDrawing) const;
     // The completion reset of a tool with two inputs: points, flags and made inputs dropped, the
     // prompt 0/total ":0/2".
     void RestartTwoInputs(std::array<bool, 4>& flags, long long total) const;

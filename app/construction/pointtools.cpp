@@ -27,8 +27,10 @@ void TGeometricSet::ConstructLine(int x, int y) {
     const auto prompt = [&] {
         if (PointsTaken == 1) pick.Prompt(1, 2, ":0/1");
     };
-    TLine* made = nullptr;
-    if (pick.TakeLinePoints(prompt, made, true, true) == TPicking::TStep::Complete) pick.Prompt(0, 2, ":0/1");
+    if (pick.TakeLinePoints(prompt, true, true) != TPicking::TStep::Complete) return;
+    pick.AppendLineThroughInputPoints(true);
+    pick.EndPoints();
+    pick.Prompt(0, 2, ":0/1");
 }
 
 void TGeometricSet::ConstructCircle(int x, int y) {

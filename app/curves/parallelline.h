@@ -42,6 +42,8 @@ public:
     double MinLength = 0.0;
     double AverageLength = 0.0;
     std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    // The width tool's pick progress; neither copied nor written.
+    std::array<bool, 4> PickState{};
 
     TParallelLine();
     // The pair of two measured lines, computed and boxed.

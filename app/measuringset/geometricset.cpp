@@ -141,6 +141,7 @@ void TGeometricSet::ResetPickStates() {
     WorkCircleLineCrossPoints.PickState.fill(false);
     WorkTwoCircleCrossPoints.PickState.fill(false);
     WorkTwoCircleTangentLine.PickState.fill(false);
+    WorkParallelLine.PickState.fill(false);
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;

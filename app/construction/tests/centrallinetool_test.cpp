@@ -65,10 +65,7 @@ TEST(CentralLine, RefusesTheSameLineAgain) {
 
 TEST(CentralLine, TakesEachLineOfAParallelPairByTheClick) {
     ToolBench b;
-    TParallelLine pair(TLine::Between(0, 0, 20, 0), TLine::Between(0, 4, 20, 4));
-    b.set.Elements.push_back(std::make_unique<TParallelLine>(pair));
-    b.set.Elements.back()->GlobalToPixel(&b.set.Grid);
-    b.set.ShowNewElement();
+    b.Pair(TLine::Between(0, 0, 20, 0), TLine::Between(0, 4, 20, 4));
     const auto& listed = b.At<TParallelLine>(0);
     const TPoint2D near1 = listed.FirstLine.MiddlePoint, near2 = listed.SecondLine.MiddlePoint;
     b.Select(kCentralLine);

@@ -138,10 +138,7 @@ TEST(LineTool, TakesTwoDistinctPixels) {
 
 TEST(LineTool, TakesACrossingPointWholeWithItsTypeName) {
     ToolBench b;
-    TLine l1 = TLine::Between(-10, -10, 10, 10), l2 = TLine::Between(-10, 10, 10, -10);
-    ASSERT_TRUE(b.set.WorkTwoLineCrossPoint.AddToSet(&l1, &l2, nullptr, &b.set));
-    b.set.ShowNewElement();
-    const int crossing = b.Last();
+    const int crossing = b.Crossing(TLine::Between(-10, -10, 10, 10), TLine::Between(-10, 10, 10, -10));
     const int point = b.Point(0, 30);
     b.Select(kLineTool);
     b.Pick(crossing, 400, 400);

@@ -51,6 +51,20 @@ struct ToolBench : SetBench {
         EXPECT_TRUE(set.AddImageElement(record));
         return Last();
     }
+    // The crossing point of two lines, as the crossing tool would list it.
+    int Crossing(const TLine& first, const TLine& second) {
+        TLine a = first, c = second;
+        EXPECT_TRUE(set.WorkTwoLineCrossPoint.AddToSet(&a, &c, nullptr, &set));
+        set.ShowNewElement();
+        return Last();
+    }
+    // A parallel pair of the two lines, placed on the drawing.
+    int Pair(const TLine& first, const TLine& second) {
+        set.Elements.push_back(std::make_unique<TParallelLine>(first, second));
+        set.Elements.back()->GlobalToPixel(&set.Grid);
+        set.ShowNewElement();
+        return Last();
+    }
     int Last() const { return static_cast<int>(set.Elements.size()) - 1; }
     int Count() const { return static_cast<int>(set.Elements.size()); }
     template <class T> T& At(int index) {

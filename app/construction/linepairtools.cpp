@@ -1,0 +1,39 @@
+// The crossing point tool (mode 7) and the width tool (mode 18): two lines, each picked or made
+// from two points, give their crossing point or the width between them.
+
+#include "linepairinput.h"
+
+void TGeometricSet::ConstructTwoLineCrossPoint(int x, int y) {
+    const TViewScope scope(*this);
+    const TPicking pick(*this, x, y);
+    TTwoLineCrossPoint& work = WorkTwoLineCrossPoint;
+    std::array<bool, 4> flags{work.PointsLine1, work.PointsLine2, work.PickedLine1, work.PickedLine2};
+    const TLinePairInput::TPair pair =
+        TLinePairInput(pick, flags, work.FirstLine, work.SecondLine, TLinePairInput::TOptions{}).Take();
+    work.PointsLine1 = flags[TLinePairInput::kFirstMade];
+    work.PointsLine2 = flags[TLinePairInput::kSecondMade];
+    work.PickedLine1 = flags[TLinePairInput::kFirstPicked];
+    work.PickedLine2 = flags[TLinePairInput::kSecondPicked];
+    if (pair.Kind == TLinePairInput::TKind::None) return;
+    // Parallel lines have no crossing: nothing, and no message.
+    if (!pick.Show(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this))) return;
+    // Only a crossing of two picked lines is offered the angle choice.
+    if (pair.Kind == TLinePairInput::TKind::BothPicked) work.NewCrossing = true;
+}
+
+void TGeometricSet::ConstructWidth(int x, int y) {
+    const TViewScope scope(*this);
+    const TPicking pick(*this, x, y);
+    TParallelLine& work = WorkParallelLine;
+    TLinePairInput::TOptions options;
+    // Lines from points are only inputs of the width, not elements of the part.
+    options.Holders = {&WorkLine, &WorkLineB};
+    const TLinePairInput::TPair pair =
+        TLinePairInput(pick, work.PickState, work.FirstLine, work.SecondLine, options).Take();
+    if (pair.Kind == TLinePairInput::TKind::None) return;
+    const TParallelLine width(*pair.First, *pair.Second);
+    pick.Show(AppendShaped(work, pick.Canvas(), *this, [&](TParallelLine& made) {
+        made = width;
+        return true;
+    }));
+}
