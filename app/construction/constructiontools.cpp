@@ -3,15 +3,6 @@
 
 #include "geometricset.h"
 
-void TGeometricSet::ConstructPoint(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructLine(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructCircle(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructRectangle(int, int) {
     const TViewScope scope(*this);
 }
@@ -19,9 +10,6 @@ void TGeometricSet::ConstructEllipse(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructLineMidPoint(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructCenterToCenterDistance(int, int) {
     const TViewScope scope(*this);
 }
 void TGeometricSet::ConstructTwoLineCrossPoint(int, int) {
@@ -36,30 +24,9 @@ void TGeometricSet::ConstructCenterToLineDistance(int, int) {
 void TGeometricSet::ConstructCircleAndLineIntersection(int, int) {
     const TViewScope scope(*this);
 }
-void TGeometricSet::ConstructCirclesIntersection(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructCentralLine(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructPointCircleTangentLines(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructRegressionLine(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructArc(int, int) {
     const TViewScope scope(*this);
 }
-void TGeometricSet::ConstructBSpline(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructPointGroup(int, int) {
-    const TViewScope scope(*this);
-}
 void TGeometricSet::ConstructWidth(int, int) {
-    const TViewScope scope(*this);
-}
-void TGeometricSet::ConstructTwoCircleTangentLine(int, int) {
     const TViewScope scope(*this);
 }

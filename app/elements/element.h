@@ -83,6 +83,23 @@ inline TRealRect UniteRealBoxes(const TRealRect& a, const TRealRect& b) {
             std::min(a.Bottom, b.Bottom)};
 }
 
+// A flag that copies do not carry: a copy or an assignment is never the second result of a
+// construction.
+class TUncopiedFlag {
+public:
+    TUncopiedFlag() = default;
+    TUncopiedFlag(const TUncopiedFlag&) noexcept {}
+    TUncopiedFlag& operator=(const TUncopiedFlag&) noexcept { return *this; }
+    TUncopiedFlag& operator=(bool value) noexcept {
+        value_ = value;
+        return *this;
+    }
+    operator bool() const noexcept { return value_; }
+
+private:
+    bool value_ = false;
+};
+
 class TElement {
 public:
     // Bounding box of the pixel positions (left, top, right, bottom; Y downward).
@@ -98,6 +115,8 @@ public:
     bool RecallMark = false;
     // The element's box in the element tree; reports include only checked elements.
     bool Checked = true;
+    // Set on the second element that one construction appends; never written to a file.
+    TUncopiedFlag IsSecondProduct;
 
     virtual ~TElement();
     // Draws with the element's own pen. A null canvas draws nothing and tells the operator.

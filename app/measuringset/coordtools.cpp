@@ -4,9 +4,8 @@
 
 #include "geometricset.h"
 
+#include "constructed.h"
 #include "geometry.h"
-#include "kdmessage.h"
-#include "services.h"
 
 #include <cmath>
 
@@ -17,10 +16,6 @@ constexpr double kQuarterTurn = 1.57079632675;
 
 constexpr int kMsgSameInputPoint = 1;
 constexpr int kMsgNoIntersection = 8;
-
-void ShowMessage(int index) {
-    tavro::MessageBox(MessageTable().Text(index), MessageTable().Caption, tavro::MsgButtons::Ok);
-}
 
 // Direction of the line from its start to its end.
 double Direction(const TLine& line) {
@@ -89,7 +84,7 @@ void TGeometricSet::RotateCoordinateTool(int x, int y) {
     }
     if (pick.SamePixel(InputPoints.front())) {
         PointsTaken = 1;
-        ShowMessage(kMsgSameInputPoint);
+        ShowTableMessage(kMsgSameInputPoint);
         return;
     }
     InputPoints.push_back(pick);
@@ -198,7 +193,7 @@ void TGeometricSet::RunRotatedFrameTool(std::int16_t mode, int x, int y) {
         WorkLineB.SetLength(1.0);
         if (!WorkTwoLineCrossPoint.Intersect(WorkLineA, WorkLineB)) {
             // Never a frame at a stale point: the frame stays, the picks start again.
-            ShowMessage(kMsgNoIntersection);
+            ShowTableMessage(kMsgNoIntersection);
             return;
         }
         fx = WorkTwoLineCrossPoint.GlobalX, fy = WorkTwoLineCrossPoint.GlobalY;

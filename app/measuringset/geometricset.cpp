@@ -140,9 +140,11 @@ void TGeometricSet::ResetPickStates() {
     WorkCircleCenterLineDis.CircleFitted = WorkCircleCenterLineDis.CirclePicked = false;
     WorkCircleLineCrossPoints.PickState.fill(false);
     WorkTwoCircleCrossPoints.PickState.fill(false);
+    WorkTwoCircleTangentLine.PickState.fill(false);
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;
+    MadeInputs.fill(nullptr);
 }
 
 // Lookups

@@ -31,7 +31,9 @@
 #include "twocirclecrosspoints.h"
 #include "twolinecrosspoint.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,16 @@ class TAutoInspection;
 class TCalibrate;
 class TSpcSeam;
 class TQuantityPublisher;
+class TDistanceMethodSeam;
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
 extern bool CrossReset;
 
 class TGeometricSet {
+    // The construction tools' shared pick steps.
+    friend class TPicking;
+
 public:
     // Measure modes outside the construction tools (0 to 19) and the coordinate tools (1002 to
     // 1010).
@@ -416,6 +422,34 @@ public:
     void StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToArc(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToCircle(int pixelX, int pixelY, TCalibrate* calibration);
+
+    // What a construction mode's tool button does besides choosing the mode: the points needed it
+    // presets (0: none) and its status bar text. Null for other modes.
+    struct TToolButton {
+        int Preset;
+        int StatusText;
+    };
+    static const TToolButton* ToolButton(std::int16_t mode);
+    // "taken/needed" followed by the suffix, as every picking prompt reads.
+    static std::string Prompt(long long taken, long long needed, const char* suffix);
+
+    // The elements a tool appended from points for its first and second input, found again only
+    // while listed (deleted and restored by undo, it is the same element); emptied with the
+    // tools' pick states.
+    std::array<const TElement*, 2> MadeInputs{};
+    // The made input of the slot when it is listed and of class T; null otherwise.
+    template <class T> T* FindMadeInput(std::size_t slot) const {
+        const TElement* made = MadeInputs.at(slot);
+        if (!made) return nullptr;
+        for (const std::unique_ptr<TElement>& element : Elements)
+            if (element.get() == made) return dynamic_cast<T*>(element.get());
+        return nullptr;
+    }
+    // The distance dialog of the two distance tools; null: each keeps its last method.
+    TDistanceMethodSeam* DistanceDialog = nullptr;
+    // Whether constructions are recorded as learning steps of the measurement document: never
+    // while there is no document, and not before the document offers its learning state.
+    bool RecordsConstructions() const;
 
     // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
     void ConstructPoint(int x, int y);

@@ -1,8 +1,9 @@
 #pragma once
 // The keys and mouse buttons held during a mouse event, as the platform's mouse handlers receive
-// them.
+// them, and the Shift key as the keyboard holds it right now.
 
 #include <cstdint>
+#include <functional>
 
 enum TShiftFlag : std::uint8_t {
     ssShift = 1,
@@ -26,3 +27,28 @@ struct TShiftState {
         return state;
     }
 };
+
+namespace tavro {
+
+// Whether the Shift key is held at this moment, read from the keyboard (not from an event's
+// shift argument). Qt answers by default; tests install their own answer.
+using ShiftKeyHandler = std::function<bool()>;
+bool ShiftKeyDown();
+// Installs a handler; returns the previous one. An empty handler restores the default.
+ShiftKeyHandler SetShiftKeyHandler(ShiftKeyHandler handler);
+
+// Holds the Shift key up or down while alive, then restores the previous handler.
+class ShiftKeyOverride {
+public:
+    explicit ShiftKeyOverride(bool down = false);
+    ~ShiftKeyOverride();
+    ShiftKeyOverride(const ShiftKeyOverride&) = delete;
+    ShiftKeyOverride& operator=(const ShiftKeyOverride&) = delete;
+    void Set(bool down) { down_ = down; }
+
+private:
+    bool down_;
+    ShiftKeyHandler previous_;
+};
+
+} // namespace tavro

@@ -1,0 +1,203 @@
+#include "picking.h"
+
+#include "curveinput.h"
+
+#include <algorithm>
+#include <string>
+
+void CopyWholePoint(TPoint2D& target, const TPoint2D& source) {
+    target = source;
+    target.Name = source.Name;
+}
+
+bool TPicking::PickedIs(const char* name) const {
+    const TElement* picked = Picked();
+    return picked && picked->GetName() == name;
+}
+
+bool TPicking::TakePoint(TPoint2D& point, bool withCrossPoint) const {
+    const TElement* picked = Picked();
+    if (!picked) return false;
+    const std::string name = picked->GetName();
+    if (name == "Point2D" || (withCrossPoint && name == "TwoLineCrossPoint")) {
+        const auto* whole = dynamic_cast<const TPoint2D*>(picked);
+        if (!whole) return false;
+        point = *whole;
+        point.Name = name;
+        return true;
+    }
+    const TPoint2D probe(x_, y_, clRed);
+    return picked->HitTest(probe, point);
+}
+
+bool TPicking::TakePickedLine(TLine& line) const {
+    const TElement* picked = Picked();
+    if (!picked) return false;
+    const std::string name = picked->GetName();
+    if (name == "Line" || name == "RegressionLine") {
+        const auto* whole = dynamic_cast<const TLine*>(picked);
+        if (!whole) return false;
+        line = *whole;
+        return true;
+    }
+    if (name != "ParallelLine") return false;
+    const auto* pair = dynamic_cast<const TParallelLine*>(picked);
+    if (!pair) return false;
+    TPoint2D probe(x_, y_, clRed);
+    probe.PixelToGlobal(&set_.Grid);
+    // A pair whose lines give no distance leaves the line as it was.
+    pair->GetNearerLine(probe, line);
+    return true;
+}
+
+const TCircle* TPicking::PickedCircle() const {
+    const TElement* picked = Picked();
+    if (!picked || picked->GetName() != "Circle") return nullptr;
+    return dynamic_cast<const TCircle*>(picked);
+}
+
+TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, bool withCrossPoint) const {
+    const int needed = PointsNeeded;
+    ++PointsTaken;
+    // No count below 1 can be collected: the pick is refused.
+    if (needed < 1) {
+        --PointsTaken;
+        prompt();
+        return TStep::Refused;
+    }
+    TPoint2D point;
+    bool taken = false;
+    if (PointsTaken >= 1 && PointsTaken < needed) {
+        taken = TakePoint(point, withCrossPoint);
+        if (taken)
+            KeepInputPoint(point);
+        else
+            --PointsTaken;
+    }
+    // N was lowered while the points were taken: this click gives the last one.
+    if (PointsTaken > needed) PointsTaken = needed;
+    prompt();
+    if (PointsTaken != needed) return taken ? TStep::Taken : TStep::Refused;
+    if (!TakePoint(point, withCrossPoint)) {
+        PointsTaken = needed - 1;
+        prompt();
+        return TStep::Refused;
+    }
+    KeepInputPoint(point);
+    return TStep::Complete;
+}
+
+TPicking::TFit TPicking::FitCircle() const {
+    const std::size_t needed = static_cast<std::size_t>(PointsNeeded);
+    if (PointsNeeded < 1 || set_.InputPoints.size() < needed) return TFit::Failed;
+    TCircle& circle = set_.WorkCircle;
+    circle.SetPointCount(PointsNeeded);
+    std::copy_n(set_.InputPoints.begin(), needed, circle.GetPoints().begin());
+    if (!circle.HasThreeDistinctPixelPoints()) {
+        ShowTableMessage(kMsgSamePoints);
+        return TFit::Refused;
+    }
+    if (OnWorkingRegressionLine(circle.GetPoints(), set_)) {
+        ShowTableMessage(kMsgSameLine);
+        return TFit::Refused;
+    }
+    if (!circle.FitLeastSquares()) return TFit::Failed;
+    circle.GlobalToPixel(&set_.Grid);
+    return TFit::Fitted;
+}
+
+TCircle* TPicking::AppendFittedCircle() const {
+    const TCircle& work = set_.WorkCircle;
+    TCircle* appended = nullptr;
+    const bool added = AppendShaped(work, Canvas(), set_, [&](TCircle& circle) {
+        circle = work;
+        circle.UpdateRealBox();
+        circle.UpdatePixelBox();
+        appended = &circle;
+        return true;
+    });
+    Show(added);
+    return added ? appended : nullptr;
+}
+
+TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, TLine*& made, bool sameMessage,
+                                         bool withCrossPoint) const {
+    made = nullptr;
+    ++PointsTaken;
+    // The first point is gone (the list was emptied elsewhere): this pick starts again.
+    if (PointsTaken == 2 && set_.InputPoints.empty()) PointsTaken = 1;
+    TPoint2D point;
+    if (PointsTaken == 1) {
+        const bool taken = TakePoint(point, withCrossPoint);
+        if (taken) {
+            // Room for both points, so the second does not move the first: a point copy takes
+            // the name "Point2D", and the first may carry another.
+            set_.InputPoints.reserve(2);
+            KeepInputPoint(point);
+        } else {
+            PointsTaken = 0;
+        }
+        prompt();
+        return taken ? TStep::Taken : TStep::Refused;
+    }
+    if (PointsTaken != 2) return TStep::Refused;
+    const bool taken = TakePoint(point, withCrossPoint);
+    // Two points are told apart by their pixels only.
+    const bool samePixel = taken && point.SamePixel(set_.InputPoints.front());
+    if (!taken || samePixel) {
+        PointsTaken = 1;
+        prompt();
+        if (samePixel && sameMessage) ShowTableMessage(kMsgSameInputPoint);
+        return TStep::Refused;
+    }
+    KeepInputPoint(point);
+    made = AppendLineThroughInputPoints();
+    PointsTaken = 0;
+    prompt();
+    return TStep::Complete;
+}
+
+TLine* TPicking::AppendLineThroughInputPoints() const {
+    TLine* appended = nullptr;
+    const bool added =
+        set_.InputPoints.size() >= 2 && AppendShaped(set_.WorkLine, Canvas(), set_, [&](TLine& line) {
+            CopyWholePoint(line.StartPoint, set_.InputPoints[0]);
+            CopyWholePoint(line.EndPoint, set_.InputPoints[1]);
+            line.UpdateMiddlePoint();
+            line.UpdateLengthAndDeltas();
+            line.GlobalToPixel(&set_.Grid);
+            line.UpdateRealBox();
+            line.UpdatePixelBox();
+            appended = &line;
+            return true;
+        });
+    set_.InputPoints.clear();
+    Show(added);
+    return added ? appended : nullptr;
+}
+
+void TPicking::KeepInputPoint(const TPoint2D& point) const {
+    set_.InputPoints.push_back(point);
+    set_.InputPoints.back().Name = point.Name;
+}
+
+void TPicking::RestartTwoInputs(std::array<bool, 4>& flags, long long total) const {
+    EndPoints();
+    flags.fill(false);
+    set_.MadeInputs.fill(nullptr);
+    Prompt(0, total, ":0/2");
+}
+
+void TPicking::EndPoints() const {
+    set_.InputPoints.clear();
+    PointsTaken = 0;
+}
+
+void TPicking::Prompt(long long taken, long long needed, const char* suffix) const {
+    set_.SetPrompt(TGeometricSet::Prompt(taken, needed, suffix));
+}
+
+bool TPicking::Show(bool appended) const {
+    if (appended) set_.ShowNewElement();
+    return appended;
+}

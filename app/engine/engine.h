@@ -1,0 +1,233 @@
+#pragma once
+// The image measuring engine: everything the image tools need between a press on the live image
+// and a measured image record. The measuring interaction owns one for the program's lifetime,
+// selects a tool by writing the mode members, binarises the frame (SetRoi, BinariseColourFrame)
+// and runs the tool (RunTool); the results wait in the result lists and working records. The
+// members are plain public data, as the settings dialog and the main window write some directly.
+
+#include "calibrate.h"
+#include "imagerecords.h"
+#include "jxtools.h"
+#include "kzimage.h"
+#include "measure.h"
+#include "roi.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// A pixel of a region, in the region's own columns and rows.
+struct TRegionPixel {
+    int x = 0;
+    int y = 0;
+};
+
+// One connected boundary curve of the rectangle tools.
+struct TBoundaryCurve {
+    // Pixels of the traced boundary, the region's border included (the length tests count these).
+    std::uint32_t tracedCount = 0;
+    // The traced pixels in trace order, without those on the region's border.
+    std::vector<TRegionPixel> pixels;
+};
+
+class TArcAngleTable;
+
+class TMeasure {
+public:
+    TMeasure();
+    virtual ~TMeasure();
+    TMeasure(const TMeasure&) = delete;
+    TMeasure& operator=(const TMeasure&) = delete;
+
+    // ---- Members, in order ----
+    TCalibrate* Calibration = nullptr; // not owned
+    KzROIBW8 GrayRoi;                  // the processing region, a child of WorkImage
+    KzImageBW8 WorkImage;              // the grey frame, binarised inside GrayRoi
+    KzImageBW8 GrayImage;              // the grey frame before binarisation
+    KzImageBW8 FillMaskImage;
+    KzMeasure EdgeTool;
+    std::vector<TImgCircle> Circles;
+    std::vector<TImgPoint> Points;
+    std::vector<TImgArc> Arcs;
+    std::vector<TImgEllipse> Ellipses;
+    std::vector<TImgRegressionLine> RegressionLines;
+    std::vector<TImgPoint> LockPoints;
+    std::vector<TImgRect> Rects;
+    TImgLine WorkLine;
+    TImgCircle WorkCircle;
+    TImgEllipse WorkEllipse;
+    TImgPoint WorkPoint;
+    TImgArc WorkArc;
+    std::int32_t LensCentreX = 0;
+    std::int32_t LensCentreY = 0;
+    TImgCircle FitCircle;
+    TImgRect WorkRect;
+    TImgEllipse FitEllipse;
+    bool PickToolOn = false;
+    bool BinariseOn = false;
+    bool FillToolOn = false;
+    bool AutoThreshold = true;
+    std::int32_t FixedThreshold = 125;
+    std::int8_t ToolCode = 0;
+    std::int32_t ThresholdMode = -1; // -1 iterative mean; any other value is the threshold itself
+    float MinBlobArea = 20.0f;
+    double FitTolerance = 10.0;
+    bool LockOn = false;
+    bool LockCollecting = false;
+    std::int32_t SamplingStep = 2;
+    std::uint8_t NoiseFilterMode = 1;
+    std::int32_t Threshold = 128;
+    std::int32_t RoiLeft = 0;
+    std::int32_t RoiTop = 0;
+    std::int32_t RoiRight = 0;
+    std::int32_t RoiBottom = 0;
+    std::int32_t Corner1X = 0;
+    std::int32_t Corner1Y = 0;
+    std::int32_t Corner2X = 0;
+    std::int32_t Corner2Y = 0;
+    bool PickValid = false;
+    std::int32_t DetectPixel = 8;
+    std::int32_t PickX = 0;
+    std::int32_t PickY = 0;
+    bool ShowDetectSection = false;
+    std::vector<TImgPoint> PickedPoints;
+    TImgPoint PickedPoint;
+    JxPointMeasure PointTool;
+    JxLineMeasure LineTool;
+    JxCircleMeasure CircleTool;
+    JxArcMeasure ArcTool;
+    JxEllipseMeasure EllipseTool;
+    JxPointGroupMeasure PointGroupTool;
+    JxEdgePointMeasure EdgePointTool;
+    bool JxToolsOn = false;
+    std::int32_t RoiWidth = 0;  // RoiRight - RoiLeft: the column RoiRight lies outside
+    std::int32_t RoiHeight = 0; // RoiBottom - RoiTop
+    bool EdgeKind0On = true;
+    bool EdgeKind1On = true;
+
+    // ---- Settings ----
+    void SetThresholdMode(std::int32_t mode) { ThresholdMode = mode; }
+    // Truncated toward zero.
+    void SetLensCentre(double x, double y);
+    std::pair<std::int32_t, std::int32_t> GetLensCentre() const { return {LensCentreX, LensCentreY}; }
+    void SetPickPosition(std::int32_t x, std::int32_t y);
+    void ClearPickPosition() { PickValid = false; }
+
+    // ---- Threshold ----
+    // Grey = (blue + green + red) div 3; the grey image takes the colour image's size.
+    static void ColourToGrey(const KzImageC24& colour, KzImageBW8& grey);
+    // Element 0 the pixels counted, 1 + g the count of grey level g. No region: left untouched.
+    static void Histogram(KzROIBW8* region, std::array<std::int32_t, 257>& histogram);
+    // The iterative mean of the two class means, from 128; 0 for an empty region.
+    static std::int32_t ThresholdIterativeMean(KzROIBW8* region);
+
+    // ---- Region and binarisation ----
+    // Keeps the corners and stores the rectangle clipped to GrayImage.
+    void SetRoi(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    void StoreGrayImage(const KzImageBW8& image);
+    void BinariseColourFrame(const KzImageC24& frame, bool invert);
+    void BinariseGrayFrame(const KzImageBW8& frame, bool invert);
+
+    // ---- Tools ----
+    using TToolRoutine = void (TMeasure::*)();
+    // The routine RunTool runs for a code; null for codes that run nothing.
+    static TToolRoutine RoutineFor(int toolCode, bool lockOn);
+    void RunTool();
+
+    // The two blob passes of the rectangle tools over the binarised region: the outlines of the
+    // objects (pixels above `objectLimit`) of at least MinBlobArea with more than 50 boundary
+    // pixels, drawn without the region's border, split into connected curves of at least 5
+    // pixels, largest first. Nothing for an empty region. Returns the objects the first pass
+    // kept. The limit is Threshold unless a tool chooses its own.
+    std::uint32_t FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const {
+        return FindBoundaryCurves(curves, static_cast<unsigned char>(Threshold & 0xFF));
+    }
+    std::uint32_t FindBoundaryCurves(std::vector<TBoundaryCurve>& curves, unsigned char objectLimit) const;
+
+    // ---- Sub-pixel refinement and fits ----
+    // Moves the point's pixel position onto the strongest edge of the grey frame within
+    // halfWindow pixels (short vertical, then horizontal scan lines; a later candidate wins only
+    // with a strictly larger gradient peak). False, point unchanged, when no line has an edge.
+    // Contours are found on the binarised WorkImage, but only the grey frame holds the edge's
+    // sub-pixel position: on a binary step every profile is symmetric about a half pixel.
+    bool SubPixelRefine(TImgPoint& point, int halfWindow);
+
+    // Least-squares line through the real positions: y = a x + b when the points spread more
+    // in x, else x = a y + b; ends at the extremes of the independent coordinate, the start
+    // moved to the end nearer the first point. Mean, largest and smallest distance written.
+    // False (record untouched, 700 Hz) for fewer than two points or points that fix no line.
+    bool LeastSquaresLine(const std::vector<TImgPoint>& points, TImgLine& line);
+    // The same line without the exchange of the ends, both ends also mapped to pixels.
+    bool FitContourLine(const std::vector<TImgPoint>& points, TImgLine& line);
+    // Circle through the real positions, one pass dropping the points whose whole-number
+    // deviation is not below the tolerance, then a second fit; form values over all points.
+    bool LeastSquaresCircle(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // The circle of LeastSquaresCircle, then WorkArc from the projections of the first, second
+    // and last point, turned counter-clockwise.
+    bool LeastSquaresArc(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // Circle through the pixel positions, mapped to the stage; no rejection.
+    bool FitCircleInPixels(const std::vector<TImgPoint>& points, TImgCircle& circle);
+    // Circle through the stage positions, keeping the points whose relative deviation from the
+    // first circle is below the tolerance, then a second fit.
+    bool FitCircleInStageFiltered(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // The same rejection on pixel positions; the radius is converted to the stage.
+    bool FitCircleInPixelsFiltered(const std::vector<TImgPoint>& points, TImgCircle& circle,
+                                   double tolerance);
+    // ax * by - bx * ay < 0.
+    static bool CrossProductNegative(double ax, double ay, double bx, double by);
+    // The point `length` from `from` towards `towards` (real positions); `from` itself when the
+    // two coincide.
+    static TImgPoint PointAtDistanceTowards(const TImgPoint& from, const TImgPoint& towards, double length);
+
+    void PointInRectangle();               // code 1
+    void LineInRectangle();                // code 2
+    void LineInRectangleLocked();          // code 2, lock mode
+    void ArcInRectangle();                 // code 3
+    void CircleInRectangle();              // code 5
+    void CircleInRectangleLocked();        // code 5, lock mode
+    void EllipseInRectangle();             // code 6
+    void EllipseInRectangleLocked();       // code 6, lock mode
+    void ObjectOfPointMeasuring();         // code 7
+    void ObjectOfLineMeasuring();          // code 8
+    void ObjectOfLineMeasuringLocked();    // code 8, lock mode
+    void ObjectOfCircleMeasuring();        // code 9
+    void ObjectOfCircleLocked();           // code 9, lock mode
+    void ObjectOfEllipseMeasuring();       // code 10
+    void ObjectOfEllipseMeasuringLocked(); // code 10, lock mode
+    void ObjectOfCentroidMeasuring();      // code 11
+    void NoTool13() {}                     // codes 13 to 15 are kept but do nothing
+    void NoTool14() {}
+    void NoTool15() {}
+    void PickedPointsToPoint();     // code 19
+    void PickedPointsToLine();      // code 20
+    void PickedPointsToCircle();    // code 21
+    void PickedPointsToRectangle(); // code 22
+    void PickedPointsToEllipse();   // code 23
+    void PickedPointsToArc();       // code 24
+
+private:
+    // Whether the rectangle tools have a region to work in: a click leaves none.
+    bool HasRegion() const { return RoiWidth != 0 && RoiHeight != 0; }
+    // Places GrayRoi over WorkImage (steps shared by both binarisations).
+    void PlaceRegion();
+    // Threshold from the settings over GrayRoi, range-checked; `choose` false keeps 128.
+    std::int32_t ChooseThreshold(bool choose);
+    // Binarises GrayRoi at Threshold (and inverts it) when a tool asked for it.
+    void BinariseRegion(bool invert);
+    // The line of LeastSquaresLine and FitContourLine, written into the record; false when it
+    // fails (no beep).
+    bool FitLineTo(const std::vector<TImgPoint>& points, TImgLine& line);
+    // The arc's ends and angles from three points on its circle (about arc.Center, real
+    // coordinates): start and end exchanged when start, middle, end turn clockwise, so the arc
+    // runs counter-clockwise; angles in degrees with the short pi the arcs always used.
+    static void SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle, TImgPoint end);
+    // The arc record of a curve whose circle FitCircle holds, appended to Arcs.
+    void FileArc(const TBoundaryCurve& curve, TArcAngleTable& angles);
+    // A contour pixel of the region as a frame point, refined and mapped to the stage; false
+    // when the refinement finds no edge.
+    bool RefinedStagePoint(const TRegionPixel& pixel, int halfWindow, TImgPoint& point);
+    // Mappings through Calibration; nothing without one.
+    void ToStage(TImgPoint& point) const;
+    void ToImage(TImgPoint& point) const;
+};

@@ -1,0 +1,138 @@
+// Sub-pixel refinement of contour points: short measuring lines across a small window around the
+// point, the strongest gradient peak of all of them taken.
+//
+// The peaks are found here rather than by the edge tool: the tool takes an edge only where the
+// gradient rises above its threshold and falls back below it within the line, which a line of
+// five samples across a blurred edge never shows. Each line's profile is read one sample beyond
+// its ends, so every gradient in the window is a central difference, and a peak is the largest
+// one inside the window that its neighbours do not exceed. Its vertex is the log-parabola through
+// the peak and its neighbours (exact for a Gaussian-blurred edge), or the parabola where a
+// neighbour is flat (a hard step: two equal samples put the edge halfway between them).
+
+#include "engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Settings of the refinement's peaks, in grey levels per pixel.
+constexpr float kMinPeak = 5.0f;      // smallest gradient of an edge
+constexpr float kMinStrength = 20.0f; // smallest rise over the peak and its neighbours
+
+// trunc(v) as an int; false beyond the int range or for NaN.
+bool TruncToInt(double v, int& out) {
+    const double t = std::trunc(v);
+    if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(t);
+    return true;
+}
+
+// The vertex offset (-0.5 .. 0.5) of the peak g1 between g0 and g2.
+double VertexOffset(double g0, double g1, double g2) {
+    if (g0 > 0 && g2 > 0) {
+        const double l0 = std::log(g0), l1 = std::log(g1), l2 = std::log(g2);
+        const double den = l0 - 2 * l1 + l2;
+        return den < 0 ? std::clamp((l0 - l2) / (2 * den), -0.5, 0.5) : 0.0;
+    }
+    const double den = g0 - 2 * g1 + g2;
+    return den < 0 ? std::clamp((g0 - g2) / (2 * den), -0.5, 0.5) : 0.0;
+}
+
+struct TPeak {
+    float height = 0;
+    double position = 0; // in samples from the line's first sample
+};
+
+// One scan line: `count` samples from `first` in steps of `step` (pixel offsets), read through
+// `at`, which clamps to the image. Finds the strongest rising and the strongest falling peak.
+class TScanLine {
+public:
+    template <class At> void Read(At at, int count) {
+        count_ = count;
+        samples_.resize(static_cast<std::size_t>(count) + 4);
+        for (int i = -2; i < count + 2; ++i)
+            samples_[static_cast<std::size_t>(i + 2)] = at(i);
+        gradient_.resize(static_cast<std::size_t>(count) + 2);
+        for (int i = -1; i <= count; ++i)
+            gradient_[static_cast<std::size_t>(i + 1)] = 0.5f * (Sample(i + 1) - Sample(i - 1));
+    }
+
+    // sign +1 rising, -1 falling; false when the line holds no such edge.
+    bool Strongest(float sign, TPeak& peak) const {
+        int best = -1;
+        for (int k = 0; k < count_; ++k) {
+            const float h = sign * Gradient(k);
+            if (h >= kMinPeak && h >= sign * Gradient(k - 1) && h >= sign * Gradient(k + 1) &&
+                (best < 0 || h > sign * Gradient(best)))
+                best = k;
+        }
+        if (best < 0) return false;
+        const double g0 = sign * Gradient(best - 1), g1 = sign * Gradient(best),
+                     g2 = sign * Gradient(best + 1);
+        if (std::max(g0, 0.0) + g1 + std::max(g2, 0.0) < kMinStrength) return false;
+        peak.height = static_cast<float>(g1);
+        peak.position = best + VertexOffset(g0, g1, g2);
+        return true;
+    }
+
+private:
+    float Sample(int i) const { return samples_[static_cast<std::size_t>(i + 2)]; }
+    float Gradient(int i) const { return gradient_[static_cast<std::size_t>(i + 1)]; }
+
+    int count_ = 0;
+    std::vector<float> samples_;
+    std::vector<float> gradient_;
+};
+
+} // namespace
+
+bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
+    const int w = GrayImage.GetWidth(), h = GrayImage.GetHeight();
+    int x0, y0, x1, y1;
+    if (!TruncToInt(point.PixelX - halfWindow, x0) || !TruncToInt(point.PixelY - halfWindow, y0) ||
+        !TruncToInt(point.PixelX + halfWindow, x1) || !TruncToInt(point.PixelY + halfWindow, y1))
+        return false;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, w - 1);
+    y1 = std::min(y1, h - 1);
+    if (x0 > x1 || y0 > y1) return false;
+    const auto pixel = [&](int x, int y) -> float {
+        return *GrayImage.PixelAddress(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+    };
+
+    bool found = false;
+    float bestPeak = 0;
+    double bestX = 0, bestY = 0;
+    // Rising before falling on a line; a later candidate wins only when strictly stronger.
+    TScanLine line;
+    const auto consider = [&](double x, double y, double dx, double dy) {
+        if (!EdgeKind0On && !EdgeKind1On) return;
+        for (const float sign : {1.0f, -1.0f}) {
+            if (!(sign > 0 ? EdgeKind0On : EdgeKind1On)) continue;
+            TPeak peak;
+            if (line.Strongest(sign, peak) && (!found || peak.height > bestPeak)) {
+                found = true;
+                bestPeak = peak.height;
+                bestX = x + dx * peak.position;
+                bestY = y + dy * peak.position;
+            }
+        }
+    };
+    // Vertical lines upwards from row y1 to y0, then horizontal lines from column x0 to x1.
+    for (int x = x0; x < x1; ++x) {
+        line.Read([&](int i) { return pixel(x, y1 - i); }, y1 - y0 + 1);
+        consider(x, y1, 0, -1);
+    }
+    for (int y = y0; y < y1; ++y) {
+        line.Read([&](int i) { return pixel(x0 + i, y); }, x1 - x0 + 1);
+        consider(x0, y, 1, 0);
+    }
+    if (!found) return false;
+    point.PixelX = bestX;
+    point.PixelY = bestY;
+    return true;
+}

@@ -1,0 +1,66 @@
+// The automatic threshold: the iterative mean of the two class means of the region's histogram.
+
+#include "engine.h"
+
+#include <cmath>
+
+void TMeasure::ColourToGrey(const KzImageC24& colour, KzImageBW8& grey) {
+    const int w = colour.GetWidth();
+    const int h = colour.GetHeight();
+    grey.Resize(w, h);
+    if (grey.GetWidth() != w || grey.GetHeight() != h || !colour.PixelAddress(0, 0)) return;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* in = colour.PixelAddress(0, y); // blue, green, red
+        unsigned char* out = grey.PixelAddress(0, y);
+        for (int x = 0; x < w; ++x, in += 3)
+            out[x] = static_cast<unsigned char>((in[0] + in[1] + in[2]) / 3);
+    }
+}
+
+void TMeasure::Histogram(KzROIBW8* region, std::array<std::int32_t, 257>& histogram) {
+    if (!region) return;
+    histogram.fill(0);
+    region->Refresh();
+    const int w = region->GetWidth();
+    const int h = region->GetHeight();
+    if (w <= 0 || h <= 0 || !region->bits) return;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = region->PixelAddress(0, y);
+        for (int x = 0; x < w; ++x)
+            ++histogram[1 + row[x]];
+    }
+    histogram[0] = w * h;
+}
+
+std::int32_t TMeasure::ThresholdIterativeMean(KzROIBW8* region) {
+    std::array<std::int32_t, 257> histogram{};
+    Histogram(region, histogram);
+
+    // Cumulative counts and first moments up to each level. 64 bits keep the moments exact for
+    // any frame size.
+    std::array<std::uint64_t, 256> count{}, moment{};
+    std::uint64_t n = 0, m = 0;
+    for (int g = 0; g < 256; ++g) {
+        n += static_cast<std::uint64_t>(histogram[1 + g]);
+        m += static_cast<std::uint64_t>(g) * static_cast<std::uint64_t>(histogram[1 + g]);
+        count[g] = n;
+        moment[g] = m;
+    }
+
+    // The truncated mean can in principle alternate between two levels; 256 rounds are more
+    // than any histogram needs to settle.
+    int t = 128;
+    for (int round = 0; round < 256; ++round) {
+        double below = static_cast<double>(count[t]);
+        const double belowMoment = static_cast<double>(moment[t]);
+        double above = static_cast<double>(count[255] - count[t]);
+        const double aboveMoment = static_cast<double>(moment[255] - moment[t]);
+        // An empty class has mean 0.
+        if (below == 0) below = 1.0;
+        if (above == 0) above = 1.0;
+        const int next = static_cast<int>(std::trunc((belowMoment / below + aboveMoment / above) * 0.5));
+        if (next == t) break;
+        t = next;
+    }
+    return t;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the seven interactive image tools share: the members every tool begins with, the outline
+// roles (anchors, drag state, display marks) and the small steps every tool's mouse handlers and
+// drawing repeat. The tools derive from it without virtual operations: the owner always knows
+// which tool it drives, and each tool keeps its own Attach, Reset, MouseDown, MouseMove, MouseUp
+// and Draw.
+//
+// Anchors and outline points are kept in pixels and stage millimetres at once; the stage values
+// are the lasting ones, and every hit test and drawing maps them back through the calibration,
+// so an outline stays on the workpiece when the stage moves.
+
+#include "calibrate.h"
+#include "imagerecords.h"
+#include "kzimage.h"
+#include "measure.h"
+#include "screencursor.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TCanvas;
+class TImage;
+
+class JxTool {
+public:
+    // Common to every tool, in this order.
+    TImage* view = nullptr;          // the live image the operator works on; bounds handle drags
+    TCalibrate* calibration = nullptr;
+    KzImageBW8 greyImage;            // refilled from colourFrame at every edge search
+    KzImageC24* colourFrame = nullptr;
+    TCursor* cursor = nullptr;       // the application's screen cursor cell
+    KzMeasure edgeMeasure;
+
+    std::vector<TImgPoint> anchors;
+    std::int32_t anchorCount = 0;
+    bool placing = false;  // a left press will place an anchor on release
+    bool dragging = false; // a left press grabbed a handle; moves drag it
+    bool measured = false; // a right release measured; the next press clears the outline
+    std::int32_t grabbedHandle = 0;
+    TImgPoint cursorPoint;
+    // What the drawing shows, set by the release and the move handlers.
+    std::array<bool, 10> releaseMarks{};
+    std::array<bool, 10> moveMarks{};
+
+    void ClearMarks();
+
+protected:
+    JxTool() = default;
+    ~JxTool() = default;
+    JxTool(const JxTool&) = delete;
+    JxTool& operator=(const JxTool&) = delete;
+
+    // Stores the four references (the state is each tool's own).
+    void AttachFrame(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor);
+    void SetCursor(TCursor id) const;
+    // A point named "Point" at the pixel position with its stage position.
+    TImgPoint PointAt(double x, double y) const;
+    void ToStage(TImgPoint& point) const;
+    void ToImage(TImgPoint& point) const;
+    // The grey work image from the colour frame; false when there is no frame to convert.
+    bool ConvertFrame();
+    // The mouse position held `margin` pixels inside the view.
+    void ClampIntoView(int& x, int& y, int margin) const;
+    // The view's canvas, null without a view.
+    TCanvas* ViewCanvas() const;
+    // Sets the gradient threshold and the scan line (ends truncated toward zero) and measures
+    // both edge kinds on the grey work image.
+    void MeasureLine(double x1, double y1, double x2, double y2);
+};
+
+// Whether (x, y) lies within `reach` pixels of the point's stored pixel position.
+bool WithinReach(const TImgPoint& point, double x, double y, double reach);

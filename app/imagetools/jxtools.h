@@ -1,0 +1,42 @@
+#pragma once
+// The seven interactive image tools (codes 25 to 31). The engine holds one of each by value and
+// the measuring interaction drives the selected one.
+
+#include "jxtool.h"
+#include "pointmeasure.h"
+
+class JxLineMeasure : public JxTool {
+public:
+    TImgLine resultLine;
+    void MouseMove(int x, int y);
+};
+
+class JxCircleMeasure : public JxTool {
+public:
+    TImgCircle resultCircle;
+    void MouseMove(int x, int y);
+};
+
+class JxArcMeasure : public JxTool {
+public:
+    TImgArc resultArc;
+    void MouseMove(int x, int y);
+};
+
+class JxEllipseMeasure : public JxTool {
+public:
+    TImgEllipse resultEllipse;
+    void MouseMove(int x, int y);
+};
+
+class JxPointGroupMeasure : public JxTool {
+public:
+    TImgPointGroup resultGroup;
+    void MouseMove(int x, int y);
+};
+
+class JxEdgePointMeasure : public JxTool {
+public:
+    TImgPoint resultPoint;
+    void MouseMove(int x, int y);
+};

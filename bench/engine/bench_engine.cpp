@@ -1,0 +1,135 @@
+// The engine's speed targets on 1600 x 1200 frames, each the median of repeated runs.
+
+#include "engine.h"
+#include "scene.h"
+#include "services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using namespace tavro::sim;
+
+constexpr int kW = 1600, kH = 1200;
+
+// A machined part, dark on a bright table: a plate with holes, a ring, an ellipse, a bar and a
+// point pattern, 16 x 12 mm in the frame.
+Scene PartScene() {
+    const Colour table = Colour::Gray(205);
+    const Colour part = Colour::Gray(45);
+    Scene scene{table, {}};
+    auto& s = scene.shapes;
+    s.push_back(Shape::Rectangle({-3.5, 1.5}, 6, 5, 0.1, part));
+    s.push_back(Shape::Disc({-4.5, 2.5}, 0.8, table));
+    s.push_back(Shape::Disc({-2.5, 0.5}, 1.0, table));
+    s.push_back(Shape::Disc({3.5, 3}, 2.0, part));
+    s.push_back(Shape::Disc({3.5, 3}, 1.0, table));
+    s.push_back(Shape::Ellipse({4.0, -2.5}, 2.2, 1.2, 0.5, part));
+    s.push_back(Shape::Rectangle({-3, -3.6}, 5, 1, -0.2, part));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 4; ++j)
+            s.push_back(Shape::Disc({0.0 + 0.6 * i, -0.9 + 0.6 * j}, 0.15, part));
+    return scene;
+}
+
+View FrameView() {
+    return View{{0, 0}, 0.01, 0};
+}
+
+void Render(const Scene& scene, KzImageC24& frame) {
+    frame.Resize(kW, kH);
+    RenderColour(scene, FrameView(), Effects{0.7, 2.0, 7}, frame.PixelAddress(0, 0), kW, kH,
+                 frame.GetPitch());
+}
+
+const KzImageC24& PartFrame() {
+    static KzImageC24 frame;
+    if (frame.GetWidth() == 0) Render(PartScene(), frame);
+    return frame;
+}
+
+// A full-frame rectangle tool on the frame, threshold by the iterative mean.
+void Prepare(TMeasure& engine, std::int8_t code, const KzImageC24& frame) {
+    engine.ToolCode = code;
+    engine.BinariseOn = true;
+    engine.SetRoi(0, 0, kW - 1, kH - 1);
+    engine.BinariseColourFrame(frame, false);
+}
+
+void BM_BinariseColourFrame(benchmark::State& state) {
+    TMeasure engine;
+    Prepare(engine, 1, PartFrame());
+    for (auto _ : state) {
+        engine.BinariseColourFrame(PartFrame(), false);
+        benchmark::DoNotOptimize(engine.WorkImage.PixelAddress(0, 0));
+    }
+}
+BENCHMARK(BM_BinariseColourFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_PointInRectangle(benchmark::State& state) {
+    TMeasure engine;
+    Prepare(engine, 1, PartFrame());
+    for (auto _ : state) {
+        engine.RunTool();
+        benchmark::DoNotOptimize(engine.Points.data());
+    }
+    state.counters["points"] = static_cast<double>(engine.Points.size());
+}
+BENCHMARK(BM_PointInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// 2,000 contour points of the part moved onto their edges (eight scan lines each).
+void BM_SubPixelRefine2000(benchmark::State& state) {
+    TMeasure engine;
+    Prepare(engine, 1, PartFrame());
+    engine.RunTool();
+    std::vector<TImgPoint> contour(engine.Points.begin(), engine.Points.begin() + 2000);
+    int refined = 0;
+    for (auto _ : state) {
+        refined = 0;
+        for (TImgPoint point : contour)
+            refined += engine.SubPixelRefine(point, 2);
+        benchmark::DoNotOptimize(refined);
+    }
+    state.counters["refined"] = refined;
+}
+BENCHMARK(BM_SubPixelRefine2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A tool on a frame of one scene: rendered once, binarised once, the tool timed.
+template <std::int8_t Code> void RunToolOn(benchmark::State& state, const Scene& scene) {
+    KzImageC24 frame;
+    Render(scene, frame);
+    TMeasure engine;
+    TCalibrate calibration;
+    const View view = FrameView();
+    const double a[6] = {0.01, 0, view.centre.x - 7.995, 0, -0.01, view.centre.y + 5.995};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    engine.Calibration = &calibration;
+    Prepare(engine, Code, frame);
+    tavro::BeepHandler quiet = tavro::SetBeepHandler([](int, int) {});
+    for (auto _ : state) {
+        engine.RunTool();
+        benchmark::ClobberMemory();
+    }
+    tavro::SetBeepHandler(quiet);
+    state.counters["records"] = static_cast<double>(engine.RegressionLines.size() + engine.Arcs.size() +
+                                                    engine.Circles.size() + engine.Ellipses.size());
+}
+
+// One straight edge across the frame, 7 degrees to the rows.
+void BM_LineInRectangle(benchmark::State& state) {
+    RunToolOn<2>(state, Scene{Colour::Gray(205), {Shape::HalfPlane({0, 0.3}, 0.122, Colour::Gray(45))}});
+}
+BENCHMARK(BM_LineInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A disc of r 300 px.
+void BM_ArcInRectangle(benchmark::State& state) {
+    RunToolOn<3>(state, Scene{Colour::Gray(205), {Shape::Disc({0.4, -0.2}, 3.0, Colour::Gray(45))}});
+}
+BENCHMARK(BM_ArcInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+} // namespace
+
+BENCHMARK_MAIN();

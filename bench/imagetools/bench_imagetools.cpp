@@ -1,0 +1,79 @@
+// The interactive image tools on a 1600 x 1200 colour frame of a rendered scene at 0.005 mm per
+// pixel: the grey conversion every search starts with, each tool's drawing of one live frame on
+// the view's canvas, and each tool's search and fit on the frame (grey conversion included).
+
+#include "jxtools.h"
+#include "services.h"
+#include "toolgeometry.h"
+#include "tooltest.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace sim = tavro::sim;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1200;
+
+// Dark shapes on a bright table, blurred and noisy like the camera's picture.
+sim::Scene BenchScene(const tooltest::Camera& camera) {
+    sim::Scene scene;
+    scene.background = sim::Colour::Gray(205);
+    const sim::Vec2 a = camera.Table(800, 600);
+    scene.shapes.push_back(sim::Shape::Rectangle({a.x + 1.0, a.y}, 2.0, 4.0, 0.0, sim::Colour::Gray(45)));
+    return scene;
+}
+
+struct Bench {
+    tooltest::Camera camera{kWidth, kHeight, 0.005};
+    Bench() {
+        tavro::SetBeepHandler([](int, int) {});
+        camera.Render(BenchScene(camera), {1.0, 2.0, 1});
+    }
+};
+
+Bench& Shared() {
+    static Bench bench;
+    return bench;
+}
+
+void BM_ConvertColorToGray(benchmark::State& state) {
+    Bench& b = Shared();
+    KzImageBW8 grey;
+    for (auto _ : state) {
+        ConvertColorToGray(b.camera.frame, grey);
+        benchmark::DoNotOptimize(grey.PixelAddress(0, 0));
+    }
+}
+BENCHMARK(BM_ConvertColorToGray)->Unit(benchmark::kMillisecond);
+
+void PlacePointTool(JxPointMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int x : {700, 900}) {
+        tool.MouseDown(x, 600, 0);
+        tool.MouseUp(x, 600, 0);
+    }
+}
+
+void BM_PointDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointMeasure tool;
+    PlacePointTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_PointDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PointSearch(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointMeasure tool;
+    PlacePointTool(tool, b);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tool.SearchEdge());
+}
+BENCHMARK(BM_PointSearch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

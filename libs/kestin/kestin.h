@@ -1,0 +1,99 @@
+/* Kestin: the library of the four-axis pulse-train motion boards. C export header: the exported
+ * tables in their fixed layouts and the exported functions. Boards are numbered 0 to 15; axes are
+ * given as a mask X 1, Y 2, Z 4, U 8; every OrvaneMot export returns a 16-bit status, 0 for
+ * success. Device handles are 32-bit numbers, 0xFFFFFFFF (-1) when none. */
+#ifndef KESTIN_H
+#define KESTIN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t KestinHandle;
+typedef uint16_t KestinStatus;
+
+#define KESTIN_NO_HANDLE 0xFFFFFFFFu
+#define KESTIN_BOARDS 16
+
+/* The per-axis setting table: 33 32-bit words. From M on each field is indexed X, Y, Z, U. */
+typedef struct KestinSettingTable {
+    int32_t Lead[5];   /* read and written by nothing */
+    uint16_t M[4];     /* multiplier 1..500 */
+    int32_t R[4];      /* range, 8000000 / M */
+    uint16_t K[4];     /* jerk parameter */
+    uint16_t Spare[4]; /* kept for the parameter file only */
+    uint16_t A[4];
+    uint16_t D[4];
+    uint16_t SV[4];
+    uint16_t V[4];
+    uint16_t VMAX[4];
+    int32_t COMPP[4]; /* + software limit, word 25 */
+    int32_t COMPM[4]; /* - software limit, word 29 */
+} KestinSettingTable;
+
+/* REG: the shadows of the write-only registers. */
+#define REG_WR1 0 /* + axis index */
+#define REG_WR2 4
+#define REG_WR3 8
+#define REG_WR4 12
+#define REG_WR5 13
+#define REG_COUNT 14
+
+/* The block that begins at GV, followed directly by GV_R. */
+#define GV_WORDS 3593
+#define GV_ERROR 0
+#define GV_COMBINATION 1
+#define GV_BP_BUFFER 4 /* 1024 16-bit cells in elements 4..515, lower cell in the low half */
+#define GV_BP_BUFFER_END 516
+#define GV_BP_READ_INDEX 3588
+#define GV_BP_WRITE_INDEX 3589
+#define GV_BP_COUNT 3590 /* the words queued: the count the test tool reads directly after GV */
+#define GV_BP_ACTIVE 3592
+
+typedef struct KestinGlobalBlock {
+    int32_t GV[GV_WORDS];
+    int32_t GV_R[GV_WORDS];
+} KestinGlobalBlock;
+
+/* Exported data. */
+extern KestinHandle h314[KESTIN_BOARDS];
+extern KestinHandle hEvent_T;
+extern KestinSettingTable SD;
+extern KestinSettingTable SD_R;
+extern int32_t LD[12];
+extern uint16_t REG[REG_COUNT];
+extern uint16_t REG_R[REG_COUNT];
+extern KestinGlobalBlock KestinGlobals; /* GV is KestinGlobals.GV */
+extern uint16_t pBPD;
+extern int32_t PST_EP[4];
+extern int32_t PST_LP[4];
+extern uint8_t NUM;
+extern int32_t Flag_Thread;
+extern int32_t RecPara;
+extern int32_t Flag_Int_X;
+extern int32_t Flag_Int_Y;
+extern int32_t Flag_Int_Z;
+extern int32_t Flag_Int_U;
+
+/* Register access on a device handle: true (nonzero) when the board accepted the request. */
+int outpw(KestinHandle handle, uint16_t offset, uint16_t value);
+int SetWR1(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetWR2(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetWR3(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetWR4(KestinHandle handle, uint16_t value);
+int SetWR5(KestinHandle handle, uint16_t value);
+int SetLP(KestinHandle handle, uint8_t axes, int32_t value);
+int SetEP(KestinHandle handle, uint8_t axes, int32_t value);
+int SetC(KestinHandle handle, uint8_t axes, int32_t value);
+int SetSV(KestinHandle handle, uint8_t axes, uint16_t value);
+int RESET(KestinHandle handle);
+/* The board's ID register into *id; false (and *id untouched) when the read fails. */
+int GetID(KestinHandle handle, uint16_t* id);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

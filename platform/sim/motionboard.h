@@ -1,0 +1,81 @@
+#pragma once
+// The simulated four-axis motion board, answering the driver's requests through the device layer
+// under the motion board interface class: register writes (0x222000), register reads (0x222004),
+// arming the interrupt (0x222008) and handing over the interrupt event (0x22200C). WR0's axis bits
+// select the axes of the per-axis registers that follow. Tests read the registers and the
+// commands written.
+
+#include "deviceio.h"
+#include "machine.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavro::sim {
+
+// {FD79D321-1D48-4C12-9778-8C6D09B6EF2E}
+inline constexpr deviceio::GUID kMotionBoardClass{
+    0xFD79D321, 0x1D48, 0x4C12, {0x97, 0x78, 0x8C, 0x6D, 0x09, 0xB6, 0xEF, 0x2E}};
+
+struct MotionAxisRegisters {
+    std::uint16_t wr1 = 0, wr2 = 0, wr3 = 0;
+    std::uint16_t rr1 = 0, rr2 = 0, rr3 = 0;
+    // Parameters as the commands 0x00..0x0C took them from WR6/WR7.
+    std::int32_t R = 8000000;
+    std::uint16_t K = 0, A = 0, D = 0, SV = 0, V = 0;
+    std::int32_t P = 0, C = 0, LP = 0, EP = 0, compP = 0, compM = 0;
+};
+
+struct MotionBoardRegisters {
+    std::uint16_t wr0 = 0, wr4 = 0, wr5 = 0, wr6 = 0, wr7 = 0, ext = 0;
+    std::uint16_t rr0 = 0, rr4 = 0xFF, rr5 = 0xFF, rr6 = 0, rr7 = 0;
+    std::uint8_t selected = 0; // axis bits of the last WR0 write
+    std::array<MotionAxisRegisters, 4> axes{};
+};
+
+// A command written to WR0 with the data registers at that moment.
+struct MotionCommand {
+    std::uint16_t word;
+    std::uint16_t wr6;
+    std::uint16_t wr7;
+};
+
+class MotionBoard : public deviceio::Device {
+public:
+    MotionBoard(Machine& machine, int id);
+
+    bool Control(const deviceio::Request& request, deviceio::DWORD& returned,
+                 deviceio::DWORD& error) override;
+
+    int Id() const { return id_; }
+    MotionBoardRegisters Registers() const;
+    std::vector<MotionCommand> Commands() const;
+    void ClearCommands();
+    bool Armed() const;
+    std::shared_ptr<deviceio::Event> HandedEvent() const;
+
+private:
+    bool Write(std::uint16_t offset, std::uint16_t value, deviceio::DWORD& error);
+    bool Read(std::uint16_t offset, std::uint16_t& value, deviceio::DWORD& error);
+    void Command(std::uint16_t word);
+    std::int32_t Data32() const;
+    // The lowest selected axis (X when none is).
+    int SelectedAxis() const;
+
+    Machine& machine_;
+    int id_;
+    mutable std::mutex mutex_;
+    MotionBoardRegisters regs_;
+    std::vector<MotionCommand> commands_;
+    bool armed_ = false;
+    std::shared_ptr<deviceio::Event> event_;
+};
+
+// Registers a board in the device layer; returns its device id.
+deviceio::DeviceId InstallMotionBoard(const std::shared_ptr<MotionBoard>& board);
+// The machine's boards from its settings (one per ID switch), registered in the device layer.
+std::vector<std::shared_ptr<MotionBoard>> InstallMotionBoards(Machine& machine);
+
+} // namespace tavro::sim
