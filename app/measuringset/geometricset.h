@@ -160,8 +160,16 @@ public:
     // The main window's measurement document.
     TAutoInspection* Document = nullptr;
     // The step the construction and coordinate tools fill in the document's learning state and
-    // commit to the document.
+    // commit to the document. A tool that records appends its element(s), calls CommitNewElement
+    // after each, fills RecordStep's Kind and PointTable and hands it to the document's
+    // CommitStep (commitelement.cpp).
     TAutoMethodInspection RecordStep;
+    // Where CommitNewElement put the element it committed last, and that element.
+    int CommittedIndex = -1;
+    TElement* CommittedElement = nullptr;
+    // The elements committed since the document stored its last step, in commit order; the
+    // document's CommitStep finds a step's products here and empties the list.
+    std::vector<TElement*> PendingCommits;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
@@ -237,6 +245,14 @@ public:
     // The drawing's current size; without a drawing, the set's drawing size.
     int DrawingWidth() const;
     int DrawingHeight() const;
+
+    // The document records steps: its learning state is on in mode 1.
+    bool IsRecording() const;
+    // Commits the element just appended for the step being recorded. In the document's insert
+    // mode it moves to the element position after the elements of the steps up to the current
+    // one (and after the step's elements committed before it), and every stored element index
+    // at or after it moves up by one; otherwise it stays last and becomes the current element.
+    void CommitNewElement();
 
     // Output quantities by name (quantities.cpp). Each routine takes the element at the index,
     // accepts it when it is of the routine's class or derived from it, and posts the value of

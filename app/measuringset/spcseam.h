@@ -20,6 +20,9 @@ public:
     // The item's record, for those that publish a posted value with its name and limits; null
     // for an index that names no item.
     virtual const TSpcStatistic* ItemRecord(int item) const { return nullptr; }
+    // An element was inserted at list position k: items that follow the element at k or after
+    // it (element number k + 1 or more) follow it to its new position.
+    virtual void ShiftStepIndices(int k) {}
 
 protected:
     ~TSpcSeam() = default;

@@ -110,6 +110,39 @@ public:
     // The icon (0 up, then clockwise in 45-degree steps) of the direction of (x, y), Y up.
     static int DirectionIcon(double x, double y);
 
+    // ---- Storing steps (stepcommit.cpp) ----
+    // Stores a copy of the record: a coordinate-system step numbered, an SPC step given the frame
+    // number in force, an element-producing step linked to its element(s), numbered with its
+    // index and holding typed copies of them; appended (its line added) or, in insert mode,
+    // inserted after CurrentStep (every index renumbered, the list rebuilt, the new line
+    // selected). The record is then reset for the next step.
+    void CommitStep(TAutoMethodInspection& step);
+    void NumberFrameStep(TAutoMethodInspection& step);
+    void InheritSpcStepFrame(TAutoMethodInspection& step);
+    static bool IsFrameStep(const TAutoMethodInspection& step);
+    // Elements a committed step of the record's kind produced (in insert mode the template
+    // matches produce none).
+    static int ElementsProduced(const TAutoMethodInspection& step, bool inserting);
+    // Elements the steps first to last produced; last is limited to the last step, first to 0.
+    int CountStepElements(int last, int first) const;
+    // Point-table entries and SPC steps naming element position k or later move up by one.
+    void ShiftPointTableIndices(int k);
+    void ShiftSpcStepElementIndices(int k);
+    // A typed copy of an element by its type name; null for a name without a copying class.
+    static std::shared_ptr<TElement> CopyElement(const TElement& element);
+
+    // ---- Looking back along the steps (stepcommit.cpp) ----
+    // Runs the evaluator of a coordinate-system step; false, doing nothing, for other kinds.
+    bool EvaluateFrameStep(TAutoMethodInspection& step);
+    // The frame in force at CurrentStep put into force again: the index of the step evaluated,
+    // or -1 after a return to the machine frame.
+    int ReapplyLastFrameStep();
+    // The last coordinate-system step from CurrentStep down to step 1, or -1; a pan found takes
+    // the angle of the nearest earlier frame of kinds 53 to 60.
+    int FindLastFrameStep();
+    // The first SPC step feeding the item of that name, copied into out; false leaves out as it was.
+    bool FindSpcStep(std::string name, TAutoMethodInspection& out) const;
+
     // ---- SPC steps (spcposting.cpp) ----
     // Posts the current value of the step's quantity of its element to its SPC item, after a
     // 50 ms pause. With DdeOn it then waits for the companion (at most CompanionWaitMs): false
@@ -150,6 +183,14 @@ public:
     std::string FrameNumberText(int stepIndex) const;
 
 private:
+    // The last step index a backward search from CurrentStep may start at.
+    int LastSearchedStep() const;
+    // Copies the produced elements into the step's slots, numbered with index; false, with
+    // nothing changed, when a product is missing.
+    bool TakeProducts(TAutoMethodInspection& step, const std::vector<int>& positions, int index);
+    // Insert mode: the stored element indices and numbers after a step was inserted at p.
+    void RenumberAfterInsert(int p, const std::vector<TElement*>& products);
+
     // Kinds 55 to 60: the rotated and translated frame from the step's picks.
     void EvaluateRotatedFrameStep(TAutoMethodInspection& step, int kind);
     // An evaluation that cannot finish leaves the machine frame, not a frame without origin.

@@ -66,7 +66,7 @@ TPostOperation PostOperationFor(const std::string& name) {
 } // namespace
 
 bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {
-    tavro::Pause(50);
+    tavro::ProgramPause(50);
     const std::string& name = step.Spc.QuantityName;
     if (const TPostOperation post = PostOperationFor(name); post && MeasuringSet)
         (MeasuringSet->*post)(step.Spc.ElementNumber - 1, step.SpcIndex, name);

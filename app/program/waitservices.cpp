@@ -28,11 +28,11 @@ template <class T> T Exchange(T& slot, T handler) {
 
 } // namespace
 
-void Pause(int milliseconds) {
+void ProgramPause(int milliseconds) {
     if (PauseSlot()) return PauseSlot()(milliseconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-PauseHandler SetPauseHandler(PauseHandler handler) {
+PauseHandler SetProgramPauseHandler(PauseHandler handler) {
     return Exchange(PauseSlot(), std::move(handler));
 }
 
@@ -58,7 +58,7 @@ ClockHandler SetClockHandler(ClockHandler handler) {
 }
 
 WaitRecorder::WaitRecorder() {
-    previousPause_ = SetPauseHandler([this](int ms) { pauses_.push_back(ms); });
+    previousPause_ = SetProgramPauseHandler([this](int ms) { pauses_.push_back(ms); });
     previousPass_ = SetEventPassHandler([this] {
         ++passes_;
         now_ += PassMs;
@@ -68,7 +68,7 @@ WaitRecorder::WaitRecorder() {
 }
 
 WaitRecorder::~WaitRecorder() {
-    SetPauseHandler(std::move(previousPause_));
+    SetProgramPauseHandler(std::move(previousPause_));
     SetEventPassHandler(std::move(previousPass_));
     SetClockHandler(std::move(previousClock_));
 }

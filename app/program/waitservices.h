@@ -10,8 +10,8 @@ namespace tavro {
 
 using PauseHandler = std::function<void(int milliseconds)>;
 // Blocks the calling thread for the time given, handling no events.
-void Pause(int milliseconds);
-PauseHandler SetPauseHandler(PauseHandler handler);
+void ProgramPause(int milliseconds);
+PauseHandler SetProgramPauseHandler(PauseHandler handler);
 
 using EventPassHandler = std::function<void()>;
 // Lets the application handle pending events, waiting a little for one when there is none.
