@@ -10,9 +10,11 @@
 #include "jxtools.h"
 #include "kzimage.h"
 #include "measure.h"
+#include "object.h"
 #include "roi.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -32,6 +34,35 @@ struct TBoundaryCurve {
 };
 
 class TArcAngleTable;
+
+// The exact real positions held in LockPoints, for the lock list's append rule: one look-up per
+// candidate instead of a scan of the list. Open addressing over a power-of-two table; only finite
+// positions are held, so a NaN marks an empty slot.
+class TLockPointIndex {
+public:
+    // Whether a point at this real position is held; -0.0 counts as 0.0.
+    bool Contains(double x, double y) const;
+    void Insert(double x, double y);
+    // Rebuilt from the list when it no longer matches it (the list is a public member that its
+    // users may empty or refill).
+    void SyncWith(const std::vector<TImgPoint>& points);
+    // After an append that the index already holds: notes where the list now lies.
+    void Follow(const std::vector<TImgPoint>& points) { data_ = points.data(); }
+
+private:
+    struct Key {
+        double x;
+        double y;
+    };
+    static Key KeyOf(double x, double y);
+    std::size_t SlotOf(const Key& key) const;
+    void Clear();
+    void Grow();
+
+    std::vector<Key> slots_;
+    std::size_t count_ = 0;
+    const TImgPoint* data_ = nullptr; // the list's storage when the index was last brought level
+};
 
 class TMeasure {
 public:
@@ -180,6 +211,15 @@ public:
     // two coincide.
     static TImgPoint PointAtDistanceTowards(const TImgPoint& from, const TImgPoint& towards, double length);
 
+    // ---- Lock mode ----
+    // Appends the point to LockPoints unless a point of exactly the same real position is held
+    // (or its real position is not finite). True when appended.
+    bool AppendLockPoint(const TImgPoint& point);
+    // The fit phase of the locked line tools: LockPoints into WorkLine (ends mapped to pixels,
+    // length set), filed as the only record of RegressionLines; a failed fit keeps them.
+    // LockPoints is emptied either way.
+    bool FitLockedLine();
+
     void PointInRectangle();               // code 1
     void LineInRectangle();                // code 2
     void LineInRectangleLocked();          // code 2, lock mode
@@ -218,6 +258,27 @@ private:
     // The line of LeastSquaresLine and FitContourLine, written into the record; false when it
     // fails (no beep).
     bool FitLineTo(const std::vector<TImgPoint>& points, TImgLine& line);
+    // ---- Object tools ----
+    // The clicked object (RoiLeft, RoiTop): the 3 x 3 polarity vote, WorkImage binarised whole
+    // so that the object is white, the objects of at least MinBlobArea sorted largest first.
+    // Returns the clicked object's position in the analyser's selection, -1 for a click outside
+    // the frame or on no accepted object; `inFrame` tells the two apart.
+    std::int32_t PickObject(KzObject& analyser, bool& inFrame);
+    // RingImage (frame-sized, all 0) with the pixels of the list set that lie outside the
+    // frame's two-pixel border band.
+    void DrawRing(const KzBlobPointList& pixels);
+    // The rings of RingImage of at least `minArea` pixels, largest first.
+    void AnalyseRings(KzObject& analyser, float minArea, std::uint16_t features) const;
+    // The boundary pixels of a ring outside the border band, as frame points.
+    std::vector<TImgPoint> RingPoints(KzObject& analyser, std::int32_t ring) const;
+    // The same points moved onto the grey frame's edges and mapped to the stage; pixels
+    // without an edge are dropped.
+    std::vector<TImgPoint> RefinedRingPoints(KzObject& analyser, std::int32_t ring);
+    // Whether (x, y) lies outside the two outermost rows and columns of the frame.
+    bool OutsideBorderBand(int x, int y) const;
+    // The clicked object's largest ring, refined: the points of the circle and line tools.
+    // False when the run ends early (no object, no ring).
+    bool ClickedRingPoints(std::vector<TImgPoint>& points);
     // The arc's ends and angles from three points on its circle (about arc.Center, real
     // coordinates): start and end exchanged when start, middle, end turn clockwise, so the arc
     // runs counter-clockwise; angles in degrees with the short pi the arcs always used.
@@ -230,4 +291,8 @@ private:
     // Mappings through Calibration; nothing without one.
     void ToStage(TImgPoint& point) const;
     void ToImage(TImgPoint& point) const;
+
+    // Reused by every object tool run: sized to the frame, reallocated only when it changes.
+    KzImageBW8 RingImage;
+    TLockPointIndex LockIndex;
 };

@@ -7,14 +7,9 @@ void TMeasure::CircleInRectangle() {}
 void TMeasure::CircleInRectangleLocked() {}
 void TMeasure::EllipseInRectangle() {}
 void TMeasure::EllipseInRectangleLocked() {}
-void TMeasure::ObjectOfPointMeasuring() {}
-void TMeasure::ObjectOfLineMeasuring() {}
-void TMeasure::ObjectOfLineMeasuringLocked() {}
-void TMeasure::ObjectOfCircleMeasuring() {}
 void TMeasure::ObjectOfCircleLocked() {}
 void TMeasure::ObjectOfEllipseMeasuring() {}
 void TMeasure::ObjectOfEllipseMeasuringLocked() {}
-void TMeasure::ObjectOfCentroidMeasuring() {}
 void TMeasure::PickedPointsToPoint() {}
 void TMeasure::PickedPointsToLine() {}
 void TMeasure::PickedPointsToCircle() {}

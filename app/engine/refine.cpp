@@ -3,11 +3,12 @@
 //
 // The peaks are found here rather than by the edge tool: the tool takes an edge only where the
 // gradient rises above its threshold and falls back below it within the line, which a line of
-// five samples across a blurred edge never shows. Each line's profile is read one sample beyond
-// its ends, so every gradient in the window is a central difference, and a peak is the largest
-// one inside the window that its neighbours do not exceed. Its vertex is the log-parabola through
-// the peak and its neighbours (exact for a Gaussian-blurred edge), or the parabola where a
-// neighbour is flat (a hard step: two equal samples put the edge halfway between them).
+// five samples across a blurred edge never shows. Each line's profile is read beyond its ends, so
+// every gradient in the window is a central difference and a peak's lobe is seen whole. A peak
+// is the largest gradient inside the window that its neighbours do not exceed, and the edge lies
+// at the centroid of its lobe (the gradients of its polarity around it): unbiased for the
+// symmetric profile of a blurred edge at any sub-pixel phase, where a parabola through three
+// samples is not, and halfway between two equal samples of a hard step.
 
 #include "engine.h"
 
@@ -20,7 +21,10 @@ namespace {
 
 // Settings of the refinement's peaks, in grey levels per pixel.
 constexpr float kMinPeak = 5.0f;      // smallest gradient of an edge
-constexpr float kMinStrength = 20.0f; // smallest rise over the peak and its neighbours
+constexpr float kMinStrength = 20.0f; // smallest rise over the peak's lobe
+// Gradients taken beyond each end of a scan line, so that the lobe of an edge near the end is
+// whole (a blur of 1 px spreads it over about 3 px to either side).
+constexpr int kReach = 4;
 
 // trunc(v) as an int; false beyond the int range or for NaN.
 bool TruncToInt(double v, int& out) {
@@ -28,17 +32,6 @@ bool TruncToInt(double v, int& out) {
     if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max())) return false;
     out = static_cast<int>(t);
     return true;
-}
-
-// The vertex offset (-0.5 .. 0.5) of the peak g1 between g0 and g2.
-double VertexOffset(double g0, double g1, double g2) {
-    if (g0 > 0 && g2 > 0) {
-        const double l0 = std::log(g0), l1 = std::log(g1), l2 = std::log(g2);
-        const double den = l0 - 2 * l1 + l2;
-        return den < 0 ? std::clamp((l0 - l2) / (2 * den), -0.5, 0.5) : 0.0;
-    }
-    const double den = g0 - 2 * g1 + g2;
-    return den < 0 ? std::clamp((g0 - g2) / (2 * den), -0.5, 0.5) : 0.0;
 }
 
 struct TPeak {
@@ -52,12 +45,12 @@ class TScanLine {
 public:
     template <class At> void Read(At at, int count) {
         count_ = count;
-        samples_.resize(static_cast<std::size_t>(count) + 4);
-        for (int i = -2; i < count + 2; ++i)
-            samples_[static_cast<std::size_t>(i + 2)] = at(i);
-        gradient_.resize(static_cast<std::size_t>(count) + 2);
-        for (int i = -1; i <= count; ++i)
-            gradient_[static_cast<std::size_t>(i + 1)] = 0.5f * (Sample(i + 1) - Sample(i - 1));
+        samples_.resize(static_cast<std::size_t>(count + 2 * kReach + 2));
+        for (int i = -kReach - 1; i < count + kReach + 1; ++i)
+            samples_[static_cast<std::size_t>(i + kReach + 1)] = at(i);
+        gradient_.resize(static_cast<std::size_t>(count + 2 * kReach));
+        for (int i = -kReach; i < count + kReach; ++i)
+            gradient_[static_cast<std::size_t>(i + kReach)] = 0.5f * (Sample(i + 1) - Sample(i - 1));
     }
 
     // sign +1 rising, -1 falling; false when the line holds no such edge.
@@ -70,17 +63,27 @@ public:
                 best = k;
         }
         if (best < 0) return false;
-        const double g0 = sign * Gradient(best - 1), g1 = sign * Gradient(best),
-                     g2 = sign * Gradient(best + 1);
-        if (std::max(g0, 0.0) + g1 + std::max(g2, 0.0) < kMinStrength) return false;
-        peak.height = static_cast<float>(g1);
-        peak.position = best + VertexOffset(g0, g1, g2);
+        // The centroid of the peak's lobe: every gradient of this polarity next to it, out to
+        // the line's extended ends.
+        int lo = best, hi = best;
+        while (lo > -kReach && sign * Gradient(lo - 1) > 0)
+            --lo;
+        while (hi < count_ + kReach - 1 && sign * Gradient(hi + 1) > 0)
+            ++hi;
+        double sum = 0, moment = 0;
+        for (int k = lo; k <= hi; ++k) {
+            sum += sign * Gradient(k);
+            moment += k * static_cast<double>(sign * Gradient(k));
+        }
+        if (sum < kMinStrength) return false;
+        peak.height = sign * Gradient(best);
+        peak.position = moment / sum;
         return true;
     }
 
 private:
-    float Sample(int i) const { return samples_[static_cast<std::size_t>(i + 2)]; }
-    float Gradient(int i) const { return gradient_[static_cast<std::size_t>(i + 1)]; }
+    float Sample(int i) const { return samples_[static_cast<std::size_t>(i + kReach + 1)]; }
+    float Gradient(int i) const { return gradient_[static_cast<std::size_t>(i + kReach)]; }
 
     int count_ = 0;
     std::vector<float> samples_;

@@ -130,6 +130,49 @@ void BM_ArcInRectangle(benchmark::State& state) {
 }
 BENCHMARK(BM_ArcInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// 50 views of 1,000 contour points each into the lock list (fresh positions every view), after
+// a fit phase has emptied it, as in operation.
+void BM_CollectLockPoints(benchmark::State& state) {
+    std::vector<TImgPoint> view(1000);
+    TMeasure engine;
+    for (auto _ : state) {
+        engine.LockPoints.clear();
+        for (int v = 0; v < 50; ++v)
+            for (int i = 0; i < 1000; ++i) {
+                view[i].RealX = 0.01 * i + 3.7 * v;
+                view[i].RealY = 0.001 * i * i - 1.1 * v;
+                engine.AppendLockPoint(view[i]);
+            }
+        benchmark::DoNotOptimize(engine.LockPoints.data());
+    }
+}
+BENCHMARK(BM_CollectLockPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The object circle tool clicked in a disc of r 100 px (the frame binarised whole, as for code 9).
+void BM_ObjectOfCircle(benchmark::State& state) {
+    KzImageC24 frame;
+    Render(Scene{Colour::Gray(45), {Shape::Disc({0.3, 0.2}, 1.0, Colour::Gray(205))}}, frame);
+    TMeasure engine;
+    TCalibrate calibration;
+    const double a[6] = {0.01, 0, -7.995, 0, -0.01, 5.995};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    engine.Calibration = &calibration;
+    engine.ToolCode = 9;
+    engine.BinariseOn = true;
+    engine.SetRoi(830, 580, 830, 580);
+    tavro::BeepHandler quiet = tavro::SetBeepHandler([](int, int) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.BinariseColourFrame(frame, false);
+        state.ResumeTiming();
+        engine.RunTool();
+    }
+    tavro::SetBeepHandler(quiet);
+    state.counters["records"] = static_cast<double>(engine.Circles.size());
+}
+BENCHMARK(BM_ObjectOfCircle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 } // namespace
 
 BENCHMARK_MAIN();
