@@ -79,18 +79,43 @@ extern int32_t Flag_Int_U;
 
 /* Register access on a device handle: true (nonzero) when the board accepted the request. */
 int outpw(KestinHandle handle, uint16_t offset, uint16_t value);
-int SetWR1(KestinHandle handle, uint8_t axes, uint16_t value);
-int SetWR2(KestinHandle handle, uint8_t axes, uint16_t value);
-int SetWR3(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetWR1(KestinHandle handle, uint16_t axes, uint16_t value);
+int SetWR2(KestinHandle handle, uint16_t axes, uint16_t value);
+int SetWR3(KestinHandle handle, uint16_t axes, uint16_t value);
 int SetWR4(KestinHandle handle, uint16_t value);
 int SetWR5(KestinHandle handle, uint16_t value);
-int SetLP(KestinHandle handle, uint8_t axes, int32_t value);
-int SetEP(KestinHandle handle, uint8_t axes, int32_t value);
-int SetC(KestinHandle handle, uint8_t axes, int32_t value);
-int SetSV(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetLP(KestinHandle handle, uint16_t axes, int32_t value);
+int SetEP(KestinHandle handle, uint16_t axes, int32_t value);
+int SetC(KestinHandle handle, uint16_t axes, int32_t value);
+int SetSV(KestinHandle handle, uint16_t axes, uint16_t value);
 int RESET(KestinHandle handle);
 /* The board's ID register into *id; false (and *id untouched) when the read fails. */
 int GetID(KestinHandle handle, uint16_t* id);
+
+/* Conversions (chip units with the axis's multiplier M). */
+uint16_t GetM(uint16_t axis);                        /* M of one axis bit, 1 otherwise */
+uint16_t InitSpeed2SV(uint16_t axis, int32_t speed); /* low 16 bits of speed / M; 0 while M is 0 */
+int32_t SetERROR(int32_t code);                      /* kept in GV[GV_ERROR] */
+
+/* Speed profiles. Speeds in pulses per second, accelerations per second squared, jerk per
+ * second cubed. */
+KestinStatus OrvaneMotAxisParaSet(uint8_t board, uint8_t axes, uint8_t sCurveAxes, int32_t startSpeed,
+                                  int32_t driveSpeed, int32_t maximumSpeed, int32_t acceleration,
+                                  int32_t deceleration, int32_t jerk, uint16_t multiplier);
+KestinStatus OrvaneMotLineParaSet(uint8_t board, uint8_t axis, int32_t startSpeed, int32_t driveSpeed,
+                                  int32_t acceleration, int32_t jerk, uint16_t multiplier);
+KestinStatus OrvaneMotShiftPara(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotChgDV(uint8_t board, uint8_t axes, uint32_t speedX, uint32_t speedY, uint32_t speedZ,
+                            uint32_t speedU);
+KestinStatus OrvaneMotChgLineArcDV(uint8_t board, int32_t speed);
+
+/* Register and parameter access by identifier (register offsets; 256 up: parameters). */
+KestinStatus OrvaneMotRdReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* value);
+KestinStatus OrvaneMotRdMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* x, int32_t* y, int32_t* z,
+                                 int32_t* u);
+KestinStatus OrvaneMotWrReg(uint8_t board, uint8_t axes, uint16_t id, int32_t value);
+KestinStatus OrvaneMotWrMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t x, int32_t y, int32_t z,
+                                 int32_t u);
 
 #ifdef __cplusplus
 }
