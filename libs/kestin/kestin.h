@@ -109,6 +109,22 @@ KestinStatus OrvaneMotChgDV(uint8_t board, uint8_t axes, uint32_t speedX, uint32
                             uint32_t speedU);
 KestinStatus OrvaneMotChgLineArcDV(uint8_t board, int32_t speed);
 
+/* Discovery, opening and the parameter file "Bandor.sys" (in the machine folder). */
+KestinStatus OrvaneMotDevAvailable(uint16_t* mask);
+KestinStatus OrvaneMotDevOpen(uint8_t board);
+KestinStatus Initial_Main_Board(KestinHandle handle);
+KestinStatus OrvaneMotDevClose(uint8_t board);
+KestinStatus OrvaneMotReset(uint8_t board);
+KestinStatus OrvaneMotSavePara(uint8_t board);
+
+/* Point-to-point and continuous moves (pulses). */
+KestinStatus OrvaneMotPtP(uint8_t board, uint8_t axes, uint8_t absoluteAxes, int32_t targetX, int32_t targetY,
+                          int32_t targetZ, int32_t targetU);
+KestinStatus OrvaneMotCMove(uint8_t board, uint8_t axes, uint8_t minusAxes);
+KestinStatus OrvaneMotStop(uint8_t board, uint8_t axes, uint8_t suddenAxes);
+KestinStatus OrvaneMotBusy(uint8_t board, uint8_t axes, uint8_t* busy);
+KestinStatus OrvaneMotStepServo(uint8_t board, uint8_t axes, uint8_t pulseDirectionAxes);
+
 /* Register and parameter access by identifier (register offsets; 256 up: parameters). */
 KestinStatus OrvaneMotRdReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* value);
 KestinStatus OrvaneMotRdMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* x, int32_t* y, int32_t* z,

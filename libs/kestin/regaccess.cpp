@@ -36,8 +36,6 @@ enum : std::uint16_t {
     kIdK = 774
 };
 
-
-
 // The jerk a K stands for: M x 62500000 / K in floating point, its low 32 bits; 0 when K is 0.
 std::int32_t JerkOf(std::uint16_t m, std::uint16_t k) {
     if (k == 0) return 0;

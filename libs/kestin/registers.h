@@ -164,4 +164,7 @@ bool PutBPWord(std::uint16_t word);
 bool GetBPWord(std::uint16_t* word);
 std::uint16_t RingCell(int cell);
 
+// Tests: the next saves of the parameter file fail after this many lines (-1: never).
+void SetSaveFaultForTests(int afterLines);
+
 } // namespace tavro::kestin

@@ -34,8 +34,6 @@ std::int64_t JerkToK(std::int32_t jerk, std::uint16_t m) {
 
 namespace {
 
-
-
 bool WriteLine(KestinHandle h, std::uint8_t axis, std::uint8_t code, std::uint16_t value, int word) {
     if (!(outpw(h, kWR6, value) && SetCMD(h, axis, code))) return false;
     LD[word] = value;

@@ -8,6 +8,7 @@
 #include "registers.h"
 
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
