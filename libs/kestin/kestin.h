@@ -125,6 +125,25 @@ KestinStatus OrvaneMotStop(uint8_t board, uint8_t axes, uint8_t suddenAxes);
 KestinStatus OrvaneMotBusy(uint8_t board, uint8_t axes, uint8_t* busy);
 KestinStatus OrvaneMotStepServo(uint8_t board, uint8_t axes, uint8_t pulseDirectionAxes);
 
+/* Software limits, limit check and logical position. */
+KestinStatus OrvaneMotSoftLmtEnable(uint8_t board, uint8_t axes, int32_t xPlus, int32_t xMinus, int32_t yPlus,
+                                    int32_t yMinus, int32_t zPlus, int32_t zMinus, int32_t uPlus,
+                                    int32_t uMinus);
+KestinStatus OrvaneMotSoftLmtDisable(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotCheckLmt(uint8_t board, uint8_t axes, uint16_t* x, uint16_t* y, uint16_t* z,
+                               uint16_t* u);
+KestinStatus OrvaneMotHomeClear(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotGetLogicPosition(uint8_t board, uint8_t axes, int32_t* x, int32_t* y, int32_t* z,
+                                       int32_t* u);
+
+/* Linear and circular interpolation (pulses; the angle in degrees). */
+KestinStatus OrvaneMotLine(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t axis3, uint8_t absoluteAxes,
+                           int32_t end1, int32_t end2, int32_t end3);
+KestinStatus OrvaneMotArc(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t absolute, uint8_t direction,
+                          int32_t centre1, int32_t centre2, int32_t end1, int32_t end2);
+KestinStatus OrvaneMotArcTheta(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t absolute,
+                               uint8_t direction, int32_t centre1, int32_t centre2, double angle);
+
 /* Register and parameter access by identifier (register offsets; 256 up: parameters). */
 KestinStatus OrvaneMotRdReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* value);
 KestinStatus OrvaneMotRdMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* x, int32_t* y, int32_t* z,

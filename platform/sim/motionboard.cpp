@@ -100,10 +100,21 @@ SpeedProfile MotionBoard::Profile(int i) const {
     return {a.SV * m * unit, a.V * m * unit, acceleration, deceleration};
 }
 
+// A drive toward a software limit that is switched on and reached does not start.
+bool MotionBoard::Blocked(MachineState& s, int i, int direction) {
+    const MotionAxisRegisters& a = regs_.axes[i];
+    const std::int64_t lp = axes_[i].lpOffset + Pulses(s, i);
+    return (direction > 0 && (a.wr2 & 1) && lp >= a.compP) || (direction < 0 && (a.wr2 & 2) && lp <= a.compM);
+}
+
 void MotionBoard::StartDrive(MachineState& s, int i, int code) {
     AxisMover& mover = Mover(s, i);
     const SpeedProfile profile = Profile(i);
     const int direction = code == 0x20 || code == 0x22 ? 1 : -1;
+    if (Blocked(s, i, direction)) {
+        WatchLimits(s, i);
+        return;
+    }
     if (code == 0x20 || code == 0x21) {
         const std::int64_t pulses = std::llabs(static_cast<std::int64_t>(regs_.axes[i].P));
         const auto distance = static_cast<std::int64_t>(std::llround(pulses * UnitsPerPulse(i)));
@@ -119,6 +130,8 @@ void MotionBoard::PowerOn(MachineState& s) {
     regs_.rr4 = rr4;
     regs_.rr5 = rr5;
     hold_ = false;
+    interpolation_.active = false;
+    autoDecelerate_ = true;
     for (int i = 0; i < 4; ++i) {
         Mover(s, i).Stop(true, s.nowUs);
         axes_[i].pending = 0;
@@ -130,14 +143,146 @@ void MotionBoard::PowerOn(MachineState& s) {
 
 void MotionBoard::Step(MachineState& s) {
     u_.Advance(s.nowUs);
+    if (interpolation_.active) {
+        interpolation_.path.Advance(s.nowUs);
+        PlaceInterpolation(s, !interpolation_.path.Busy());
+    }
+    for (int i = 0; i < 4; ++i)
+        WatchLimits(s, i);
     UpdateStatus(s);
+}
+
+// A drive that reaches a switched-on software limit stops at once, on it, and shows it in RR2
+// bit 0 or 1; the machine's travel ends show in bits 2 and 3. RR1 shows the axis at or beyond
+// COMP+ (bit 12) or COMP- (bit 13) and driving at constant speed (bit 3). Bits clear back inside.
+void MotionBoard::WatchLimits(MachineState& s, int i) {
+    MotionAxisRegisters& a = regs_.axes[i];
+    AxisMover& mover = Mover(s, i);
+    std::int64_t lp = axes_[i].lpOffset + Pulses(s, i);
+    const auto stopAt = [&](std::int64_t limit) {
+        const std::int64_t pulses = limit - axes_[i].lpOffset;
+        mover.SetPosition(static_cast<std::int64_t>(std::llround(pulses * UnitsPerPulse(i))));
+        lp = limit;
+    };
+    if (mover.Busy() && mover.Direction() > 0 && (a.wr2 & 1) && lp >= a.compP) stopAt(a.compP);
+    if (mover.Busy() && mover.Direction() < 0 && (a.wr2 & 2) && lp <= a.compM) stopAt(a.compM);
+    std::uint16_t rr2 = a.rr2 & ~0x000Fu;
+    if ((a.wr2 & 1) && lp >= a.compP) rr2 |= 0x0001;
+    if ((a.wr2 & 2) && lp <= a.compM) rr2 |= 0x0002;
+    if (i < 3 && mover.LimitState() == AxisMover::Limit::Plus) rr2 |= 0x0004;
+    if (i < 3 && mover.LimitState() == AxisMover::Limit::Minus) rr2 |= 0x0008;
+    a.rr2 = rr2;
+    std::uint16_t rr1 = a.rr1 & ~0x3008u;
+    if (lp >= a.compP) rr1 |= 0x1000;
+    if (lp <= a.compM) rr1 |= 0x2000;
+    if (mover.Busy() && mover.Acceleration() == 0) rr1 |= 0x0008;
+    a.rr1 = rr1;
 }
 
 void MotionBoard::UpdateStatus(MachineState& s) {
     std::uint16_t driving = 0;
     for (int i = 0; i < 4; ++i)
         if (Mover(s, i).Busy()) driving |= static_cast<std::uint16_t>(1u << i);
+    if (interpolation_.active)
+        for (int k = 0; k < interpolation_.count; ++k)
+            driving |= static_cast<std::uint16_t>(1u << interpolation_.axes[k]);
     regs_.rr0 = static_cast<std::uint16_t>((regs_.rr0 & ~0x000Fu) | driving);
+}
+
+// ---- Interpolation --------------------------------------------------------------------------
+
+void MotionBoard::PlacePulses(MachineState& s, int k, std::int64_t pulses) {
+    Interpolation& in = interpolation_;
+    const int i = in.axes[k];
+    const std::int64_t units =
+        in.startUnits[k] +
+        static_cast<std::int64_t>(std::llround((pulses - in.startPulses[k]) * UnitsPerPulse(i)));
+    AxisMover& mover = Mover(s, i);
+    if (mover.Position() != units) mover.SetPosition(units);
+}
+
+void MotionBoard::StartInterpolation(MachineState& s, std::uint8_t code) {
+    Interpolation& in = interpolation_;
+    in = Interpolation{};
+    in.circle = code == 0x32 || code == 0x33;
+    in.count = code == 0x31 ? 3 : 2;
+    for (int k = 0; k < in.count; ++k) {
+        in.axes[k] = (regs_.wr5 >> (2 * k)) & 3;
+        in.startPulses[k] = Pulses(s, in.axes[k]);
+        in.startUnits[k] = Mover(s, in.axes[k]).Position();
+        Mover(s, in.axes[k]).Stop(true, s.nowUs);
+    }
+    if (in.count == 3 && (in.axes[2] == in.axes[0] || in.axes[2] == in.axes[1])) return;
+    if (in.axes[0] == in.axes[1]) return;
+    const MotionAxisRegisters& a1 = regs_.axes[in.axes[0]];
+    const MotionAxisRegisters& a2 = regs_.axes[in.axes[1]];
+    if (!in.circle) {
+        double sum = 0;
+        for (int k = 0; k < in.count; ++k) {
+            in.finish[k] = regs_.axes[in.axes[k]].P;
+            sum += double(in.finish[k]) * double(in.finish[k]);
+        }
+        in.length = std::sqrt(sum);
+    } else {
+        // The circle through the start about C, clockwise or counter-clockwise to P's angle; a full
+        // circle when P is the start.
+        in.centreU = a1.C;
+        in.centreV = a2.C;
+        in.radius = std::hypot(in.centreU, in.centreV);
+        in.finish[0] = a1.P;
+        in.finish[1] = a2.P;
+        in.startAngle = std::atan2(-in.centreV, -in.centreU);
+        const double endAngle = std::atan2(a2.P - in.centreV, a1.P - in.centreU);
+        const double turn = 2 * 3.14159265358979323846;
+        double ccw = std::fmod(endAngle - in.startAngle, turn);
+        if (ccw <= 1e-12) ccw += turn;
+        in.sweep = code == 0x33 ? ccw : -(turn - ccw < 1e-12 ? turn : turn - ccw);
+        in.length = in.radius * std::abs(in.sweep);
+    }
+    if (!(in.length > 0)) return;
+    SpeedProfile profile = Profile(in.axes[0]);
+    const double unit = UnitsPerPulse(in.axes[0]);
+    for (double* v : {&profile.startSpeed, &profile.driveSpeed, &profile.acceleration, &profile.deceleration})
+        *v = *v / unit * 1000.0; // the path runs in thousandths of a pulse
+    if (!autoDecelerate_) profile.deceleration = 1e18;
+    in.path.SetPosition(0);
+    in.path.Advance(s.nowUs);
+    in.path.MoveTo(static_cast<std::int64_t>(std::llround(in.length * 1000.0)), profile, s.nowUs);
+    in.active = true;
+    PlaceInterpolation(s, false);
+}
+
+void MotionBoard::PlaceInterpolation(MachineState& s, bool finished) {
+    Interpolation& in = interpolation_;
+    const double along = finished ? in.length : in.path.Position() / 1000.0;
+    if (!in.circle) {
+        for (int k = 0; k < in.count; ++k) {
+            const double share = in.length > 0 ? along / in.length : 1.0;
+            const std::int64_t move = finished ? in.finish[k] : std::llround(double(in.finish[k]) * share);
+            PlacePulses(s, k, in.startPulses[k] + move);
+        }
+    } else {
+        double u = 0, v = 0;
+        if (finished) {
+            // On P when it lies within a pulse of the circle, else on the circle in P's direction.
+            const double du = in.finish[0] - in.centreU, dv = in.finish[1] - in.centreV;
+            const double r = std::hypot(du, dv);
+            if (std::abs(r - in.radius) <= 1.0 || r == 0) {
+                u = double(in.finish[0]);
+                v = double(in.finish[1]);
+            } else {
+                u = in.centreU + du / r * in.radius;
+                v = in.centreV + dv / r * in.radius;
+            }
+        } else {
+            const double angle = in.startAngle + (in.sweep < 0 ? -1 : 1) * along / in.radius;
+            u = in.centreU + in.radius * std::cos(angle);
+            v = in.centreV + in.radius * std::sin(angle);
+        }
+        PlacePulses(s, 0, in.startPulses[0] + std::llround(u));
+        PlacePulses(s, 1, in.startPulses[1] + std::llround(v));
+    }
+    if (finished) in.active = false;
 }
 
 // ---- Registers ------------------------------------------------------------------------------
@@ -256,6 +401,23 @@ void MotionBoard::Command(MachineState& s, std::uint16_t word) {
         UpdateStatus(s);
         return;
     }
+    switch (code) {
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x33:
+        StartInterpolation(s, code);
+        UpdateStatus(s);
+        return;
+    case 0x3B:
+        autoDecelerate_ = true;
+        return;
+    case 0x3C:
+        autoDecelerate_ = false;
+        return;
+    default:
+        break;
+    }
     for (int i = 0; i < 4; ++i)
         if (regs_.selected & (1u << i)) AxisCommand(s, i, code);
     // Latches take the lowest selected axis.
@@ -338,9 +500,12 @@ void MotionBoard::AxisCommand(MachineState& s, int i, std::uint8_t code) {
         break;
     case 0x26:
     case 0x27:
-        // A stop also drops a drive still held.
+        // A stop also drops a drive still held, and ends an interpolation of the axis.
         axes_[i].pending = 0;
         mover.Stop(code == 0x27, s.nowUs);
+        if (interpolation_.active)
+            for (int k = 0; k < interpolation_.count; ++k)
+                if (interpolation_.axes[k] == i) interpolation_.active = false;
         break;
     default:
         break;

@@ -75,6 +75,20 @@ private:
         std::int64_t lpOffset = 0;
         std::int64_t epOffset = 0;
     };
+    // A running linear or circular interpolation: a path parameter from 0 to its length in
+    // thousandths of a pulse, driven by a mover at axis 1's profile, places the axes each step.
+    struct Interpolation {
+        bool active = false;
+        bool circle = false;
+        int count = 0;
+        std::array<int, 3> axes{};
+        std::array<std::int64_t, 3> startPulses{};
+        std::array<std::int64_t, 3> startUnits{};
+        std::array<std::int64_t, 3> finish{}; // line: distances; circle: the end point
+        double length = 0;                    // pulses
+        double centreU = 0, centreV = 0, radius = 0, startAngle = 0, sweep = 0;
+        AxisMover path{0, std::int64_t(1) << 50};
+    };
     bool Write(MachineState& s, std::uint16_t offset, std::uint16_t value, deviceio::DWORD& error);
     bool Read(MachineState& s, std::uint16_t offset, std::uint16_t& value, deviceio::DWORD& error);
     void Command(MachineState& s, std::uint16_t word);
@@ -83,6 +97,11 @@ private:
     void PowerOn(MachineState& s);
     void Step(MachineState& s);
     void UpdateStatus(MachineState& s);
+    void StartInterpolation(MachineState& s, std::uint8_t code);
+    void PlaceInterpolation(MachineState& s, bool finished);
+    void PlacePulses(MachineState& s, int k, std::int64_t pulses);
+    void WatchLimits(MachineState& s, int i);
+    bool Blocked(MachineState& s, int i, int direction);
     std::int32_t Data32() const;
     // The lowest selected axis (X when none is).
     int SelectedAxis() const;
@@ -102,6 +121,8 @@ private:
     bool hold_ = false;
     std::shared_ptr<deviceio::Event> event_;
     std::array<AxisState, 4> axes_{};
+    Interpolation interpolation_;
+    bool autoDecelerate_ = true;
     mutable AxisMover u_{-(std::int64_t(1) << 40), std::int64_t(1) << 40};
 };
 

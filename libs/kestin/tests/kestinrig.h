@@ -33,7 +33,8 @@ inline void ResetTables() {
 
 // One simulated board on a manual-clock machine, opened through the enumeration.
 struct BoardRig {
-    BoardRig() : machine({}, std::make_shared<sim::ManualClock>()) {
+    explicit BoardRig(sim::MachineSettings settings = {})
+        : clock(std::make_shared<sim::ManualClock>()), machine(std::move(settings), clock) {
         board = std::make_shared<sim::MotionBoard>(machine, 0);
         id = sim::InstallMotionBoard(board);
         DWORD error = 0;
@@ -57,6 +58,17 @@ struct BoardRig {
         }
         return out;
     }
+    // Advances the machine 1 ms at a time while any of the axes drives (at most the limit).
+    int RunWhileBusy(std::uint8_t axes, int limitMs = 100000) {
+        int ms = 0;
+        std::uint8_t busy = 0xFF;
+        while (OrvaneMotBusy(0, axes, &busy) == 0 && busy && ms < limitMs) {
+            clock->Advance(1);
+            ++ms;
+        }
+        return ms;
+    }
+    std::shared_ptr<sim::ManualClock> clock;
     sim::Machine machine;
     std::shared_ptr<sim::MotionBoard> board;
     deviceio::DeviceId id = 0;
