@@ -79,18 +79,78 @@ extern int32_t Flag_Int_U;
 
 /* Register access on a device handle: true (nonzero) when the board accepted the request. */
 int outpw(KestinHandle handle, uint16_t offset, uint16_t value);
-int SetWR1(KestinHandle handle, uint8_t axes, uint16_t value);
-int SetWR2(KestinHandle handle, uint8_t axes, uint16_t value);
-int SetWR3(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetWR1(KestinHandle handle, uint16_t axes, uint16_t value);
+int SetWR2(KestinHandle handle, uint16_t axes, uint16_t value);
+int SetWR3(KestinHandle handle, uint16_t axes, uint16_t value);
 int SetWR4(KestinHandle handle, uint16_t value);
 int SetWR5(KestinHandle handle, uint16_t value);
-int SetLP(KestinHandle handle, uint8_t axes, int32_t value);
-int SetEP(KestinHandle handle, uint8_t axes, int32_t value);
-int SetC(KestinHandle handle, uint8_t axes, int32_t value);
-int SetSV(KestinHandle handle, uint8_t axes, uint16_t value);
+int SetLP(KestinHandle handle, uint16_t axes, int32_t value);
+int SetEP(KestinHandle handle, uint16_t axes, int32_t value);
+int SetC(KestinHandle handle, uint16_t axes, int32_t value);
+int SetSV(KestinHandle handle, uint16_t axes, uint16_t value);
 int RESET(KestinHandle handle);
 /* The board's ID register into *id; false (and *id untouched) when the read fails. */
 int GetID(KestinHandle handle, uint16_t* id);
+
+/* Conversions (chip units with the axis's multiplier M). */
+uint16_t GetM(uint16_t axis);                        /* M of one axis bit, 1 otherwise */
+uint16_t InitSpeed2SV(uint16_t axis, int32_t speed); /* low 16 bits of speed / M; 0 while M is 0 */
+int32_t SetERROR(int32_t code);                      /* kept in GV[GV_ERROR] */
+
+/* Speed profiles. Speeds in pulses per second, accelerations per second squared, jerk per
+ * second cubed. */
+KestinStatus OrvaneMotAxisParaSet(uint8_t board, uint8_t axes, uint8_t sCurveAxes, int32_t startSpeed,
+                                  int32_t driveSpeed, int32_t maximumSpeed, int32_t acceleration,
+                                  int32_t deceleration, int32_t jerk, uint16_t multiplier);
+KestinStatus OrvaneMotLineParaSet(uint8_t board, uint8_t axis, int32_t startSpeed, int32_t driveSpeed,
+                                  int32_t acceleration, int32_t jerk, uint16_t multiplier);
+KestinStatus OrvaneMotShiftPara(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotChgDV(uint8_t board, uint8_t axes, uint32_t speedX, uint32_t speedY, uint32_t speedZ,
+                            uint32_t speedU);
+KestinStatus OrvaneMotChgLineArcDV(uint8_t board, int32_t speed);
+
+/* Discovery, opening and the parameter file "Bandor.sys" (in the machine folder). */
+KestinStatus OrvaneMotDevAvailable(uint16_t* mask);
+KestinStatus OrvaneMotDevOpen(uint8_t board);
+KestinStatus Initial_Main_Board(KestinHandle handle);
+KestinStatus OrvaneMotDevClose(uint8_t board);
+KestinStatus OrvaneMotReset(uint8_t board);
+KestinStatus OrvaneMotSavePara(uint8_t board);
+
+/* Point-to-point and continuous moves (pulses). */
+KestinStatus OrvaneMotPtP(uint8_t board, uint8_t axes, uint8_t absoluteAxes, int32_t targetX, int32_t targetY,
+                          int32_t targetZ, int32_t targetU);
+KestinStatus OrvaneMotCMove(uint8_t board, uint8_t axes, uint8_t minusAxes);
+KestinStatus OrvaneMotStop(uint8_t board, uint8_t axes, uint8_t suddenAxes);
+KestinStatus OrvaneMotBusy(uint8_t board, uint8_t axes, uint8_t* busy);
+KestinStatus OrvaneMotStepServo(uint8_t board, uint8_t axes, uint8_t pulseDirectionAxes);
+
+/* Software limits, limit check and logical position. */
+KestinStatus OrvaneMotSoftLmtEnable(uint8_t board, uint8_t axes, int32_t xPlus, int32_t xMinus, int32_t yPlus,
+                                    int32_t yMinus, int32_t zPlus, int32_t zMinus, int32_t uPlus,
+                                    int32_t uMinus);
+KestinStatus OrvaneMotSoftLmtDisable(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotCheckLmt(uint8_t board, uint8_t axes, uint16_t* x, uint16_t* y, uint16_t* z,
+                               uint16_t* u);
+KestinStatus OrvaneMotHomeClear(uint8_t board, uint8_t axes);
+KestinStatus OrvaneMotGetLogicPosition(uint8_t board, uint8_t axes, int32_t* x, int32_t* y, int32_t* z,
+                                       int32_t* u);
+
+/* Linear and circular interpolation (pulses; the angle in degrees). */
+KestinStatus OrvaneMotLine(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t axis3, uint8_t absoluteAxes,
+                           int32_t end1, int32_t end2, int32_t end3);
+KestinStatus OrvaneMotArc(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t absolute, uint8_t direction,
+                          int32_t centre1, int32_t centre2, int32_t end1, int32_t end2);
+KestinStatus OrvaneMotArcTheta(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t absolute,
+                               uint8_t direction, int32_t centre1, int32_t centre2, double angle);
+
+/* Register and parameter access by identifier (register offsets; 256 up: parameters). */
+KestinStatus OrvaneMotRdReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* value);
+KestinStatus OrvaneMotRdMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* x, int32_t* y, int32_t* z,
+                                 int32_t* u);
+KestinStatus OrvaneMotWrReg(uint8_t board, uint8_t axes, uint16_t id, int32_t value);
+KestinStatus OrvaneMotWrMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t x, int32_t y, int32_t z,
+                                 int32_t u);
 
 #ifdef __cplusplus
 }

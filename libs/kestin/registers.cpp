@@ -56,12 +56,12 @@ std::uint16_t High(std::int32_t v) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 16);
 }
 
-bool Write16(KestinHandle h, std::uint8_t axes, std::uint8_t code, std::uint16_t value) {
+bool Write16(KestinHandle h, std::uint16_t axes, std::uint8_t code, std::uint16_t value) {
     return outpw(h, kWR6, value) && SetCMD(h, axes, code);
 }
 
 // WR6, then the command; on success the value is kept in the field of every axis of the mask.
-bool WriteParameter(KestinHandle h, std::uint8_t axes, std::uint8_t code, std::uint16_t value,
+bool WriteParameter(KestinHandle h, std::uint16_t axes, std::uint8_t code, std::uint16_t value,
                     std::uint16_t (&field)[4]) {
     if (!Write16(h, axes, code, value)) return false;
     ForEachAxis(axes, [&](int i) { field[i] = value; });
@@ -69,7 +69,7 @@ bool WriteParameter(KestinHandle h, std::uint8_t axes, std::uint8_t code, std::u
 }
 
 enum class Order { LowFirst, HighFirst };
-bool Write32(KestinHandle h, std::uint8_t axes, std::uint8_t code, std::int32_t value, Order order) {
+bool Write32(KestinHandle h, std::uint16_t axes, std::uint8_t code, std::int32_t value, Order order) {
     const bool data = order == Order::LowFirst ? outpw(h, kWR6, Low(value)) && outpw(h, kWR7, High(value))
                                                : outpw(h, kWR7, High(value)) && outpw(h, kWR6, Low(value));
     return data && SetCMD(h, axes, code);
@@ -87,7 +87,7 @@ bool Read16(KestinHandle h, std::uint8_t axis, std::uint8_t code, std::uint16_t*
     return SetCMD(h, axis, code) && inpw(h, kRR6, value);
 }
 
-bool SetModeRegister(KestinHandle h, std::uint8_t axes, std::uint16_t offset, int shadow,
+bool SetModeRegister(KestinHandle h, std::uint16_t axes, std::uint16_t offset, int shadow,
                      std::uint16_t value) {
     if (!SetCMD(h, axes, kCmdNop) || !outpw(h, offset, value)) return false;
     ForEachAxis(axes, [&](int i) { REG[shadow + i] = value; });
@@ -236,13 +236,13 @@ int outpw(KestinHandle handle, uint16_t offset, uint16_t value) {
                                      nullptr) != 0;
 }
 
-int SetWR1(KestinHandle handle, uint8_t axes, uint16_t value) {
+int SetWR1(KestinHandle handle, uint16_t axes, uint16_t value) {
     return SetModeRegister(handle, axes, kWR1, REG_WR1, value);
 }
-int SetWR2(KestinHandle handle, uint8_t axes, uint16_t value) {
+int SetWR2(KestinHandle handle, uint16_t axes, uint16_t value) {
     return SetModeRegister(handle, axes, kWR2, REG_WR2, value);
 }
-int SetWR3(KestinHandle handle, uint8_t axes, uint16_t value) {
+int SetWR3(KestinHandle handle, uint16_t axes, uint16_t value) {
     return SetModeRegister(handle, axes, kWR3, REG_WR3, value);
 }
 
@@ -258,21 +258,21 @@ int SetWR5(KestinHandle handle, uint16_t value) {
     return 1;
 }
 
-int SetLP(KestinHandle handle, uint8_t axes, int32_t value) {
+int SetLP(KestinHandle handle, uint16_t axes, int32_t value) {
     if (!Write32(handle, axes, kCmdLP, value, Order::LowFirst)) return 0;
     ForEachAxis(axes, [&](int i) { PST_LP[i] = value; });
     return 1;
 }
 
-int SetEP(KestinHandle handle, uint8_t axes, int32_t value) {
+int SetEP(KestinHandle handle, uint16_t axes, int32_t value) {
     return Write32(handle, axes, kCmdEP, value, Order::LowFirst);
 }
 
-int SetC(KestinHandle handle, uint8_t axes, int32_t value) {
+int SetC(KestinHandle handle, uint16_t axes, int32_t value) {
     return Write32(handle, axes, kCmdC, value, Order::LowFirst);
 }
 
-int SetSV(KestinHandle handle, uint8_t axes, uint16_t value) {
+int SetSV(KestinHandle handle, uint16_t axes, uint16_t value) {
     return WriteParameter(handle, axes, kCmdSV, value, SD.SV);
 }
 

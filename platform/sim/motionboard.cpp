@@ -1,5 +1,6 @@
 #include "motionboard.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tavro::sim {
@@ -13,7 +14,17 @@ constexpr DWORD kArmInterrupt = 0x222008;
 constexpr DWORD kHandOverEvent = 0x22200C;
 } // namespace
 
-MotionBoard::MotionBoard(Machine& machine, int id) : machine_(machine), id_(id & 0x0F) {}
+MotionBoard::MotionBoard(Machine& machine, int id) : machine_(machine), id_(id & 0x0F) {
+    machine_.Access([&](MachineState& s) {
+        u_.Advance(s.nowUs);
+        PowerOn(s);
+    });
+    hook_ = machine_.AddStepHook([this](MachineState& s) { Step(s); });
+}
+
+MotionBoard::~MotionBoard() {
+    machine_.RemoveStepHook(hook_);
+}
 
 bool MotionBoard::Control(const Request& request, DWORD& returned, DWORD& error) {
     switch (request.code) {
@@ -24,7 +35,7 @@ bool MotionBoard::Control(const Request& request, DWORD& returned, DWORD& error)
         }
         std::uint16_t words[2];
         std::memcpy(words, request.in, 4);
-        return Write(words[0], words[1], error);
+        return machine_.Access([&](MachineState& s) { return Write(s, words[0], words[1], error); });
     }
     case kReadRegister: {
         if (request.inSize < 4 || request.outSize < 4) {
@@ -33,16 +44,15 @@ bool MotionBoard::Control(const Request& request, DWORD& returned, DWORD& error)
         }
         std::uint16_t words[2];
         std::memcpy(words, request.in, 4);
-        if (!Read(words[0], words[1], error)) return false;
+        if (!machine_.Access([&](MachineState& s) { return Read(s, words[0], words[1], error); }))
+            return false;
         std::memcpy(request.out, words, 4);
         returned = 4;
         return true;
     }
-    case kArmInterrupt: {
-        std::lock_guard lock(mutex_);
-        armed_ = true;
+    case kArmInterrupt:
+        machine_.Access([&](MachineState&) { armed_ = true; });
         return true;
-    }
     case kHandOverEvent: {
         if (request.inSize < 4) {
             error = ERROR_INVALID_PARAMETER;
@@ -52,8 +62,7 @@ bool MotionBoard::Control(const Request& request, DWORD& returned, DWORD& error)
         std::memcpy(&handle, request.in, 4);
         std::shared_ptr<Event> event = ReferenceEvent(handle, error);
         if (!event) return false;
-        std::lock_guard lock(mutex_);
-        event_ = std::move(event);
+        machine_.Access([&](MachineState&) { event_ = std::move(event); });
         return true;
     }
     default:
@@ -61,6 +70,222 @@ bool MotionBoard::Control(const Request& request, DWORD& returned, DWORD& error)
         return false;
     }
 }
+
+// ---- Axes -----------------------------------------------------------------------------------
+
+AxisMover& MotionBoard::Mover(MachineState& s, int i) const {
+    return i < 3 ? s.stage[i] : u_;
+}
+
+double MotionBoard::UnitsPerPulse(int i) const {
+    if (i >= 3) return 1.0;
+    const double perMm = machine_.Settings().pulsesPerMm[i];
+    return perMm > 0 ? 1e6 / perMm : 500.0;
+}
+
+std::int64_t MotionBoard::Pulses(MachineState& s, int i) const {
+    return static_cast<std::int64_t>(std::floor(Mover(s, i).Position() / UnitsPerPulse(i) + 1e-9));
+}
+
+double MotionBoard::Multiplier(int i) const {
+    const std::int32_t r = regs_.axes[i].R;
+    return r > 0 ? 8000000.0 / r : 1.0;
+}
+
+SpeedProfile MotionBoard::Profile(int i) const {
+    const MotionAxisRegisters& a = regs_.axes[i];
+    const double m = Multiplier(i), unit = UnitsPerPulse(i);
+    const double acceleration = a.A * 125.0 * m * unit;
+    const double deceleration = (a.D ? a.D : a.A) * 125.0 * m * unit;
+    return {a.SV * m * unit, a.V * m * unit, acceleration, deceleration};
+}
+
+// A drive toward a software limit that is switched on and reached does not start.
+bool MotionBoard::Blocked(MachineState& s, int i, int direction) {
+    const MotionAxisRegisters& a = regs_.axes[i];
+    const std::int64_t lp = axes_[i].lpOffset + Pulses(s, i);
+    return (direction > 0 && (a.wr2 & 1) && lp >= a.compP) || (direction < 0 && (a.wr2 & 2) && lp <= a.compM);
+}
+
+void MotionBoard::StartDrive(MachineState& s, int i, int code) {
+    AxisMover& mover = Mover(s, i);
+    const SpeedProfile profile = Profile(i);
+    const int direction = code == 0x20 || code == 0x22 ? 1 : -1;
+    if (Blocked(s, i, direction)) {
+        WatchLimits(s, i);
+        return;
+    }
+    if (code == 0x20 || code == 0x21) {
+        const std::int64_t pulses = std::llabs(static_cast<std::int64_t>(regs_.axes[i].P));
+        const auto distance = static_cast<std::int64_t>(std::llround(pulses * UnitsPerPulse(i)));
+        mover.MoveTo(mover.Position() + direction * distance, profile, s.nowUs);
+    } else {
+        mover.Drive(direction, profile, s.nowUs);
+    }
+}
+
+void MotionBoard::PowerOn(MachineState& s) {
+    const std::uint16_t rr4 = regs_.rr4, rr5 = regs_.rr5;
+    regs_ = MotionBoardRegisters{};
+    regs_.rr4 = rr4;
+    regs_.rr5 = rr5;
+    hold_ = false;
+    interpolation_.active = false;
+    autoDecelerate_ = true;
+    for (int i = 0; i < 4; ++i) {
+        Mover(s, i).Stop(true, s.nowUs);
+        axes_[i].pending = 0;
+        // The counters start at 0 wherever the axis stands.
+        axes_[i].lpOffset = axes_[i].epOffset = -Pulses(s, i);
+    }
+    UpdateStatus(s);
+}
+
+void MotionBoard::Step(MachineState& s) {
+    u_.Advance(s.nowUs);
+    if (interpolation_.active) {
+        interpolation_.path.Advance(s.nowUs);
+        PlaceInterpolation(s, !interpolation_.path.Busy());
+    }
+    for (int i = 0; i < 4; ++i)
+        WatchLimits(s, i);
+    UpdateStatus(s);
+}
+
+// A drive that reaches a switched-on software limit stops at once, on it, and shows it in RR2
+// bit 0 or 1; the machine's travel ends show in bits 2 and 3. RR1 shows the axis at or beyond
+// COMP+ (bit 12) or COMP- (bit 13) and driving at constant speed (bit 3). Bits clear back inside.
+void MotionBoard::WatchLimits(MachineState& s, int i) {
+    MotionAxisRegisters& a = regs_.axes[i];
+    AxisMover& mover = Mover(s, i);
+    std::int64_t lp = axes_[i].lpOffset + Pulses(s, i);
+    const auto stopAt = [&](std::int64_t limit) {
+        const std::int64_t pulses = limit - axes_[i].lpOffset;
+        mover.SetPosition(static_cast<std::int64_t>(std::llround(pulses * UnitsPerPulse(i))));
+        lp = limit;
+    };
+    if (mover.Busy() && mover.Direction() > 0 && (a.wr2 & 1) && lp >= a.compP) stopAt(a.compP);
+    if (mover.Busy() && mover.Direction() < 0 && (a.wr2 & 2) && lp <= a.compM) stopAt(a.compM);
+    std::uint16_t rr2 = a.rr2 & ~0x000Fu;
+    if ((a.wr2 & 1) && lp >= a.compP) rr2 |= 0x0001;
+    if ((a.wr2 & 2) && lp <= a.compM) rr2 |= 0x0002;
+    if (i < 3 && mover.LimitState() == AxisMover::Limit::Plus) rr2 |= 0x0004;
+    if (i < 3 && mover.LimitState() == AxisMover::Limit::Minus) rr2 |= 0x0008;
+    a.rr2 = rr2;
+    std::uint16_t rr1 = a.rr1 & ~0x3008u;
+    if (lp >= a.compP) rr1 |= 0x1000;
+    if (lp <= a.compM) rr1 |= 0x2000;
+    if (mover.Busy() && mover.Acceleration() == 0) rr1 |= 0x0008;
+    a.rr1 = rr1;
+}
+
+void MotionBoard::UpdateStatus(MachineState& s) {
+    std::uint16_t driving = 0;
+    for (int i = 0; i < 4; ++i)
+        if (Mover(s, i).Busy()) driving |= static_cast<std::uint16_t>(1u << i);
+    if (interpolation_.active)
+        for (int k = 0; k < interpolation_.count; ++k)
+            driving |= static_cast<std::uint16_t>(1u << interpolation_.axes[k]);
+    regs_.rr0 = static_cast<std::uint16_t>((regs_.rr0 & ~0x000Fu) | driving);
+}
+
+// ---- Interpolation --------------------------------------------------------------------------
+
+void MotionBoard::PlacePulses(MachineState& s, int k, std::int64_t pulses) {
+    Interpolation& in = interpolation_;
+    const int i = in.axes[k];
+    const std::int64_t units =
+        in.startUnits[k] +
+        static_cast<std::int64_t>(std::llround((pulses - in.startPulses[k]) * UnitsPerPulse(i)));
+    AxisMover& mover = Mover(s, i);
+    if (mover.Position() != units) mover.SetPosition(units);
+}
+
+void MotionBoard::StartInterpolation(MachineState& s, std::uint8_t code) {
+    Interpolation& in = interpolation_;
+    in = Interpolation{};
+    in.circle = code == 0x32 || code == 0x33;
+    in.count = code == 0x31 ? 3 : 2;
+    for (int k = 0; k < in.count; ++k) {
+        in.axes[k] = (regs_.wr5 >> (2 * k)) & 3;
+        in.startPulses[k] = Pulses(s, in.axes[k]);
+        in.startUnits[k] = Mover(s, in.axes[k]).Position();
+        Mover(s, in.axes[k]).Stop(true, s.nowUs);
+    }
+    if (in.count == 3 && (in.axes[2] == in.axes[0] || in.axes[2] == in.axes[1])) return;
+    if (in.axes[0] == in.axes[1]) return;
+    const MotionAxisRegisters& a1 = regs_.axes[in.axes[0]];
+    const MotionAxisRegisters& a2 = regs_.axes[in.axes[1]];
+    if (!in.circle) {
+        double sum = 0;
+        for (int k = 0; k < in.count; ++k) {
+            in.finish[k] = regs_.axes[in.axes[k]].P;
+            sum += double(in.finish[k]) * double(in.finish[k]);
+        }
+        in.length = std::sqrt(sum);
+    } else {
+        // The circle through the start about C, clockwise or counter-clockwise to P's angle; a full
+        // circle when P is the start.
+        in.centreU = a1.C;
+        in.centreV = a2.C;
+        in.radius = std::hypot(in.centreU, in.centreV);
+        in.finish[0] = a1.P;
+        in.finish[1] = a2.P;
+        in.startAngle = std::atan2(-in.centreV, -in.centreU);
+        const double endAngle = std::atan2(a2.P - in.centreV, a1.P - in.centreU);
+        const double turn = 2 * 3.14159265358979323846;
+        double ccw = std::fmod(endAngle - in.startAngle, turn);
+        if (ccw <= 1e-12) ccw += turn;
+        in.sweep = code == 0x33 ? ccw : -(turn - ccw < 1e-12 ? turn : turn - ccw);
+        in.length = in.radius * std::abs(in.sweep);
+    }
+    if (!(in.length > 0)) return;
+    SpeedProfile profile = Profile(in.axes[0]);
+    const double unit = UnitsPerPulse(in.axes[0]);
+    for (double* v : {&profile.startSpeed, &profile.driveSpeed, &profile.acceleration, &profile.deceleration})
+        *v = *v / unit * 1000.0; // the path runs in thousandths of a pulse
+    if (!autoDecelerate_) profile.deceleration = 1e18;
+    in.path.SetPosition(0);
+    in.path.Advance(s.nowUs);
+    in.path.MoveTo(static_cast<std::int64_t>(std::llround(in.length * 1000.0)), profile, s.nowUs);
+    in.active = true;
+    PlaceInterpolation(s, false);
+}
+
+void MotionBoard::PlaceInterpolation(MachineState& s, bool finished) {
+    Interpolation& in = interpolation_;
+    const double along = finished ? in.length : in.path.Position() / 1000.0;
+    if (!in.circle) {
+        for (int k = 0; k < in.count; ++k) {
+            const double share = in.length > 0 ? along / in.length : 1.0;
+            const std::int64_t move = finished ? in.finish[k] : std::llround(double(in.finish[k]) * share);
+            PlacePulses(s, k, in.startPulses[k] + move);
+        }
+    } else {
+        double u = 0, v = 0;
+        if (finished) {
+            // On P when it lies within a pulse of the circle, else on the circle in P's direction.
+            const double du = in.finish[0] - in.centreU, dv = in.finish[1] - in.centreV;
+            const double r = std::hypot(du, dv);
+            if (std::abs(r - in.radius) <= 1.0 || r == 0) {
+                u = double(in.finish[0]);
+                v = double(in.finish[1]);
+            } else {
+                u = in.centreU + du / r * in.radius;
+                v = in.centreV + dv / r * in.radius;
+            }
+        } else {
+            const double angle = in.startAngle + (in.sweep < 0 ? -1 : 1) * along / in.radius;
+            u = in.centreU + in.radius * std::cos(angle);
+            v = in.centreV + in.radius * std::sin(angle);
+        }
+        PlacePulses(s, 0, in.startPulses[0] + std::llround(u));
+        PlacePulses(s, 1, in.startPulses[1] + std::llround(v));
+    }
+    if (finished) in.active = false;
+}
+
+// ---- Registers ------------------------------------------------------------------------------
 
 int MotionBoard::SelectedAxis() const {
     for (int i = 0; i < 4; ++i)
@@ -72,15 +297,14 @@ std::int32_t MotionBoard::Data32() const {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(regs_.wr7) << 16) | regs_.wr6);
 }
 
-bool MotionBoard::Write(std::uint16_t offset, std::uint16_t value, DWORD& error) {
-    std::lock_guard lock(mutex_);
+bool MotionBoard::Write(MachineState& s, std::uint16_t offset, std::uint16_t value, DWORD& error) {
     const auto perAxis = [&](std::uint16_t MotionAxisRegisters::*field) {
         for (int i = 0; i < 4; ++i)
             if (regs_.selected & (1u << i)) regs_.axes[i].*field = value;
     };
     switch (offset) {
     case 0:
-        Command(value);
+        Command(s, value);
         return true;
     case 4:
         perAxis(&MotionAxisRegisters::wr1);
@@ -112,8 +336,8 @@ bool MotionBoard::Write(std::uint16_t offset, std::uint16_t value, DWORD& error)
     }
 }
 
-bool MotionBoard::Read(std::uint16_t offset, std::uint16_t& value, DWORD& error) {
-    std::lock_guard lock(mutex_);
+bool MotionBoard::Read(MachineState& s, std::uint16_t offset, std::uint16_t& value, DWORD& error) {
+    UpdateStatus(s);
     const MotionAxisRegisters& axis = regs_.axes[SelectedAxis()];
     switch (offset) {
     case 32:
@@ -152,112 +376,181 @@ bool MotionBoard::Read(std::uint16_t offset, std::uint16_t& value, DWORD& error)
     }
 }
 
-void MotionBoard::Command(std::uint16_t word) {
+void MotionBoard::Command(MachineState& s, std::uint16_t word) {
     regs_.wr0 = word;
     commands_.push_back({word, regs_.wr6, regs_.wr7});
     if (word == 0x8000) {
-        // Reset: the power-on state of the registers; the inputs stay as wired.
-        MotionBoardRegisters fresh;
-        fresh.rr4 = regs_.rr4;
-        fresh.rr5 = regs_.rr5;
-        regs_ = fresh;
+        PowerOn(s);
         regs_.wr0 = word;
         return;
     }
     regs_.selected = static_cast<std::uint8_t>((word >> 8) & 0x0F);
-    const std::uint8_t code = word & 0xFF;
-    const std::int32_t data = Data32();
-    for (int i = 0; i < 4; ++i) {
-        if (!(regs_.selected & (1u << i))) continue;
-        MotionAxisRegisters& a = regs_.axes[i];
-        switch (code) {
-        case 0x00:
-            a.R = data;
-            break;
-        case 0x01:
-            a.K = regs_.wr6;
-            break;
-        case 0x02:
-            a.A = regs_.wr6;
-            break;
-        case 0x03:
-            a.D = regs_.wr6;
-            break;
-        case 0x04:
-            a.SV = regs_.wr6;
-            break;
-        case 0x05:
-            a.V = regs_.wr6;
-            break;
-        case 0x06:
-            a.P = data;
-            break;
-        case 0x08:
-            a.C = data;
-            break;
-        case 0x09:
-            a.LP = data;
-            break;
-        case 0x0A:
-            a.EP = data;
-            break;
-        case 0x0B:
-            a.compP = data;
-            break;
-        case 0x0C:
-            a.compM = data;
-            break;
-        default:
-            break;
-        }
+    const auto code = static_cast<std::uint8_t>(word & 0xFF);
+    if (code == 0x24) {
+        hold_ = true;
+        return;
     }
+    if (code == 0x25) {
+        // Held drives start together.
+        hold_ = false;
+        for (int i = 0; i < 4; ++i)
+            if (axes_[i].pending) {
+                StartDrive(s, i, axes_[i].pending);
+                axes_[i].pending = 0;
+            }
+        UpdateStatus(s);
+        return;
+    }
+    switch (code) {
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x33:
+        StartInterpolation(s, code);
+        UpdateStatus(s);
+        return;
+    case 0x3B:
+        autoDecelerate_ = true;
+        return;
+    case 0x3C:
+        autoDecelerate_ = false;
+        return;
+    default:
+        break;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (regs_.selected & (1u << i)) AxisCommand(s, i, code);
     // Latches take the lowest selected axis.
-    const MotionAxisRegisters& a = regs_.axes[SelectedAxis()];
-    const auto latch = [&](std::int32_t v) {
-        regs_.rr6 = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFF);
-        regs_.rr7 = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 16);
+    const int i = SelectedAxis();
+    const auto latch = [&](std::int64_t v) {
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+        regs_.rr6 = static_cast<std::uint16_t>(bits & 0xFFFF);
+        regs_.rr7 = static_cast<std::uint16_t>(bits >> 16);
     };
+    const double unitRate = Multiplier(i) * UnitsPerPulse(i);
     switch (code) {
     case 0x10:
-        latch(a.LP);
+        latch(axes_[i].lpOffset + Pulses(s, i));
         break;
     case 0x11:
-        latch(a.EP);
+        latch(axes_[i].epOffset + Pulses(s, i));
         break;
     case 0x12:
-        latch(0);
-        break; // still: no current speed
+        latch(std::llround(Mover(s, i).Speed() / unitRate));
+        break;
     case 0x13:
-        latch(0);
+        latch(std::llround(std::abs(Mover(s, i).Acceleration()) / (125.0 * unitRate)));
+        break;
+    default:
+        break;
+    }
+    UpdateStatus(s);
+}
+
+void MotionBoard::AxisCommand(MachineState& s, int i, std::uint8_t code) {
+    MotionAxisRegisters& a = regs_.axes[i];
+    const std::int32_t data = Data32();
+    AxisMover& mover = Mover(s, i);
+    switch (code) {
+    case 0x00:
+        a.R = data;
+        break;
+    case 0x01:
+        a.K = regs_.wr6;
+        break;
+    case 0x02:
+        a.A = regs_.wr6;
+        break;
+    case 0x03:
+        a.D = regs_.wr6;
+        break;
+    case 0x04:
+        a.SV = regs_.wr6;
+        break;
+    case 0x05:
+        a.V = regs_.wr6;
+        if (mover.Busy()) mover.ChangeDriveSpeed(Profile(i).driveSpeed, s.nowUs);
+        break;
+    case 0x06:
+        a.P = data;
+        break;
+    case 0x08:
+        a.C = data;
+        break;
+    case 0x09:
+        axes_[i].lpOffset = data - Pulses(s, i);
+        break;
+    case 0x0A:
+        axes_[i].epOffset = data - Pulses(s, i);
+        break;
+    case 0x0B:
+        a.compP = data;
+        break;
+    case 0x0C:
+        a.compM = data;
+        break;
+    case 0x20:
+    case 0x21:
+    case 0x22:
+    case 0x23:
+        if (hold_)
+            axes_[i].pending = code;
+        else
+            StartDrive(s, i, code);
+        break;
+    case 0x26:
+    case 0x27:
+        // A stop also drops a drive still held, and ends an interpolation of the axis.
+        axes_[i].pending = 0;
+        mover.Stop(code == 0x27, s.nowUs);
+        if (interpolation_.active)
+            for (int k = 0; k < interpolation_.count; ++k)
+                if (interpolation_.axes[k] == i) interpolation_.active = false;
         break;
     default:
         break;
     }
 }
 
+// ---- For tests ------------------------------------------------------------------------------
+
 MotionBoardRegisters MotionBoard::Registers() const {
-    std::lock_guard lock(mutex_);
-    return regs_;
+    return machine_.Access([&](MachineState& s) {
+        MotionBoardRegisters r = regs_;
+        for (int i = 0; i < 4; ++i) {
+            r.axes[i].LP = static_cast<std::int32_t>(axes_[i].lpOffset + Pulses(s, i));
+            r.axes[i].EP = static_cast<std::int32_t>(axes_[i].epOffset + Pulses(s, i));
+        }
+        return r;
+    });
 }
 
 std::vector<MotionCommand> MotionBoard::Commands() const {
-    std::lock_guard lock(mutex_);
-    return commands_;
+    return machine_.Access([&](MachineState&) { return commands_; });
 }
 
 void MotionBoard::ClearCommands() {
-    std::lock_guard lock(mutex_);
-    commands_.clear();
+    machine_.Access([&](MachineState&) { commands_.clear(); });
 }
 
 bool MotionBoard::Armed() const {
-    std::lock_guard lock(mutex_);
-    return armed_;
+    return machine_.Access([&](MachineState&) { return armed_; });
 }
 
 std::shared_ptr<Event> MotionBoard::HandedEvent() const {
-    std::lock_guard lock(mutex_);
-    return event_;
+    return machine_.Access([&](MachineState&) { return event_; });
+}
+
+std::int32_t MotionBoard::LogicalPosition(int axis) const {
+    return Registers().axes[axis & 3].LP;
+}
+
+std::int32_t MotionBoard::RealPosition(int axis) const {
+    return Registers().axes[axis & 3].EP;
+}
+
+bool MotionBoard::Driving(int axis) const {
+    return machine_.Access([&](MachineState& s) { return Mover(s, axis & 3).Busy(); });
 }
 
 DeviceId InstallMotionBoard(const std::shared_ptr<MotionBoard>& board) {

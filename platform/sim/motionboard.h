@@ -4,6 +4,12 @@
 // arming the interrupt (0x222008) and handing over the interrupt event (0x22200C). WR0's axis bits
 // select the axes of the per-axis registers that follow. Tests read the registers and the
 // commands written.
+//
+// Its X, Y and Z drive the machine's stage through the stage's own movers (pulses per millimetre
+// from the settings); U is a mover of its own. Drives run at SV·M, V·M and A·125·M pulses per
+// second (M = 8000000 / R) and fixed drives end exactly P pulses on. The logical and real
+// positions are offsets from the physical position. All its state is kept under the machine's
+// lock, and it steps with the machine.
 
 #include "deviceio.h"
 #include "machine.h"
@@ -45,6 +51,9 @@ struct MotionCommand {
 class MotionBoard : public deviceio::Device {
 public:
     MotionBoard(Machine& machine, int id);
+    ~MotionBoard() override;
+    MotionBoard(const MotionBoard&) = delete;
+    MotionBoard& operator=(const MotionBoard&) = delete;
 
     bool Control(const deviceio::Request& request, deviceio::DWORD& returned,
                  deviceio::DWORD& error) override;
@@ -55,22 +64,66 @@ public:
     void ClearCommands();
     bool Armed() const;
     std::shared_ptr<deviceio::Event> HandedEvent() const;
+    // The logical and real positions and the driving state of an axis (0 X .. 3 U).
+    std::int32_t LogicalPosition(int axis) const;
+    std::int32_t RealPosition(int axis) const;
+    bool Driving(int axis) const;
 
 private:
-    bool Write(std::uint16_t offset, std::uint16_t value, deviceio::DWORD& error);
-    bool Read(std::uint16_t offset, std::uint16_t& value, deviceio::DWORD& error);
-    void Command(std::uint16_t word);
+    struct AxisState {
+        int pending = 0; // a drive command held until the release, 0 for none
+        std::int64_t lpOffset = 0;
+        std::int64_t epOffset = 0;
+    };
+    // A running linear or circular interpolation: a path parameter from 0 to its length in
+    // thousandths of a pulse, driven by a mover at axis 1's profile, places the axes each step.
+    struct Interpolation {
+        bool active = false;
+        bool circle = false;
+        int count = 0;
+        std::array<int, 3> axes{};
+        std::array<std::int64_t, 3> startPulses{};
+        std::array<std::int64_t, 3> startUnits{};
+        std::array<std::int64_t, 3> finish{}; // line: distances; circle: the end point
+        double length = 0;                    // pulses
+        double centreU = 0, centreV = 0, radius = 0, startAngle = 0, sweep = 0;
+        AxisMover path{0, std::int64_t(1) << 50};
+    };
+    bool Write(MachineState& s, std::uint16_t offset, std::uint16_t value, deviceio::DWORD& error);
+    bool Read(MachineState& s, std::uint16_t offset, std::uint16_t& value, deviceio::DWORD& error);
+    void Command(MachineState& s, std::uint16_t word);
+    void AxisCommand(MachineState& s, int i, std::uint8_t code);
+    void StartDrive(MachineState& s, int i, int code);
+    void PowerOn(MachineState& s);
+    void Step(MachineState& s);
+    void UpdateStatus(MachineState& s);
+    void StartInterpolation(MachineState& s, std::uint8_t code);
+    void PlaceInterpolation(MachineState& s, bool finished);
+    void PlacePulses(MachineState& s, int k, std::int64_t pulses);
+    void WatchLimits(MachineState& s, int i);
+    bool Blocked(MachineState& s, int i, int direction);
     std::int32_t Data32() const;
     // The lowest selected axis (X when none is).
     int SelectedAxis() const;
+    AxisMover& Mover(MachineState& s, int i) const;
+    double UnitsPerPulse(int i) const;
+    std::int64_t Pulses(MachineState& s, int i) const;
+    SpeedProfile Profile(int i) const;
+    double Multiplier(int i) const;
 
     Machine& machine_;
     int id_;
-    mutable std::mutex mutex_;
+    int hook_ = 0;
+    // Guarded by the machine's lock.
     MotionBoardRegisters regs_;
     std::vector<MotionCommand> commands_;
     bool armed_ = false;
+    bool hold_ = false;
     std::shared_ptr<deviceio::Event> event_;
+    std::array<AxisState, 4> axes_{};
+    Interpolation interpolation_;
+    bool autoDecelerate_ = true;
+    mutable AxisMover u_{-(std::int64_t(1) << 40), std::int64_t(1) << 40};
 };
 
 // Registers a board in the device layer; returns its device id.

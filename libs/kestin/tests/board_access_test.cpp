@@ -1,7 +1,4 @@
-#include "devinterface.h"
-#include "kestin.h"
-#include "motionboard.h"
-#include "registers.h"
+#include "kestinrig.h"
 
 #include <cstring>
 #include <functional>
@@ -12,53 +9,8 @@ extern "C" size_t KestinCSettingTableSize(void);
 extern "C" size_t KestinCCompPOffset(void);
 extern "C" size_t KestinCGlobalBlockSize(void);
 
-using namespace tavro;
 using namespace tavro::kestin;
-using deviceio::DWORD;
-
-namespace {
-
-// One simulated board on a manual-clock machine, opened through the enumeration.
-struct BoardRig {
-    BoardRig() : machine({}, std::make_shared<sim::ManualClock>()) {
-        board = std::make_shared<sim::MotionBoard>(machine, 0);
-        id = sim::InstallMotionBoard(board);
-        DWORD error = 0;
-        handle = devinterface::OpenDevice(&sim::kMotionBoardClass, 0, &error);
-        deviceio::ClearRequestLog();
-    }
-    ~BoardRig() {
-        deviceio::ClearFaults();
-        deviceio::CloseHandle(handle);
-        deviceio::Unregister(id);
-    }
-    // The requests since the last clear: (code, offset, value).
-    static std::vector<std::tuple<DWORD, int, int>> Requests() {
-        std::vector<std::tuple<DWORD, int, int>> out;
-        for (const deviceio::LoggedRequest& r : deviceio::RequestLog()) {
-            std::uint16_t words[2] = {0, 0};
-            std::memcpy(words, r.input.data(), std::min<std::size_t>(r.input.size(), 4));
-            out.emplace_back(r.code, words[0], r.code == 0x222000 ? words[1] : 0);
-        }
-        return out;
-    }
-    sim::Machine machine;
-    std::shared_ptr<sim::MotionBoard> board;
-    deviceio::DeviceId id = 0;
-    deviceio::HANDLE handle = 0;
-};
-
-constexpr DWORD W = 0x222000, R = 0x222004;
-
-int FailWritesTo(int offset) {
-    return deviceio::AddFault([offset](deviceio::DeviceId, DWORD code, const std::uint8_t* in, DWORD size) {
-        std::uint16_t o = 0;
-        if (size >= 2) std::memcpy(&o, in, 2);
-        return code == W && o == offset;
-    });
-}
-
-} // namespace
+using namespace kestintest;
 
 TEST(KestinBoardAccess, TablesKeepTheirLayoutsInC) {
     EXPECT_EQ(KestinCSettingTableSize(), 132u);
