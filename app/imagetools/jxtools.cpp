@@ -1,7 +1,6 @@
 #include "jxtools.h"
 
 // Mouse handling arrives with each tool's outline; until then a move changes nothing.
-void JxLineMeasure::MouseMove(int, int) {}
 void JxCircleMeasure::MouseMove(int, int) {}
 void JxArcMeasure::MouseMove(int, int) {}
 void JxEllipseMeasure::MouseMove(int, int) {}

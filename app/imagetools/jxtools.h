@@ -3,13 +3,8 @@
 // the measuring interaction drives the selected one.
 
 #include "jxtool.h"
+#include "linemeasure.h"
 #include "pointmeasure.h"
-
-class JxLineMeasure : public JxTool {
-public:
-    TImgLine resultLine;
-    void MouseMove(int x, int y);
-};
 
 class JxCircleMeasure : public JxTool {
 public:

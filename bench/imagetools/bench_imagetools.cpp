@@ -74,6 +74,38 @@ void BM_PointSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PointSearch)->Unit(benchmark::kMillisecond);
 
+// Line tool: a 400-px band across the rectangle's left edge (x 800).
+void PlaceLineTool(JxLineMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int y : {400, 800}) {
+        tool.MouseDown(800, y, 0);
+        tool.MouseUp(800, y, 0);
+    }
+}
+
+void BM_LineDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxLineMeasure tool;
+    PlaceLineTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_LineDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_LineSearchAndFit(benchmark::State& state) {
+    Bench& b = Shared();
+    JxLineMeasure tool;
+    PlaceLineTool(tool, b);
+    for (auto _ : state) {
+        tool.SearchEdges(2);
+        benchmark::DoNotOptimize(tool.MeasureLine());
+        state.counters["points"] = static_cast<double>(tool.edgePoints.size());
+        tool.edgePoints.clear();
+        tool.keptPoints.clear();
+    }
+}
+BENCHMARK(BM_LineSearchAndFit)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
