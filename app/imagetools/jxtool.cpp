@@ -109,3 +109,22 @@ TCursor SizeCursorForDirection(double t) {
     const bool rising = (t > 5 && t < 85) || (t > -175 && t < -95);
     return rising ? crSizeNESW : crSizeNWSE;
 }
+
+double ScreenPolarAngle(double dx, double dy) {
+    const double d = std::hypot(dx, dy);
+    double t = d >= 0.0001 ? std::acos(std::clamp(dx / d, -1.0, 1.0)) : 0.0;
+    if (dy < 0) t = 2 * kToolPi - t;
+    return t;
+}
+
+bool OnRingEdge(double d, double edgeRadius) {
+    return std::fabs(d - edgeRadius) <= 3.0;
+}
+
+TCursor SizeCursorForPolarAngle(double t) {
+    const double q = kToolPi * 0.25;
+    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q)) return crSizeWE;
+    if ((t > 0.5 * q && t < 1.5 * q) || (t > 4.5 * q && t < 5.5 * q)) return crSizeNWSE;
+    if ((t >= 1.5 * q && t <= 2.5 * q) || (t >= 5.5 * q && t <= 6.5 * q)) return crSizeNS;
+    return crSizeNESW;
+}

@@ -23,6 +23,10 @@
 class TCanvas;
 class TImage;
 
+// Handles are squares of this half size; the point and line tools grab them within this reach.
+inline constexpr int kHandleHalf = 4;
+inline constexpr double kHandleReach = 4.0;
+
 class JxTool {
 public:
     // Common to every tool, in this order.
@@ -88,3 +92,11 @@ bool OnBandEdge(const TImgPoint& a, const TImgPoint& b, double w, double x, doub
 // north-south within 5 degrees of the horizontal, west-east within 5 of the vertical, the
 // diagonal ones between.
 TCursor SizeCursorForDirection(double t);
+
+// The angle of (dx, dy) from +x, turning clockwise on screen (pixels, y down), in [0, 2 pi) with
+// pi taken as 3.1415926: acos(dx / d), mirrored for dy < 0; 0 within 0.0001 of the centre.
+double ScreenPolarAngle(double dx, double dy);
+// Whether a point d pixels from the centre lies within 3 pixels of the ring edge of that radius.
+bool OnRingEdge(double d, double edgeRadius);
+// The sizing cursor across a ring edge at polar angle t (ScreenPolarAngle).
+TCursor SizeCursorForPolarAngle(double t);

@@ -1,7 +1,6 @@
 #include "jxtools.h"
 
 // Mouse handling arrives with each tool's outline; until then a move changes nothing.
-void JxCircleMeasure::MouseMove(int, int) {}
 void JxArcMeasure::MouseMove(int, int) {}
 void JxEllipseMeasure::MouseMove(int, int) {}
 void JxPointGroupMeasure::MouseMove(int, int) {}

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kHandleReach = 4.0;
-constexpr int kHandleHalf = 4;
 constexpr int kDragMargin = 4;
 constexpr double kDefaultHalfWidth = 6.0;
 constexpr double kAxisTolerance = 0.001;

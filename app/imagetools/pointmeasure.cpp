@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kHandleReach = 4.0;
-constexpr int kHandleHalf = 4;
 constexpr int kDragMargin = 4;
 
 void ZeroPositions(TImgPoint& point) {
