@@ -56,12 +56,75 @@ TCanvas* JxTool::ViewCanvas() const {
     return view ? view->Canvas() : nullptr;
 }
 
-void JxTool::MeasureLine(double x1, double y1, double x2, double y2) {
+const KzEdge* JxTool::NearestEdgeOnLine(double x1, double y1, double x2, double y2) {
     edgeMeasure.SetGradientThreshold(20);
     edgeMeasure.SetLine(CanvasPixel(x1), CanvasPixel(y1), CanvasPixel(x2), CanvasPixel(y2));
     edgeMeasure.Measure(&greyImage, true, true);
+    const KzEdge* nearest[2] = {nullptr, nullptr}; // falling, rising
+    double distance[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const int kind = k == 0 ? 1 : 0;
+        const int count = edgeMeasure.GetEdgeCount(kind);
+        for (int j = 0; j < count; ++j) {
+            const KzEdge* edge = edgeMeasure.GetEdge(kind, 2, j);
+            if (!edge) continue;
+            const double d = std::hypot(edge->x - x1, edge->y - y1);
+            if (!nearest[k] || d <= distance[k]) {
+                nearest[k] = edge;
+                distance[k] = d;
+            }
+        }
+    }
+    if (!nearest[0] || (nearest[1] && distance[1] < distance[0])) return nearest[1];
+    return nearest[0];
 }
 
 bool WithinReach(const TImgPoint& point, double x, double y, double reach) {
     return std::hypot(x - point.PixelX, y - point.PixelY) <= reach;
+}
+
+double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y) {
+    const double dx = b.PixelX - a.PixelX, dy = b.PixelY - a.PixelY;
+    const double length = std::hypot(dx, dy);
+    if (length == 0) return std::fabs(x - a.PixelX);
+    return std::fabs(dx * (y - a.PixelY) - dy * (x - a.PixelX)) / length;
+}
+
+bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y) {
+    const double dx = b.PixelX - a.PixelX, dy = b.PixelY - a.PixelY;
+    const double along = dx * (x - a.PixelX) + dy * (y - a.PixelY);
+    return along >= 0 && along <= dx * dx + dy * dy;
+}
+
+bool OnBandEdge(const TImgPoint& a, const TImgPoint& b, double w, double x, double y) {
+    const double d = AxisDistance(a, b, x, y);
+    return d > w - 3.0 && d < w + 3.0 && BesideSegment(a, b, x, y);
+}
+
+TCursor SizeCursorForDirection(double t) {
+    const double folded = std::fabs(t); // the table is symmetric about the x axis
+    if (folded <= 5 || folded >= 175) return crSizeNS;
+    if (folded >= 85 && folded <= 95) return crSizeWE;
+    // Over 5 and under 85 or over -175 and under -95: NE-SW; the mirrored bands: NW-SE.
+    const bool rising = (t > 5 && t < 85) || (t > -175 && t < -95);
+    return rising ? crSizeNESW : crSizeNWSE;
+}
+
+double ScreenPolarAngle(double dx, double dy) {
+    const double d = std::hypot(dx, dy);
+    double t = d >= 0.0001 ? std::acos(std::clamp(dx / d, -1.0, 1.0)) : 0.0;
+    if (dy < 0) t = 2 * kToolPi - t;
+    return t;
+}
+
+bool OnRingEdge(double d, double edgeRadius) {
+    return std::fabs(d - edgeRadius) <= 3.0;
+}
+
+TCursor SizeCursorForPolarAngle(double t) {
+    const double q = kToolPi * 0.25;
+    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q)) return crSizeWE;
+    if ((t > 0.5 * q && t < 1.5 * q) || (t > 4.5 * q && t < 5.5 * q)) return crSizeNWSE;
+    if ((t >= 1.5 * q && t <= 2.5 * q) || (t >= 5.5 * q && t <= 6.5 * q)) return crSizeNS;
+    return crSizeNESW;
 }

@@ -10,6 +10,7 @@
 // so an outline stays on the workpiece when the stage moves.
 
 #include "calibrate.h"
+#include "canvas.h"
 #include "imagerecords.h"
 #include "kzimage.h"
 #include "measure.h"
@@ -21,6 +22,10 @@
 
 class TCanvas;
 class TImage;
+
+// Handles are squares of this half size; the point and line tools grab them within this reach.
+inline constexpr int kHandleHalf = 4;
+inline constexpr double kHandleReach = 4.0;
 
 class JxTool {
 public:
@@ -64,10 +69,34 @@ protected:
     void ClampIntoView(int& x, int& y, int margin) const;
     // The view's canvas, null without a view.
     TCanvas* ViewCanvas() const;
-    // Sets the gradient threshold and the scan line (ends truncated toward zero) and measures
-    // both edge kinds on the grey work image.
-    void MeasureLine(double x1, double y1, double x2, double y2);
+    // Sets the gradient threshold and the scan line (ends truncated toward zero), measures both
+    // edge kinds on the grey work image and returns the edge nearest the exact start: of each
+    // kind the nearest (the later of equally near ones), then the falling edge unless the rising
+    // one is strictly nearer. Null when the line shows no edge.
+    const KzEdge* NearestEdgeOnLine(double x1, double y1, double x2, double y2);
 };
 
 // Whether (x, y) lies within `reach` pixels of the point's stored pixel position.
 bool WithinReach(const TImgPoint& point, double x, double y, double reach);
+
+// Perpendicular distance in pixels of (x, y) from the line through the pixel positions of a and
+// b, in vector form so that axes vertical up to rounding keep their accuracy; |x - a.x| when a
+// and b coincide.
+double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y);
+// Whether the foot of the perpendicular from (x, y) falls between a and b, ends included.
+bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y);
+// Whether (x, y) lies on a long edge of the band of half-width w about the segment a-b: beside
+// the segment and strictly within 3 pixels of the distance w from its line.
+bool OnBandEdge(const TImgPoint& a, const TImgPoint& b, double w, double x, double y);
+// The sizing cursor for a band edge of an axis whose direction is t degrees (pixels, y down):
+// north-south within 5 degrees of the horizontal, west-east within 5 of the vertical, the
+// diagonal ones between.
+TCursor SizeCursorForDirection(double t);
+
+// The angle of (dx, dy) from +x, turning clockwise on screen (pixels, y down), in [0, 2 pi) with
+// pi taken as 3.1415926: acos(dx / d), mirrored for dy < 0; 0 within 0.0001 of the centre.
+double ScreenPolarAngle(double dx, double dy);
+// Whether a point d pixels from the centre lies within 3 pixels of the ring edge of that radius.
+bool OnRingEdge(double d, double edgeRadius);
+// The sizing cursor across a ring edge at polar angle t (ScreenPolarAngle).
+TCursor SizeCursorForPolarAngle(double t);

@@ -1,8 +1,6 @@
 #include "jxtools.h"
 
 // Mouse handling arrives with each tool's outline; until then a move changes nothing.
-void JxLineMeasure::MouseMove(int, int) {}
-void JxCircleMeasure::MouseMove(int, int) {}
 void JxArcMeasure::MouseMove(int, int) {}
 void JxEllipseMeasure::MouseMove(int, int) {}
 void JxPointGroupMeasure::MouseMove(int, int) {}

@@ -2,20 +2,10 @@
 // The seven interactive image tools (codes 25 to 31). The engine holds one of each by value and
 // the measuring interaction drives the selected one.
 
+#include "circlemeasure.h"
 #include "jxtool.h"
+#include "linemeasure.h"
 #include "pointmeasure.h"
-
-class JxLineMeasure : public JxTool {
-public:
-    TImgLine resultLine;
-    void MouseMove(int x, int y);
-};
-
-class JxCircleMeasure : public JxTool {
-public:
-    TImgCircle resultCircle;
-    void MouseMove(int x, int y);
-};
 
 class JxArcMeasure : public JxTool {
 public:

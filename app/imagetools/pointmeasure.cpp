@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kHandleReach = 4.0;
-constexpr int kHandleHalf = 4;
 constexpr int kDragMargin = 4;
 
 void ZeroPositions(TImgPoint& point) {
@@ -129,26 +127,7 @@ bool JxPointMeasure::SearchEdge() {
     }
     const TImgPoint& start = anchors[scanDirection == 0 ? 0 : 1];
     const TImgPoint& end = anchors[scanDirection == 0 ? 1 : 0];
-    MeasureLine(start.PixelX, start.PixelY, end.PixelX, end.PixelY);
-
-    // The nearest edge of each kind; among equally near ones the later wins.
-    const KzEdge* nearest[2] = {nullptr, nullptr}; // falling, rising
-    double distance[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-        const int kind = k == 0 ? 1 : 0;
-        const int count = edgeMeasure.GetEdgeCount(kind);
-        for (int j = 0; j < count; ++j) {
-            const KzEdge* edge = edgeMeasure.GetEdge(kind, 2, j);
-            if (!edge) continue;
-            const double d = std::hypot(edge->x - start.PixelX, edge->y - start.PixelY);
-            if (!nearest[k] || d <= distance[k]) {
-                nearest[k] = edge;
-                distance[k] = d;
-            }
-        }
-    }
-    const KzEdge* chosen = nearest[0];
-    if (!chosen || (nearest[1] && distance[1] < distance[0])) chosen = nearest[1];
+    const KzEdge* chosen = NearestEdgeOnLine(start.PixelX, start.PixelY, end.PixelX, end.PixelY);
     if (!chosen) {
         tavro::Beep(700, 50);
         ZeroPositions(resultPoint);

@@ -16,12 +16,14 @@ namespace sim = tavro::sim;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
 
-// Dark shapes on a bright table, blurred and noisy like the camera's picture.
+// Dark shapes on a bright table, blurred and noisy like the camera's picture: a bar whose left
+// edge lies at x 300 (rows 200 to 1000) and a disc of 200 px radius about (1100, 600).
 sim::Scene BenchScene(const tooltest::Camera& camera) {
     sim::Scene scene;
     scene.background = sim::Colour::Gray(205);
-    const sim::Vec2 a = camera.Table(800, 600);
-    scene.shapes.push_back(sim::Shape::Rectangle({a.x + 1.0, a.y}, 2.0, 4.0, 0.0, sim::Colour::Gray(45)));
+    const sim::Vec2 bar = camera.Table(400 - 0.5, 600 - 0.5), disc = camera.Table(1100, 600);
+    scene.shapes.push_back(sim::Shape::Rectangle(bar, 1.0, 4.0, 0.0, sim::Colour::Gray(45)));
+    scene.shapes.push_back(sim::Shape::Disc(disc, 1.0, sim::Colour::Gray(45)));
     return scene;
 }
 
@@ -50,10 +52,8 @@ BENCHMARK(BM_ConvertColorToGray)->Unit(benchmark::kMillisecond);
 
 void PlacePointTool(JxPointMeasure& tool, Bench& b) {
     tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
-    for (int x : {700, 900}) {
-        tool.MouseDown(x, 600, 0);
-        tool.MouseUp(x, 600, 0);
-    }
+    for (int x : {200, 400})
+        tooltest::Click(tool, x, 600);
 }
 
 void BM_PointDraw(benchmark::State& state) {
@@ -73,6 +73,80 @@ void BM_PointSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(tool.SearchEdge());
 }
 BENCHMARK(BM_PointSearch)->Unit(benchmark::kMillisecond);
+
+// Line tool: a 400-px band along the bar's left edge.
+void PlaceLineTool(JxLineMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int y : {400, 800})
+        tooltest::Click(tool, 300, y);
+}
+
+void BM_LineDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxLineMeasure tool;
+    PlaceLineTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_LineDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_LineSearchAndFit(benchmark::State& state) {
+    Bench& b = Shared();
+    JxLineMeasure tool;
+    PlaceLineTool(tool, b);
+    for (auto _ : state) {
+        tool.SearchEdges(2);
+        benchmark::DoNotOptimize(tool.MeasureLine());
+        state.counters["points"] = static_cast<double>(tool.edgePoints.size());
+        tool.edgePoints.clear();
+        tool.keptPoints.clear();
+    }
+}
+BENCHMARK(BM_LineSearchAndFit)->Unit(benchmark::kMillisecond);
+
+// Circle tool: three anchors on the disc's edge.
+void PlaceCircleTool(JxCircleMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (auto [x, y] : {std::pair(1100, 400), std::pair(1300, 600), std::pair(1100, 800)})
+        tooltest::Click(tool, x, y);
+}
+
+// A measured circle of 500 px radius, as shown after the measurement.
+void BM_CircleDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxCircleMeasure tool;
+    PlaceCircleTool(tool, b);
+    tool.resultCircle.Center = b.camera.Point(800, 600);
+    tool.resultCircle.Radius = 500 * 0.005;
+    tool.ClearMarks();
+    tool.releaseMarks[6] = true;
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_CircleDraw)->Unit(benchmark::kMicrosecond);
+
+// The completed outline: handles, guide circle and dashed ring (r 200 px) with the arrow.
+void BM_CircleDrawOutline(benchmark::State& state) {
+    Bench& b = Shared();
+    JxCircleMeasure tool;
+    PlaceCircleTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_CircleDrawOutline)->Unit(benchmark::kMicrosecond);
+
+void BM_CircleSearchAndFits(benchmark::State& state) {
+    Bench& b = Shared();
+    JxCircleMeasure tool;
+    PlaceCircleTool(tool, b);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tool.SearchEdges());
+        state.counters["points"] = static_cast<double>(tool.keptPoints.size());
+        tool.edgePoints.clear();
+        tool.keptPoints.clear();
+    }
+}
+BENCHMARK(BM_CircleSearchAndFits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

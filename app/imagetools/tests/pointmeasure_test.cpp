@@ -20,10 +20,7 @@ struct PointTool : ::testing::Test {
     JxPointMeasure tool;
     PointTool() { tool.Attach(&camera.frame, &camera.view, &camera.calibration, &camera.cursor); }
 
-    void Click(int x, int y, int button = kLeft) {
-        tool.MouseDown(x, y, button);
-        tool.MouseUp(x, y, button);
-    }
+    void Click(int x, int y, int button = kLeft) { tooltest::Click(tool, x, y, button); }
     void Outline(int x1, int y1, int x2, int y2) {
         Click(x1, y1);
         Click(x2, y2);
@@ -189,10 +186,8 @@ TEST_F(PointTool, StagePositionLiesOnTheScenesEdgeWhereverTheStageIs) {
     point.Attach(&fine.frame, &fine.view, &fine.calibration, &fine.cursor);
     fine.Render(Stripe(fine));
     const double edgeX = fine.Table(120 - 0.5, 100).x;
-    point.MouseDown(100, 100, kLeft);
-    point.MouseUp(100, 100, kLeft);
-    point.MouseDown(200, 100, kLeft);
-    point.MouseUp(200, 100, kLeft);
+    tooltest::Click(point, 100, 100);
+    tooltest::Click(point, 200, 100);
     tavro::BeepRecorder beeps;
     ASSERT_TRUE(point.MouseUp(0, 0, kRight));
     std::printf("edge at %.7f mm, found %.7f mm\n", edgeX, point.resultPoint.RealX);

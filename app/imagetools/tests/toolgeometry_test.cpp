@@ -87,15 +87,7 @@ TEST(FitCircleInStage, CentredFitHoldsAtAnySizeAndPlace) {
 TEST(FitCircleInStage, RefusesTooFewCoincidingAndCollinearPoints) {
     TImgCircle circle;
     circle.Radius = 7;
-    auto at = [](std::initializer_list<std::pair<double, double>> xy) {
-        std::vector<TImgPoint> points;
-        for (auto [x, y] : xy) {
-            points.emplace_back();
-            points.back().RealX = x;
-            points.back().RealY = y;
-        }
-        return points;
-    };
+    const auto at = tooltest::StagePoints;
     EXPECT_FALSE(FitCircleInStage(at({{0, 0}, {1, 1}}), circle));
     EXPECT_FALSE(FitCircleInStage(at({{0, 0}, {1, 1}, {2, 2}}), circle));
     EXPECT_FALSE(FitCircleInStage(at({{300, 250}, {300.001, 250.002}, {300.002, 250.004}}), circle));

@@ -73,6 +73,23 @@ public:
     TCursor cursor = 1234; // no id: a test sees whether a tool wrote it
 };
 
+// Points at stage positions (pixels 0).
+inline std::vector<TImgPoint> StagePoints(std::initializer_list<std::pair<double, double>> xy) {
+    std::vector<TImgPoint> points;
+    for (auto [x, y] : xy) {
+        points.emplace_back();
+        points.back().RealX = x;
+        points.back().RealY = y;
+    }
+    return points;
+}
+
+// A press and release of one button at one place; the release's answer.
+template <class Tool> bool Click(Tool& tool, int x, int y, int button = 0) {
+    tool.MouseDown(x, y, button);
+    return tool.MouseUp(x, y, button);
+}
+
 // The calls of a recording as text, "Rectangle 96 96 104 104 pen 65535", for exact comparisons.
 inline std::vector<std::string> Calls(const TRecordingCanvas& canvas) {
     std::vector<std::string> out;
