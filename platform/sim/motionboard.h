@@ -38,8 +38,8 @@ struct MotionAxisRegisters {
 
 struct MotionBoardRegisters {
     std::uint16_t wr0 = 0, wr4 = 0, wr5 = 0, wr6 = 0, wr7 = 0, ext = 0;
-    std::uint16_t rr0 = 0, rr4 = 0xFF, rr5 = 0xFF, rr6 = 0, rr7 = 0;
-    std::uint8_t selected = 0; // axis bits of the last WR0 write
+    std::uint16_t rr0 = 0, rr4 = 0xFFFF, rr5 = 0xFFFF, rr6 = 0, rr7 = 0; // inputs: 0xFF an axis, all open
+    std::uint8_t selected = 0;                                           // axis bits of the last WR0 write
     std::array<MotionAxisRegisters, 4> axes{};
 };
 
