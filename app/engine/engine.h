@@ -219,6 +219,17 @@ public:
     // length set), filed as the only record of RegressionLines; a failed fit keeps them.
     // LockPoints is emptied either way.
     bool FitLockedLine();
+    // The fit phase of the locked circle tools: LockPoints into WorkCircle by the rejecting circle
+    // fit, its centre and radius mapped to pixels, filed as the only entry of Circles.
+    bool FitLockedCircle();
+    // Each point by the append rule.
+    void AppendLockPoints(const std::vector<TImgPoint>& points) {
+        for (const TImgPoint& point : points)
+            AppendLockPoint(point);
+    }
+    // The circles in rows, top row (largest stage Y) first, each row by ascending stage X; a row
+    // holds the circles within sqrt(3)/2 of the first circle's distance to its nearest one.
+    static void OrderInRows(std::vector<TImgCircle>& circles);
 
     void PointInRectangle();               // code 1
     void LineInRectangle();                // code 2
@@ -277,7 +288,8 @@ private:
     // Whether (x, y) lies outside the two outermost rows and columns of the frame.
     bool OutsideBorderBand(int x, int y) const;
     // The clicked object's largest ring, refined: the points of the circle and line tools.
-    // False when the run ends early (no object, no ring).
+    // False when the run ends early (no object, no ring). Points is emptied once the click lies
+    // in the frame.
     bool ClickedRingPoints(std::vector<TImgPoint>& points);
     // The arc's ends and angles from three points on its circle (about arc.Center, real
     // coordinates): start and end exchanged when start, middle, end turn clockwise, so the arc
@@ -285,6 +297,13 @@ private:
     static void SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle, TImgPoint end);
     // The arc record of a curve whose circle FitCircle holds, appended to Arcs.
     void FileArc(const TBoundaryCurve& curve, TArcAngleTable& angles);
+    // A curve's pixels refined onto the grey frame's edges and mapped to the stage.
+    std::vector<TImgPoint> RefinedCurvePoints(const TBoundaryCurve& curve, int halfWindow);
+    // The circle of a curve's points into FitCircle by NoiseFilterMode: 1 through the stage with
+    // rejection, 3 in pixels; any other mode fits nothing.
+    bool FitCurveCircle(const std::vector<TImgPoint>& points);
+    // The largest boundary curve's refined stage points, when it holds more than 50 pixels.
+    std::vector<TImgPoint> LargestCurvePoints();
     // A contour pixel of the region as a frame point, refined and mapped to the stage; false
     // when the refinement finds no edge.
     bool RefinedStagePoint(const TRegionPixel& pixel, int halfWindow, TImgPoint& point);

@@ -136,6 +136,7 @@ bool TMeasure::ClickedRingPoints(std::vector<TImgPoint>& points) {
     KzObject analyser;
     bool inFrame = false;
     const std::int32_t object = PickObject(analyser, inFrame);
+    if (inFrame) Points.clear();
     if (object < 0) return false;
     analyser.TraceBoundary(object);
     DrawRing(analyser.GetObject(static_cast<std::uint32_t>(object))->contourList);
@@ -189,14 +190,11 @@ void TMeasure::ObjectOfCircleMeasuring() {
     Circles.clear();
     std::vector<TImgPoint> points;
     if (!ClickedRingPoints(points) || points.size() < kMinCirclePoints) return;
-    bool fitted = false;
-    if (Calibration &&
-        (Calibration->bCalibrating || Calibration->bRCalibrating || Calibration->bLenCenterCalibrating))
-        fitted = FitCircleInPixelsFiltered(points, FitCircle, FitTolerance);
-    else if (NoiseFilterMode == 1)
-        fitted = FitCircleInStageFiltered(points, FitCircle, FitTolerance);
-    else if (NoiseFilterMode == 3)
-        fitted = FitCircleInPixels(points, FitCircle);
+    // The optical calibrations fit pixels whatever the fit mode.
+    const bool calibrating = Calibration && (Calibration->bCalibrating || Calibration->bRCalibrating ||
+                                             Calibration->bLenCenterCalibrating);
+    const bool fitted =
+        calibrating ? FitCircleInPixelsFiltered(points, FitCircle, FitTolerance) : FitCurveCircle(points);
     if (fitted) Circles.push_back(FitCircle);
 }
 
@@ -221,18 +219,32 @@ void TMeasure::ObjectOfLineMeasuringLocked() {
         return;
     }
     const TRegionKeeper keeper(GrayRoi, WorkImage);
-    KzObject analyser;
-    bool inFrame = false;
-    const std::int32_t object = PickObject(analyser, inFrame);
-    if (inFrame) Points.clear();
-    if (object < 0) return;
-    analyser.TraceBoundary(object);
-    DrawRing(analyser.GetObject(static_cast<std::uint32_t>(object))->contourList);
-    AnalyseRings(analyser, kMinRingArea, kzArea);
-    if (analyser.GetCount() == 0) return;
+    std::vector<TImgPoint> points;
     // Refined like the other locked tools' points: a boundary pixel lies inside the edge.
-    for (const TImgPoint& point : RefinedRingPoints(analyser, 0))
-        AppendLockPoint(point);
+    if (ClickedRingPoints(points)) AppendLockPoints(points);
+}
+
+void TMeasure::ObjectOfCircleLocked() {
+    if (!LockOn) return;
+    if (!LockCollecting) {
+        FitLockedCircle();
+        return;
+    }
+    const TRegionKeeper keeper(GrayRoi, WorkImage);
+    std::vector<TImgPoint> points;
+    if (ClickedRingPoints(points)) AppendLockPoints(points);
+}
+
+bool TMeasure::FitLockedCircle() {
+    const bool fitted = LeastSquaresCircle(LockPoints, WorkCircle, FitTolerance);
+    if (fitted) {
+        ToImage(WorkCircle.Center);
+        if (Calibration) WorkCircle.PixelRadius = Calibration->LengthToImage(WorkCircle.Radius);
+        Circles.clear();
+        Circles.push_back(WorkCircle);
+    }
+    LockPoints.clear();
+    return fitted;
 }
 
 bool TMeasure::FitLockedLine() {

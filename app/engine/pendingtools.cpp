@@ -2,12 +2,8 @@
 
 #include "engine.h"
 
-void TMeasure::LineInRectangleLocked() {}
-void TMeasure::CircleInRectangle() {}
-void TMeasure::CircleInRectangleLocked() {}
 void TMeasure::EllipseInRectangle() {}
 void TMeasure::EllipseInRectangleLocked() {}
-void TMeasure::ObjectOfCircleLocked() {}
 void TMeasure::ObjectOfEllipseMeasuring() {}
 void TMeasure::ObjectOfEllipseMeasuringLocked() {}
 void TMeasure::PickedPointsToPoint() {}
