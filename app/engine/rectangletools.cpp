@@ -91,6 +91,28 @@ void TMeasure::CircleInRectangleLocked() {
         FitLockedCircle();
 }
 
+// ---- The ellipse tool ----
+
+void TMeasure::EllipseInRectangle() {
+    Ellipses.clear();
+    std::vector<TBoundaryCurve> curves;
+    FindBoundaryCurves(curves, static_cast<unsigned char>(ThresholdIterativeMean(&GrayRoi) & 0xFF));
+    if (curves.empty()) return;
+    // The largest ring only; a short one leaves the fit no points, and it fails with its beep.
+    std::vector<TImgPoint> points;
+    if (curves[0].tracedCount > kMinCurvePixels) points = RefinedCurvePoints(curves[0], kLineRefineWindow);
+    if (FitEllipseFromImagePoints(points, FitEllipse)) Ellipses.push_back(FitEllipse);
+    Points.clear();
+}
+
+void TMeasure::EllipseInRectangleLocked() {
+    if (!LockOn) return;
+    if (LockCollecting)
+        AppendLockPoints(LargestCurvePoints());
+    else
+        FitLockedEllipse();
+}
+
 // ---- The circle tool ----
 
 void TMeasure::CircleInRectangle() {

@@ -23,6 +23,8 @@ struct JxToolCommon {
     KzImageC24* colourFrame = nullptr; // the current camera frame; not owned
     std::int16_t* cursor = nullptr;    // the application's screen cursor setting; not owned
     KzMeasure edgeMeasure;
+    // Where the last mouse move over the live image was (pixel X and Y).
+    TImgPoint cursorPoint;
 };
 
 class JxPointMeasure : public JxToolCommon {

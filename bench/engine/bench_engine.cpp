@@ -184,6 +184,13 @@ void BM_CircleInRectangle(benchmark::State& state) {
 }
 BENCHMARK(BM_CircleInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// The ellipse tool on one ellipse of 300 x 200 px.
+void BM_EllipseInRectangle(benchmark::State& state) {
+    RunToolOn<6>(state,
+                 Scene{Colour::Gray(45), {Shape::Ellipse({0.2, -0.3}, 1.5, 1.0, 0.4, Colour::Gray(205))}});
+}
+BENCHMARK(BM_EllipseInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 } // namespace
 
 BENCHMARK_MAIN();
