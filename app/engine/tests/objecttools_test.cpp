@@ -216,7 +216,7 @@ TEST(ObjectCircle, DiscAtASubPixelCentre) {
     EXPECT_TRUE(engine.Circles.empty());
 }
 
-TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFit) {
+TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFitCirclesAndEllipses) {
     // Discs over the frame's corner: only a short arc lies outside the border band. The test
     // counts the refined ring points itself and finds a disc with 10 and one with 11.
     bool seen10 = false, seen11 = false;
@@ -237,6 +237,13 @@ TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFit) {
             circle.Run();
             EXPECT_EQ(circle.engine.Circles.size(), refined == 11 ? 1u : 0u) << r;
             EXPECT_EQ(beeps.Beeps().size(), refined == 11 ? 1u : 0u) << r;
+            // The object ellipse has the same limit: with 10 points no fit runs and nothing sounds.
+            TClick ellipse(10, frame, 1, 1);
+            ellipse.engine.MinBlobArea = 5;
+            tavro::BeepRecorder ellipseBeeps;
+            ellipse.Run();
+            // (An arc of a circle is the fit's circle case, which beeps once more.)
+            EXPECT_EQ(ellipseBeeps.Beeps().empty(), refined == 10) << r;
             (refined == 10 ? seen10 : seen11) = true;
         }
     EXPECT_TRUE(seen10 && seen11);
