@@ -209,8 +209,7 @@ TEST(ObjectCircle, DiscAtASubPixelCentre) {
     EXPECT_NEAR(engine.Circles[0].PixelRadius, 40, 0.1);
     EXPECT_NEAR(engine.Circles[0].Radius, 0.40, 0.001);
 
-    // An early exit (a click on the table, whose largest ring is cut open by nothing... but
-    // lies outside the frame here) leaves Circles empty.
+    // A run that ends early (here a click outside the frame) leaves Circles empty.
     engine.RoiLeft = -1;
     engine.RunTool();
     EXPECT_TRUE(engine.Circles.empty());
