@@ -135,7 +135,7 @@ TEST_F(RegressionTest, ShiftsAreUnsignedDistancesFromTheLine) {
     EXPECT_EQ(empty.MaxShift, 4);
 }
 
-// The Part's tolerance cases; the datum is the X axis from (0, 0) to (10, 0).
+// Orientation and form cases of the regression line; the datum is the X axis from (0, 0) to (10, 0).
 TEST_F(RegressionTest, FormAndOrientationFromAllPoints) {
     TLine datum = TLine::Between(0, 0, 10, 0);
     auto evaluate = [&](TRegressionLine& line, int record) -> TStandardValue_Tolerance& {

@@ -1,5 +1,6 @@
 #include "projectfile.h"
 
+#include "elementkinds.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
@@ -150,7 +151,10 @@ TEST_F(ProjectFileTest, AnEmptyPartIsTheUnitFlagAlone) {
 TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     AddOneOfEach(set);
     const std::vector<std::string> names = Names(set);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 12u);
+    std::set<std::string> listed;
+    for (const TElementKind& kind : ElementKinds())
+        listed.insert(kind.TypeName);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), listed);
     ASSERT_TRUE(set.SaveToFile(File("a.kdp")));
 
     TGeometricSet second, third;
