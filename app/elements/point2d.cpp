@@ -25,6 +25,30 @@ int ClampPixel(long long value) {
 
 namespace {
 
+// Whole pixels toward zero, unclamped, and the clamped pixel; false, changing nothing, for NaN.
+bool ToPixels(double value, double& unclamped, int& pixel) {
+    if (!ToPixel(value, pixel)) return false;
+    unclamped = std::trunc(value);
+    return true;
+}
+
+double ExactPixel(double unclamped, int pixel) {
+    int clamped = 0;
+    return ToPixel(unclamped, clamped) && clamped == pixel ? unclamped : pixel;
+}
+
+} // namespace
+
+double TPoint2D::ExactPixelX() const {
+    return ExactPixel(UnclampedPixelX, PixelX);
+}
+
+double TPoint2D::ExactPixelY() const {
+    return ExactPixel(UnclampedPixelY, PixelY);
+}
+
+namespace {
+
 constexpr TColor kWorkPointColor = 255;
 constexpr double kPickDistance = 5.0;
 constexpr int kTreeImage = 1;
@@ -55,6 +79,8 @@ void TPoint2D::Assign(const TPoint2D& other) {
     Name = "Point2D";
     PixelX = other.PixelX;
     PixelY = other.PixelY;
+    UnclampedPixelX = other.UnclampedPixelX;
+    UnclampedPixelY = other.UnclampedPixelY;
     GlobalX = other.GlobalX;
     GlobalY = other.GlobalY;
     LocalX = other.LocalX;
@@ -247,8 +273,8 @@ void TPoint2D::PixelToGlobal(TGrid* grid) {
 
 void TPoint2D::GlobalToPixelRaw(TGrid* grid) {
     if (!grid || PixelSize < Epsilon) return;
-    ToPixel((GlobalX - grid->ImageOriginX) / PixelSize, PixelX);
-    ToPixel(-((GlobalY - grid->ImageOriginY) / PixelSize), PixelY);
+    ToPixels((GlobalX - grid->ImageOriginX) / PixelSize, UnclampedPixelX, PixelX);
+    ToPixels(-((GlobalY - grid->ImageOriginY) / PixelSize), UnclampedPixelY, PixelY);
     UpdatePixelBox();
 }
 
@@ -270,9 +296,9 @@ void TPoint2D::GlobalToPixel(TGrid* grid) {
         return;
     }
     const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
-    const double dx = double(PixelX) - centre.x, dy = double(PixelY) - centre.y;
-    ToPixel(centre.x + std::trunc(dx * c + dy * s), PixelX);
-    ToPixel(centre.y + std::trunc(-dx * s + dy * c), PixelY);
+    const double dx = ExactPixelX() - centre.x, dy = ExactPixelY() - centre.y;
+    ToPixels(centre.x + std::trunc(dx * c + dy * s), UnclampedPixelX, PixelX);
+    ToPixels(centre.y + std::trunc(-dx * s + dy * c), UnclampedPixelY, PixelY);
     UpdatePixelBox();
 }
 
