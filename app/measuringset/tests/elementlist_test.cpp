@@ -303,6 +303,17 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
         EXPECT_NEAR(record.Nominal, c.value, 1e-12);
         EXPECT_EQ(record.NominalSet, c.value != 0.0);
     }
+    // Perpendicularity to a datum that moves is judged again too: the end lies 10 from the
+    // perpendicular to the datum through the start.
+    DatumBench fresh;
+    TStandardValue_Tolerance& perpendicularity = fresh.Line(2).Tolerances[TLine::PerpendicularityRecord];
+    perpendicularity.HasDatum = true;
+    perpendicularity.DatumIndex = 3;
+    PickedIndex = 1;
+    fresh.set.DeleteCurrentElement();
+    EXPECT_EQ(perpendicularity.DatumIndex, 2);
+    EXPECT_NEAR(perpendicularity.Nominal, 10.0, 1e-12);
+    EXPECT_TRUE(perpendicularity.NominalSet);
 }
 
 TEST_F(DatumTest, AnUndoneElementFindsItsDatumWhereverItIsNow) {
