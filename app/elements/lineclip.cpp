@@ -112,10 +112,8 @@ bool TLine::DrawTowardBorder(TCanvas* canvas, const TPoint2D& from, const TPoint
 void TLine::DrawDual(TCanvas* first, TCanvas* second) {
     if (!CheckCanvas(first)) return;
     ApplyPen(first);
-    first->MoveTo(StartPoint.PixelX, StartPoint.PixelY);
-    first->LineTo(EndPoint.PixelX, EndPoint.PixelY);
+    DrawSegment(first, StartPoint, EndPoint);
     if (!second) return;
     ApplyPen(second, clBlack, PenWidth);
-    second->MoveTo(StartPoint.PixelX, StartPoint.PixelY);
-    second->LineTo(EndPoint.PixelX, EndPoint.PixelY);
+    DrawSegment(second, StartPoint, EndPoint);
 }

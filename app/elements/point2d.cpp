@@ -39,6 +39,49 @@ double ExactPixel(double unclamped, int pixel) {
 
 } // namespace
 
+namespace {
+
+// Pixels beyond the canvas that a clipped segment keeps, so wide pens and round caps at the
+// border look as they would unclipped.
+constexpr double kSegmentReach = 1024.0;
+
+// Liang-Barsky: the part of the segment inside [left, right] x [top, bottom]; false when none.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                 double bottom) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - top) || !edge(dy, bottom - y0))
+        return false;
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+    x0 = ax, y0 = ay;
+    return true;
+}
+
+} // namespace
+
+void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to) {
+    double x0 = from.ExactPixelX(), y0 = from.ExactPixelY(), x1 = to.ExactPixelX(), y1 = to.ExactPixelY();
+    if (x0 == from.PixelX && y0 == from.PixelY && x1 == to.PixelX && y1 == to.PixelY) {
+        canvas->MoveTo(from.PixelX, from.PixelY);
+        canvas->LineTo(to.PixelX, to.PixelY);
+        return;
+    }
+    const double r = kSegmentReach;
+    if (!ClipSegment(x0, y0, x1, y1, -r, -r, canvas->Width() + r, canvas->Height() + r)) return;
+    canvas->MoveTo(static_cast<int>(std::trunc(x0)), static_cast<int>(std::trunc(y0)));
+    canvas->LineTo(static_cast<int>(std::trunc(x1)), static_cast<int>(std::trunc(y1)));
+}
+
 double TPoint2D::ExactPixelX() const {
     return ExactPixel(UnclampedPixelX, PixelX);
 }

@@ -21,6 +21,11 @@ bool ToPixel(double value, int& pixel);
 // An integer sum or offset in pixels, clamped to the int range.
 int ClampPixel(long long value);
 
+// The segment between two points' drawing positions in the canvas pen: from their pixels while
+// both fit the int range, else the part of it near the canvas, clipped in double so that a far
+// end keeps its direction. Polylines of the elements draw through it.
+void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to);
+
 class TPoint2D : public TElement {
 public:
     double LocalX = 0.0;

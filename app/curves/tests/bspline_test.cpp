@@ -246,8 +246,8 @@ TEST_F(BSplineTest, DrawingPickingAndResults) {
     TRecordingCanvas canvas(495, 414);
     spline.Draw(&canvas);
     const auto lines = canvas.CallsOf("LineTo");
-    // Two strokes per input-point cross, then the curve.
-    ASSERT_EQ(lines.size(), 6u + spline.CurvePoints.size());
+    // Two strokes per input-point cross, then the curve: one stroke from each sample to the next.
+    ASSERT_EQ(lines.size(), 6u + spline.CurvePoints.size() - 1);
     EXPECT_EQ(lines.back().Pen.Color, clAqua);
     EXPECT_EQ(canvas.CallsOf("MoveTo")[6].Args, (std::vector<int>{10, 30}));
     EXPECT_EQ(canvas.Calls().front().Brush.Style, bsClear);
