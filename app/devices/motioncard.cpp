@@ -42,13 +42,13 @@ std::int32_t TMotionCard::MotorPulses(int axis, std::int32_t pulses) const {
     return pulses == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -pulses;
 }
 
-double TMotionCard::PositionFromRead(int axis, bool ok, std::int32_t count) {
+double TMotionCard::KeepPosition(int axis, bool ok, double mm) {
     if (!ValidAxis(axis)) return 0.0;
     if (!ok) {
         StatusFailed = true;
         return lastPosition_[axis];
     }
-    lastPosition_[axis] = count / PulsesPerMm[axis];
+    lastPosition_[axis] = mm;
     return lastPosition_[axis];
 }
 

@@ -95,8 +95,9 @@ protected:
     std::uint8_t ContinuousDirectionMask(int axis, std::uint8_t direction) const;
     // The pulses of a move negated on a reversed motor.
     std::int32_t MotorPulses(int axis, std::int32_t pulses) const;
-    // The position of a count read (or the last good one, StatusFailed set, when the read failed).
-    double PositionFromRead(int axis, bool ok, std::int32_t count);
+    // The position read in millimetres, kept as the axis's last good reading; when the read
+    // failed, the last good one with StatusFailed set.
+    double KeepPosition(int axis, bool ok, double mm);
     std::int32_t LogicalFromRead(int axis, bool ok, std::int32_t count);
     // The pulse count 2, 20 or 200 of the step selector's low four bits.
     static std::int32_t PulseCountOfSelector(std::uint8_t bits);

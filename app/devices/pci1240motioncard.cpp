@@ -155,7 +155,7 @@ double TPCI1240MotionCard::GetPosition(int axis) {
     std::int32_t count = 0;
     const bool ok = ValidAxis(axis) &&
                     P1240MotRdReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)), kRealPosition, &count) == 0;
-    return PositionFromRead(axis, ok, count);
+    return KeepPosition(axis, ok, ok ? count / PulsesPerMm[axis] : 0.0);
 }
 
 std::int32_t TPCI1240MotionCard::ReadLogicalPosition(int axis) {
