@@ -3,6 +3,7 @@
 // micrometres between frames (the sharp picture drawn anew every frame).
 
 #include "camera.h"
+#include "scenes.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -33,8 +34,21 @@ void Frames(benchmark::State& state, SceneKind scene, bool moving, bool colour) 
     }
 }
 
+// The renderer alone, as the image tests call it: drawn, blurred and noised whole every time.
+void RendererColour(benchmark::State& state) {
+    const Scene scene = TestPartScene();
+    const View view{{0, 0}, 0.03, 0.0035};
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(3) * 768 * 576);
+    for (auto _ : state) {
+        const bool ok = RenderColour(scene, view, {1.8, 1.5, 1}, frame.data(), 768, 576, 3 * 768);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(RendererColour)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, part_colour_still, SceneKind::TestPart, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, part_colour_moving, SceneKind::TestPart, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, plate_colour_still, SceneKind::CalibrationPlate, false, true)

@@ -144,6 +144,23 @@ KestinStatus OrvaneMotArc(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t a
 KestinStatus OrvaneMotArcTheta(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t absolute,
                                uint8_t direction, int32_t centre1, int32_t centre2, double angle);
 
+/* Inputs, outputs, external drive modes and interrupts. */
+KestinStatus OrvaneMotDI(uint8_t board, uint8_t group, uint8_t* value);
+KestinStatus OrvaneMotDO(uint8_t board, uint8_t axes, uint8_t value);
+KestinStatus OrvaneMotLaserEnable(uint8_t board, uint8_t value);
+KestinStatus OrvaneMotLaserInt(uint8_t board, uint8_t strobes, uint8_t intensity);
+KestinStatus OrvaneMotExtMode(uint8_t board, uint8_t axes, uint8_t mode, int32_t pulses);
+KestinStatus OrvaneMotEnableEvent(uint8_t board, uint8_t axes, uint8_t maskX, uint8_t maskY, uint8_t maskZ,
+                                  uint8_t maskU);
+
+/* Bit-pattern interpolation: two or three axes, 16-bit plus and minus words per step. */
+KestinStatus OrvaneMotBPSetting(uint8_t board, uint8_t axis1, uint8_t axis2, uint8_t axis3, int32_t speed);
+KestinStatus OrvaneMotBPData(uint8_t board, const int32_t* axis1, const int32_t* axis2, const int32_t* axis3,
+                             uint16_t count);
+KestinStatus OrvaneMotBPStart(uint8_t board);
+KestinStatus OrvaneMotBPConti(uint8_t board);
+KestinStatus OrvaneMotBPDisable(uint8_t board);
+
 /* Register and parameter access by identifier (register offsets; 256 up: parameters). */
 KestinStatus OrvaneMotRdReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* value);
 KestinStatus OrvaneMotRdMultiReg(uint8_t board, uint8_t axes, uint16_t id, int32_t* x, int32_t* y, int32_t* z,

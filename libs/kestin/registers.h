@@ -7,6 +7,7 @@
 
 #include "kestin.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace tavro::kestin {
@@ -163,6 +164,15 @@ void ClearBPBuffer();
 bool PutBPWord(std::uint16_t word);
 bool GetBPWord(std::uint16_t* word);
 std::uint16_t RingCell(int cell);
+
+// The bit-pattern building blocks.
+bool BeginBP(KestinHandle h);
+bool EndBP(KestinHandle h);
+bool PushBPSet2(KestinHandle h);
+bool PushBPSet3(KestinHandle h);
+
+// How long a laser strobe line is held.
+std::chrono::microseconds StrobeTime();
 
 // Tests: the next saves of the parameter file fail after this many lines (-1: never).
 void SetSaveFaultForTests(int afterLines);

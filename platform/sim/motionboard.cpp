@@ -130,8 +130,11 @@ void MotionBoard::PowerOn(MachineState& s) {
     regs_.rr4 = rr4;
     regs_.rr5 = rr5;
     hold_ = false;
+    armed_ = false;
     interpolation_.active = false;
     autoDecelerate_ = true;
+    patternRegisters_ = patternRunning_ = patternInterrupt_ = false;
+    stack_.clear();
     for (int i = 0; i < 4; ++i) {
         Mover(s, i).Stop(true, s.nowUs);
         axes_[i].pending = 0;
@@ -147,9 +150,85 @@ void MotionBoard::Step(MachineState& s) {
         interpolation_.path.Advance(s.nowUs);
         PlaceInterpolation(s, !interpolation_.path.Busy());
     }
-    for (int i = 0; i < 4; ++i)
+    if (patternRunning_) RunPattern(s);
+    for (int i = 0; i < 4; ++i) {
         WatchLimits(s, i);
+        WatchInterrupts(s, i);
+    }
     UpdateStatus(s);
+    Signal();
+}
+
+// ---- Interrupts -----------------------------------------------------------------------------
+
+// A cause (1 to 7, the bit of the enable mask) sets its RR3 bit when WR1 enables it, and signals
+// the handed event while the board is armed.
+void MotionBoard::Raise(int axis, int cause) {
+    MotionAxisRegisters& a = regs_.axes[axis];
+    if (!(a.wr1 & (1u << (8 + cause)))) return;
+    a.rr3 = static_cast<std::uint16_t>(a.rr3 | (1u << cause));
+    signal_ = true;
+}
+
+// Causes raised together signal the event once.
+void MotionBoard::Signal() {
+    if (signal_ && armed_ && event_) event_->Set();
+    signal_ = false;
+}
+
+void MotionBoard::WatchInterrupts(MachineState& s, int i) {
+    const MotionAxisRegisters& a = regs_.axes[i];
+    AxisMover& mover = Mover(s, i);
+    const std::int64_t lp = axes_[i].lpOffset + Pulses(s, i);
+    Seen now{lp >= a.compM, lp >= a.compP, mover.Busy(), mover.Busy() ? mover.Acceleration() : 0.0};
+    Seen& was = seen_[i];
+    if (now.geCompM && !was.geCompM) Raise(i, 1);
+    if (!now.geCompM && was.geCompM) Raise(i, 2);
+    if (!now.geCompP && was.geCompP) Raise(i, 3);
+    if (now.geCompP && !was.geCompP) Raise(i, 4);
+    if (now.busy && now.acceleration < 0 && was.acceleration >= 0) Raise(i, 5);
+    if (now.busy && now.acceleration == 0 && was.acceleration > 0) Raise(i, 6);
+    if (was.busy && !now.busy) Raise(i, 7);
+    was = now;
+}
+
+// ---- Bit patterns ---------------------------------------------------------------------------
+
+void MotionBoard::MovePulse(MachineState& s, int i, int direction) {
+    AxisMover& mover = Mover(s, i);
+    mover.SetPosition(mover.Position() +
+                      direction * static_cast<std::int64_t>(std::llround(UnitsPerPulse(i))));
+}
+
+// Sets of 16 periods at axis 1's V·M periods a second; bit p of an axis's plus word moves it one
+// pulse on in period p, of its minus word one pulse back. When a set is done the stack drops it:
+// from 2 to 1 the interpolation interrupt is raised, at 0 the drive has finished.
+void MotionBoard::RunPattern(MachineState& s) {
+    const auto due = static_cast<std::int64_t>((s.nowUs - patternStartUs_) * periodRate_ / 1e6);
+    while (periodsRun_ < due && !stack_.empty()) {
+        const int period = static_cast<int>(periodsRun_ % 16);
+        const std::array<std::uint16_t, 6>& set = stack_.front();
+        for (int k = 0; k < patternAxes_; ++k) {
+            const int i = patternAxisIndex_[k];
+            if (set[2 * k] & (1u << period)) MovePulse(s, i, 1);
+            if (set[2 * k + 1] & (1u << period)) MovePulse(s, i, -1);
+        }
+        ++periodsRun_;
+        if (period != 15) continue;
+        stack_.pop_front();
+        ++setsRun_;
+        if (stack_.size() == 1 && (regs_.wr5 & 0x8000)) {
+            patternInterrupt_ = true;
+            signal_ = true;
+        }
+    }
+    if (stack_.empty()) {
+        patternRunning_ = false;
+        for (int k = 0; k < patternAxes_; ++k)
+            Raise(patternAxisIndex_[k], 7);
+        for (int k = 0; k < patternAxes_; ++k)
+            seen_[patternAxisIndex_[k]].busy = false;
+    }
 }
 
 // A drive that reaches a switched-on software limit stops at once, on it, and shows it in RR2
@@ -186,7 +265,12 @@ void MotionBoard::UpdateStatus(MachineState& s) {
     if (interpolation_.active)
         for (int k = 0; k < interpolation_.count; ++k)
             driving |= static_cast<std::uint16_t>(1u << interpolation_.axes[k]);
-    regs_.rr0 = static_cast<std::uint16_t>((regs_.rr0 & ~0x000Fu) | driving);
+    if (patternRunning_)
+        for (int k = 0; k < patternAxes_; ++k)
+            driving |= static_cast<std::uint16_t>(1u << patternAxisIndex_[k]);
+    // Bits 13 and 14 count the pattern sets on the stack.
+    const auto sets = static_cast<std::uint16_t>(std::min<std::size_t>(stack_.size(), 3) << 13);
+    regs_.rr0 = static_cast<std::uint16_t>((regs_.rr0 & ~0x600Fu) | driving | sets);
 }
 
 // ---- Interpolation --------------------------------------------------------------------------
@@ -302,6 +386,21 @@ bool MotionBoard::Write(MachineState& s, std::uint16_t offset, std::uint16_t val
         for (int i = 0; i < 4; ++i)
             if (regs_.selected & (1u << i)) regs_.axes[i].*field = value;
     };
+    if (patternRegisters_ && offset >= 8 && offset <= 28 && offset % 4 == 0) {
+        staging_[(offset - 8) / 4] = value;
+        return true;
+    }
+    if (offset == 12 && (regs_.selected & 4)) {
+        // The laser strobes on Z's outputs: their widths are measured on the steady clock.
+        const std::uint16_t before = regs_.axes[2].wr3;
+        for (int k = 0; k < 2; ++k) {
+            const auto bit = static_cast<std::uint16_t>(0x0400u << k);
+            if (!(before & bit) && (value & bit)) strobeHigh_[k] = std::chrono::steady_clock::now();
+            if ((before & bit) && !(value & bit))
+                strobes_.push_back({10 + k, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - strobeHigh_[k])});
+        }
+    }
     switch (offset) {
     case 0:
         Command(s, value);
@@ -338,7 +437,13 @@ bool MotionBoard::Write(MachineState& s, std::uint16_t offset, std::uint16_t val
 
 bool MotionBoard::Read(MachineState& s, std::uint16_t offset, std::uint16_t& value, DWORD& error) {
     UpdateStatus(s);
-    const MotionAxisRegisters& axis = regs_.axes[SelectedAxis()];
+    MotionAxisRegisters& axis = regs_.axes[SelectedAxis()];
+    if (offset == 76) {
+        // Reading RR3 clears the causes it shows.
+        value = axis.rr3;
+        axis.rr3 = 0;
+        return true;
+    }
     switch (offset) {
     case 32:
         value = static_cast<std::uint16_t>(id_);
@@ -408,6 +513,35 @@ void MotionBoard::Command(MachineState& s, std::uint16_t word) {
     case 0x33:
         StartInterpolation(s, code);
         UpdateStatus(s);
+        return;
+    case 0x34:
+    case 0x35:
+        patternAxes_ = code == 0x35 ? 3 : 2;
+        for (int k = 0; k < patternAxes_; ++k)
+            patternAxisIndex_[k] = (regs_.wr5 >> (2 * k)) & 3;
+        periodRate_ = regs_.axes[patternAxisIndex_[0]].V * Multiplier(patternAxisIndex_[0]);
+        patternStartUs_ = s.nowUs;
+        periodsRun_ = 0;
+        patternRunning_ = !stack_.empty() && periodRate_ > 0;
+        UpdateStatus(s);
+        return;
+    case 0x36:
+        patternRegisters_ = true;
+        return;
+    case 0x37:
+        patternRegisters_ = false;
+        return;
+    case 0x38:
+        if (stack_.size() < 3) stack_.push_back(staging_);
+        UpdateStatus(s);
+        return;
+    case 0x39:
+        stack_.clear();
+        patternRunning_ = false;
+        UpdateStatus(s);
+        return;
+    case 0x3D:
+        patternInterrupt_ = false;
         return;
     case 0x3B:
         autoDecelerate_ = true;
@@ -522,6 +656,29 @@ MotionBoardRegisters MotionBoard::Registers() const {
             r.axes[i].EP = static_cast<std::int32_t>(axes_[i].epOffset + Pulses(s, i));
         }
         return r;
+    });
+}
+
+void MotionBoard::SetInputs(std::uint16_t rr4, std::uint16_t rr5) {
+    machine_.Access([&](MachineState&) {
+        regs_.rr4 = rr4;
+        regs_.rr5 = rr5;
+    });
+}
+
+std::vector<MotionBoard::Strobe> MotionBoard::Strobes() const {
+    return machine_.Access([&](MachineState&) { return strobes_; });
+}
+
+int MotionBoard::PatternSetsRun() const {
+    return machine_.Access([&](MachineState&) { return setsRun_; });
+}
+
+// Closing a handle ends the arming and lets go of the handed event: nothing is signalled after.
+void MotionBoard::Closed(HANDLE) {
+    machine_.Access([&](MachineState&) {
+        armed_ = false;
+        event_.reset();
     });
 }
 

@@ -15,6 +15,8 @@
 #include "machine.h"
 
 #include <array>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,8 +38,8 @@ struct MotionAxisRegisters {
 
 struct MotionBoardRegisters {
     std::uint16_t wr0 = 0, wr4 = 0, wr5 = 0, wr6 = 0, wr7 = 0, ext = 0;
-    std::uint16_t rr0 = 0, rr4 = 0xFF, rr5 = 0xFF, rr6 = 0, rr7 = 0;
-    std::uint8_t selected = 0; // axis bits of the last WR0 write
+    std::uint16_t rr0 = 0, rr4 = 0xFFFF, rr5 = 0xFFFF, rr6 = 0, rr7 = 0; // inputs: 0xFF an axis, all open
+    std::uint8_t selected = 0;                                           // axis bits of the last WR0 write
     std::array<MotionAxisRegisters, 4> axes{};
 };
 
@@ -64,6 +66,17 @@ public:
     void ClearCommands();
     bool Armed() const;
     std::shared_ptr<deviceio::Event> HandedEvent() const;
+    // The input registers (X and Y; Z and U), 0xFF each when nothing is wired.
+    void SetInputs(std::uint16_t rr4, std::uint16_t rr5);
+    // The widths of the laser strobes seen on Z's outputs 6 and 7 (WR3 bits 10 and 11).
+    struct Strobe {
+        int bit;
+        std::chrono::microseconds width;
+    };
+    std::vector<Strobe> Strobes() const;
+    // How many bit-pattern sets the board has run since it was made.
+    int PatternSetsRun() const;
+    void Closed(deviceio::HANDLE handle) override;
     // The logical and real positions and the driving state of an axis (0 X .. 3 U).
     std::int32_t LogicalPosition(int axis) const;
     std::int32_t RealPosition(int axis) const;
@@ -101,6 +114,11 @@ private:
     void PlaceInterpolation(MachineState& s, bool finished);
     void PlacePulses(MachineState& s, int k, std::int64_t pulses);
     void WatchLimits(MachineState& s, int i);
+    void WatchInterrupts(MachineState& s, int i);
+    void Raise(int axis, int cause);
+    void Signal();
+    void RunPattern(MachineState& s);
+    void MovePulse(MachineState& s, int i, int direction);
     bool Blocked(MachineState& s, int i, int direction);
     std::int32_t Data32() const;
     // The lowest selected axis (X when none is).
@@ -123,6 +141,28 @@ private:
     std::array<AxisState, 4> axes_{};
     Interpolation interpolation_;
     bool autoDecelerate_ = true;
+    // Bit patterns: the staging words that offsets 8 to 28 fill while the pattern registers are
+    // on, the stack of sets, and the run.
+    bool patternRegisters_ = false;
+    std::array<std::uint16_t, 6> staging_{};
+    std::deque<std::array<std::uint16_t, 6>> stack_;
+    bool patternRunning_ = false;
+    int patternAxes_ = 2;
+    std::array<int, 3> patternAxisIndex_{};
+    std::int64_t patternStartUs_ = 0;
+    std::int64_t periodsRun_ = 0;
+    double periodRate_ = 0;
+    bool patternInterrupt_ = false;
+    bool signal_ = false;
+    int setsRun_ = 0;
+    // Interrupt causes: what each axis showed at the last step.
+    struct Seen {
+        bool geCompM = false, geCompP = false, busy = false;
+        double acceleration = 0;
+    };
+    std::array<Seen, 4> seen_{};
+    std::array<std::chrono::steady_clock::time_point, 2> strobeHigh_{};
+    std::vector<Strobe> strobes_;
     mutable AxisMover u_{-(std::int64_t(1) << 40), std::int64_t(1) << 40};
 };
 

@@ -3,6 +3,7 @@
 
 #include "camera.h"
 #include "machine.h"
+#include "motionboard.h"
 #include "serialboxes.h"
 #include "simulatorwindow.h"
 
@@ -14,11 +15,13 @@ int main(int argc, char** argv) {
     tavro::sim::Machine& machine = tavro::sim::TheMachine();
     tavro::sim::Camera camera(machine);
     tavro::sim::SerialBoxes boxes(machine);
+    const auto boards = tavro::sim::InstallMotionBoards(machine);
     for (const auto& port :
          {machine.Settings().ledPort, machine.Settings().pedalPort, machine.Settings().joystickPort})
         if (const auto path = tavro::sim::ports::PathOf(port))
             std::printf("%s on %s\n", port.c_str(), path->c_str());
-    tavro::sim::SimulatorWindow window(machine, &camera);
+    std::fflush(stdout);
+    tavro::sim::SimulatorWindow window(machine, &camera, boards.empty() ? nullptr : boards.front().get());
     window.show();
     return app.exec();
 }

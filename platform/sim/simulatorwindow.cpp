@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,8 +77,8 @@ constexpr int kThumbWidth = 384;
 
 } // namespace
 
-SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, QWidget* parent)
-    : QWidget(parent), machine_(machine), camera_(camera) {
+SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* board, QWidget* parent)
+    : QWidget(parent), machine_(machine), camera_(camera), board_(board) {
     setObjectName("SimulatorWindow");
     setWindowTitle("Machine simulator");
     setFocusPolicy(Qt::StrongFocus);
@@ -165,6 +166,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, QWidget* pare
     connect(ambient, &QSlider::valueChanged, this, [this](int v) { machine_.SetAmbient(v); });
     lightGrid->addWidget(ambient, 5, 1);
     right->addWidget(lights);
+    if (board_) AddBoardInputs(right);
     right->addStretch();
 
     auto* readoutTimer = new QTimer(this);
@@ -174,6 +176,32 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, QWidget* pare
     connect(thumbTimer, &QTimer::timeout, this, &SimulatorWindow::RefreshThumbnail);
     thumbTimer->start(200);
     RefreshReadouts();
+}
+
+// The input byte of each board axis (IN0 to IN3 in bits 0-3, in-position 6, alarm 7); 0xFF is
+// every input open.
+void SimulatorWindow::AddBoardInputs(QLayout* layout) {
+    auto* box = new QGroupBox("Board inputs", this);
+    auto* grid = new QGridLayout(box);
+    static const char* names[] = {"X", "Y", "Z", "U"};
+    std::array<QSpinBox*, 4> bytes{};
+    const MotionBoardRegisters now = board_->Registers();
+    const int initial[4] = {now.rr4 & 0xFF, now.rr4 >> 8, now.rr5 & 0xFF, now.rr5 >> 8};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(names[i], box), i / 2, 2 * (i % 2));
+        bytes[i] = new QSpinBox(box);
+        bytes[i]->setObjectName(QString("input%1").arg(names[i]));
+        bytes[i]->setRange(0, 255);
+        bytes[i]->setDisplayIntegerBase(16);
+        bytes[i]->setValue(initial[i]);
+        grid->addWidget(bytes[i], i / 2, 2 * (i % 2) + 1);
+    }
+    for (QSpinBox* byte : bytes)
+        connect(byte, &QSpinBox::valueChanged, this, [this, bytes] {
+            board_->SetInputs(static_cast<std::uint16_t>(bytes[0]->value() | bytes[1]->value() << 8),
+                              static_cast<std::uint16_t>(bytes[2]->value() | bytes[3]->value() << 8));
+        });
+    layout->addWidget(box);
 }
 
 void SimulatorWindow::RefreshReadouts() {

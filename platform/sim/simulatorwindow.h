@@ -3,10 +3,12 @@
 // readouts and a camera thumbnail, moves the stage with the arrow keys (X, Y), Page Up/Down (Z)
 // and by dragging the thumbnail, sets the zoom, holds the pedal and probe while their buttons are
 // pressed, deflects the joystick with a pad (and switches its power), chooses the scene and sets
-// the ring and ambient light. It drives the machine model only through its public calls.
+// the ring and ambient light, and sets the input signals of a motion board. It drives the machine
+// model and the board only through their public calls.
 
 #include "camera.h"
 #include "machine.h"
+#include "motionboard.h"
 
 #include <QWidget>
 
@@ -36,7 +38,9 @@ private:
 
 class SimulatorWindow : public QWidget {
 public:
-    SimulatorWindow(Machine& machine, Camera* camera, QWidget* parent = nullptr);
+    // The camera and the board may be null: their parts of the window are then left out.
+    SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* board = nullptr,
+                    QWidget* parent = nullptr);
 
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
@@ -48,8 +52,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AddBoardInputs(QLayout* layout);
+
     Machine& machine_;
     Camera* camera_;
+    MotionBoard* board_;
     QLabel* readout_ = nullptr;
     QLabel* thumbnail_ = nullptr;
     QPoint dragFrom_;

@@ -13,20 +13,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // A private machine folder for each test.
-class KestinFile : public ::testing::Test {
+class KestinFile : public KestinTest {
 protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() / ("kestin-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        ::setenv("TAVRO_HOME", folder.c_str(), 1);
+        KestinTest::SetUp();
         SetSaveFaultForTests(-1);
     }
     void TearDown() override {
         SetSaveFaultForTests(-1);
-        fs::remove_all(folder);
+        KestinTest::TearDown();
     }
     fs::path File() const { return folder / "Bandor.sys"; }
     std::string Read() const {
@@ -54,7 +49,6 @@ protected:
             all.insert(all.end(), block.begin(), block.end());
         return all;
     }
-    fs::path folder;
 };
 
 // The commands the board received, NOPs left out, with the per-axis register writes as 0x100 + offset.

@@ -7,8 +7,11 @@
 #include "motionboard.h"
 #include "registers.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
 
@@ -85,5 +88,17 @@ inline int FailWritesTo(int offset) {
         return code == W && o == offset;
     });
 }
+
+// A private machine folder for each test, so "Bandor.sys" never touches the user's.
+class KestinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/kestin-XXXXXX";
+        folder = ::mkdtemp(name);
+        ::setenv("TAVRO_HOME", folder.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
 
 } // namespace kestintest

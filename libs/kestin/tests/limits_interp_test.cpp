@@ -47,15 +47,7 @@ private:
     std::uint16_t rr1_;
 };
 
-struct KestinLimits : ::testing::Test {
-    void SetUp() override {
-        char name[] = "/tmp/kestin-limits-XXXXXX";
-        folder = ::mkdtemp(name);
-        ::setenv("TAVRO_HOME", folder.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string folder;
-};
+class KestinLimits : public KestinTest {};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
     Machine machine({}, clock);
     Camera camera(machine);
     SerialBoxes boxes(machine);
-    SimulatorWindow window(machine, &camera);
+    MotionBoard board(machine, 0);
+    SimulatorWindow window(machine, &camera, &board);
     window.show();
 
     // Arrow keys jog while held.
@@ -74,6 +76,11 @@ TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
     EXPECT_EQ(machine.Scene(), SceneKind::CalibrationPlate);
     window.findChild<QSlider*>("ring3")->setValue(77);
     EXPECT_EQ(machine.Led(3), 77);
+    EXPECT_EQ(board.Registers().rr4, 0xFFFF);
+    window.findChild<QSpinBox*>("inputY")->setValue(0x3C);
+    window.findChild<QSpinBox*>("inputU")->setValue(0x80);
+    EXPECT_EQ(board.Registers().rr4, 0x3CFF);
+    EXPECT_EQ(board.Registers().rr5, 0x80FF);
 
     // The pad deflects the joystick; the box sends it and its power shows on CTS and DSR.
     auto* pad = window.findChild<JoystickPad*>("joystickPad");
