@@ -59,7 +59,11 @@ fs::path RunningProgramFolder() {
 
 } // namespace
 
-TGalilMotionCard::TGalilMotionCard() : ConfigFolder(tavro::MachineFolder()), ProgramFolder(RunningProgramFolder()) {}
+// The simulated controller's program joins the machine folder's defaults on first use; a
+// machine's own "config.dmc" is never replaced.
+TGalilMotionCard::TGalilMotionCard() : ConfigFolder(tavro::MachineFolder()), ProgramFolder(RunningProgramFolder()) {
+    InstallGalilConfiguration(ConfigFolder);
+}
 
 TGalilMotionCard::~TGalilMotionCard() {
     Close();

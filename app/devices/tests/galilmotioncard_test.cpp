@@ -1,6 +1,7 @@
 #include "galilmotioncard.h"
 
 #include "dmc32control.h"
+#include "files.h"
 #include "machine.h"
 #include "pause.h"
 #include "services.h"
@@ -205,6 +206,24 @@ TEST_F(GalilCard, OpensOnlyWithTheMachinesOwnProgram) {
     TGalilMotionCard ready;
     ready.ConfigFolder = Folder();
     EXPECT_TRUE(ready.Open());
+}
+
+TEST(GalilPrograms, TheDefaultProgramJoinsTheMachineFolderAndNeverReplacesOne) {
+    QTemporaryDir folder;
+    const fs::path config = fs::path(folder.path().toStdString()) / "config.dmc";
+    ASSERT_TRUE(InstallGalilConfiguration(config.parent_path()));
+    std::ifstream in(config);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "#G");
+    std::ofstream(config) << "#G\n' the machine's own\nEN\n";
+    ASSERT_TRUE(InstallGalilConfiguration(config.parent_path()));
+    std::ifstream again(config);
+    std::getline(again, first);
+    std::getline(again, first);
+    EXPECT_EQ(first, "' the machine's own");
+    TGalilMotionCard card; // installs into the machine folder
+    EXPECT_TRUE(fs::exists(tavro::MachineFolder() / "config.dmc"));
 }
 
 TEST_F(GalilCard, MovesTheSimulatedStage) {
