@@ -63,13 +63,18 @@ TPostOperation PostOperationFor(const std::string& name) {
     return nullptr;
 }
 
+// The list index of an element number counted from 1; -1 names no element.
+int ElementIndexOf(std::int32_t number) {
+    return number > 0 ? number - 1 : -1;
+}
+
 } // namespace
 
 bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {
     tavro::ProgramPause(50);
     const std::string& name = step.Spc.QuantityName;
     if (const TPostOperation post = PostOperationFor(name); post && MeasuringSet)
-        (MeasuringSet->*post)(step.Spc.ElementNumber - 1, step.SpcIndex, name);
+        (MeasuringSet->*post)(ElementIndexOf(step.Spc.ElementNumber), step.SpcIndex, name);
     if (!DdeOn || waiting_) return true;
 
     // Nothing acknowledges in this system, so the wait is bounded; a post made by a handler

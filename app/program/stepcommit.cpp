@@ -17,6 +17,7 @@
 #include "twolinecrosspoint.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -94,12 +95,14 @@ int TAutoInspection::CountStepElements(int last, int first) const {
 void TAutoInspection::ShiftPointTableIndices(int k) {
     for (TAutoMethodInspection& step : Steps)
         for (TObjectPointTable& entry : step.PointTable)
-            if (entry.ElementIndex >= k) ++entry.ElementIndex;
+            if (entry.ElementIndex >= k && entry.ElementIndex < INT32_MAX) ++entry.ElementIndex;
 }
 
 void TAutoInspection::ShiftSpcStepElementIndices(int k) {
     for (TAutoMethodInspection& step : Steps)
-        if (step.Kind == 1015 && step.Spc.ElementNumber - 1 >= k) ++step.Spc.ElementNumber;
+        if (step.Kind == 1015 && static_cast<long long>(step.Spc.ElementNumber) - 1 >= k &&
+            step.Spc.ElementNumber < INT32_MAX)
+            ++step.Spc.ElementNumber;
 }
 
 void TAutoInspection::NumberFrameStep(TAutoMethodInspection& step) {
@@ -159,7 +162,8 @@ void TAutoInspection::CommitStep(TAutoMethodInspection& step) {
         Steps.push_back(step);
         ListLastStep();
     } else {
-        const int p = std::clamp(CurrentStep + 1, 0, static_cast<int>(Steps.size()));
+        const int p = static_cast<int>(
+            std::clamp(static_cast<long long>(CurrentStep) + 1, 0LL, static_cast<long long>(Steps.size())));
         CurrentStep = p;
         // The products stand where CommitNewElement put them, found by identity.
         std::vector<TElement*> products;

@@ -1,6 +1,7 @@
 #include "autoinspection.h"
 
 #include "circle.h"
+#include "directionicons.h"
 #include "image.h"
 #include "imagelist.h"
 
@@ -151,6 +152,22 @@ TEST(Document, TheDirectionIconIsCentredOnTheLiveImage) {
         EXPECT_EQ(canvas.GetPixel(65, 52), static_cast<TColor>(10 * c.icon));
         EXPECT_EQ(canvas.GetPixel(33, 21), 0xFFFFFFu);
         EXPECT_EQ(canvas.GetPixel(66, 52), 0xFFFFFFu);
+    }
+}
+
+TEST(Document, TheDirectionArrowsPointTheirWay) {
+    TImageList icons;
+    AddDirectionIcons(icons);
+    ASSERT_EQ(icons.Count(), 9);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        TCanvas canvas(32, 32);
+        icons.Draw(canvas, 0, 0, k);
+        const double a = k * M_PI / 4, dx = std::sin(a), dy = -std::cos(a);
+        auto at = [&](double r) { return canvas.GetPixel(static_cast<int>(16 + r * dx), static_cast<int>(16 + r * dy)); };
+        EXPECT_NE(at(11), 0xFFFFFFu); // the head
+        EXPECT_NE(at(-8), 0xFFFFFFu); // the shaft
+        EXPECT_EQ(at(-14), 0xFFFFFFu); // nothing behind the tail
     }
 }
 

@@ -8,6 +8,8 @@
 #include "regressionline.h"
 #include "twolinecrosspoint.h"
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +60,7 @@ TEST_F(SpcPostingTest, TheQuantityNameChoosesThePostAndTheElementsClassIsChecked
         {"ParallelLine_AuxAngle", 6, 0, false, 0},
         {"Circle_Diameter", 0, 0, false, 0},
         {"Circle_Diameter", 7, 0, false, 0},
+        {"Circle_Diameter", INT32_MIN, 0, false, 0},
         {"Circle_Diameter", 1, -1, false, 0},
         {"Circle_Diameter", 1, 2, false, 0},
     };

@@ -5,6 +5,7 @@
 #include "testelement.h"
 #include "twolinecrosspoint.h"
 
+#include <climits>
 #include <random>
 #include <set>
 
@@ -60,6 +61,9 @@ TEST_F(StepCommitTest, CountsAndShiftsOfStoredIndices) {
     doc.Steps[1].Spc.ElementNumber = 3;
     doc.Steps[2].Spc.ElementNumber = 4;
     doc.Steps[3].Spc.ElementNumber = 4;
+    doc.Steps.push_back(Step(1015));
+    doc.Steps[4].Spc.ElementNumber = INT32_MIN;
+    doc.Steps[4].PointTable = {{INT32_MAX, 0}};
     doc.ShiftPointTableIndices(3);
     doc.ShiftSpcStepElementIndices(3);
     EXPECT_EQ(doc.Steps[0].PointTable[0].ElementIndex, 2);
@@ -69,6 +73,7 @@ TEST_F(StepCommitTest, CountsAndShiftsOfStoredIndices) {
     EXPECT_EQ(doc.Steps[1].Spc.ElementNumber, 3);
     EXPECT_EQ(doc.Steps[2].Spc.ElementNumber, 5);
     EXPECT_EQ(doc.Steps[3].Spc.ElementNumber, 4);
+    EXPECT_EQ(doc.Steps[4].Spc.ElementNumber, INT32_MIN);
 }
 
 TEST_F(StepCommitTest, AppendedStepsAreNumberedLinkedAndListed) {
@@ -207,6 +212,23 @@ TEST_F(StepCommitTest, InsertedStepsKeepEveryIndexAndNumberInStep) {
     }
     for (std::size_t i = 0; i < frameOrder.size(); ++i)
         EXPECT_EQ(frameOrder[i], static_cast<int>(i) + 1);
+}
+
+TEST_F(StepCommitTest, TheInsertPositionStaysInsideTheSteps) {
+    Record(1, 1);
+    doc.InsertMode = 1;
+    for (int current : {INT32_MAX, INT32_MIN, -5}) {
+        doc.CurrentStep = current;
+        Record(52, 0);
+    }
+    ASSERT_EQ(doc.Steps.size(), 4u);
+    EXPECT_EQ(doc.Steps[0].Kind, 52);
+    EXPECT_EQ(doc.Steps[1].Kind, 52);
+    EXPECT_EQ(doc.Steps[2].Kind, 1);
+    EXPECT_EQ(doc.Steps[3].Kind, 52);
+    EXPECT_EQ(doc.Steps[2].ElementIndex, 0);
+    EXPECT_EQ(set.Elements[0]->Number, 2);
+    EXPECT_EQ(doc.CurrentStep, 0);
 }
 
 TEST_F(StepCommitTest, InsertingAnElementShiftsTheStoredIndices) {

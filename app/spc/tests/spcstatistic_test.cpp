@@ -270,3 +270,29 @@ TEST(SpcStatistic, RandomRunsMatchARe_summingReference) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpcStatistic, RebuildAfterRemovingARecordEqualsFeedingTheValuesLeft) {
+    const std::vector<double> values = {5.1, 5.3, 4.9, 5.0, 5.2, 5.4, 4.8, 5.05};
+    TSpcStatistic item = Item(3, 5.3, 4.9, 5.1);
+    AddAll(item, values);
+    item.Subgroups.erase(item.Subgroups.begin());
+    item.TotalCount -= 3;
+    item.Rebuild();
+
+    TSpcStatistic fed = Item(3, 5.3, 4.9, 5.1);
+    AddAll(fed, std::vector<double>(values.begin() + 3, values.end()));
+    ASSERT_EQ(item.Subgroups.size(), 1u);
+    EXPECT_EQ(item.OpenCount, 2);
+    EXPECT_EQ(item.TotalCount, 5);
+    const auto& a = item.Subgroups[0];
+    const auto& b = fed.Subgroups[0];
+    EXPECT_EQ(a.MovingRange[0], 0); // the first record again
+    EXPECT_EQ(a.PointLimits[2].UpperX, b.PointLimits[2].UpperX);
+    EXPECT_EQ(a.Capability[3], b.Capability[3]);
+    EXPECT_EQ(item.PointLimits[1].CentreX, fed.PointLimits[1].CentreX);
+    EXPECT_EQ(item.MovingRange[1], fed.MovingRange[1]);
+}
+
+} // namespace

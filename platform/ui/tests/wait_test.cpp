@@ -10,14 +10,13 @@ namespace tavro {
 namespace {
 
 TEST(Wait, TheBoxLetsTimersRunUntilTheConditionHolds) {
-    bool moved = false;
+    // The condition is met only by the window's own timer, so the wait ends only if timers run
+    // during it, however loaded the machine is.
     int timerTicks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
     ticker.start(5);
-    QTimer::singleShot(60, [&] { moved = true; });
-    EXPECT_TRUE(WaitUntil("Move the table", "TAVRO", 10, [&] { return moved; }));
-    EXPECT_GT(timerTicks, 2);
+    EXPECT_TRUE(WaitUntil("Move the table", "TAVRO", 10, [&] { return timerTicks >= 3; }));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the box is gone
 }
 
