@@ -245,6 +245,14 @@ TEST(StageMoves, WaitsEndWithFalseOnStopFailureOrNesting) {
     EXPECT_FALSE(c.cnc.CloseGate());
 }
 
+TEST(StageMoves, TheWindowsOwnPassEndsAfterALiveTickWithoutEvents) {
+    Controller c;
+    c.cnc.WaitPass = nullptr; // the window's events, at most one live tick each pass
+    c.card.BusyAsks = 2;
+    EXPECT_TRUE(c.cnc.WaitAllStopped());
+    EXPECT_LT(c.card.BusyAsks, 0);
+}
+
 TEST(StageMoves, GalilShortMovesTakeAGentlerAcceleration) {
     Controller c;
     c.cnc.MotionCardType = 2;

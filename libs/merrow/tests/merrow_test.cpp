@@ -221,3 +221,25 @@ TEST(MerrowDisplay, NineCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MerrowState, ReferenceRecallWaitsForTheMark) {
+    sim::Machine machine; // on the real clock: the stage moves while the library waits
+    auto box = std::make_shared<UsbScaleBox>(machine);
+    const dio::DeviceId id = tavro::vendor::InstallUsbScaleBox(box, 0);
+    ASSERT_EQ(qmzOpenSession_SCALE(), 1);
+    qmz_Set_Display_Resolution(0.001f);
+    qmz_Set_Resolution_Mul_Factor(1.0f);
+    machine.PlaceAt(Axis::X, -0.5);
+    machine.MoveTo(Axis::X, 1.5); // over the mark at 0.5
+    EXPECT_EQ(qmz_X_Ref_Recall(), 1);
+    std::int32_t x = 0;
+    qmz_Read_X_Position(&x);
+    EXPECT_GT(x, 0); // counting from the mark
+    EXPECT_LE(x, 1000);
+    qmzCloseSession_SCALE();
+    dio::Unregister(id);
+}
+
+} // namespace
