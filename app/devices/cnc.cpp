@@ -2,11 +2,11 @@
 
 #include "countercard.h"
 #include "galilmotioncard.h"
-#include "orvanemotioncard.h"
-#include "pci1240motioncard.h"
 #include "inifile.h"
 #include "kdmessage.h"
 #include "motioncard.h"
+#include "orvanemotioncard.h"
+#include "pci1240motioncard.h"
 #include "services.h"
 
 #include <QCoreApplication>
@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 TCNC::JogState TCNC::MouseJog;
@@ -66,7 +66,9 @@ bool ReadMotorized(const tavro::TIniFile& config) {
 // ---- Opening --------------------------------------------------------------------------------
 
 bool TCNC::OpenDevices() {
-    const auto openReader = [this] { return CounterCard && CounterCard->OpenSession(CounterCard->DisplayResolution); };
+    const auto openReader = [this] {
+        return CounterCard && CounterCard->OpenSession(CounterCard->DisplayResolution);
+    };
     if (!Motorized) return openReader();
     if (MotionCard && MotionCard->Open() && openReader()) {
         if (!IsGalil())
@@ -295,7 +297,8 @@ void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
                 s.Direction[kX] = s.Direction[kY] = -1;
             }
             s.Jogging[kZ] = 1;
-            std::uint32_t speed = JogSpeed(m.dy, kJogLow, static_cast<std::uint32_t>(MotionCard->ZJoyStickSpeed));
+            std::uint32_t speed =
+                JogSpeed(m.dy, kJogLow, static_cast<std::uint32_t>(MotionCard->ZJoyStickSpeed));
             speed = std::min(speed, static_cast<std::uint32_t>(MotionCard->ZJoyStickSpeed));
             if (!IsGalil() && speed < 50) speed = 51;
             MotionCard->ChangeSpeed(kZ, static_cast<std::int32_t>(speed));
@@ -322,7 +325,8 @@ void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
         s = JogState{};
         return;
     }
-    std::uint32_t speed = JogSpeed(static_cast<float>(r), kJogLow, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
+    std::uint32_t speed =
+        JogSpeed(static_cast<float>(r), kJogLow, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
     speed = std::min(speed, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
     const double vx = Floored(speed * std::abs(m.dx) / r, IsGalil(), 51.0);
     const double vy = Floored(speed * std::abs(m.dy) / r, IsGalil(), 51.0);
@@ -348,7 +352,8 @@ void TCNC::JoystickJog(float x, float y, float z) {
         StopJogAxis(s, kZ, true);
     }
     const double r = std::sqrt(double(x) * x + double(y) * y);
-    std::uint32_t speed = JogSpeed(static_cast<float>(r), kJogLow, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
+    std::uint32_t speed =
+        JogSpeed(static_cast<float>(r), kJogLow, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
     speed = std::min(speed, static_cast<std::uint32_t>(MotionCard->XYJoyStickSpeed));
     const double vx = r > 0 ? Floored(speed * std::abs(x) / r, IsGalil(), 51.0) : 0.0;
     const double vy = r > 0 ? Floored(speed * std::abs(y) / r, IsGalil(), 51.0) : 0.0;
@@ -367,15 +372,26 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
     cnc.MotionCardType = type >= 0 && type < 256 ? static_cast<std::uint8_t>(type) : 255;
     std::unique_ptr<TMotionCard> card;
     switch (cnc.MotionCardType) {
-    case 0: card = std::make_unique<TPCI1240MotionCard>(); break;
-    case 1: card = std::make_unique<TOrvaneMotionCard>(); break;
-    case 2: card = std::make_unique<TGalilMotionCard>(); break;
-    default: break;
+    case 0:
+        card = std::make_unique<TPCI1240MotionCard>();
+        break;
+    case 1:
+        card = std::make_unique<TOrvaneMotionCard>();
+        break;
+    case 2:
+        card = std::make_unique<TGalilMotionCard>();
+        break;
+    default:
+        break;
     }
     if (card) {
         TMotionCard& c = *card;
-        const auto integer = [&](const char* key, int fallback) { return config.ReadInteger(k, key, fallback); };
-        const auto flag = [&](const char* key) { return static_cast<std::uint8_t>(config.ReadBool(k, key, false)); };
+        const auto integer = [&](const char* key, int fallback) {
+            return config.ReadInteger(k, key, fallback);
+        };
+        const auto flag = [&](const char* key) {
+            return static_cast<std::uint8_t>(config.ReadBool(k, key, false));
+        };
         c.ZJoyStickSpeed = integer("ZJoyStickSpeed", 100000);
         c.XYJoyStickSpeed = integer("XYJoyStickSpeed", 100000);
         const char* axes = "XYZU";

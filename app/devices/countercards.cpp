@@ -247,9 +247,8 @@ TGalilMotionCard* TGalilCounter::Galil() const {
 }
 
 double TGalilCounter::GetPosition(int axis) {
-    return ChainedPosition(axis, [this](int a) {
-        return MotionCard ? static_cast<float>(MotionCard->GetPosition(a)) : 0.0f;
-    });
+    return ChainedPosition(
+        axis, [this](int a) { return MotionCard ? static_cast<float>(MotionCard->GetPosition(a)) : 0.0f; });
 }
 
 double TGalilCounter::ReadLatched(int axis) {
@@ -324,7 +323,8 @@ void TLeisaiPciCounter::RefZeroAll() {
 }
 
 double TLeisaiPciCounter::GetPosition(int axis) {
-    return ChainedPosition(axis, [this](int a) { return static_cast<float>(Enc7400_Get_Encoder(a) * ResolutionD); });
+    return ChainedPosition(
+        axis, [this](int a) { return static_cast<float>(Enc7400_Get_Encoder(a) * ResolutionD); });
 }
 
 double TLeisaiPciCounter::ReadLatched(int axis) {

@@ -43,11 +43,16 @@ std::string Letter(int axis) {
 
 int AxisOfMask(int mask) {
     switch (mask) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -61,7 +66,8 @@ fs::path RunningProgramFolder() {
 
 // The simulated controller's program joins the machine folder's defaults on first use; a
 // machine's own "config.dmc" is never replaced.
-TGalilMotionCard::TGalilMotionCard() : ConfigFolder(tavro::MachineFolder()), ProgramFolder(RunningProgramFolder()) {
+TGalilMotionCard::TGalilMotionCard()
+    : ConfigFolder(tavro::MachineFolder()), ProgramFolder(RunningProgramFolder()) {
     InstallGalilConfiguration(ConfigFolder);
 }
 
@@ -104,7 +110,7 @@ std::int32_t TGalilMotionCard::LeadingInteger(const std::string& text) {
         value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{1} << 32);
     value = minus ? -value : value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<std::int32_t> TGalilMotionCard::StrictInteger(const std::string& text) {
@@ -226,7 +232,8 @@ int TGalilMotionCard::ChangeLineArcSpeed(std::int32_t speed) {
     return 0;
 }
 
-int TGalilMotionCard::LineMove(int mask, std::uint8_t, std::int32_t d1, std::int32_t d2, std::int32_t, std::int32_t) {
+int TGalilMotionCard::LineMove(int mask, std::uint8_t, std::int32_t d1, std::int32_t d2, std::int32_t,
+                               std::int32_t) {
     std::string text = "LM";
     for (int i = 0; i < 4; ++i)
         if (mask & (1 << i)) text += kLetters[i];
@@ -247,10 +254,10 @@ void TGalilMotionCard::SetAxisParameters(int axis, std::uint8_t sCurve, std::int
     Send("SP?,?,?,?");
 }
 
-void TGalilMotionCard::SetLineParameters(std::uint8_t sCurve, std::int32_t, std::int32_t driveSpeed, std::int32_t,
-                                         std::int32_t acceleration, std::int32_t) {
-    Send(std::string(sCurve == 1 ? "VT1;" : "") + "VS" + Decimal(driveSpeed) + ";VA" + Decimal(acceleration) + ";VD" +
-         Decimal(acceleration));
+void TGalilMotionCard::SetLineParameters(std::uint8_t sCurve, std::int32_t, std::int32_t driveSpeed,
+                                         std::int32_t, std::int32_t acceleration, std::int32_t) {
+    Send(std::string(sCurve == 1 ? "VT1;" : "") + "VS" + Decimal(driveSpeed) + ";VA" + Decimal(acceleration) +
+         ";VD" + Decimal(acceleration));
 }
 
 void TGalilMotionCard::EnableSoftLimits() {

@@ -39,7 +39,8 @@ std::uint8_t TMotionCard::ContinuousDirectionMask(int axis, std::uint8_t directi
 std::int32_t TMotionCard::MotorPulses(int axis, std::int32_t pulses) const {
     if (!ValidAxis(axis) || !IniMotor[axis]) return pulses;
     // The one count without a negative stays at the far end rather than overflowing.
-    return pulses == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -pulses;
+    return pulses == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
+                                                              : -pulses;
 }
 
 double TMotionCard::KeepPosition(int axis, bool ok, double mm) {

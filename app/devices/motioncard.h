@@ -61,8 +61,9 @@ public:
     virtual int ChangeLineArcSpeed(std::int32_t speed) = 0;
     virtual int LineMove(int mask, std::uint8_t absolute, std::int32_t d1, std::int32_t d2, std::int32_t d3,
                          std::int32_t d4) = 0;
-    virtual void SetAxisParameters(int axis, std::uint8_t sCurve, std::int32_t startSpeed, std::int32_t driveSpeed,
-                                   std::int32_t maxSpeed, std::int32_t acceleration, std::int32_t jerk) = 0;
+    virtual void SetAxisParameters(int axis, std::uint8_t sCurve, std::int32_t startSpeed,
+                                   std::int32_t driveSpeed, std::int32_t maxSpeed, std::int32_t acceleration,
+                                   std::int32_t jerk) = 0;
     virtual void SetLineParameters(std::uint8_t sCurve, std::int32_t startSpeed, std::int32_t driveSpeed,
                                    std::int32_t maxSpeed, std::int32_t acceleration, std::int32_t jerk) = 0;
     virtual void EnableSoftLimits() = 0;
@@ -109,14 +110,16 @@ protected:
     };
     static ExternalChoice ExternalChoiceOf(std::uint8_t bits);
     // The shared steps of SelectExternalDriveAxis, with the card's external-mode call and reset.
-    template <class SetMode, class ResetBoard> bool SelectExternalDrive(SetMode setMode, ResetBoard resetBoard);
+    template <class SetMode, class ResetBoard>
+    bool SelectExternalDrive(SetMode setMode, ResetBoard resetBoard);
 
 private:
     std::array<double, 4> lastPosition_{};
     std::array<std::int32_t, 4> lastLogical_{};
 };
 
-template <class SetMode, class ResetBoard> bool TMotionCard::SelectExternalDrive(SetMode setMode, ResetBoard resetBoard) {
+template <class SetMode, class ResetBoard>
+bool TMotionCard::SelectExternalDrive(SetMode setMode, ResetBoard resetBoard) {
     const ExternalChoice choice = ExternalChoiceOf(ReadDigitalInput(4));
     if (choice.mask == 0) {
         ResetExternalDrive();

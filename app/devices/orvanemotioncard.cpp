@@ -109,20 +109,21 @@ int TOrvaneMotionCard::ChangeLineArcSpeed(std::int32_t speed) {
 }
 
 // Always a relative XY interpolation: the card's only linear move.
-int TOrvaneMotionCard::LineMove(int, std::uint8_t, std::int32_t d1, std::int32_t d2, std::int32_t, std::int32_t) {
+int TOrvaneMotionCard::LineMove(int, std::uint8_t, std::int32_t d1, std::int32_t d2, std::int32_t,
+                                std::int32_t) {
     return OrvaneMotLine(Board(), 1, 2, 0, 0, d1, d2, 0);
 }
 
 void TOrvaneMotionCard::SetAxisParameters(int axis, std::uint8_t sCurve, std::int32_t startSpeed,
-                                          std::int32_t driveSpeed, std::int32_t maxSpeed, std::int32_t acceleration,
-                                          std::int32_t jerk) {
+                                          std::int32_t driveSpeed, std::int32_t maxSpeed,
+                                          std::int32_t acceleration, std::int32_t jerk) {
     if (!ValidAxis(axis)) return;
     OrvaneMotAxisParaSet(Board(), Mask8(MaskOf(axis)), sCurve, startSpeed, driveSpeed, maxSpeed, acceleration,
                          acceleration, jerk, kSpeedMultiplier);
 }
 
-void TOrvaneMotionCard::SetLineParameters(std::uint8_t, std::int32_t startSpeed, std::int32_t driveSpeed, std::int32_t,
-                                          std::int32_t acceleration, std::int32_t jerk) {
+void TOrvaneMotionCard::SetLineParameters(std::uint8_t, std::int32_t startSpeed, std::int32_t driveSpeed,
+                                          std::int32_t, std::int32_t acceleration, std::int32_t jerk) {
     OrvaneMotLineParaSet(Board(), 1, startSpeed, driveSpeed, acceleration, jerk, kSpeedMultiplier);
 }
 
@@ -133,8 +134,8 @@ void TOrvaneMotionCard::EnableSoftLimits() {
         wr2[i] = REG[REG_WR2 + i] | 0x0003;
     OrvaneMotWrMultiReg(Board(), 7, kWR2, wr2[0], wr2[1], wr2[2], wr2[3]);
     const KestinSettingTable sd = SD;
-    OrvaneMotSoftLmtEnable(Board(), 7, sd.COMPP[0], sd.COMPM[0], sd.COMPP[1], sd.COMPM[1], sd.COMPP[2], sd.COMPM[2],
-                           sd.COMPP[3], sd.COMPM[3]);
+    OrvaneMotSoftLmtEnable(Board(), 7, sd.COMPP[0], sd.COMPM[0], sd.COMPP[1], sd.COMPM[1], sd.COMPP[2],
+                           sd.COMPM[2], sd.COMPP[3], sd.COMPM[3]);
 }
 
 int TOrvaneMotionCard::DisableSoftLimits() {
@@ -155,13 +156,15 @@ int TOrvaneMotionCard::ChangeSpeed(int axis, std::int32_t speed) {
 
 double TOrvaneMotionCard::GetPosition(int axis) {
     std::int32_t count = 0;
-    const bool ok = ValidAxis(axis) && OrvaneMotRdReg(Board(), Mask8(AxisMask(axis)), kRealPosition, &count) == 0;
+    const bool ok =
+        ValidAxis(axis) && OrvaneMotRdReg(Board(), Mask8(AxisMask(axis)), kRealPosition, &count) == 0;
     return KeepPosition(axis, ok, ok ? count / PulsesPerMm[axis] : 0.0);
 }
 
 std::int32_t TOrvaneMotionCard::ReadLogicalPosition(int axis) {
     std::int32_t count = 0;
-    const bool ok = ValidAxis(axis) && OrvaneMotRdReg(Board(), Mask8(AxisMask(axis)), kLogicalPosition, &count) == 0;
+    const bool ok =
+        ValidAxis(axis) && OrvaneMotRdReg(Board(), Mask8(AxisMask(axis)), kLogicalPosition, &count) == 0;
     return LogicalFromRead(axis, ok, count);
 }
 

@@ -34,8 +34,8 @@ bool TPCI1240MotionCard::StopAxis(int axis) {
 }
 
 bool TPCI1240MotionCard::ContinuousMove(int axis, std::uint8_t direction) {
-    return P1240MotCmove(Board(), static_cast<std::uint8_t>(AxisMask(axis)), ContinuousDirectionMask(axis, direction)) ==
-           0;
+    return P1240MotCmove(Board(), static_cast<std::uint8_t>(AxisMask(axis)),
+                         ContinuousDirectionMask(axis, direction)) == 0;
 }
 
 bool TPCI1240MotionCard::IsAllStopped() {
@@ -59,7 +59,8 @@ std::uint8_t TPCI1240MotionCard::ReadDigitalInput(std::uint8_t group) {
 bool TPCI1240MotionCard::SelectExternalDriveAxis() {
     return SelectExternalDrive(
         [&](int mask, int mode, std::int32_t pulses) {
-            return P1240MotExtMode(Board(), static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(mode), pulses);
+            return P1240MotExtMode(Board(), static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(mode),
+                                   pulses);
         },
         [] { P1240MotReset(0); });
 }
@@ -83,18 +84,29 @@ void TPCI1240MotionCard::ClearAxisError(int mask) {
     const auto m = static_cast<std::uint8_t>(mask);
     if (P1240MotAxisBusy(Board(), m) != kP1240Busy) return;
     std::int32_t before[4] = {}, after[4] = {};
-    const bool first = P1240MotRdMutiReg(Board(), m, kLogicalPosition, &before[0], &before[1], &before[2], &before[3]) == 0;
+    const bool first =
+        P1240MotRdMutiReg(Board(), m, kLogicalPosition, &before[0], &before[1], &before[2], &before[3]) == 0;
     tavro::DevicePause(kStallCheckMs);
-    const bool second = P1240MotRdMutiReg(Board(), m, kLogicalPosition, &after[0], &after[1], &after[2], &after[3]) == 0;
+    const bool second =
+        P1240MotRdMutiReg(Board(), m, kLogicalPosition, &after[0], &after[1], &after[2], &after[3]) == 0;
     // A failed read proves nothing about a stall, so it never resets the board.
     if (!first || !second) return;
     int axis = -1;
     switch (mask) {
-    case 1: axis = 0; break;
-    case 2: axis = 1; break;
-    case 4: axis = 2; break;
-    case 8: axis = 3; break;
-    default: return;
+    case 1:
+        axis = 0;
+        break;
+    case 2:
+        axis = 1;
+        break;
+    case 4:
+        axis = 2;
+        break;
+    case 8:
+        axis = 3;
+        break;
+    default:
+        return;
     }
     if (before[axis] == after[axis]) P1240MotReset(Board());
 }
@@ -105,28 +117,30 @@ bool TPCI1240MotionCard::ClearAllPositions() {
 
 bool TPCI1240MotionCard::ClearAxisPosition(int axis) {
     if (!ValidAxis(axis)) return false;
-    return P1240MotWrMutiReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)), kLogicalPosition, 0, 0, 0, 0) == 0;
+    return P1240MotWrMutiReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)), kLogicalPosition, 0, 0, 0,
+                             0) == 0;
 }
 
 int TPCI1240MotionCard::ChangeLineArcSpeed(std::int32_t speed) {
     return P1240MotChgLineArcDV(Board(), speed);
 }
 
-int TPCI1240MotionCard::LineMove(int mask, std::uint8_t absolute, std::int32_t d1, std::int32_t d2, std::int32_t d3,
-                                 std::int32_t d4) {
+int TPCI1240MotionCard::LineMove(int mask, std::uint8_t absolute, std::int32_t d1, std::int32_t d2,
+                                 std::int32_t d3, std::int32_t d4) {
     return P1240MotLine(Board(), static_cast<std::uint8_t>(mask), absolute, d1, d2, d3, d4);
 }
 
 void TPCI1240MotionCard::SetAxisParameters(int axis, std::uint8_t sCurve, std::int32_t startSpeed,
-                                           std::int32_t driveSpeed, std::int32_t maxSpeed, std::int32_t acceleration,
-                                           std::int32_t jerk) {
+                                           std::int32_t driveSpeed, std::int32_t maxSpeed,
+                                           std::int32_t acceleration, std::int32_t jerk) {
     if (!ValidAxis(axis)) return;
-    P1240MotAxisParaSet(Board(), static_cast<std::uint8_t>(MaskOf(axis)), sCurve, startSpeed, driveSpeed, maxSpeed,
-                        acceleration, jerk);
+    P1240MotAxisParaSet(Board(), static_cast<std::uint8_t>(MaskOf(axis)), sCurve, startSpeed, driveSpeed,
+                        maxSpeed, acceleration, jerk);
 }
 
-void TPCI1240MotionCard::SetLineParameters(std::uint8_t sCurve, std::int32_t startSpeed, std::int32_t driveSpeed,
-                                           std::int32_t maxSpeed, std::int32_t acceleration, std::int32_t jerk) {
+void TPCI1240MotionCard::SetLineParameters(std::uint8_t sCurve, std::int32_t startSpeed,
+                                           std::int32_t driveSpeed, std::int32_t maxSpeed,
+                                           std::int32_t acceleration, std::int32_t jerk) {
     P1240MotAxisParaSet(Board(), 0, sCurve, startSpeed, driveSpeed, maxSpeed, acceleration, jerk);
 }
 
@@ -153,15 +167,15 @@ int TPCI1240MotionCard::ChangeSpeed(int axis, std::int32_t speed) {
 
 double TPCI1240MotionCard::GetPosition(int axis) {
     std::int32_t count = 0;
-    const bool ok = ValidAxis(axis) &&
-                    P1240MotRdReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)), kRealPosition, &count) == 0;
+    const bool ok = ValidAxis(axis) && P1240MotRdReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)),
+                                                     kRealPosition, &count) == 0;
     return KeepPosition(axis, ok, ok ? count / PulsesPerMm[axis] : 0.0);
 }
 
 std::int32_t TPCI1240MotionCard::ReadLogicalPosition(int axis) {
     std::int32_t count = 0;
-    const bool ok = ValidAxis(axis) &&
-                    P1240MotRdReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)), kLogicalPosition, &count) == 0;
+    const bool ok = ValidAxis(axis) && P1240MotRdReg(Board(), static_cast<std::uint8_t>(AxisMask(axis)),
+                                                     kLogicalPosition, &count) == 0;
     return LogicalFromRead(axis, ok, count);
 }
 

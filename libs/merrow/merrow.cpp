@@ -253,8 +253,8 @@ extern "C" {
 
 int32_t qmzOpenSession_SCALE(void) {
     for (const char* name : {"\\\\.\\ezusb-0", "\\\\.\\ezusb-1", "\\\\.\\ezusb-2"}) {
-        const dio::HANDLE handle =
-            dio::CreateFileA(name, dio::GENERIC_WRITE, dio::FILE_SHARE_WRITE, nullptr, dio::OPEN_EXISTING, 0, 0);
+        const dio::HANDLE handle = dio::CreateFileA(name, dio::GENERIC_WRITE, dio::FILE_SHARE_WRITE, nullptr,
+                                                    dio::OPEN_EXISTING, 0, 0);
         state.handle = handle == dio::INVALID_HANDLE_VALUE ? 0 : handle;
         if (!state.handle) continue;
         std::uint8_t version[4] = {};
@@ -283,7 +283,8 @@ int32_t qmzGetUSB_DEVICE_DESCRIPTOR(uint8_t* descriptor) {
     if (!descriptor) return 0;
     std::uint8_t reply[18] = {};
     dio::DWORD returned = 0;
-    if (!dio::DeviceIoControl(state.handle, kGetDescriptor, nullptr, 0, reply, sizeof reply, &returned, nullptr))
+    if (!dio::DeviceIoControl(state.handle, kGetDescriptor, nullptr, 0, reply, sizeof reply, &returned,
+                              nullptr))
         return 0;
     std::memcpy(descriptor, reply, sizeof reply);
     return 1;
@@ -345,33 +346,87 @@ int32_t qmz_Read_XYZ_Position(int32_t* x, int32_t* y, int32_t* z) {
     return 1;
 }
 
-int32_t qmz_Read_X_Position(int32_t* counts) { return ReadPosition(0, counts); }
-int32_t qmz_Read_Y_Position(int32_t* counts) { return ReadPosition(1, counts); }
-int32_t qmz_Read_Z_Position(int32_t* counts) { return ReadPosition(2, counts); }
-int32_t qmz_X_Zero(void) { return Zero(0); }
-int32_t qmz_Y_Zero(void) { return Zero(1); }
-int32_t qmz_Z_Zero(void) { return Zero(2); }
-int32_t qmz_X_MachineE_Present_Fun(int32_t counts) { return Present(0, counts); }
-int32_t qmz_Y_MachineE_Present_Fun(int32_t counts) { return Present(1, counts); }
-int32_t qmz_Z_MachineE_Present_Fun(int32_t counts) { return Present(2, counts); }
-int32_t qmz_X_Centre(void) { return Centre(0); }
-int32_t qmz_Y_Centre(void) { return Centre(1); }
-int32_t qmz_Z_Centre(void) { return Centre(2); }
-int32_t qmz_X_Ref_Zero(void) { return RefZero(0); }
-int32_t qmz_Y_Ref_Zero(void) { return RefZero(1); }
-int32_t qmz_Z_Ref_Zero(void) { return RefZero(2); }
-int32_t qmz_X_Ref_Recall(void) { return RefRecall(0); }
-int32_t qmz_Y_Ref_Recall(void) { return RefRecall(1); }
-int32_t qmz_Z_Ref_Recall(void) { return RefRecall(2); }
-int32_t qmz_X_Position_Recall(void) { return PositionRecall(0); }
-int32_t qmz_Y_Position_Recall(void) { return PositionRecall(1); }
-int32_t qmz_Z_Position_Recall(void) { return PositionRecall(2); }
-int32_t qmz_X_Preset(float units) { return Preset(0, units); }
-int32_t qmz_Y_Preset(float units) { return Preset(1, units); }
-int32_t qmz_Z_Preset(float units) { return Preset(2, units); }
-int32_t qmz_X_Readout(float* units) { return Readout(0, units); }
-int32_t qmz_Y_Readout(float* units) { return Readout(1, units); }
-int32_t qmz_Z_Readout(float* units) { return Readout(2, units); }
+int32_t qmz_Read_X_Position(int32_t* counts) {
+    return ReadPosition(0, counts);
+}
+int32_t qmz_Read_Y_Position(int32_t* counts) {
+    return ReadPosition(1, counts);
+}
+int32_t qmz_Read_Z_Position(int32_t* counts) {
+    return ReadPosition(2, counts);
+}
+int32_t qmz_X_Zero(void) {
+    return Zero(0);
+}
+int32_t qmz_Y_Zero(void) {
+    return Zero(1);
+}
+int32_t qmz_Z_Zero(void) {
+    return Zero(2);
+}
+int32_t qmz_X_MachineE_Present_Fun(int32_t counts) {
+    return Present(0, counts);
+}
+int32_t qmz_Y_MachineE_Present_Fun(int32_t counts) {
+    return Present(1, counts);
+}
+int32_t qmz_Z_MachineE_Present_Fun(int32_t counts) {
+    return Present(2, counts);
+}
+int32_t qmz_X_Centre(void) {
+    return Centre(0);
+}
+int32_t qmz_Y_Centre(void) {
+    return Centre(1);
+}
+int32_t qmz_Z_Centre(void) {
+    return Centre(2);
+}
+int32_t qmz_X_Ref_Zero(void) {
+    return RefZero(0);
+}
+int32_t qmz_Y_Ref_Zero(void) {
+    return RefZero(1);
+}
+int32_t qmz_Z_Ref_Zero(void) {
+    return RefZero(2);
+}
+int32_t qmz_X_Ref_Recall(void) {
+    return RefRecall(0);
+}
+int32_t qmz_Y_Ref_Recall(void) {
+    return RefRecall(1);
+}
+int32_t qmz_Z_Ref_Recall(void) {
+    return RefRecall(2);
+}
+int32_t qmz_X_Position_Recall(void) {
+    return PositionRecall(0);
+}
+int32_t qmz_Y_Position_Recall(void) {
+    return PositionRecall(1);
+}
+int32_t qmz_Z_Position_Recall(void) {
+    return PositionRecall(2);
+}
+int32_t qmz_X_Preset(float units) {
+    return Preset(0, units);
+}
+int32_t qmz_Y_Preset(float units) {
+    return Preset(1, units);
+}
+int32_t qmz_Z_Preset(float units) {
+    return Preset(2, units);
+}
+int32_t qmz_X_Readout(float* units) {
+    return Readout(0, units);
+}
+int32_t qmz_Y_Readout(float* units) {
+    return Readout(1, units);
+}
+int32_t qmz_Z_Readout(float* units) {
+    return Readout(2, units);
+}
 
 int32_t qmz_EXTERNAL_READ_ENABLE(void) {
     return Accepted(kExternalEnable, 0) ? 1 : 0;
@@ -404,8 +459,14 @@ int32_t qmzEXTERNAL_PIN_VALUE_SCALE(uint8_t* pin) {
     return 1;
 }
 
-const char* qmz_Display_X(float value, int32_t decimals, char* text) { return Display(value, decimals, text); }
-const char* qmz_Display_Y(float value, int32_t decimals, char* text) { return Display(value, decimals, text); }
-const char* qmz_Display_Z(float value, int32_t decimals, char* text) { return Display(value, decimals, text); }
+const char* qmz_Display_X(float value, int32_t decimals, char* text) {
+    return Display(value, decimals, text);
+}
+const char* qmz_Display_Y(float value, int32_t decimals, char* text) {
+    return Display(value, decimals, text);
+}
+const char* qmz_Display_Z(float value, int32_t decimals, char* text) {
+    return Display(value, decimals, text);
+}
 
 } // extern "C"

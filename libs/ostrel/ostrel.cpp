@@ -12,7 +12,8 @@ namespace dio = tavro::deviceio;
 namespace {
 
 // {E2590648-4494-44AE-8EB4-8CD2AAEA40B8}: the interface class the card's driver publishes.
-constexpr dio::GUID kCounterCardClass{0xE2590648, 0x4494, 0x44AE, {0x8E, 0xB4, 0x8C, 0xD2, 0xAA, 0xEA, 0x40, 0xB8}};
+constexpr dio::GUID kCounterCardClass{
+    0xE2590648, 0x4494, 0x44AE, {0x8E, 0xB4, 0x8C, 0xD2, 0xAA, 0xEA, 0x40, 0xB8}};
 
 constexpr dio::DWORD kWriteRegister = 0x222000;
 constexpr dio::DWORD kReadLatched = 0x222008;
@@ -71,8 +72,8 @@ bool ReadRegister(std::uint16_t offset, std::uint16_t* value) {
     std::uint8_t buffer[4];
     PutLittleEndian(buffer, Words(offset, 0));
     dio::DWORD returned = 0;
-    if (!dio::DeviceIoControl(state.handle, kReadRegister, buffer, sizeof buffer, buffer, sizeof buffer, &returned,
-                              nullptr) ||
+    if (!dio::DeviceIoControl(state.handle, kReadRegister, buffer, sizeof buffer, buffer, sizeof buffer,
+                              &returned, nullptr) ||
         returned < 4)
         return false;
     *value = Word(buffer + 2);
@@ -264,7 +265,8 @@ bool Pci_EXTERNAL_READ_VALUE(float* x, float* y, float* z, float* u) {
     if (!x || !y || !z || !u || Closed()) return false;
     std::uint8_t in[16] = {}, out[16] = {};
     dio::DWORD returned = 0;
-    if (!dio::DeviceIoControl(state.handle, kReadLatched, in, sizeof in, out, sizeof out, &returned, nullptr) ||
+    if (!dio::DeviceIoControl(state.handle, kReadLatched, in, sizeof in, out, sizeof out, &returned,
+                              nullptr) ||
         returned < 16)
         return false;
     float* outs[4] = {x, y, z, u};

@@ -124,8 +124,8 @@ void DriveTo(MachineState& s, int i, std::int64_t logicalTarget, const SpeedProf
     AxisMover& mover = Mover(s, i);
     const std::int64_t delta = Limited(i, logicalTarget) - Logical(s, i);
     if (delta == 0) return;
-    mover.MoveTo(mover.Position() + static_cast<std::int64_t>(std::llround(delta * UnitsPerPulse(i))), profile,
-                 s.nowUs);
+    mover.MoveTo(mover.Position() + static_cast<std::int64_t>(std::llround(delta * UnitsPerPulse(i))),
+                 profile, s.nowUs);
 }
 
 std::int32_t ReadRegister(MachineState& s, int i, std::uint16_t id) {
@@ -182,7 +182,7 @@ int GroupIndex(std::uint8_t group) {
 } // namespace
 
 #define ADS_ENTER(name, ...)                                                                                 \
-    std::lock_guard lock(cardMutex);                                                                          \
+    std::lock_guard lock(cardMutex);                                                                         \
     if (const std::int32_t fault = Enter(name, {__VA_ARGS__}); fault != kOk) return fault;
 
 extern "C" {
@@ -222,7 +222,8 @@ std::int32_t P1240MotAxisBusy(std::uint8_t board, std::uint8_t axes) {
     ADS_ENTER("P1240MotAxisBusy", double(axes))
     if (!Usable(board)) return kNoBoard;
     bool busy = false;
-    TheModel().Access([&](MachineState& s) { ForMasked(axes, [&](int i) { busy = busy || Mover(s, i).Busy(); }); });
+    TheModel().Access(
+        [&](MachineState& s) { ForMasked(axes, [&](int i) { busy = busy || Mover(s, i).Busy(); }); });
     return busy ? kP1240Busy : kOk;
 }
 
@@ -284,7 +285,8 @@ std::int32_t P1240MotRdMutiReg(std::uint8_t board, std::uint8_t axes, std::uint1
     std::int32_t* out[4] = {x, y, z, u};
     for (int i = 0; i < 4; ++i)
         if ((axes & (1 << i)) && !out[i]) return kBadArgument;
-    TheModel().Access([&](MachineState& s) { ForMasked(axes, [&](int i) { *out[i] = ReadRegister(s, i, id); }); });
+    TheModel().Access(
+        [&](MachineState& s) { ForMasked(axes, [&](int i) { *out[i] = ReadRegister(s, i, id); }); });
     return kOk;
 }
 
@@ -293,7 +295,8 @@ std::int32_t P1240MotWrMutiReg(std::uint8_t board, std::uint8_t axes, std::uint1
     ADS_ENTER("P1240MotWrMutiReg", double(axes), double(id), double(x), double(y), double(z), double(u))
     if (!Usable(board)) return kNoBoard;
     const std::int32_t values[4] = {x, y, z, u};
-    TheModel().Access([&](MachineState& s) { ForMasked(axes, [&](int i) { WriteRegister(s, i, id, values[i]); }); });
+    TheModel().Access(
+        [&](MachineState& s) { ForMasked(axes, [&](int i) { WriteRegister(s, i, id, values[i]); }); });
     return kOk;
 }
 
@@ -335,17 +338,17 @@ std::int32_t P1240MotLine(std::uint8_t board, std::uint8_t axes, std::uint8_t ab
             card.axes[i].lineShare = share;
             if (share == 0) continue;
             const double unit = UnitsPerPulse(i) * share;
-            const SpeedProfile profile{card.lineStart * unit, card.lineDrive * unit, card.lineAcceleration * unit,
-                                       card.lineAcceleration * unit};
+            const SpeedProfile profile{card.lineStart * unit, card.lineDrive * unit,
+                                       card.lineAcceleration * unit, card.lineAcceleration * unit};
             DriveTo(s, i, Logical(s, i) + static_cast<std::int64_t>(delta[i]), profile);
         }
     });
     return kOk;
 }
 
-std::int32_t P1240MotAxisParaSet(std::uint8_t board, std::uint8_t axes, std::uint8_t sCurve, std::int32_t startSpeed,
-                                 std::int32_t driveSpeed, std::int32_t maxSpeed, std::int32_t acceleration,
-                                 std::int32_t jerk) {
+std::int32_t P1240MotAxisParaSet(std::uint8_t board, std::uint8_t axes, std::uint8_t sCurve,
+                                 std::int32_t startSpeed, std::int32_t driveSpeed, std::int32_t maxSpeed,
+                                 std::int32_t acceleration, std::int32_t jerk) {
     ADS_ENTER("P1240MotAxisParaSet", double(axes), double(sCurve), double(startSpeed), double(driveSpeed),
               double(maxSpeed), double(acceleration), double(jerk))
     if (!Usable(board)) return kNoBoard;
@@ -407,7 +410,8 @@ std::int32_t P1240MotRdReg(std::uint8_t board, std::uint8_t axis, std::uint16_t 
 std::int32_t P1240MotWrReg(std::uint8_t board, std::uint8_t axes, std::uint16_t id, std::int32_t value) {
     ADS_ENTER("P1240MotWrReg", double(axes), double(id), double(value))
     if (!Usable(board)) return kNoBoard;
-    TheModel().Access([&](MachineState& s) { ForMasked(axes, [&](int i) { WriteRegister(s, i, id, value); }); });
+    TheModel().Access(
+        [&](MachineState& s) { ForMasked(axes, [&](int i) { WriteRegister(s, i, id, value); }); });
     return kOk;
 }
 

@@ -35,9 +35,9 @@ std::int32_t P1240MotChgLineArcDV(std::uint8_t board, std::int32_t speed);
 std::int32_t P1240MotLine(std::uint8_t board, std::uint8_t axes, std::uint8_t absolute, std::int32_t d1,
                           std::int32_t d2, std::int32_t d3, std::int32_t d4);
 // The speed profile of the masked axes; mask 0 sets the profile of linear moves.
-std::int32_t P1240MotAxisParaSet(std::uint8_t board, std::uint8_t axes, std::uint8_t sCurve, std::int32_t startSpeed,
-                                 std::int32_t driveSpeed, std::int32_t maxSpeed, std::int32_t acceleration,
-                                 std::int32_t jerk);
+std::int32_t P1240MotAxisParaSet(std::uint8_t board, std::uint8_t axes, std::uint8_t sCurve,
+                                 std::int32_t startSpeed, std::int32_t driveSpeed, std::int32_t maxSpeed,
+                                 std::int32_t acceleration, std::int32_t jerk);
 // Fixed drives of the masked axes, absolute where the bit is set in absoluteAxes.
 std::int32_t P1240MotPtp(std::uint8_t board, std::uint8_t axes, std::uint8_t absoluteAxes, std::int32_t x,
                          std::int32_t y, std::int32_t z, std::int32_t u);

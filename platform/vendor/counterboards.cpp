@@ -38,8 +38,8 @@ int AxisOfAddress(std::int32_t address) {
 }
 
 // The standard 18-byte device descriptor of the box.
-constexpr std::uint8_t kDescriptor[18] = {18, 1, 0x10, 0x01, 0xFF, 0xFF, 0xFF, 64, 0x47, 0x05,
-                                          0x31, 0x21, 0x01, 0x00, 1, 2, 0, 1};
+constexpr std::uint8_t kDescriptor[18] = {18,   1,    0x10, 0x01, 0xFF, 0xFF, 0xFF, 64, 0x47,
+                                          0x05, 0x31, 0x21, 0x01, 0x00, 1,    2,    0,  1};
 
 } // namespace
 
@@ -90,8 +90,8 @@ bool UsbScaleBox::Control(const deviceio::Request& request, DWORD& returned, DWO
     return true;
 }
 
-bool UsbScaleBox::Vendor(sim::MachineState& s, std::uint8_t request, std::uint32_t argument, std::uint8_t* reply,
-                         DWORD& size) {
+bool UsbScaleBox::Vendor(sim::MachineState& s, std::uint8_t request, std::uint32_t argument,
+                         std::uint8_t* reply, DWORD& size) {
     const auto value = static_cast<std::int32_t>(argument);
     switch (request) {
     case 143:
@@ -167,7 +167,8 @@ std::uint16_t PciCounterBoard::InputEnable() {
 }
 
 bool PciCounterBoard::MarkArmed(int axis) {
-    return machine_.Access([&](sim::MachineState&) { return axis >= 0 && axis < 3 && counters_.MarkArmed(axis); });
+    return machine_.Access(
+        [&](sim::MachineState&) { return axis >= 0 && axis < 3 && counters_.MarkArmed(axis); });
 }
 
 // The latch takes the counts at the next press of an enabled input.

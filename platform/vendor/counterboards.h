@@ -25,7 +25,8 @@ public:
     ~UsbScaleBox() override;
     UsbScaleBox(const UsbScaleBox&) = delete;
     UsbScaleBox& operator=(const UsbScaleBox&) = delete;
-    bool Control(const deviceio::Request& request, deviceio::DWORD& returned, deviceio::DWORD& error) override;
+    bool Control(const deviceio::Request& request, deviceio::DWORD& returned,
+                 deviceio::DWORD& error) override;
 
 private:
     bool Vendor(sim::MachineState& s, std::uint8_t request, std::uint32_t argument, std::uint8_t* reply,
@@ -56,7 +57,8 @@ public:
     ~PciCounterBoard() override;
     PciCounterBoard(const PciCounterBoard&) = delete;
     PciCounterBoard& operator=(const PciCounterBoard&) = delete;
-    bool Control(const deviceio::Request& request, deviceio::DWORD& returned, deviceio::DWORD& error) override;
+    bool Control(const deviceio::Request& request, deviceio::DWORD& returned,
+                 deviceio::DWORD& error) override;
 
     // For tests: the input enable register and the armed marks.
     std::uint16_t InputEnable();

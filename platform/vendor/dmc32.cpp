@@ -35,12 +35,12 @@ constexpr char kAxisLetters[] = "XYZW";
 enum class Mode { None, Jog, Position };
 
 struct AxisData {
-    double speed = 25000;          // SP, counts/s
-    double acceleration = 256000;  // AC
-    double deceleration = 256000;  // DC
-    double jogSpeed = 0;           // JG, signed counts/s
+    double speed = 25000;         // SP, counts/s
+    double acceleration = 256000; // AC
+    double deceleration = 256000; // DC
+    double jogSpeed = 0;          // JG, signed counts/s
     Mode mode = Mode::None;
-    std::int64_t target = 0;       // PA/PR, commanded counts
+    std::int64_t target = 0;        // PA/PR, commanded counts
     std::int64_t commandOffset = 0; // RP = raw counts + offset
     std::int64_t encoderOffset = 0; // TP = raw counts + offset
     std::int64_t forwardLimit = 2147483647, reverseLimit = -2147483647;
@@ -135,8 +135,8 @@ void DriveTo(MachineState& s, int i, std::int64_t commandedTarget, const SpeedPr
     const std::int64_t delta = target - Commanded(s, i);
     if (delta == 0) return;
     AxisMover& mover = Mover(s, i);
-    mover.MoveTo(mover.Position() + static_cast<std::int64_t>(std::llround(delta * UnitsPerCount(i))), profile,
-                 s.nowUs);
+    mover.MoveTo(mover.Position() + static_cast<std::int64_t>(std::llround(delta * UnitsPerCount(i))),
+                 profile, s.nowUs);
 }
 
 int AxisOfLetter(char c) {
@@ -158,7 +158,8 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(separator, start);
-        parts.push_back(Trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        parts.push_back(
+            Trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
         if (at == std::string_view::npos) return parts;
         start = at + 1;
     }
@@ -403,7 +404,8 @@ bool Interpreter::Run(const std::string& text) {
             ctl.vectorSpeed = *value;
             for (int i = 0; i < 4; ++i)
                 if (ctl.axes[i].lineShare > 0 && Mover(s_, i).Busy())
-                    Mover(s_, i).ChangeDriveSpeed(*value * ctl.axes[i].lineShare * UnitsPerCount(i), s_.nowUs);
+                    Mover(s_, i).ChangeDriveSpeed(*value * ctl.axes[i].lineShare * UnitsPerCount(i),
+                                                  s_.nowUs);
         }
         if (code == "VA") ctl.vectorAcceleration = *value;
         if (code == "VD") ctl.vectorDeceleration = *value;

@@ -134,8 +134,8 @@ std::uint16_t Enc7400_Triger_Reset(std::int32_t axis) {
     std::lock_guard lock(cardMutex);
     if (TheLog().Enter("Enc7400_Triger_Reset", {double(axis)}) || !ValidAxis(axis)) return 1;
     return OnCard([&](MachineState& s, ScaleCounters& c) {
-               if (card->latchArmed && c.Latched(0)) c.ArmLatch(s, 0, ScaleCounters::Input::Probe);
-           })
+        if (card->latchArmed && c.Latched(0)) c.ArmLatch(s, 0, ScaleCounters::Input::Probe);
+    })
                ? 0
                : 1;
 }

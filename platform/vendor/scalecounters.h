@@ -14,7 +14,7 @@ namespace tavro::vendor {
 class ScaleCounters {
 public:
     enum class MarkMode {
-        HoldAtZero, // the count reads 0 from the arming until the mark
+        HoldAtZero,   // the count reads 0 from the arming until the mark
         KeepCounting, // the count runs on until the mark clears it
     };
     enum class Input { Probe, Pedal, Either };

@@ -39,7 +39,7 @@ public:
     Calls Log;
     TTestCounter* Reader = nullptr;
     double Short = 0.0;
-    int BusyAsks = 0;       // IsAllStopped answers false this many times
+    int BusyAsks = 0;        // IsAllStopped answers false this many times
     bool FailStatus = false; // IsAllStopped cannot read the state
     std::function<void()> OnAsk;
 
@@ -58,9 +58,18 @@ public:
 
     bool Open() override { return true; }
     bool Close() override { return true; }
-    bool StopAll() override { Note("StopAll"); return true; }
-    bool StopAxis(int a) override { Note("StopAxis", a); return true; }
-    bool ContinuousMove(int a, std::uint8_t d) override { Note("ContinuousMove", a, int(d)); return true; }
+    bool StopAll() override {
+        Note("StopAll");
+        return true;
+    }
+    bool StopAxis(int a) override {
+        Note("StopAxis", a);
+        return true;
+    }
+    bool ContinuousMove(int a, std::uint8_t d) override {
+        Note("ContinuousMove", a, int(d));
+        return true;
+    }
     bool IsAllStopped() override {
         if (OnAsk) OnAsk();
         if (FailStatus) StatusFailed = true;
@@ -76,14 +85,15 @@ public:
     bool ClearAllPositions() override { return true; }
     bool ClearAxisPosition(int) override { return true; }
     int ChangeLineArcSpeed(std::int32_t) override { return 0; }
-    int LineMove(int mask, std::uint8_t absolute, std::int32_t d1, std::int32_t d2, std::int32_t, std::int32_t) override {
+    int LineMove(int mask, std::uint8_t absolute, std::int32_t d1, std::int32_t d2, std::int32_t,
+                 std::int32_t) override {
         Note("LineMove", mask, int(absolute), d1, d2);
         Move(0, d1 / PulsesPerMm[0]);
         Move(1, d2 / PulsesPerMm[1]);
         return 0;
     }
-    void SetAxisParameters(int a, std::uint8_t s, std::int32_t sv, std::int32_t dv, std::int32_t mv, std::int32_t ac,
-                           std::int32_t j) override {
+    void SetAxisParameters(int a, std::uint8_t s, std::int32_t sv, std::int32_t dv, std::int32_t mv,
+                           std::int32_t ac, std::int32_t j) override {
         Note("SetAxisParameters", a, int(s), sv, dv, mv, ac, j);
     }
     void SetLineParameters(std::uint8_t s, std::int32_t sv, std::int32_t dv, std::int32_t mv, std::int32_t ac,
@@ -97,7 +107,10 @@ public:
         if (a < 3 && absolute == 0) Move(a, p / PulsesPerMm[a]);
         return true;
     }
-    int ChangeSpeed(int a, std::int32_t s) override { Note("ChangeSpeed", a, s); return 0; }
+    int ChangeSpeed(int a, std::int32_t s) override {
+        Note("ChangeSpeed", a, s);
+        return 0;
+    }
     double GetPosition(int) override { return 0; }
     std::int32_t ReadLogicalPosition(int) override { return 0; }
     bool WriteLogicalPosition(int, std::int32_t) override { return true; }
@@ -402,7 +415,8 @@ TEST(ReadoutCommands, LocalOriginsOfOneAxis) {
     p.panel.Panel_XDblClick();
     EXPECT_FLOAT_EQ(p.reader.LocalOrigin[0], 5.0f);
     EXPECT_TRUE(p.reader.LocalOriginSet[0]);
-    EXPECT_TRUE(p.panel.LocalMachineSwitch.Enabled && p.panel.LocalMachineSwitch.Down && p.panel.Reset.Enabled);
+    EXPECT_TRUE(p.panel.LocalMachineSwitch.Enabled && p.panel.LocalMachineSwitch.Down &&
+                p.panel.Reset.Enabled);
     EXPECT_EQ(p.calibrate.StagePoint.RealX, 10.0);
 
     // In inches item 0 sets only the inch origin.
@@ -446,7 +460,8 @@ TEST(ReadoutCommands, SwitchAndResetKeepTheZFlag) {
     EXPECT_FALSE(p.reader.LocalOriginSet[0]);
     EXPECT_TRUE(p.reader.LocalOriginSet[2]);
     EXPECT_EQ(p.reader.LocalOrigin, (std::array<float, 6>{}));
-    EXPECT_FALSE(p.panel.LocalMachineSwitch.Enabled || p.panel.LocalMachineSwitch.Down || p.panel.Reset.Enabled);
+    EXPECT_FALSE(p.panel.LocalMachineSwitch.Enabled || p.panel.LocalMachineSwitch.Down ||
+                 p.panel.Reset.Enabled);
 }
 
 TEST(ReadoutCommands, ClearXYSetsBothUnits) {

@@ -62,7 +62,8 @@ TEST_F(GalilCard, OperationsSendTheirCommandTexts) {
          },
          {"JG,_SPY;BGY"}},
         {"jog W plus", [](auto& c) { c.ContinuousMove(3, 0); }, {"JG,,,_SPW;;BGW"}},
-        {"relative move Z", [](auto& c) { c.PointToPoint(2, 0, 500); },
+        {"relative move Z",
+         [](auto& c) { c.PointToPoint(2, 0, 500); },
          {"SP?,?,?,?", "PR500;PR,500;PR,,500;PR,,,500;BGZ"}},
         {"absolute move X reversed",
          [](auto& c) {
@@ -71,13 +72,18 @@ TEST_F(GalilCard, OperationsSendTheirCommandTexts) {
          },
          {"SP?,?,?,?", "PA-500;PA,-500;PA,,-500;PA,,,-500;BGX"}},
         {"speed", [](auto& c) { c.ChangeSpeed(0, 500); }, {"SPX=500;"}},
-        {"limits of Z", [](auto& c) { c.SetSoftLimits(2, 1000000, -1000000); }, {"FL,,1000000;BL,,-1000000;"}},
-        {"axis profile", [](auto& c) { c.SetAxisParameters(1, 0, 51, 100000, 100000, 1000000, 0); },
+        {"limits of Z",
+         [](auto& c) { c.SetSoftLimits(2, 1000000, -1000000); },
+         {"FL,,1000000;BL,,-1000000;"}},
+        {"axis profile",
+         [](auto& c) { c.SetAxisParameters(1, 0, 51, 100000, 100000, 1000000, 0); },
          {"SP,100000;AC,1000000;DC,1000000;", "SP?,?,?,?"}},
-        {"axis profile S-curve X", [](auto& c) { c.SetAxisParameters(0, 1, 51, 900, 900, 8000, 0); },
+        {"axis profile S-curve X",
+         [](auto& c) { c.SetAxisParameters(0, 1, 51, 900, 900, 8000, 0); },
          {"IT 1;SP900;AC8000;DC8000;", "SP?,?,?,?"}},
         {"line", [](auto& c) { c.LineMove(3, 0, 2000, -1000, 5, 6); }, {"LMXY;LI2000,-1000;LE;BGS"}},
-        {"line profile", [](auto& c) { c.SetLineParameters(1, 0, 100000, 100000, 400000, 0); },
+        {"line profile",
+         [](auto& c) { c.SetLineParameters(1, 0, 100000, 100000, 400000, 0); },
          {"VT1;VS100000;VA400000;VD400000"}},
         {"limits on",
          [](auto& c) {
@@ -86,11 +92,13 @@ TEST_F(GalilCard, OperationsSendTheirCommandTexts) {
              c.EnableSoftLimits();
          },
          {"FL1,2,3,2147483647;BL-1,-2,-3,-2147483647"}},
-        {"limits off", [](auto& c) { c.DisableSoftLimits(); },
+        {"limits off",
+         [](auto& c) { c.DisableSoftLimits(); },
          {"FL2147483647,2147483647,2147483647,2147483647;BL-2147483647,-2147483647,-2147483647,-2147483647"}},
         {"clear Z", [](auto& c) { c.ClearAxisPosition(2); }, {"DP,,0;DE,,0"}},
         {"clear all", [](auto& c) { c.ClearAllPositions(); }, {"DP0,0,0,0", "DE0,0,0,0"}},
-        {"stops", [](auto& c) {
+        {"stops",
+         [](auto& c) {
              c.StopAll();
              c.StopAxis(3);
              c.StopAxis(7);

@@ -80,7 +80,8 @@ TEST_F(OrvaneCard, PositionsAndDirectionsReachTheBoard) {
 
     // A reversed Z moves the other way, and only Z moves.
     card->IniMotor[2] = 1;
-    const std::int32_t x = board->LogicalPosition(0), y = board->LogicalPosition(1), z = board->LogicalPosition(2);
+    const std::int32_t x = board->LogicalPosition(0), y = board->LogicalPosition(1),
+                       z = board->LogicalPosition(2);
     ASSERT_TRUE(card->PointToPoint(2, 0, 500));
     RunUntilStopped(2000);
     EXPECT_EQ(board->LogicalPosition(2) - z, -500);
@@ -160,7 +161,7 @@ TEST_F(OrvaneCard, ARefusedExternalModeStopsAndResetsTheBoard) {
     for (const deviceio::LoggedRequest& r : deviceio::RequestLog())
         if (r.code == 0x222000 && r.input.size() >= 4) asked.push_back(r.input[2] | (r.input[3] << 8));
     ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(asked.back(), 0x8000);                  // the reset command,
+    EXPECT_EQ(asked.back(), 0x8000);                   // the reset command,
     EXPECT_EQ(asked[asked.size() - 2], 0x0700 | 0x26); // after the decelerating stop of X, Y, Z
 }
 

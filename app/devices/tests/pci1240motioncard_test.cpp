@@ -49,7 +49,8 @@ TEST_F(Pci1240Card, AnyBusyStatusButTwentyOneCountsAsStopped) {
         bool stopped;
         bool failed;
     };
-    for (const Case& c : {Case{0, true, false}, Case{21, false, false}, Case{5, true, true}, Case{-1, true, true}}) {
+    for (const Case& c :
+         {Case{0, true, false}, Case{21, false, false}, Case{5, true, true}, Case{-1, true, true}}) {
         SCOPED_TRACE(c.status);
         card->StatusFailed = false;
         ads::Log().ClearFaults();
@@ -98,7 +99,8 @@ TEST_F(Pci1240Card, PositionsAreSignedCountsOverPulsesPerMillimetre) {
 
 TEST_F(Pci1240Card, CallsCarryTheCardsArguments) {
     card->MoveXYDistance(1, 1, 1.0f, -0.5f, 0, 0);
-    EXPECT_EQ(ArgsOf(ads::Log(), "P1240MotLine"), (std::vector<std::vector<double>>{{3, 0, 2000, -1000, 0, 0}}));
+    EXPECT_EQ(ArgsOf(ads::Log(), "P1240MotLine"),
+              (std::vector<std::vector<double>>{{3, 0, 2000, -1000, 0, 0}}));
 
     ads::Log().Clear();
     card->EnableSoftLimits();
@@ -115,9 +117,9 @@ TEST_F(Pci1240Card, CallsCarryTheCardsArguments) {
     card->SetLineParameters(0, 100, 5000, 5000, 40000, 10000000);
     card->SetAxisParameters(4, 0, 51, 1, 1, 1, 1);
     card->SetSoftLimits(1, 900, -900);
-    EXPECT_EQ(ads::Log().Names(), (std::vector<std::string>{"P1240MotPtp", "P1240MotCmove", "P1240MotStop",
-                                                            "P1240MotAxisParaSet", "P1240SetCompPLimit",
-                                                            "P1240SetCompNLimit"}));
+    EXPECT_EQ(ads::Log().Names(),
+              (std::vector<std::string>{"P1240MotPtp", "P1240MotCmove", "P1240MotStop", "P1240MotAxisParaSet",
+                                        "P1240SetCompPLimit", "P1240SetCompNLimit"}));
     const auto calls = ads::Log().Calls();
     EXPECT_EQ(calls[0].args, (std::vector<double>{4, 0, -500, -500, -500, -500}));
     EXPECT_EQ(calls[1].args, (std::vector<double>{4, 0})); // reversed motor: direction 0 drives plus
@@ -126,8 +128,8 @@ TEST_F(Pci1240Card, CallsCarryTheCardsArguments) {
 }
 
 TEST_F(Pci1240Card, MovesBeyondThirtyTwoBitsAreRefusedWhole) {
-    card->MoveXYDistance(3, 0, 2e6f, 1.0f, 0, 0);            // 4e9 pulses
-    card->MoveXYDistance(3, 0, 1.0f, -2e6f, 0, 0);           // -4e9 pulses
+    card->MoveXYDistance(3, 0, 2e6f, 1.0f, 0, 0);  // 4e9 pulses
+    card->MoveXYDistance(3, 0, 1.0f, -2e6f, 0, 0); // -4e9 pulses
     card->MoveAxisDistance(0, 0, std::numeric_limits<float>::infinity());
     card->MoveAxisDistance(0, 0, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(ads::Log().Calls().empty());
@@ -150,8 +152,8 @@ TEST_F(Pci1240Card, ExternalDriveFollowsTheSelector) {
     ads::Log().Fail("P1240MotExtMode");
     ads::Log().Clear();
     EXPECT_TRUE(card->SelectExternalDriveAxis());
-    EXPECT_EQ(ads::Log().Names(),
-              (std::vector<std::string>{"P1240MotDI", "P1240MotDI", "P1240MotExtMode", "P1240MotStop", "P1240MotReset"}));
+    EXPECT_EQ(ads::Log().Names(), (std::vector<std::string>{"P1240MotDI", "P1240MotDI", "P1240MotExtMode",
+                                                            "P1240MotStop", "P1240MotReset"}));
     ads::SetInput(4, 0x0F);
     EXPECT_FALSE(card->SelectExternalDriveAxis());
 }

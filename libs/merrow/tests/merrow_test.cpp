@@ -59,7 +59,8 @@ TEST_F(MerrowBox, RequestBlocksCarryTheArgumentMostSignificantByteFirst) {
         ASSERT_EQ(log[k].input.size(), 10u);
         std::vector<std::uint8_t> bytes = log[k].input;
         bytes[5] = 0; // padding
-        EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 0, 0, 60, 0, 0, 0, 3, std::uint8_t(k == 0 ? 7 : 15)}));
+        EXPECT_EQ(bytes,
+                  (std::vector<std::uint8_t>{1, 2, 0, 0, 60, 0, 0, 0, 3, std::uint8_t(k == 0 ? 7 : 15)}));
     }
 }
 
@@ -209,11 +210,11 @@ TEST(MerrowDisplay, NineCharacters) {
         int decimals;
         const char* text;
     };
-    for (const Case& c : {Case{1.5f, 3, "    1.500"}, Case{-0.005f, 3, "   -0.005"}, Case{12.25f, 1, "     12.3"},
-                          Case{-0.4f, 0, "      -0."}, Case{0.0f, 3, "    0.000"}, Case{123.4f, 5, "123.40000"},
-                          Case{1e9f, 3, "*********"}, Case{-1234567.0f, 1, "*********"},
-                          Case{-123456.7f, 1, "-123456.7"}, Case{std::nanf(""), 2, "*********"},
-                          Case{1.0f, 9, "*********"}}) {
+    for (const Case& c :
+         {Case{1.5f, 3, "    1.500"}, Case{-0.005f, 3, "   -0.005"}, Case{12.25f, 1, "     12.3"},
+          Case{-0.4f, 0, "      -0."}, Case{0.0f, 3, "    0.000"}, Case{123.4f, 5, "123.40000"},
+          Case{1e9f, 3, "*********"}, Case{-1234567.0f, 1, "*********"}, Case{-123456.7f, 1, "-123456.7"},
+          Case{std::nanf(""), 2, "*********"}, Case{1.0f, 9, "*********"}}) {
         SCOPED_TRACE(c.value);
         char text[10];
         EXPECT_STREQ(qmz_Display_X(c.value, c.decimals, text), c.text);

@@ -120,7 +120,7 @@ TEST_F(OstrelCard, ReferenceZeroRestartsTheCountAtTheMark) {
     EXPECT_TRUE(board->MarkArmed(1));
     float y = 1;
     ASSERT_TRUE(Pci_Read_Position(1, &y));
-    EXPECT_EQ(y, 0.0f); // held until the mark
+    EXPECT_EQ(y, 0.0f);           // held until the mark
     machine.MoveTo(Axis::Y, 1.0); // the mark is at 0.5
     clock->Advance(1000);
     ASSERT_TRUE(Pci_Read_Position(1, &y));
