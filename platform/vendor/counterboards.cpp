@@ -270,4 +270,15 @@ deviceio::DeviceId InstallPciCounterBoard(const std::shared_ptr<PciCounterBoard>
     return deviceio::RegisterInterface(kPciCounterClass, board);
 }
 
+SimulatedScaleBoards::SimulatedScaleBoards(sim::Machine& machine)
+    : box_(std::make_shared<UsbScaleBox>(machine)), pci_(std::make_shared<PciCounterBoard>(machine)) {
+    boxId_ = InstallUsbScaleBox(box_, 0);
+    pciId_ = InstallPciCounterBoard(pci_);
+}
+
+SimulatedScaleBoards::~SimulatedScaleBoards() {
+    deviceio::Unregister(boxId_);
+    deviceio::Unregister(pciId_);
+}
+
 } // namespace tavro::vendor

@@ -80,4 +80,19 @@ private:
 
 deviceio::DeviceId InstallPciCounterBoard(const std::shared_ptr<PciCounterBoard>& board);
 
+// The scale boards of the simulated machine, registered while this object lives: the USB box as
+// "ezusb-0" and the PCI counter card, so either reader type finds its board.
+class SimulatedScaleBoards {
+public:
+    explicit SimulatedScaleBoards(sim::Machine& machine);
+    ~SimulatedScaleBoards();
+    SimulatedScaleBoards(const SimulatedScaleBoards&) = delete;
+    SimulatedScaleBoards& operator=(const SimulatedScaleBoards&) = delete;
+
+private:
+    std::shared_ptr<UsbScaleBox> box_;
+    std::shared_ptr<PciCounterBoard> pci_;
+    deviceio::DeviceId boxId_ = 0, pciId_ = 0;
+};
+
 } // namespace tavro::vendor
