@@ -45,11 +45,11 @@ bool JxTool::ConvertFrame() {
            greyImage.GetHeight() == colourFrame->GetHeight();
 }
 
-void JxTool::ClampIntoView(int& x, int& y, int margin) const {
+void JxTool::ClampIntoView(int& x, int& y, int low, int highMargin) const {
     const int width = view ? view->Width() : 0;
     const int height = view ? view->Height() : 0;
-    x = std::min(std::max(x, margin), width - margin);
-    y = std::min(std::max(y, margin), height - margin);
+    x = std::min(std::max(x, low), width - highMargin);
+    y = std::min(std::max(y, low), height - highMargin);
 }
 
 TCanvas* JxTool::ViewCanvas() const {

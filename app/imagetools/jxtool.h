@@ -65,8 +65,9 @@ protected:
     void ToImage(TImgPoint& point) const;
     // The grey work image from the colour frame; false when there is no frame to convert.
     bool ConvertFrame();
-    // The mouse position held `margin` pixels inside the view.
-    void ClampIntoView(int& x, int& y, int margin) const;
+    // The mouse position raised to at least `low` and lowered to at most the view's width and
+    // height less `highMargin`, in that order.
+    void ClampIntoView(int& x, int& y, int low, int highMargin) const;
     // The view's canvas, null without a view.
     TCanvas* ViewCanvas() const;
     // Sets the gradient threshold and the scan line (ends truncated toward zero), measures both

@@ -2,16 +2,11 @@
 // The seven interactive image tools (codes 25 to 31). The engine holds one of each by value and
 // the measuring interaction drives the selected one.
 
+#include "arcmeasure.h"
 #include "circlemeasure.h"
 #include "jxtool.h"
 #include "linemeasure.h"
 #include "pointmeasure.h"
-
-class JxArcMeasure : public JxTool {
-public:
-    TImgArc resultArc;
-    void MouseMove(int x, int y);
-};
 
 class JxEllipseMeasure : public JxTool {
 public:

@@ -138,7 +138,7 @@ void JxLineMeasure::MouseMove(int x, int y) {
 }
 
 void JxLineMeasure::DragTo(int x, int y) {
-    ClampIntoView(x, y, kDragMargin);
+    ClampIntoView(x, y, kDragMargin, kDragMargin);
     if (grabbedHandle == 1 || grabbedHandle == 2) {
         TImgPoint& moved = anchors[grabbedHandle - 1];
         moved.PixelX = x;

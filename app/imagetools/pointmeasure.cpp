@@ -74,7 +74,7 @@ void JxPointMeasure::MouseMove(int x, int y) {
 }
 
 void JxPointMeasure::DragAnchor(int x, int y) {
-    ClampIntoView(x, y, kDragMargin);
+    ClampIntoView(x, y, kDragMargin, kDragMargin);
     if (grabbedHandle == 1 || grabbedHandle == 2) {
         TImgPoint& moved = anchors[grabbedHandle - 1];
         TImgPoint& other = anchors[2 - grabbedHandle];

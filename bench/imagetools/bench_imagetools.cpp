@@ -148,6 +148,55 @@ void BM_CircleSearchAndFits(benchmark::State& state) {
 }
 BENCHMARK(BM_CircleSearchAndFits)->Unit(benchmark::kMillisecond);
 
+// Arc tool: a quarter of the disc's edge, across 0 degrees.
+void PlaceArcTool(JxArcMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (auto [x, y] : {std::pair(1241, 459), std::pair(1300, 600), std::pair(1241, 741)})
+        tooltest::Click(tool, x, y);
+}
+
+// A measured arc of 500 px radius and 90 degrees, as shown after the measurement.
+void BM_ArcDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    tool.resultArc.Center = b.camera.Point(800, 600);
+    tool.resultArc.Radius = 500 * 0.005;
+    tool.resultArc.FirstPointAngle = -45;
+    tool.resultArc.SecondPointAngle = 45;
+    tool.resultArc.ArcAngle = 90;
+    tool.ClearMarks();
+    tool.releaseMarks[6] = true;
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_ArcDraw)->Unit(benchmark::kMicrosecond);
+
+// The completed outline: arc, dashed band edges, radial ends, squares and the arrow.
+void BM_ArcDrawOutline(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_ArcDrawOutline)->Unit(benchmark::kMicrosecond);
+
+void BM_ArcSearchAndFits(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    const TImgArc outline = tool.outlineArc;
+    for (auto _ : state) {
+        tool.outlineArc = outline; // the search's second fit turns the outline's angles to stage
+        benchmark::DoNotOptimize(tool.SearchEdges());
+        state.counters["points"] = static_cast<double>(tool.fitPoints.size());
+        tool.edgePoints.clear();
+        tool.fitPoints.clear();
+    }
+}
+BENCHMARK(BM_ArcSearchAndFits)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -75,12 +75,12 @@ TEST_F(CircleTool, DragsOfRingEdgesAndAnchors) {
     tool.MouseUp(390, 150, kLeft);
     EXPECT_TRUE(tool.releaseMarks[5]);
 
-    tool.MouseDown(150, 102, kLeft); // anchor 1 at its grab offset
-    tool.MouseMove(160, 112);
+    tool.MouseDown(152, 101, kLeft); // anchor 1 at its grab offset
+    tool.MouseMove(162, 111);
     EXPECT_EQ(tool.anchors[0].PixelX, 160);
     EXPECT_EQ(tool.anchors[0].PixelY, 110);
     EXPECT_EQ(tool.anchors[0].RealX, camera.Point(160, 110).RealX);
-    tool.MouseUp(160, 112, kLeft);
+    tool.MouseUp(162, 111, kLeft);
     EXPECT_TRUE(tool.releaseMarks[4]);
 
     // An inner edge of a circle of r 10: the width tops out at r - 8.
