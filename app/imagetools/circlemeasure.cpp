@@ -245,11 +245,7 @@ void JxCircleMeasure::DrawResultCircle(TCanvas& canvas, TImgCircle circle) {
     }
     canvas.LineTo(RoundedPixel(first.PixelX), RoundedPixel(first.PixelY));
     canvas.Pen.Color = clRed;
-    const double cx = circle.Center.PixelX, cy = circle.Center.PixelY;
-    canvas.MoveTo(CanvasPixel(cx - 3), CanvasPixel(cy));
-    canvas.LineTo(CanvasPixel(cx + 3), CanvasPixel(cy));
-    canvas.MoveTo(CanvasPixel(cx), CanvasPixel(cy - 3));
-    canvas.LineTo(CanvasPixel(cx), CanvasPixel(cy + 3));
+    DrawCentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
 }
 
 void JxCircleMeasure::Draw(TCanvas& canvas) {

@@ -4,15 +4,10 @@
 
 #include "arcmeasure.h"
 #include "circlemeasure.h"
+#include "ellipsemeasure.h"
 #include "jxtool.h"
 #include "linemeasure.h"
 #include "pointmeasure.h"
-
-class JxEllipseMeasure : public JxTool {
-public:
-    TImgEllipse resultEllipse;
-    void MouseMove(int x, int y);
-};
 
 class JxPointGroupMeasure : public JxTool {
 public:

@@ -191,3 +191,10 @@ void DrawCross(TCanvas& canvas, const TCalibrate* calibration, TImgPoint point) 
     canvas.MoveTo(RoundedPixel(x), RoundedPixel(y - 3));
     canvas.LineTo(RoundedPixel(x), RoundedPixel(y + 3));
 }
+
+void DrawCentreCross(TCanvas& canvas, double x, double y) {
+    canvas.MoveTo(CanvasPixel(x - 3), CanvasPixel(y));
+    canvas.LineTo(CanvasPixel(x + 3), CanvasPixel(y));
+    canvas.MoveTo(CanvasPixel(x), CanvasPixel(y - 3));
+    canvas.LineTo(CanvasPixel(x), CanvasPixel(y + 3));
+}

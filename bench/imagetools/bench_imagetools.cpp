@@ -9,21 +9,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace {
 
 namespace sim = tavro::sim;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
+constexpr double kEllipseAngle = 20 * 3.14159265358979 / 180;
 
 // Dark shapes on a bright table, blurred and noisy like the camera's picture: a bar whose left
-// edge lies at x 300 (rows 200 to 1000) and a disc of 200 px radius about (1100, 600).
+// edge lies at x 300 (rows 200 to 1000), a disc of 200 px radius about (1100, 600) and an
+// ellipse of 150 x 100 px at 20 degrees about (700, 950).
 sim::Scene BenchScene(const tooltest::Camera& camera) {
     sim::Scene scene;
     scene.background = sim::Colour::Gray(205);
     const sim::Vec2 bar = camera.Table(400 - 0.5, 600 - 0.5), disc = camera.Table(1100, 600);
     scene.shapes.push_back(sim::Shape::Rectangle(bar, 1.0, 4.0, 0.0, sim::Colour::Gray(45)));
     scene.shapes.push_back(sim::Shape::Disc(disc, 1.0, sim::Colour::Gray(45)));
+    scene.shapes.push_back(sim::Shape::Ellipse(camera.Table(700, 950), 0.75, 0.5, kEllipseAngle, sim::Colour::Gray(45)));
     return scene;
 }
 
@@ -196,6 +201,40 @@ void BM_ArcSearchAndFits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArcSearchAndFits)->Unit(benchmark::kMillisecond);
+
+// Ellipse tool: five anchors on the ellipse (table angle 20 degrees is -20 on screen).
+void PlaceEllipseTool(JxEllipseMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int i = 0; i < 5; ++i) {
+        const double t = 2 * 3.14159265358979 * i / 5, u = 150 * std::cos(t), v = 100 * std::sin(t);
+        const double x = 700 + u * std::cos(-kEllipseAngle) - v * std::sin(-kEllipseAngle);
+        const double y = 950 + u * std::sin(-kEllipseAngle) + v * std::cos(-kEllipseAngle);
+        tooltest::Click(tool, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    }
+}
+
+// The band picture of the completed outline, with its three conic refits and the arrow.
+void BM_EllipseDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEllipseMeasure tool;
+    PlaceEllipseTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_EllipseDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_EllipseSearchAndFits(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEllipseMeasure tool;
+    PlaceEllipseTool(tool, b);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tool.SearchEdges());
+        state.counters["points"] = static_cast<double>(tool.keptPoints.size());
+        tool.edgeCandidates.clear();
+        tool.keptPoints.clear();
+    }
+}
+BENCHMARK(BM_EllipseSearchAndFits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
