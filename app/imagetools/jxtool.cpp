@@ -83,11 +83,32 @@ bool WithinReach(const TImgPoint& point, double x, double y, double reach) {
     return std::hypot(x - point.PixelX, y - point.PixelY) <= reach;
 }
 
+void JxTool::DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX,
+                             double& arrowY) {
+    ToImage(c1);
+    ToImage(c2);
+    ToImage(anchors[0]);
+    ToImage(anchors[1]);
+    arrowX = (c1.PixelX + c2.PixelX) / 2;
+    arrowY = (c1.PixelY + c2.PixelY) / 2;
+    const TImgPoint& a = anchors[from];
+    const TImgPoint& b = anchors[1 - from];
+    DrawArrow(canvas, arrowX, arrowY, -std::atan2(b.PixelY - a.PixelY, b.PixelX - a.PixelX) * 180 / kToolPi);
+}
+
 double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y) {
     const double dx = b.PixelX - a.PixelX, dy = b.PixelY - a.PixelY;
     const double length = std::hypot(dx, dy);
     if (length == 0) return std::fabs(x - a.PixelX);
     return std::fabs(dx * (y - a.PixelY) - dy * (x - a.PixelX)) / length;
+}
+
+void AxisStep(double dx, double dy, double& ux, double& uy) {
+    const double tx = std::trunc(dx), ty = std::trunc(dy);
+    const double phi = tx == 0 && ty == 0 ? std::atan2(std::fabs(dy), std::fabs(dx))
+                                          : std::atan2(std::fabs(ty), std::fabs(tx));
+    ux = (dx > 0 ? 1 : -1) * std::cos(phi);
+    uy = (dy > 0 ? 1 : -1) * std::sin(phi);
 }
 
 bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y) {

@@ -75,6 +75,10 @@ protected:
     // kind the nearest (the later of equally near ones), then the falling edge unless the rising
     // one is strictly nearer. Null when the line shows no edge.
     const KzEdge* NearestEdgeOnLine(double x1, double y1, double x2, double y2);
+    // The scan arrow of a straight band: at the middle of the long side c1-c2, pointing across
+    // the band, square to the axis from anchor `from` to the other anchor (angle -psi). Maps the
+    // two corners and both anchors to the image in place.
+    void DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX, double& arrowY);
 };
 
 // Whether (x, y) lies within `reach` pixels of the point's stored pixel position.
@@ -84,6 +88,10 @@ bool WithinReach(const TImgPoint& point, double x, double y, double reach);
 // b, in vector form so that axes vertical up to rounding keep their accuracy; |x - a.x| when a
 // and b coincide.
 double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y);
+// The unit step of scan lines along an oblique axis of offset (dx, dy): the direction of the
+// offsets truncated to whole pixels (the exact ones when both truncate to nothing), with their
+// signs.
+void AxisStep(double dx, double dy, double& ux, double& uy);
 // Whether the foot of the perpendicular from (x, y) falls between a and b, ends included.
 bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y);
 // Whether (x, y) lies on a long edge of the band of half-width w about the segment a-b: beside

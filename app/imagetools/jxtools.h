@@ -4,19 +4,8 @@
 
 #include "arcmeasure.h"
 #include "circlemeasure.h"
+#include "edgepointmeasure.h"
 #include "ellipsemeasure.h"
-#include "jxtool.h"
 #include "linemeasure.h"
+#include "pointgroupmeasure.h"
 #include "pointmeasure.h"
-
-class JxPointGroupMeasure : public JxTool {
-public:
-    TImgPointGroup resultGroup;
-    void MouseMove(int x, int y);
-};
-
-class JxEdgePointMeasure : public JxTool {
-public:
-    TImgPoint resultPoint;
-    void MouseMove(int x, int y);
-};

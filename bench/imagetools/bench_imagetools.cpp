@@ -236,6 +236,56 @@ void BM_EllipseSearchAndFits(benchmark::State& state) {
 }
 BENCHMARK(BM_EllipseSearchAndFits)->Unit(benchmark::kMillisecond);
 
+// Point-group tool: an 800-px axis along the bar's left edge.
+void PlacePointGroupTool(JxPointGroupMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int y : {200, 1000})
+        tooltest::Click(tool, 300, y);
+}
+
+// The found points of a search shown as pixels: 2,000 of them.
+void BM_PointGroupDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointGroupMeasure tool;
+    PlacePointGroupTool(tool, b);
+    for (int i = 0; i < 2000; ++i)
+        tool.resultGroup.Points.push_back(b.camera.Point(300 + i % 7, 100 + i / 2.0));
+    tool.ClearMarks();
+    tool.Request(4) = true;
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_PointGroupDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PointGroupSearch(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointGroupMeasure tool;
+    PlacePointGroupTool(tool, b);
+    for (auto _ : state) {
+        tool.SearchEdges(1);
+        benchmark::DoNotOptimize(tool.BuildResultGroup());
+        state.counters["points"] = static_cast<double>(tool.edgeCandidates.size());
+        tool.edgeCandidates.clear();
+    }
+}
+BENCHMARK(BM_PointGroupSearch)->Unit(benchmark::kMillisecond);
+
+// Edge-point tool: A on the bar's left edge, B 100 px left of it (axis 200 px, half-width 30).
+void BM_EdgePointSearch(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEdgePointMeasure tool;
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    tooltest::Click(tool, 300, 600);
+    tooltest::Click(tool, 200, 600);
+    for (auto _ : state) {
+        tool.SearchEdges(2);
+        benchmark::DoNotOptimize(tool.ChooseEdgePoint());
+        state.counters["points"] = static_cast<double>(tool.edgeCandidates.size());
+        tool.edgeCandidates.clear();
+    }
+}
+BENCHMARK(BM_EdgePointSearch)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "toolgeometry.h"
 
+#include "jxtool.h"
+
 #include "imagerecords.h"
 #include "tooltest.h"
 
@@ -115,6 +117,22 @@ TEST(FitCircleInPixels, WritesOnlyThePixelCentreAndRadius) {
     EXPECT_EQ(circle.Center.RealY, 2);
     EXPECT_EQ(circle.Radius, 3);
     EXPECT_EQ(circle.Diameter, 6);
+}
+
+TEST(ToolCursors, SizingCursorsAtTheBandBoundaries) {
+    const std::pair<double, TCursor> directions[] = {
+        {0, crSizeNS},    {5, crSizeNS},      {-5, crSizeNS},     {5.01, crSizeNESW}, {-5.01, crSizeNWSE},
+        {85, crSizeWE},   {95, crSizeWE},     {-85, crSizeWE},    {-95, crSizeWE},    {84.99, crSizeNESW},
+        {95.01, crSizeNWSE}, {-95.01, crSizeNESW}, {175, crSizeNS}, {-175, crSizeNS}, {180, crSizeNS}};
+    for (auto [t, cursor] : directions)
+        EXPECT_EQ(SizeCursorForDirection(t), cursor) << t;
+    const double q = kToolPi / 4;
+    const std::pair<double, TCursor> polar[] = {{0, crSizeWE},       {0.5 * q, crSizeWE}, {q, crSizeNWSE},
+                                                {2 * q, crSizeNS},   {3 * q, crSizeNESW}, {4 * q, crSizeWE},
+                                                {5 * q, crSizeNWSE}, {6 * q, crSizeNS},   {7 * q, crSizeNESW},
+                                                {7.6 * q, crSizeWE}};
+    for (auto [t, cursor] : polar)
+        EXPECT_EQ(SizeCursorForPolarAngle(t), cursor) << t;
 }
 
 TEST(RotateAroundCentre, TurnsCounterClockwiseOnScreenAboutTheTruncatedCentre) {
