@@ -89,14 +89,14 @@ private:
 
 } // namespace
 
-void TMeasure::FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const {
+std::uint32_t TMeasure::FindBoundaryCurves(std::vector<TBoundaryCurve>& curves, unsigned char limit) const {
     curves.clear();
-    if (!HasRegion()) return;
+    if (!HasRegion()) return 0;
     KzROIBW8& region = const_cast<KzROIBW8&>(GrayRoi);
     region.Refresh();
     const int w = region.GetWidth();
     const int h = region.GetHeight();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return 0;
     // The region is RoiWidth x RoiHeight; its own size keeps every index inside it.
     const auto onBorder = [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1; };
 
@@ -106,10 +106,10 @@ void TMeasure::FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const {
     KzImage ops;
     ops.Fill(&boundary, 0);
     KzObject analyser;
-    const unsigned char limit = static_cast<unsigned char>(Threshold & 0xFF);
     AnalyseAbove(analyser, &region, limit, MinBlobArea);
     const TEdgeMask edges(region, limit);
-    for (std::uint32_t i = 0, n = analyser.GetCount(); i < n; ++i) {
+    const std::uint32_t kept = analyser.GetCount();
+    for (std::uint32_t i = 0; i < kept; ++i) {
         const KzBlob* blob = analyser.GetObject(i);
         if (!blob || edges.Count(*blob) <= kMinOutlinePixels) continue;
         // The run's pixels off the region's border; the mask holds 0 or 1.
@@ -142,6 +142,7 @@ void TMeasure::FindBoundaryCurves(std::vector<TBoundaryCurve>& curves) const {
             if (!onBorder(x, y)) curve.pixels.push_back({x, y});
         }
     }
+    return kept;
 }
 
 void TMeasure::PointInRectangle() {

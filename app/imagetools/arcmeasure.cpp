@@ -164,6 +164,7 @@ void JxArcMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxArcMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 2 && anchors.size() >= 2) {
         std::vector<TImgPoint> band = {anchors[0], anchors[1], PointAt(x, y)};
         if (calibration) calibration->PointsToStage(band);

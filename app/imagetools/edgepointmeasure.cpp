@@ -76,6 +76,7 @@ void JxEdgePointMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxEdgePointMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) RubberBand(x, y);
     if (anchorCount != 2 || anchors.size() < 2) return;
     SetCursor(HoverCursor(x, y, OnEdge(x, y)));

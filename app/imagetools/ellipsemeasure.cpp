@@ -254,6 +254,7 @@ void JxEllipseMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxEllipseMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 4 && anchors.size() >= 4) {
         std::vector<TImgPoint> preview(anchors.begin(), anchors.begin() + 4);
         preview.push_back(PointAt(x, y));

@@ -18,6 +18,10 @@ void JxTool::AttachFrame(KzImageC24* frame, TImage* liveView, TCalibrate* calibr
     cursor = screenCursor;
 }
 
+void JxTool::NoteHover(int x, int y) {
+    if (anchorCount == 0 && !dragging) cursorPoint = PointAt(x, y);
+}
+
 void JxTool::SetCursor(TCursor id) const {
     if (cursor) *cursor = id;
 }

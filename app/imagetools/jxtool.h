@@ -56,6 +56,9 @@ protected:
     JxTool(const JxTool&) = delete;
     JxTool& operator=(const JxTool&) = delete;
 
+    // With no outline under way a move only notes where the pointer is (nothing is drawn from
+    // it then); every tool's MouseMove starts with it.
+    void NoteHover(int x, int y);
     // Stores the four references (the state is each tool's own).
     void AttachFrame(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor);
     void SetCursor(TCursor id) const;

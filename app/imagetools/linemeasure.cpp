@@ -118,6 +118,7 @@ void JxLineMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxLineMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) {
         ClearMarks();
         cursorPoint = PointAt(x, y);

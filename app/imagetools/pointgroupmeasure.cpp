@@ -61,6 +61,7 @@ void JxPointGroupMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxPointGroupMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) RubberBand(x, y);
     if (anchorCount != 2 || anchors.size() < 2) return;
     SetCursor(HoverCursor(x, y, OnBandEdge(anchors[0], anchors[1], halfWidth, x, y)));

@@ -60,6 +60,7 @@ void JxPointMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxPointMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) {
         ClearMarks();
         moveMarks[0] = true;

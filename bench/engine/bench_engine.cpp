@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "scene.h"
+#include "services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,118 @@ void BM_PointInRectangle(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(engine.Points.size());
 }
 BENCHMARK(BM_PointInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// 2,000 contour points of the part moved onto their edges (eight scan lines each).
+void BM_SubPixelRefine2000(benchmark::State& state) {
+    TMeasure engine;
+    Prepare(engine, 1, PartFrame());
+    engine.RunTool();
+    std::vector<TImgPoint> contour(engine.Points.begin(), engine.Points.begin() + 2000);
+    int refined = 0;
+    for (auto _ : state) {
+        refined = 0;
+        for (TImgPoint point : contour)
+            refined += engine.SubPixelRefine(point, 2);
+        benchmark::DoNotOptimize(refined);
+    }
+    state.counters["refined"] = refined;
+}
+BENCHMARK(BM_SubPixelRefine2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A tool on a frame of one scene: rendered once, binarised once, the tool timed.
+template <std::int8_t Code> void RunToolOn(benchmark::State& state, const Scene& scene) {
+    KzImageC24 frame;
+    Render(scene, frame);
+    TMeasure engine;
+    TCalibrate calibration;
+    const View view = FrameView();
+    const double a[6] = {0.01, 0, view.centre.x - 7.995, 0, -0.01, view.centre.y + 5.995};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    engine.Calibration = &calibration;
+    Prepare(engine, Code, frame);
+    tavro::BeepHandler quiet = tavro::SetBeepHandler([](int, int) {});
+    for (auto _ : state) {
+        engine.RunTool();
+        benchmark::ClobberMemory();
+    }
+    tavro::SetBeepHandler(quiet);
+    state.counters["records"] = static_cast<double>(engine.RegressionLines.size() + engine.Arcs.size() +
+                                                    engine.Circles.size() + engine.Ellipses.size());
+}
+
+// One straight edge across the frame, 7 degrees to the rows.
+void BM_LineInRectangle(benchmark::State& state) {
+    RunToolOn<2>(state, Scene{Colour::Gray(205), {Shape::HalfPlane({0, 0.3}, 0.122, Colour::Gray(45))}});
+}
+BENCHMARK(BM_LineInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A disc of r 300 px.
+void BM_ArcInRectangle(benchmark::State& state) {
+    RunToolOn<3>(state, Scene{Colour::Gray(205), {Shape::Disc({0.4, -0.2}, 3.0, Colour::Gray(45))}});
+}
+BENCHMARK(BM_ArcInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// 50 views of 1,000 contour points each into the lock list (fresh positions every view), after
+// a fit phase has emptied it, as in operation.
+void BM_CollectLockPoints(benchmark::State& state) {
+    std::vector<TImgPoint> view(1000);
+    TMeasure engine;
+    for (auto _ : state) {
+        engine.LockPoints.clear();
+        for (int v = 0; v < 50; ++v)
+            for (int i = 0; i < 1000; ++i) {
+                view[i].RealX = 0.01 * i + 3.7 * v;
+                view[i].RealY = 0.001 * i * i - 1.1 * v;
+                engine.AppendLockPoint(view[i]);
+            }
+        benchmark::DoNotOptimize(engine.LockPoints.data());
+    }
+}
+BENCHMARK(BM_CollectLockPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The object circle tool clicked in a disc of r 100 px (the frame binarised whole, as for code 9).
+void BM_ObjectOfCircle(benchmark::State& state) {
+    KzImageC24 frame;
+    Render(Scene{Colour::Gray(45), {Shape::Disc({0.3, 0.2}, 1.0, Colour::Gray(205))}}, frame);
+    TMeasure engine;
+    TCalibrate calibration;
+    const double a[6] = {0.01, 0, -7.995, 0, -0.01, 5.995};
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = a[i];
+    engine.Calibration = &calibration;
+    engine.ToolCode = 9;
+    engine.BinariseOn = true;
+    engine.SetRoi(830, 580, 830, 580);
+    tavro::BeepHandler quiet = tavro::SetBeepHandler([](int, int) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.BinariseColourFrame(frame, false);
+        state.ResumeTiming();
+        engine.RunTool();
+    }
+    tavro::SetBeepHandler(quiet);
+    state.counters["records"] = static_cast<double>(engine.Circles.size());
+}
+BENCHMARK(BM_ObjectOfCircle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The circle tool on a plate larger than the region with nine holes of r 40 px.
+void BM_CircleInRectangle(benchmark::State& state) {
+    Scene scene{Colour::Gray(45), {Shape::Rectangle({0, 0}, 20, 15, 0, Colour::Gray(205))}};
+    for (int row = -1; row <= 1; ++row)
+        for (int col = -1; col <= 1; ++col)
+            scene.shapes.push_back(
+                Shape::Disc({1.5 * col + 0.013, 1.3 * row - 0.021}, 0.4, Colour::Gray(45)));
+    RunToolOn<5>(state, scene);
+}
+BENCHMARK(BM_CircleInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The ellipse tool on one ellipse of 300 x 200 px.
+void BM_EllipseInRectangle(benchmark::State& state) {
+    RunToolOn<6>(state,
+                 Scene{Colour::Gray(45), {Shape::Ellipse({0.2, -0.3}, 1.5, 1.0, 0.4, Colour::Gray(205))}});
+}
+BENCHMARK(BM_EllipseInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 
