@@ -80,7 +80,8 @@ void JxArcMeasure::ComputeOutlineAngles(const std::vector<TImgPoint>& three, dou
     SetAngles(a[0], a[1], a[2]);
 }
 
-void JxArcMeasure::ComputeOutlineAnglesInStage(const std::vector<TImgPoint>& three, double centreX, double centreY) {
+void JxArcMeasure::ComputeOutlineAnglesInStage(const std::vector<TImgPoint>& three, double centreX,
+                                               double centreY) {
     double a[3] = {outlineArc.FirstPointAngle, midAngle, outlineArc.SecondPointAngle};
     for (int i = 0; i < 3; ++i)
         OffsetAngle(three[i].RealX - centreX, three[i].RealY - centreY, a[i]);
@@ -249,8 +250,9 @@ std::vector<JxArcMeasure::ScanLine> JxArcMeasure::LayScanLines() const {
 bool JxArcMeasure::SearchEdges() {
     if (!ConvertFrame()) return false;
     for (const ScanLine& line : LayScanLines()) {
-        const KzEdge* edge = searchOutward ? NearestEdgeOnLine(line.innerX, line.innerY, line.outerX, line.outerY)
-                                           : NearestEdgeOnLine(line.outerX, line.outerY, line.innerX, line.innerY);
+        const KzEdge* edge = searchOutward
+                                 ? NearestEdgeOnLine(line.innerX, line.innerY, line.outerX, line.outerY)
+                                 : NearestEdgeOnLine(line.outerX, line.outerY, line.innerX, line.innerY);
         if (edge) edgePoints.push_back(PointAt(edge->x, edge->y));
     }
     if (!FitArc(edgePoints, resultArc)) return false;
@@ -278,8 +280,8 @@ void JxArcMeasure::Draw() {
     if (TCanvas* canvas = ViewCanvas()) Draw(*canvas);
 }
 
-void JxArcMeasure::DrawArcBand(TCanvas& canvas, bool drawAnchors, bool centreArc, bool bandEdges, TColor colour,
-                               int count) {
+void JxArcMeasure::DrawArcBand(TCanvas& canvas, bool drawAnchors, bool centreArc, bool bandEdges,
+                               TColor colour, int count) {
     if (calibration) calibration->ArcToImage(outlineArc);
     const double cx = outlineArc.Center.PixelX, cy = outlineArc.Center.PixelY, r = outlineArc.PixelRadius;
     const double s = outlineArc.FirstPointAngle, e = outlineArc.SecondPointAngle;
@@ -293,13 +295,14 @@ void JxArcMeasure::DrawArcBand(TCanvas& canvas, bool drawAnchors, bool centreArc
     canvas.Pen.Mode = pmCopy;
     if (centreArc)
         canvas.Arc(RoundedPixel(cx - r), RoundedPixel(cy - r), RoundedPixel(cx + r), RoundedPixel(cy + r),
-                   RoundedPixel(px(r, s)), RoundedPixel(py(r, s)), RoundedPixel(px(r, e)), RoundedPixel(py(r, e)));
+                   RoundedPixel(px(r, s)), RoundedPixel(py(r, s)), RoundedPixel(px(r, e)),
+                   RoundedPixel(py(r, e)));
     if (bandEdges) {
         canvas.Pen.Style = psDash;
         for (double rho : {ro, ri})
-            canvas.Arc(RoundedPixel(cx - rho), RoundedPixel(cy - rho), RoundedPixel(cx + rho), RoundedPixel(cy + rho),
-                       CanvasPixel(px(rho, s)), CanvasPixel(py(rho, s)), CanvasPixel(px(rho, e)),
-                       CanvasPixel(py(rho, e)));
+            canvas.Arc(RoundedPixel(cx - rho), RoundedPixel(cy - rho), RoundedPixel(cx + rho),
+                       RoundedPixel(cy + rho), CanvasPixel(px(rho, s)), CanvasPixel(py(rho, s)),
+                       CanvasPixel(px(rho, e)), CanvasPixel(py(rho, e)));
         for (double theta : {s, e}) {
             canvas.MoveTo(CanvasPixel(px(ro, theta)), CanvasPixel(py(ro, theta)));
             canvas.LineTo(CanvasPixel(px(ri, theta)), CanvasPixel(py(ri, theta)));
@@ -334,8 +337,8 @@ void JxArcMeasure::DrawResultArc(TCanvas& canvas, TImgArc arc) {
     TImgPoint q = at(a);
     canvas.MoveTo(RoundedPixel(q.PixelX), RoundedPixel(q.PixelY));
     const double chord = calibration ? calibration->LengthToStage(3.0) : 3.0;
-    if (!AllFinite({x, y, radius, chord, arc.ArcAngle}) || std::fabs(chord - radius) <= 1e-6 || radius <= 1e-6 ||
-        chord <= 1e-6)
+    if (!AllFinite({x, y, radius, chord, arc.ArcAngle}) || std::fabs(chord - radius) <= 1e-6 ||
+        radius <= 1e-6 || chord <= 1e-6)
         return;
     const double sweep = arc.ArcAngle * (1.0 / 180) * kToolPi;
     // Steps of 3 pixels of stage length; a nearly straight edge fits a huge arc, which keeps to a
@@ -364,6 +367,7 @@ void JxArcMeasure::DrawResultArc(TCanvas& canvas, TImgArc arc) {
 
 void JxArcMeasure::Draw(TCanvas& canvas) {
     DrawMarks(
-        canvas, 2, [&](bool band, TColor colour, int count) { DrawArcBand(canvas, true, true, band, colour, count); },
+        canvas, 2,
+        [&](bool band, TColor colour, int count) { DrawArcBand(canvas, true, true, band, colour, count); },
         [&](ArrowKind kind) { DrawArrowOf(canvas, kind); }, [&] { DrawResultArc(canvas, resultArc); });
 }

@@ -61,7 +61,8 @@ private:
     void SetAngles(double start, double mid, double end);
     bool EdgesGrabbable(int x, int y) const;
     void DragTo(int x, int y);
-    void DrawArcBand(TCanvas& canvas, bool drawAnchors, bool centreArc, bool bandEdges, TColor colour, int count);
+    void DrawArcBand(TCanvas& canvas, bool drawAnchors, bool centreArc, bool bandEdges, TColor colour,
+                     int count);
     void DrawArrowOf(TCanvas& canvas, ArrowKind kind);
     void DrawResultArc(TCanvas& canvas, TImgArc arc);
 };

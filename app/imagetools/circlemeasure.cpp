@@ -15,7 +15,6 @@ constexpr int kDragMargin = 2;
 // The fitted circle is drawn as chords of about 3 pixels, at most this many per frame.
 constexpr double kMaxChords = 4096;
 
-
 } // namespace
 
 void JxCircleMeasure::InitialState() {
@@ -29,7 +28,8 @@ void JxCircleMeasure::InitialState() {
     releaseCount = 0;
 }
 
-void JxCircleMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxCircleMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                             TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     InitialState();
 }
@@ -60,7 +60,8 @@ void JxCircleMeasure::MouseDown(int x, int y, int button) {
         anchorCount = 0;
     }
     if (button != 0 || anchorCount != 3 || anchors.size() < 3) return;
-    const int handle = Grab(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius, true);
+    const int handle =
+        Grab(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius, true);
     if (handle == 4) scanDirection = 0;
     if (handle == 5) scanDirection = 1;
 }
@@ -79,7 +80,8 @@ void JxCircleMeasure::MouseMove(int x, int y) {
     for (int i = 0; i < 3; ++i)
         ToImage(anchors[i]);
     if (calibration) calibration->CircleToImage(guideCircle);
-    SetCursor(HoverCursor(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius, true));
+    SetCursor(HoverCursor(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius,
+                          true));
     if (dragging) DragTo(x, y);
 }
 
@@ -218,13 +220,15 @@ void JxCircleMeasure::DrawCircleOutline(TCanvas& canvas, bool handles, bool circ
 
 void JxCircleMeasure::DrawArrowOf(TCanvas& canvas, ArrowKind kind) {
     if (calibration) calibration->CircleToImage(guideCircle);
-    DrawRingArrow(canvas, kind, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius);
+    DrawRingArrow(canvas, kind, guideCircle.Center.PixelX, guideCircle.Center.PixelY,
+                  guideCircle.PixelRadius);
 }
 
 void JxCircleMeasure::DrawResultCircle(TCanvas& canvas, TImgCircle circle) {
     const double x = circle.Center.RealX, y = circle.Center.RealY, radius = circle.Radius;
     const double chord = calibration ? calibration->LengthToStage(3.0) : 3.0;
-    if (!AllFinite({x, y, radius, chord}) || std::fabs(chord - radius) <= 1e-6 || radius <= 1e-6 || chord <= 1e-6)
+    if (!AllFinite({x, y, radius, chord}) || std::fabs(chord - radius) <= 1e-6 || radius <= 1e-6 ||
+        chord <= 1e-6)
         return;
     SetOutlinePen(canvas, clRed);
     ToImage(circle.Center);
@@ -251,6 +255,9 @@ void JxCircleMeasure::DrawResultCircle(TCanvas& canvas, TImgCircle circle) {
 
 void JxCircleMeasure::Draw(TCanvas& canvas) {
     DrawMarks(
-        canvas, 1, [&](bool ring, TColor colour, int count) { DrawCircleOutline(canvas, true, true, ring, colour, count); },
+        canvas, 1,
+        [&](bool ring, TColor colour, int count) {
+            DrawCircleOutline(canvas, true, true, ring, colour, count);
+        },
         [&](ArrowKind kind) { DrawArrowOf(canvas, kind); }, [&] { DrawResultCircle(canvas, resultCircle); });
 }

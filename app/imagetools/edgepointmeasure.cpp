@@ -20,7 +20,8 @@ TImgPoint PixelPoint(double x, double y) {
 
 } // namespace
 
-void JxEdgePointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxEdgePointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                                TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     Reset();
     measured = false;
@@ -43,8 +44,8 @@ void JxEdgePointMeasure::UpdateBand(std::vector<TImgPoint> points) {
         // Across the axis, the side of the larger x first.
         const double dx = cx - bx, dy = cy - by, length = std::hypot(dx, dy);
         const double px = std::fabs(dy) / length, py = (dy > 0 ? -dx : dx) / length;
-        corners = {Corner{bx + r * px, by + r * py}, Corner{bx - r * px, by - r * py}, Corner{cx + r * px, cy + r * py},
-                   Corner{cx - r * px, cy - r * py}};
+        corners = {Corner{bx + r * px, by + r * py}, Corner{bx - r * px, by - r * py},
+                   Corner{cx + r * px, cy + r * py}, Corner{cx - r * px, cy - r * py}};
     }
     if (std::fabs(bx - cx) <= kAxisTolerance)
         corners = {Corner{bx + r, by}, Corner{bx - r, by}, Corner{cx + r, cy}, Corner{cx - r, cy}};

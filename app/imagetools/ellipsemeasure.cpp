@@ -28,8 +28,12 @@ XY Turn(double theta, double u, double v) {
     return {u * c - v * s, u * s + v * c};
 }
 
-double& X(TImgPoint& p, bool pixels) { return pixels ? p.PixelX : p.RealX; }
-double& Y(TImgPoint& p, bool pixels) { return pixels ? p.PixelY : p.RealY; }
+double& X(TImgPoint& p, bool pixels) {
+    return pixels ? p.PixelX : p.RealX;
+}
+double& Y(TImgPoint& p, bool pixels) {
+    return pixels ? p.PixelY : p.RealY;
+}
 
 // The roots of p t^2 + q t + r = 0 in ascending order; false without real roots.
 bool Roots(double p, double q, double r, double& t1, double& t2) {
@@ -61,7 +65,8 @@ void JxEllipseMeasure::InitialState() {
     if (TCanvas* canvas = ViewCanvas()) canvas->Pen.Width = 2;
 }
 
-void JxEllipseMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxEllipseMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                              TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     InitialState();
     measured = false;
@@ -108,7 +113,11 @@ bool JxEllipseMeasure::FitConic(const std::vector<TImgPoint>& input, TImgEllipse
     if (!SolveNormalSystem(normal, rhs, p)) return false;
     // Back to centred units: B and C keep their values, D and E scale by s, F by s^2.
     const double A = -1, B = p[0], C = p[1], D = p[2] * s, E = p[3] * s, F = p[4] * s * s;
-    conic = {A, B, C, 2 * mx - B * my + D, -B * mx - 2 * C * my + E,
+    conic = {A,
+             B,
+             C,
+             2 * mx - B * my + D,
+             -B * mx - 2 * C * my + E,
              -mx * mx + B * mx * my + C * my * my - D * mx - E * my + F};
     if (B * B - 4 * A * C > 1e-7) return false;
     double theta = 0, cx = 0, cy = 0, a = 0, b = 0, c = 0;
@@ -290,7 +299,8 @@ void JxEllipseMeasure::MouseMove(int x, int y) {
                            outline.FitCenter.PixelY + bo * std::sin(phi - degree));
         const XY p2 = Turn(theta, outline.FitCenter.PixelX + ao * std::cos(phi + degree),
                            outline.FitCenter.PixelY + bo * std::sin(phi + degree));
-        double alpha = std::fabs(p1.y - p2.y) < 0.0001 ? kToolPi / 2 : std::atan((p1.x - p2.x) / (p1.y - p2.y));
+        double alpha =
+            std::fabs(p1.y - p2.y) < 0.0001 ? kToolPi / 2 : std::atan((p1.x - p2.x) / (p1.y - p2.y));
         if (alpha < 0) alpha += kToolPi;
         const double q = kToolPi / 4;
         if (alpha <= 0.5 * q || alpha >= 3.5 * q) return crSizeWE;
@@ -430,8 +440,9 @@ void JxEllipseMeasure::BuildBandConics() {
             return;
         }
         const XY end = Turn(theta, fx + a + w, fy);
-        std::vector<TImgPoint> five = {PointAt(xAt(y1), y1 - w), PointAt(xAt(y2), y2 + w), PointAt(x1 - w, yAt(x1)),
-                                       PointAt(x2 + w, yAt(x2)), PointAt(end.x, end.y)};
+        std::vector<TImgPoint> five = {PointAt(xAt(y1), y1 - w), PointAt(xAt(y2), y2 + w),
+                                       PointAt(x1 - w, yAt(x1)), PointAt(x2 + w, yAt(x2)),
+                                       PointAt(end.x, end.y)};
         TImgEllipse work;
         // A band conic whose fit fails keeps its previous coefficients.
         if (FitConicPixel(five, work)) out = conic;
@@ -448,7 +459,8 @@ void JxEllipseMeasure::DrawBand(TCanvas& canvas, bool handles, bool drawOutline,
                                 int count) {
     TImgEllipse& e = outline;
     OutlineToImage(e);
-    const double a = e.PixelMA, b = e.PixelMB, theta = e.Angle, fx = e.FitCenter.PixelX, fy = e.FitCenter.PixelY;
+    const double a = e.PixelMA, b = e.PixelMB, theta = e.Angle, fx = e.FitCenter.PixelX,
+                 fy = e.FitCenter.PixelY;
     auto at = [&](double ra, double rb, int i) {
         const double t = i * 6 * kToolPi * (1.0 / 180);
         return Turn(theta, fx + ra * std::cos(t), fy + rb * std::sin(t));
@@ -484,14 +496,17 @@ void JxEllipseMeasure::DrawRayArrow(TCanvas& canvas, bool outerEdge) {
     TImgPoint p = cursorPoint;
     ToImage(p);
     const TImgEllipse& e = outline;
-    const double theta = e.Angle, a = e.PixelMA, b = e.PixelMB, fx = e.FitCenter.PixelX, fy = e.FitCenter.PixelY;
+    const double theta = e.Angle, a = e.PixelMA, b = e.PixelMB, fx = e.FitCenter.PixelX,
+                 fy = e.FitCenter.PixelY;
     const XY f = Turn(-theta, p.PixelX, p.PixelY);
     const double gx = 2 * (f.x - fx) / (a * a), gy = 2 * (f.y - fy) / (b * b);
     if (std::fabs(gx) > 0.001 || std::fabs(gy) > 0.001) {
-        const double normal = std::atan2(gy, gx) * 180 / kToolPi, ray = std::atan2(f.y - fy, f.x - fx) * 180 / kToolPi;
+        const double normal = std::atan2(gy, gx) * 180 / kToolPi,
+                     ray = std::atan2(f.y - fy, f.x - fx) * 180 / kToolPi;
         const double delta = (normal - ray) * kToolPi / 180;
         const double r = std::hypot(fx - f.x, fy - f.y);
-        const double k = outerEdge ? (r + outerWidth / std::cos(delta)) / r : (r - innerWidth / std::cos(delta)) / r;
+        const double k =
+            outerEdge ? (r + outerWidth / std::cos(delta)) / r : (r - innerWidth / std::cos(delta)) / r;
         const XY q = Turn(theta, fx + k * (f.x - fx), fy + k * (f.y - fy));
         if (AllFinite({q.x, q.y})) {
             arrowPointX = q.x;

@@ -148,7 +148,8 @@ bool OnRingEdge(double d, double edgeRadius) {
 
 TCursor SizeCursorForPolarAngle(double t) {
     const double q = kToolPi * 0.25;
-    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q)) return crSizeWE;
+    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q))
+        return crSizeWE;
     if ((t > 0.5 * q && t < 1.5 * q) || (t > 4.5 * q && t < 5.5 * q)) return crSizeNWSE;
     if ((t >= 1.5 * q && t <= 2.5 * q) || (t >= 5.5 * q && t <= 6.5 * q)) return crSizeNS;
     return crSizeNESW;

@@ -30,11 +30,11 @@ inline constexpr double kHandleReach = 4.0;
 class JxTool {
 public:
     // Common to every tool, in this order.
-    TImage* view = nullptr;          // the live image the operator works on; bounds handle drags
+    TImage* view = nullptr; // the live image the operator works on; bounds handle drags
     TCalibrate* calibration = nullptr;
-    KzImageBW8 greyImage;            // refilled from colourFrame at every edge search
+    KzImageBW8 greyImage; // refilled from colourFrame at every edge search
     KzImageC24* colourFrame = nullptr;
-    TCursor* cursor = nullptr;       // the application's screen cursor cell
+    TCursor* cursor = nullptr; // the application's screen cursor cell
     KzMeasure edgeMeasure;
 
     std::vector<TImgPoint> anchors;
@@ -81,7 +81,8 @@ protected:
     // The scan arrow of a straight band: at the middle of the long side c1-c2, pointing across
     // the band, square to the axis from anchor `from` to the other anchor (angle -psi). Maps the
     // two corners and both anchors to the image in place.
-    void DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX, double& arrowY);
+    void DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX,
+                         double& arrowY);
 };
 
 // Whether (x, y) lies within `reach` pixels of the point's stored pixel position.

@@ -45,7 +45,8 @@ void JxLineMeasure::InitialState() {
     scanDirection = 0;
 }
 
-void JxLineMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxLineMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                           TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     InitialState();
     measured = false;
@@ -131,7 +132,8 @@ void JxLineMeasure::MouseMove(int x, int y) {
         SetCursor(crCross);
     } else if (OnBandEdge(f, s, bandHalfWidth, x, y)) {
         if (SamePixel(f, s)) return;
-        SetCursor(SizeCursorForDirection(std::atan2(s.PixelY - f.PixelY, s.PixelX - f.PixelX) * 180 / kToolPi));
+        SetCursor(
+            SizeCursorForDirection(std::atan2(s.PixelY - f.PixelY, s.PixelX - f.PixelX) * 180 / kToolPi));
     } else {
         SetCursor(crDefault);
     }

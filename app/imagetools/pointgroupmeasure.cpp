@@ -13,7 +13,8 @@ constexpr double kAxisTolerance = 0.001;
 
 } // namespace
 
-void JxPointGroupMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxPointGroupMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                                 TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     ClearBand(kDefaultHalfWidth);
     measured = sideFlag = false;
@@ -38,8 +39,8 @@ void JxPointGroupMeasure::UpdateBand(std::vector<TImgPoint> points) {
         nx = -(by - ay) / length;
         ny = (bx - ax) / length;
     }
-    StoreCorners({Corner{ax + r * nx, ay + r * ny}, Corner{ax - r * nx, ay - r * ny}, Corner{bx + r * nx, by + r * ny},
-                  Corner{bx - r * nx, by - r * ny}});
+    StoreCorners({Corner{ax + r * nx, ay + r * ny}, Corner{ax - r * nx, ay - r * ny},
+                  Corner{bx + r * nx, by + r * ny}, Corner{bx - r * nx, by - r * ny}});
 }
 
 void JxPointGroupMeasure::MouseDown(int x, int y, int button) {
@@ -166,8 +167,8 @@ void JxPointGroupMeasure::DrawBand(TCanvas& canvas, std::vector<TImgPoint> point
 }
 
 void JxPointGroupMeasure::DrawSideArrow(TCanvas& canvas, bool side02) {
-    DrawAcrossArrow(canvas, bandCornerPoints[side02 ? 0 : 1], bandCornerPoints[side02 ? 2 : 3], side02 ? 1 : 0,
-                    arrowPointX, arrowPointY);
+    DrawAcrossArrow(canvas, bandCornerPoints[side02 ? 0 : 1], bandCornerPoints[side02 ? 2 : 3],
+                    side02 ? 1 : 0, arrowPointX, arrowPointY);
 }
 
 void JxPointGroupMeasure::DrawGroupPixels(TCanvas& canvas, TImgPointGroup group) {

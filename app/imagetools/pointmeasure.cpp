@@ -15,7 +15,8 @@ void ZeroPositions(TImgPoint& point) {
 
 } // namespace
 
-void JxPointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxPointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                            TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     resultPoint = TImgPoint();
     anchorCount = grabbedHandle = 0;

@@ -48,11 +48,13 @@ TCursor JxRingTool::HoverCursor(int x, int y, double cx, double cy, double r, bo
     for (int i = 0; i < 3 && i < static_cast<int>(anchors.size()); ++i)
         if (SquaredDistance(anchors[i], x, y) < kAnchorReachSquared) return crCross;
     const double d = std::hypot(x - cx, y - cy);
-    if (!edgesGrabbable || !(OnRingEdge(d, r + outerWidth) || OnRingEdge(d, r - innerWidth))) return crDefault;
+    if (!edgesGrabbable || !(OnRingEdge(d, r + outerWidth) || OnRingEdge(d, r - innerWidth)))
+        return crDefault;
     return SizeCursorForPolarAngle(ScreenPolarAngle(x - cx, y - cy));
 }
 
-void JxRingTool::DragHandle(int x, int y, double cx, double cy, double r, double minWidth, double outerReach) {
+void JxRingTool::DragHandle(int x, int y, double cx, double cy, double r, double minWidth,
+                            double outerReach) {
     const double d = std::hypot(x - cx, y - cy);
     if (grabbedHandle >= 1 && grabbedHandle <= 3 && grabbedHandle <= static_cast<int>(anchors.size())) {
         TImgPoint& anchor = anchors[grabbedHandle - 1];

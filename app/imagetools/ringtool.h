@@ -53,7 +53,8 @@ protected:
         if (releaseMarks[0])
             for (int i = 0; i < count; ++i)
                 DrawHandle(canvas, calibration, anchors[i], clYellow, kHandleHalf);
-        const ArrowKind releaseArrows[] = {OuterInward, InnerOutward, PointerOutward, OuterInward, PointerInward};
+        const ArrowKind releaseArrows[] = {OuterInward, InnerOutward, PointerOutward, OuterInward,
+                                           PointerInward};
         for (int mark = 1; mark <= 5; ++mark)
             if (releaseMarks[mark] && count == 3) {
                 outline(true, clYellow, 3);

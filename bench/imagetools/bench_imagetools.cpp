@@ -28,7 +28,8 @@ sim::Scene BenchScene(const tooltest::Camera& camera) {
     const sim::Vec2 bar = camera.Table(400 - 0.5, 600 - 0.5), disc = camera.Table(1100, 600);
     scene.shapes.push_back(sim::Shape::Rectangle(bar, 1.0, 4.0, 0.0, sim::Colour::Gray(45)));
     scene.shapes.push_back(sim::Shape::Disc(disc, 1.0, sim::Colour::Gray(45)));
-    scene.shapes.push_back(sim::Shape::Ellipse(camera.Table(700, 950), 0.75, 0.5, kEllipseAngle, sim::Colour::Gray(45)));
+    scene.shapes.push_back(
+        sim::Shape::Ellipse(camera.Table(700, 950), 0.75, 0.5, kEllipseAngle, sim::Colour::Gray(45)));
     return scene;
 }
 

@@ -40,7 +40,8 @@ TEST_F(ArcTool, AngleOrderAndOutlineAngles) {
         {10, 10, 30, 0, 10, 30, 20},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(JxArcMeasure::ClassifyAngleOrder(c.first * kDeg, c.mid * kDeg, c.last * kDeg), c.code) << c.first;
+        EXPECT_EQ(JxArcMeasure::ClassifyAngleOrder(c.first * kDeg, c.mid * kDeg, c.last * kDeg), c.code)
+            << c.first;
         std::vector<TImgPoint> three;
         for (double a : {c.first, c.mid, c.last}) {
             three.emplace_back();
@@ -98,8 +99,8 @@ TEST_F(ArcTool, PressesCursorsAndDrags) {
     struct Hover {
         int x, y;
         TCursor cursor;
-    } hovers[] = {{257, 150, crSizeWE}, {240, 190, crSizeNWSE}, {200, 207, crSizeNS},
-                  {160, 190, crSizeNESW}, {200, 93, crDefault}, {251, 151, crCross}};
+    } hovers[] = {{257, 150, crSizeWE},   {240, 190, crSizeNWSE}, {200, 207, crSizeNS},
+                  {160, 190, crSizeNESW}, {200, 93, crDefault},   {251, 151, crCross}};
     for (const Hover& h : hovers) {
         tool.MouseMove(h.x, h.y);
         EXPECT_EQ(camera.cursor, h.cursor) << h.x << "," << h.y;
@@ -166,7 +167,8 @@ TEST_F(ArcTool, BandFilterKeepsSevenPixelsAndDropsMore) {
 sim::Scene Disc(const tooltest::Camera& camera, double cx, double cy, double r) {
     sim::Scene scene;
     scene.background = sim::Colour::Gray(190);
-    scene.shapes.push_back(sim::Shape::Disc(camera.Table(cx, cy), r * camera.scene.mmPerPixel, sim::Colour::Gray(60)));
+    scene.shapes.push_back(
+        sim::Shape::Disc(camera.Table(cx, cy), r * camera.scene.mmPerPixel, sim::Colour::Gray(60)));
     return scene;
 }
 
@@ -201,8 +203,9 @@ TEST(ArcToolOnImages, MeasuresRenderedArcs) {
         };
         const double es = arc.FirstPointAngle - angleOf(tool.fitPoints.front());
         const double ee = arc.SecondPointAngle - angleOf(tool.fitPoints.back());
-        std::printf("%s: centre off (%.4f, %.4f) px, radius off %.4f px, angles off %.4f, %.4f deg, sweep %.2f deg\n",
-                    c.name, ex, ey, er, es, ee, arc.ArcAngle);
+        std::printf(
+            "%s: centre off (%.4f, %.4f) px, radius off %.4f px, angles off %.4f, %.4f deg, sweep %.2f deg\n",
+            c.name, ex, ey, er, es, ee, arc.ArcAngle);
         EXPECT_LT(std::hypot(ex, ey), c.tolerancePx) << c.name;
         EXPECT_LT(std::fabs(er), c.tolerancePx) << c.name;
         EXPECT_LT(std::fabs(es), c.toleranceDeg) << c.name;

@@ -82,7 +82,8 @@ TEST_F(EdgePointTool, ChoicePerLine) {
     bars.background = sim::Colour::Gray(60);
     auto bar = [&](double from, double to, double level) {
         const sim::Vec2 a = camera.Table(from - 0.5, 100), b = camera.Table(to - 0.5, 100);
-        bars.shapes.push_back(sim::Shape::Rectangle({(a.x + b.x) / 2, a.y}, b.x - a.x, 40, 0, sim::Colour::Gray(level)));
+        bars.shapes.push_back(
+            sim::Shape::Rectangle({(a.x + b.x) / 2, a.y}, b.x - a.x, 40, 0, sim::Colour::Gray(level)));
     };
     bar(110, 120, 160); // rising at 110, falling at 120 back to 60
     bar(130, 300, 200); // rising again at 130
@@ -121,7 +122,9 @@ TEST_F(EdgePointTool, DragsGrabsAndFailures) {
     struct Hover {
         int bx, by, mx, my;
         TCursor cursor;
-    } hovers[] = {{200, 100, 150, 130, crSizeNS}, {100, 200, 130, 150, crSizeWE}, {102, 101, 100, 100, crCross},
+    } hovers[] = {{200, 100, 150, 130, crSizeNS},
+                  {100, 200, 130, 150, crSizeWE},
+                  {102, 101, 100, 100, crCross},
                   {200, 100, 150, 160, crDefault}};
     for (const Hover& h : hovers) {
         Place(100, 100, h.bx, h.by);
@@ -161,7 +164,7 @@ TEST_F(EdgePointTool, DrawsBandArrowAndCross) {
     canvas.ClearCalls();
     tool.Draw(canvas);
     EXPECT_EQ(tooltest::Calls(canvas), (std::vector<std::string>{"MoveTo 147 100", "LineTo 153 100 pen 255",
-                                                                  "MoveTo 150 97", "LineTo 150 103 pen 255"}));
+                                                                 "MoveTo 150 97", "LineTo 150 103 pen 255"}));
 }
 
 } // namespace

@@ -15,12 +15,14 @@ namespace sim = tavro::sim;
 constexpr int kLeft = 0, kRight = 1;
 
 // Points of an ellipse about (cx, cy) with semi-axes a, b, its a axis at theta (radians).
-std::vector<std::pair<double, double>> OnEllipse(double cx, double cy, double a, double b, double theta, int count) {
+std::vector<std::pair<double, double>> OnEllipse(double cx, double cy, double a, double b, double theta,
+                                                 int count) {
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < count; ++i) {
         const double t = 2 * M_PI * i / count;
         const double u = a * std::cos(t), v = b * std::sin(t);
-        points.emplace_back(cx + u * std::cos(theta) - v * std::sin(theta), cy + u * std::sin(theta) + v * std::cos(theta));
+        points.emplace_back(cx + u * std::cos(theta) - v * std::sin(theta),
+                            cy + u * std::sin(theta) + v * std::cos(theta));
     }
     return points;
 }
@@ -49,7 +51,8 @@ struct EllipseTool : ::testing::Test {
 TEST_F(EllipseTool, PixelFitsOfFiveAnchors) {
     struct Case {
         double a, b, theta, expectA, expectB, expectTheta;
-    } cases[] = {{50, 50, 0, 50, 50, 0}, {60, 40, M_PI / 6, 60, 40, M_PI / 6}, {60, 40, M_PI / 3, 40, 60, -M_PI / 6}};
+    } cases[] = {
+        {50, 50, 0, 50, 50, 0}, {60, 40, M_PI / 6, 60, 40, M_PI / 6}, {60, 40, M_PI / 3, 40, 60, -M_PI / 6}};
     for (const Case& c : cases) {
         std::vector<TImgPoint> points = Pixels(OnEllipse(200, 150, c.a, c.b, c.theta, 5));
         TImgEllipse e;
@@ -89,8 +92,10 @@ TEST_F(EllipseTool, StageFitsAnywhereAtAnySize) {
         const double ends[4][2] = {{c.a, 0}, {-c.a, 0}, {0, c.b}, {0, -c.b}};
         for (int i = 0; i < 4; ++i) {
             const double u = ends[i][0], v = ends[i][1];
-            EXPECT_NEAR(e.AxisPoints[i].RealX, c.cx + u * std::cos(c.theta) - v * std::sin(c.theta), 1e-9) << i;
-            EXPECT_NEAR(e.AxisPoints[i].RealY, c.cy + u * std::sin(c.theta) + v * std::cos(c.theta), 1e-9) << i;
+            EXPECT_NEAR(e.AxisPoints[i].RealX, c.cx + u * std::cos(c.theta) - v * std::sin(c.theta), 1e-9)
+                << i;
+            EXPECT_NEAR(e.AxisPoints[i].RealY, c.cy + u * std::sin(c.theta) + v * std::cos(c.theta), 1e-9)
+                << i;
         }
         EXPECT_NEAR(e.FitCenter.RealX, c.cx * std::cos(c.theta) + c.cy * std::sin(c.theta), 1e-9);
     }
@@ -196,7 +201,8 @@ struct RenderedEllipse {
 
 RenderedEllipse RenderEllipse(tooltest::Camera& camera, const RenderedEllipse* on = nullptr) {
     const double mm = camera.scene.mmPerPixel;
-    const RenderedEllipse e = on ? *on : RenderedEllipse{camera.Table(200.3, 150.2), 60 * mm, 40 * mm, M_PI / 6};
+    const RenderedEllipse e =
+        on ? *on : RenderedEllipse{camera.Table(200.3, 150.2), 60 * mm, 40 * mm, M_PI / 6};
     sim::Scene scene;
     scene.background = sim::Colour::Gray(180);
     scene.shapes.push_back(sim::Shape::Ellipse(e.centre, e.a, e.b, e.angle, sim::Colour::Gray(70)));
@@ -225,7 +231,8 @@ TEST(EllipseToolOnImages, MeasuresARenderedEllipse) {
     const double mm = 0.005;
     const double ex = (r.Center.RealX - e.centre.x) / mm, ey = (r.Center.RealY - e.centre.y) / mm;
     const double ea = (r.MA - e.a) / mm, eb = (r.MB - e.b) / mm, et = (r.Angle - e.angle) * 180 / M_PI;
-    std::printf("ellipse 60 x 40 px at 30 deg: centre off (%.4f, %.4f) px, axes off %.4f, %.4f px, angle off %.4f deg\n",
+    std::printf("ellipse 60 x 40 px at 30 deg: centre off (%.4f, %.4f) px, axes off %.4f, %.4f px, angle off "
+                "%.4f deg\n",
                 ex, ey, ea, eb, et);
     EXPECT_LT(std::hypot(ex, ey), 0.1);
     EXPECT_LT(std::fabs(ea), 0.15);
@@ -255,7 +262,8 @@ TEST_F(EllipseTool, DrawsTheRequestedPictures) {
     Place(OnEllipse(200, 150, 60, 40, 0.4, 5));
     const auto five = OnEllipse(200, 150, 60, 40, 0.4, 5);
     Place({five[0], five[1], five[2], five[3]});
-    tool.MouseMove(static_cast<int>(std::lround(five[4].first)), static_cast<int>(std::lround(five[4].second)));
+    tool.MouseMove(static_cast<int>(std::lround(five[4].first)),
+                   static_cast<int>(std::lround(five[4].second)));
     ASSERT_TRUE(tool.Request(10));
     tool.Draw(canvas);
     EXPECT_EQ(count("Rectangle", clYellow), 4u);
@@ -275,9 +283,10 @@ TEST_F(EllipseTool, DrawsTheRequestedPictures) {
     TImgEllipse band = tool.outline;
     band.PixelMA += 7;
     band.PixelMB += 7;
-    EXPECT_NEAR(JxEllipseMeasure::DistanceToEllipse(camera.Point(tool.arrowPointX, tool.arrowPointY), band), 0, 0.6);
-    const double d = JxEllipseMeasure::DistanceToEllipse(camera.Point(tool.arrowPointX, tool.arrowPointY),
-                                                         tool.outline);
+    EXPECT_NEAR(JxEllipseMeasure::DistanceToEllipse(camera.Point(tool.arrowPointX, tool.arrowPointY), band),
+                0, 0.6);
+    const double d =
+        JxEllipseMeasure::DistanceToEllipse(camera.Point(tool.arrowPointX, tool.arrowPointY), tool.outline);
     const auto shaft = canvas.CallsOf("LineTo")[canvas.CallsOf("LineTo").size() - 3].Args;
     TImgPoint tip = camera.Point(shaft[0], shaft[1]);
     EXPECT_LT(JxEllipseMeasure::DistanceToEllipse(tip, tool.outline), d); // towards the outline

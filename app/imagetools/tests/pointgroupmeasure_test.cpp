@@ -71,7 +71,8 @@ TEST_F(PointGroupTool, PressesCursorsAndDrags) {
     struct Press {
         int x, y;
         bool grabs;
-    } presses[] = {{150, 103, false}, {150, 109, false}, {150, 104, true}, {205, 106, false}, {150, 92, true}};
+    } presses[] = {
+        {150, 103, false}, {150, 109, false}, {150, 104, true}, {205, 106, false}, {150, 92, true}};
     for (const Press& p : presses) {
         tool.MouseDown(p.x, p.y, kLeft);
         EXPECT_EQ(tool.dragging, p.grabs) << p.x << "," << p.y;
@@ -92,7 +93,8 @@ TEST_F(PointGroupTool, PressesCursorsAndDrags) {
     for (const Hover& h : hovers) {
         const double a = h.degrees * 3.1415926 / 180;
         Band(200, 150, 200 + 100 * std::cos(a), 150 + 100 * std::sin(a));
-        const double mx = 200 + 50 * std::cos(a) - 6 * std::sin(a), my = 150 + 50 * std::sin(a) + 6 * std::cos(a);
+        const double mx = 200 + 50 * std::cos(a) - 6 * std::sin(a),
+                     my = 150 + 50 * std::sin(a) + 6 * std::cos(a);
         tool.MouseMove(static_cast<int>(std::lround(mx)), static_cast<int>(std::lround(my)));
         EXPECT_EQ(camera.cursor, h.cursor) << h.degrees;
     }
@@ -152,12 +154,13 @@ TEST_F(PointGroupTool, DrawsBandArrowAndPixels) {
     Place(100, 100, 200, 100);
     ASSERT_TRUE(tool.Request(2));
     tool.Draw(canvas);
-    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{
-                                 "Rectangle 96 96 104 104 pen 65535", "Rectangle 196 96 204 104 pen 65535",
-                                 "MoveTo 100 100", "LineTo 200 100 pen 65535", "MoveTo 100 106", "LineTo 100 94 pen 65535",
-                                 "MoveTo 200 106", "LineTo 200 94 pen 65535", "MoveTo 100 106", "LineTo 200 106 pen 65535",
-                                 "MoveTo 100 94", "LineTo 200 94 pen 65535", "MoveTo 150 94", "LineTo 150 104 pen 255",
-                                 "MoveTo 150 104", "LineTo 145 99 pen 255", "MoveTo 150 104", "LineTo 155 99 pen 255"}));
+    EXPECT_EQ(Calls(canvas),
+              (std::vector<std::string>{
+                  "Rectangle 96 96 104 104 pen 65535", "Rectangle 196 96 204 104 pen 65535", "MoveTo 100 100",
+                  "LineTo 200 100 pen 65535", "MoveTo 100 106", "LineTo 100 94 pen 65535", "MoveTo 200 106",
+                  "LineTo 200 94 pen 65535", "MoveTo 100 106", "LineTo 200 106 pen 65535", "MoveTo 100 94",
+                  "LineTo 200 94 pen 65535", "MoveTo 150 94", "LineTo 150 104 pen 255", "MoveTo 150 104",
+                  "LineTo 145 99 pen 255", "MoveTo 150 104", "LineTo 155 99 pen 255"}));
 
     // A failed search: the band in red as last computed; found points: single blue pixels.
     tool.ClearMarks();
