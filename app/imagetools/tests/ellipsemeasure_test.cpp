@@ -172,14 +172,29 @@ TEST_F(EllipseTool, CandidatesInsideAreKeptFarOutsideDropped) {
 }
 
 TEST_F(EllipseTool, FailuresEndTheRun) {
-    sim::Scene flat;
-    flat.background = sim::Colour::Gray(100);
-    camera.Render(flat);
+    // A dark wedge across the band from 2 degrees before the a axis to 20 after it, its inner
+    // rim at r 45: the scan lines at 0, 6, 12 and 18 degrees find an edge, no other.
+    sim::Scene wedge;
+    wedge.background = sim::Colour::Gray(180);
+    std::vector<sim::Vec2> outline;
+    for (int deg = -2; deg <= 20; deg += 2)
+        outline.push_back(
+            camera.Table(200 + 45 * std::cos(deg * M_PI / 180), 150 + 45 * std::sin(deg * M_PI / 180)));
+    for (int deg = 20; deg >= -2; deg -= 2)
+        outline.push_back(
+            camera.Table(200 + 65 * std::cos(deg * M_PI / 180), 150 + 65 * std::sin(deg * M_PI / 180)));
+    wedge.shapes.push_back(sim::Shape::Polygon(outline, sim::Colour::Gray(60)));
+    camera.Render(wedge);
     Circle();
     tavro::BeepRecorder beeps;
     EXPECT_FALSE(tool.MouseUp(0, 0, kRight));
     EXPECT_TRUE(tool.Request(7));
     EXPECT_EQ(tool.anchorCount, 0);
+    tool.MouseDown(0, 0, 2);
+    Circle();
+    ASSERT_TRUE(tool.outlineValid);
+    ASSERT_FALSE(tool.SearchEdges());
+    EXPECT_EQ(tool.edgeCandidates.size(), 4u);
 
     Place({{10, 10}, {20, 20}, {30, 30}, {40, 40}, {50, 50}});
     EXPECT_FALSE(tool.outlineValid);
@@ -187,6 +202,7 @@ TEST_F(EllipseTool, FailuresEndTheRun) {
     EXPECT_TRUE(tool.Request(8));
     EXPECT_EQ(tool.anchorCount, 0);
     EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{700, 50}, {700, 50}}));
+    tool.edgeCandidates.clear();
     // With four anchors a right release does nothing.
     Place({{10, 10}, {20, 25}, {30, 30}, {45, 40}});
     EXPECT_FALSE(tool.MouseUp(0, 0, kRight));
