@@ -1,7 +1,6 @@
 #include "circlemeasure.h"
 
 #include "geometry.h"
-#include "image.h"
 #include "point2d.h"
 #include "services.h"
 #include "toolgeometry.h"
@@ -11,18 +10,10 @@
 
 namespace {
 
-constexpr double kAnchorReachSquared = 20.0;
 constexpr double kDefaultWidth = 7.0;
 constexpr int kDragMargin = 2;
 // The fitted circle is drawn as chords of about 3 pixels, at most this many per frame.
 constexpr double kMaxChords = 4096;
-
-double SquaredDistance(const TImgPoint& p, double x, double y) {
-    return (x - p.PixelX) * (x - p.PixelX) + (y - p.PixelY) * (y - p.PixelY);
-}
-
-// Where the arrow sits and which way it points, by the marks' table.
-enum ArrowKind { OuterInward, InnerOutward, PointerOutward, PointerInward };
 
 } // namespace
 
@@ -37,7 +28,8 @@ void JxCircleMeasure::InitialState() {
     releaseCount = 0;
 }
 
-void JxCircleMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxCircleMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                             TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     InitialState();
 }
@@ -68,35 +60,14 @@ void JxCircleMeasure::MouseDown(int x, int y, int button) {
         anchorCount = 0;
     }
     if (button != 0 || anchorCount != 3 || anchors.size() < 3) return;
-    pressX = x;
-    pressY = y;
-    for (int i = 0; i < 3; ++i) {
-        if (SquaredDistance(anchors[i], x, y) < kAnchorReachSquared) {
-            dragging = true;
-            grabbedHandle = i + 1;
-            dragBase1 = CanvasPixel(anchors[i].PixelX);
-            dragBase2 = CanvasPixel(anchors[i].PixelY);
-            return;
-        }
-    }
-    const double r = guideCircle.PixelRadius;
-    const double d = std::hypot(x - guideCircle.Center.PixelX, y - guideCircle.Center.PixelY);
-    if (OnRingEdge(d, r + outerWidth)) {
-        dragging = true;
-        grabbedHandle = 4;
-        dragBase1 = CanvasPixel(outerWidth);
-        dragBase2 = CanvasPixel(d);
-        scanDirection = 0;
-    } else if (OnRingEdge(d, r - innerWidth)) {
-        dragging = true;
-        grabbedHandle = 5;
-        dragBase1 = CanvasPixel(innerWidth);
-        dragBase2 = CanvasPixel(d);
-        scanDirection = 1;
-    }
+    const int handle =
+        Grab(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius, true);
+    if (handle == 4) scanDirection = 0;
+    if (handle == 5) scanDirection = 1;
 }
 
 void JxCircleMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 2 && anchors.size() >= 2) {
         std::vector<TImgPoint> band = {anchors[0], anchors[1], PointAt(x, y)};
         if (calibration) calibration->PointsToStage(band);
@@ -106,38 +77,17 @@ void JxCircleMeasure::MouseMove(int x, int y) {
         }
     }
     if (anchorCount != 3 || anchors.size() < 3) return;
-    bool overAnchor = false;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         ToImage(anchors[i]);
-        overAnchor = overAnchor || SquaredDistance(anchors[i], x, y) < kAnchorReachSquared;
-    }
     if (calibration) calibration->CircleToImage(guideCircle);
-    const double dx = x - guideCircle.Center.PixelX, dy = y - guideCircle.Center.PixelY;
-    const double d = std::hypot(dx, dy);
-    const double r = guideCircle.PixelRadius;
-    if (overAnchor)
-        SetCursor(crCross);
-    else if (OnRingEdge(d, r + outerWidth) || OnRingEdge(d, r - innerWidth))
-        SetCursor(SizeCursorForPolarAngle(ScreenPolarAngle(dx, dy)));
-    else
-        SetCursor(crDefault);
+    SetCursor(HoverCursor(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius,
+                          true));
     if (dragging) DragTo(x, y);
 }
 
 void JxCircleMeasure::DragTo(int x, int y) {
-    x = std::min(std::max(x, kDragMargin), view ? view->Width() : 0);
-    y = std::min(std::max(y, kDragMargin), view ? view->Height() : 0);
-    const double r = guideCircle.PixelRadius;
-    const double d = std::hypot(x - guideCircle.Center.PixelX, y - guideCircle.Center.PixelY);
-    if (grabbedHandle >= 1 && grabbedHandle <= 3) {
-        TImgPoint& anchor = anchors[grabbedHandle - 1];
-        anchor.PixelX = ClampPixel(static_cast<long long>(x) - pressX + dragBase1);
-        anchor.PixelY = ClampPixel(static_cast<long long>(y) - pressY + dragBase2);
-    } else if (grabbedHandle == 4) {
-        outerWidth = std::min(std::max(dragBase1 + d - dragBase2, 4.0), r + 4.0);
-    } else if (grabbedHandle == 5) {
-        innerWidth = std::min(std::max(dragBase1 - d + dragBase2, 4.0), r - 8.0);
-    }
+    ClampIntoView(x, y, kDragMargin, 0);
+    DragHandle(x, y, guideCircle.Center.PixelX, guideCircle.Center.PixelY, guideCircle.PixelRadius, 4.0, 4.0);
     if (calibration) calibration->PointsToStage(anchors);
     if (!FitCircleInStage(anchors, guideCircle)) return;
     ClearMarks();
@@ -268,27 +218,17 @@ void JxCircleMeasure::DrawCircleOutline(TCanvas& canvas, bool handles, bool circ
     }
 }
 
-void JxCircleMeasure::DrawRingArrow(TCanvas& canvas, int kind) {
-    ToImage(cursorPoint);
+void JxCircleMeasure::DrawArrowOf(TCanvas& canvas, ArrowKind kind) {
     if (calibration) calibration->CircleToImage(guideCircle);
-    const double gx = guideCircle.Center.PixelX, gy = guideCircle.Center.PixelY, r = guideCircle.PixelRadius;
-    const double cx = cursorPoint.PixelX, cy = cursorPoint.PixelY;
-    double scale = 1.0;
-    if (kind == OuterInward || kind == InnerOutward) {
-        if (r == 0) return; // no ring to put the arrow on
-        scale = (kind == OuterInward ? r + outerWidth : r - innerWidth) / r;
-    }
-    arrowCentreX = gx + (cx - gx) * scale;
-    arrowCentreY = gy + (cy - gy) * scale;
-    const bool inward = kind == OuterInward || kind == PointerInward;
-    const double dx = inward ? gx - cx : cx - gx, dy = inward ? gy - cy : cy - gy;
-    DrawArrow(canvas, arrowCentreX, arrowCentreY, 90 - std::atan2(dy, dx) * 180 / kToolPi);
+    DrawRingArrow(canvas, kind, guideCircle.Center.PixelX, guideCircle.Center.PixelY,
+                  guideCircle.PixelRadius);
 }
 
 void JxCircleMeasure::DrawResultCircle(TCanvas& canvas, TImgCircle circle) {
     const double x = circle.Center.RealX, y = circle.Center.RealY, radius = circle.Radius;
     const double chord = calibration ? calibration->LengthToStage(3.0) : 3.0;
-    if (!AllFinite({x, y, radius, chord}) || std::fabs(chord - radius) <= 1e-6 || radius <= 1e-6 || chord <= 1e-6)
+    if (!AllFinite({x, y, radius, chord}) || std::fabs(chord - radius) <= 1e-6 || radius <= 1e-6 ||
+        chord <= 1e-6)
         return;
     SetOutlinePen(canvas, clRed);
     ToImage(circle.Center);
@@ -310,35 +250,14 @@ void JxCircleMeasure::DrawResultCircle(TCanvas& canvas, TImgCircle circle) {
     }
     canvas.LineTo(RoundedPixel(first.PixelX), RoundedPixel(first.PixelY));
     canvas.Pen.Color = clRed;
-    const double cx = circle.Center.PixelX, cy = circle.Center.PixelY;
-    canvas.MoveTo(CanvasPixel(cx - 3), CanvasPixel(cy));
-    canvas.LineTo(CanvasPixel(cx + 3), CanvasPixel(cy));
-    canvas.MoveTo(CanvasPixel(cx), CanvasPixel(cy - 3));
-    canvas.LineTo(CanvasPixel(cx), CanvasPixel(cy + 3));
+    DrawCentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
 }
 
 void JxCircleMeasure::Draw(TCanvas& canvas) {
-    if (anchors.empty()) return;
-    // Every picture of the outline draws the handles of the anchors it needs: after a Reset in
-    // mid-outline a mark may outlive them.
-    const int count = static_cast<int>(std::min<std::size_t>(anchors.size(), 3));
-    const bool outline = count == 3;
-    if (releaseMarks[0])
-        for (int i = 0; i < count; ++i)
-            DrawHandle(canvas, calibration, anchors[i], clYellow, kHandleHalf);
-    const ArrowKind releaseArrows[] = {OuterInward, InnerOutward, PointerOutward, OuterInward, PointerInward};
-    for (int mark = 1; mark <= 5; ++mark)
-        if (releaseMarks[mark] && outline) {
-            DrawCircleOutline(canvas, true, true, true, clYellow, 3);
-            DrawRingArrow(canvas, releaseArrows[mark - 1]);
-        }
-    if (releaseMarks[6]) DrawResultCircle(canvas, resultCircle);
-    if (releaseMarks[7] && outline) DrawCircleOutline(canvas, true, true, true, clRed, 3);
-    if (moveMarks[0] && count >= 2) DrawCircleOutline(canvas, true, true, false, clYellow, 2);
-    const ArrowKind moveArrows[] = {InnerOutward, PointerOutward, OuterInward, PointerInward};
-    for (int mark = 1; mark <= 4; ++mark)
-        if (moveMarks[mark] && outline) {
-            DrawCircleOutline(canvas, true, true, true, clYellow, 3);
-            DrawRingArrow(canvas, moveArrows[mark - 1]);
-        }
+    DrawMarks(
+        canvas, 1,
+        [&](bool ring, TColor colour, int count) {
+            DrawCircleOutline(canvas, true, true, ring, colour, count);
+        },
+        [&](ArrowKind kind) { DrawArrowOf(canvas, kind); }, [&] { DrawResultCircle(canvas, resultCircle); });
 }

@@ -4,29 +4,19 @@
 // each give the edge nearest the ring edge they start from, and two circle fits in stage
 // coordinates (the second without the points far off the first) are the result.
 
-#include "jxtool.h"
+#include "ringtool.h"
 
-class JxCircleMeasure : public JxTool {
+class JxCircleMeasure : public JxRingTool {
 public:
     TImgCircle resultCircle;
     TImgCircle guideCircle;
     double rayStep = 0.0;
-    double innerWidth = 7.0;
-    double outerWidth = 7.0;
-    // At the grabbing press: the anchor's pixel x and y, or the ring width and the press's
-    // distance from the centre (handles 4 and 5), truncated.
-    std::int32_t dragBase1 = 0;
-    std::int32_t dragBase2 = 0;
-    std::int32_t pressX = 0;
-    std::int32_t pressY = 0;
     std::vector<TImgPoint> edgePoints;
     std::vector<TImgPoint> keptPoints;
     double keepRatio = 0.5;
     // 0: rays start on the outer ring edge and run inward; 1: from the inner edge outward.
     std::uint8_t scanDirection = 0;
     std::int32_t releaseCount = 0;
-    double arrowCentreX = 0.0;
-    double arrowCentreY = 0.0;
 
     void Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor);
     void Reset();
@@ -51,6 +41,6 @@ private:
     void InitialState();
     void DragTo(int x, int y);
     void DrawCircleOutline(TCanvas& canvas, bool handles, bool circle, bool ring, TColor colour, int count);
-    void DrawRingArrow(TCanvas& canvas, int kind);
+    void DrawArrowOf(TCanvas& canvas, ArrowKind kind);
     void DrawResultCircle(TCanvas& canvas, TImgCircle circle);
 };

@@ -18,6 +18,10 @@ void JxTool::AttachFrame(KzImageC24* frame, TImage* liveView, TCalibrate* calibr
     cursor = screenCursor;
 }
 
+void JxTool::NoteHover(int x, int y) {
+    if (anchorCount == 0 && !dragging) cursorPoint = PointAt(x, y);
+}
+
 void JxTool::SetCursor(TCursor id) const {
     if (cursor) *cursor = id;
 }
@@ -45,11 +49,11 @@ bool JxTool::ConvertFrame() {
            greyImage.GetHeight() == colourFrame->GetHeight();
 }
 
-void JxTool::ClampIntoView(int& x, int& y, int margin) const {
+void JxTool::ClampIntoView(int& x, int& y, int low, int highMargin) const {
     const int width = view ? view->Width() : 0;
     const int height = view ? view->Height() : 0;
-    x = std::min(std::max(x, margin), width - margin);
-    y = std::min(std::max(y, margin), height - margin);
+    x = std::min(std::max(x, low), width - highMargin);
+    y = std::min(std::max(y, low), height - highMargin);
 }
 
 TCanvas* JxTool::ViewCanvas() const {
@@ -83,11 +87,32 @@ bool WithinReach(const TImgPoint& point, double x, double y, double reach) {
     return std::hypot(x - point.PixelX, y - point.PixelY) <= reach;
 }
 
+void JxTool::DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX,
+                             double& arrowY) {
+    ToImage(c1);
+    ToImage(c2);
+    ToImage(anchors[0]);
+    ToImage(anchors[1]);
+    arrowX = (c1.PixelX + c2.PixelX) / 2;
+    arrowY = (c1.PixelY + c2.PixelY) / 2;
+    const TImgPoint& a = anchors[from];
+    const TImgPoint& b = anchors[1 - from];
+    DrawArrow(canvas, arrowX, arrowY, -std::atan2(b.PixelY - a.PixelY, b.PixelX - a.PixelX) * 180 / kToolPi);
+}
+
 double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y) {
     const double dx = b.PixelX - a.PixelX, dy = b.PixelY - a.PixelY;
     const double length = std::hypot(dx, dy);
     if (length == 0) return std::fabs(x - a.PixelX);
     return std::fabs(dx * (y - a.PixelY) - dy * (x - a.PixelX)) / length;
+}
+
+void AxisStep(double dx, double dy, double& ux, double& uy) {
+    const double tx = std::trunc(dx), ty = std::trunc(dy);
+    const double phi = tx == 0 && ty == 0 ? std::atan2(std::fabs(dy), std::fabs(dx))
+                                          : std::atan2(std::fabs(ty), std::fabs(tx));
+    ux = (dx > 0 ? 1 : -1) * std::cos(phi);
+    uy = (dy > 0 ? 1 : -1) * std::sin(phi);
 }
 
 bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y) {
@@ -123,7 +148,8 @@ bool OnRingEdge(double d, double edgeRadius) {
 
 TCursor SizeCursorForPolarAngle(double t) {
     const double q = kToolPi * 0.25;
-    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q)) return crSizeWE;
+    if ((t >= 0 && t <= 0.5 * q) || (t >= 7.5 * q && t < 8 * q) || (t >= 3.5 * q && t <= 4.5 * q))
+        return crSizeWE;
     if ((t > 0.5 * q && t < 1.5 * q) || (t > 4.5 * q && t < 5.5 * q)) return crSizeNWSE;
     if ((t >= 1.5 * q && t <= 2.5 * q) || (t >= 5.5 * q && t <= 6.5 * q)) return crSizeNS;
     return crSizeNESW;

@@ -30,11 +30,11 @@ inline constexpr double kHandleReach = 4.0;
 class JxTool {
 public:
     // Common to every tool, in this order.
-    TImage* view = nullptr;          // the live image the operator works on; bounds handle drags
+    TImage* view = nullptr; // the live image the operator works on; bounds handle drags
     TCalibrate* calibration = nullptr;
-    KzImageBW8 greyImage;            // refilled from colourFrame at every edge search
+    KzImageBW8 greyImage; // refilled from colourFrame at every edge search
     KzImageC24* colourFrame = nullptr;
-    TCursor* cursor = nullptr;       // the application's screen cursor cell
+    TCursor* cursor = nullptr; // the application's screen cursor cell
     KzMeasure edgeMeasure;
 
     std::vector<TImgPoint> anchors;
@@ -56,6 +56,9 @@ protected:
     JxTool(const JxTool&) = delete;
     JxTool& operator=(const JxTool&) = delete;
 
+    // With no outline under way a move only notes where the pointer is (nothing is drawn from
+    // it then); every tool's MouseMove starts with it.
+    void NoteHover(int x, int y);
     // Stores the four references (the state is each tool's own).
     void AttachFrame(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor);
     void SetCursor(TCursor id) const;
@@ -65,8 +68,9 @@ protected:
     void ToImage(TImgPoint& point) const;
     // The grey work image from the colour frame; false when there is no frame to convert.
     bool ConvertFrame();
-    // The mouse position held `margin` pixels inside the view.
-    void ClampIntoView(int& x, int& y, int margin) const;
+    // The mouse position raised to at least `low` and lowered to at most the view's width and
+    // height less `highMargin`, in that order.
+    void ClampIntoView(int& x, int& y, int low, int highMargin) const;
     // The view's canvas, null without a view.
     TCanvas* ViewCanvas() const;
     // Sets the gradient threshold and the scan line (ends truncated toward zero), measures both
@@ -74,6 +78,11 @@ protected:
     // kind the nearest (the later of equally near ones), then the falling edge unless the rising
     // one is strictly nearer. Null when the line shows no edge.
     const KzEdge* NearestEdgeOnLine(double x1, double y1, double x2, double y2);
+    // The scan arrow of a straight band: at the middle of the long side c1-c2, pointing across
+    // the band, square to the axis from anchor `from` to the other anchor (angle -psi). Maps the
+    // two corners and both anchors to the image in place.
+    void DrawAcrossArrow(TCanvas& canvas, TImgPoint& c1, TImgPoint& c2, int from, double& arrowX,
+                         double& arrowY);
 };
 
 // Whether (x, y) lies within `reach` pixels of the point's stored pixel position.
@@ -83,6 +92,10 @@ bool WithinReach(const TImgPoint& point, double x, double y, double reach);
 // b, in vector form so that axes vertical up to rounding keep their accuracy; |x - a.x| when a
 // and b coincide.
 double AxisDistance(const TImgPoint& a, const TImgPoint& b, double x, double y);
+// The unit step of scan lines along an oblique axis of offset (dx, dy): the direction of the
+// offsets truncated to whole pixels (the exact ones when both truncate to nothing), with their
+// signs.
+void AxisStep(double dx, double dy, double& ux, double& uy);
 // Whether the foot of the perpendicular from (x, y) falls between a and b, ends included.
 bool BesideSegment(const TImgPoint& a, const TImgPoint& b, double x, double y);
 // Whether (x, y) lies on a long edge of the band of half-width w about the segment a-b: beside

@@ -2,31 +2,10 @@
 // The seven interactive image tools (codes 25 to 31). The engine holds one of each by value and
 // the measuring interaction drives the selected one.
 
+#include "arcmeasure.h"
 #include "circlemeasure.h"
-#include "jxtool.h"
+#include "edgepointmeasure.h"
+#include "ellipsemeasure.h"
 #include "linemeasure.h"
+#include "pointgroupmeasure.h"
 #include "pointmeasure.h"
-
-class JxArcMeasure : public JxTool {
-public:
-    TImgArc resultArc;
-    void MouseMove(int x, int y);
-};
-
-class JxEllipseMeasure : public JxTool {
-public:
-    TImgEllipse resultEllipse;
-    void MouseMove(int x, int y);
-};
-
-class JxPointGroupMeasure : public JxTool {
-public:
-    TImgPointGroup resultGroup;
-    void MouseMove(int x, int y);
-};
-
-class JxEdgePointMeasure : public JxTool {
-public:
-    TImgPoint resultPoint;
-    void MouseMove(int x, int y);
-};

@@ -45,7 +45,8 @@ void JxLineMeasure::InitialState() {
     scanDirection = 0;
 }
 
-void JxLineMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxLineMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                           TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     InitialState();
     measured = false;
@@ -118,6 +119,7 @@ void JxLineMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxLineMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) {
         ClearMarks();
         cursorPoint = PointAt(x, y);
@@ -130,7 +132,8 @@ void JxLineMeasure::MouseMove(int x, int y) {
         SetCursor(crCross);
     } else if (OnBandEdge(f, s, bandHalfWidth, x, y)) {
         if (SamePixel(f, s)) return;
-        SetCursor(SizeCursorForDirection(std::atan2(s.PixelY - f.PixelY, s.PixelX - f.PixelX) * 180 / kToolPi));
+        SetCursor(
+            SizeCursorForDirection(std::atan2(s.PixelY - f.PixelY, s.PixelX - f.PixelX) * 180 / kToolPi));
     } else {
         SetCursor(crDefault);
     }
@@ -138,7 +141,7 @@ void JxLineMeasure::MouseMove(int x, int y) {
 }
 
 void JxLineMeasure::DragTo(int x, int y) {
-    ClampIntoView(x, y, kDragMargin);
+    ClampIntoView(x, y, kDragMargin, kDragMargin);
     if (grabbedHandle == 1 || grabbedHandle == 2) {
         TImgPoint& moved = anchors[grabbedHandle - 1];
         moved.PixelX = x;
@@ -198,10 +201,8 @@ std::vector<JxLineMeasure::ScanLine> JxLineMeasure::LayScanLines(int start) cons
     const Corner p1 = bandCorners[0], p2 = bandCorners[1];
     const bool axisParallel = f.PixelX == s.PixelX || f.PixelY == s.PixelY;
     const bool vertical = std::fabs(f.PixelX - s.PixelX) <= kAxisTolerance;
-    const double dx = s.PixelX - f.PixelX, dy = s.PixelY - f.PixelY;
-    // Slanted bands step along the direction of the truncated offsets.
-    const double theta = std::atan2(std::fabs(std::trunc(dy)), std::fabs(std::trunc(dx)));
-    const double sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    double ux = 0, uy = 0;
+    AxisStep(s.PixelX - f.PixelX, s.PixelY - f.PixelY, ux, uy);
     for (long long t = start; static_cast<double>(t) < length; t += 2) {
         const double d = static_cast<double>(t);
         ScanLine line;
@@ -212,8 +213,7 @@ std::vector<JxLineMeasure::ScanLine> JxLineMeasure::LayScanLines(int start) cons
             const double x = std::min(f.PixelX, s.PixelX) + d;
             line = {{x, p1.y}, {x, p2.y}};
         } else {
-            const double ux = sx * d * std::cos(theta), uy = sy * d * std::sin(theta);
-            line = {{p1.x + ux, p1.y + uy}, {p2.x + ux, p2.y + uy}};
+            line = {{p1.x + d * ux, p1.y + d * uy}, {p2.x + d * ux, p2.y + d * uy}};
         }
         lines.push_back(line);
     }
@@ -342,18 +342,8 @@ void JxLineMeasure::DrawOutline(TCanvas& canvas, std::vector<TImgPoint> points, 
 }
 
 void JxLineMeasure::DrawScanArrow(TCanvas& canvas, bool rightHandEdge) {
-    TImgPoint& c1 = bandCornerPoints[rightHandEdge ? 0 : 1];
-    TImgPoint& c2 = bandCornerPoints[rightHandEdge ? 2 : 3];
-    ToImage(c1);
-    ToImage(c2);
-    ToImage(anchors[0]);
-    ToImage(anchors[1]);
-    arrowCentreX = (c1.PixelX + c2.PixelX) / 2;
-    arrowCentreY = (c1.PixelY + c2.PixelY) / 2;
-    const TImgPoint& from = anchors[rightHandEdge ? 1 : 0];
-    const TImgPoint& to = anchors[rightHandEdge ? 0 : 1];
-    const double angle = -std::atan2(to.PixelY - from.PixelY, to.PixelX - from.PixelX) * 180 / kToolPi;
-    DrawArrow(canvas, arrowCentreX, arrowCentreY, angle);
+    DrawAcrossArrow(canvas, bandCornerPoints[rightHandEdge ? 0 : 1], bandCornerPoints[rightHandEdge ? 2 : 3],
+                    rightHandEdge ? 1 : 0, arrowCentreX, arrowCentreY);
 }
 
 void JxLineMeasure::DrawResultLine(TCanvas& canvas, TImgLine line) {

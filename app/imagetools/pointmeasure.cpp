@@ -15,7 +15,8 @@ void ZeroPositions(TImgPoint& point) {
 
 } // namespace
 
-void JxPointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate, TCursor* screenCursor) {
+void JxPointMeasure::Attach(KzImageC24* frame, TImage* liveView, TCalibrate* calibrate,
+                            TCursor* screenCursor) {
     AttachFrame(frame, liveView, calibrate, screenCursor);
     resultPoint = TImgPoint();
     anchorCount = grabbedHandle = 0;
@@ -60,6 +61,7 @@ void JxPointMeasure::MouseDown(int x, int y, int button) {
 }
 
 void JxPointMeasure::MouseMove(int x, int y) {
+    NoteHover(x, y);
     if (anchorCount == 1) {
         ClearMarks();
         moveMarks[0] = true;
@@ -74,7 +76,7 @@ void JxPointMeasure::MouseMove(int x, int y) {
 }
 
 void JxPointMeasure::DragAnchor(int x, int y) {
-    ClampIntoView(x, y, kDragMargin);
+    ClampIntoView(x, y, kDragMargin, kDragMargin);
     if (grabbedHandle == 1 || grabbedHandle == 2) {
         TImgPoint& moved = anchors[grabbedHandle - 1];
         TImgPoint& other = anchors[2 - grabbedHandle];

@@ -104,7 +104,8 @@ template <class Get> bool FitCircle(std::size_t count, Get position, CircleXYR& 
 
 bool FitCircleInPixels(const std::vector<TImgPoint>& points, TImgCircle& circle) {
     CircleXYR c;
-    if (!FitCircle(points.size(), [&](std::size_t i) { return std::pair(points[i].PixelX, points[i].PixelY); }, c))
+    if (!FitCircle(
+            points.size(), [&](std::size_t i) { return std::pair(points[i].PixelX, points[i].PixelY); }, c))
         return false;
     circle.Center.PixelX = c.x;
     circle.Center.PixelY = c.y;
@@ -114,7 +115,8 @@ bool FitCircleInPixels(const std::vector<TImgPoint>& points, TImgCircle& circle)
 
 bool FitCircleInStage(const std::vector<TImgPoint>& points, TImgCircle& circle) {
     CircleXYR c;
-    if (!FitCircle(points.size(), [&](std::size_t i) { return std::pair(points[i].RealX, points[i].RealY); }, c))
+    if (!FitCircle(
+            points.size(), [&](std::size_t i) { return std::pair(points[i].RealX, points[i].RealY); }, c))
         return false;
     circle.Center.RealX = c.x;
     circle.Center.RealY = c.y;
@@ -174,7 +176,8 @@ void DrawArrow(TCanvas& canvas, double x, double y, double angle) {
     }
 }
 
-void DrawSegment(TCanvas& canvas, const TCalibrate* calibration, TImgPoint from, TImgPoint to, TColor colour) {
+void DrawSegment(TCanvas& canvas, const TCalibrate* calibration, TImgPoint from, TImgPoint to,
+                 TColor colour) {
     SetOutlinePen(canvas, colour);
     MapToImage(calibration, from);
     MapToImage(calibration, to);
@@ -190,4 +193,11 @@ void DrawCross(TCanvas& canvas, const TCalibrate* calibration, TImgPoint point) 
     canvas.LineTo(RoundedPixel(x + 3), RoundedPixel(y));
     canvas.MoveTo(RoundedPixel(x), RoundedPixel(y - 3));
     canvas.LineTo(RoundedPixel(x), RoundedPixel(y + 3));
+}
+
+void DrawCentreCross(TCanvas& canvas, double x, double y) {
+    canvas.MoveTo(CanvasPixel(x - 3), CanvasPixel(y));
+    canvas.LineTo(CanvasPixel(x + 3), CanvasPixel(y));
+    canvas.MoveTo(CanvasPixel(x), CanvasPixel(y - 3));
+    canvas.LineTo(CanvasPixel(x), CanvasPixel(y + 3));
 }

@@ -50,6 +50,9 @@ void DrawHandle(TCanvas& canvas, const TCalibrate* calibration, TImgPoint point,
 // colour is set, the rest of the pen stays as the drawing before left it.
 void DrawArrow(TCanvas& canvas, double x, double y, double angle);
 void DrawSegment(TCanvas& canvas, const TCalibrate* calibration, TImgPoint from, TImgPoint to, TColor colour);
+// A cross of half size 3 at (x, y) in the pen as it stands, truncated: the centre mark of a
+// measured circle or ellipse.
+void DrawCentreCross(TCanvas& canvas, double x, double y);
 // Red cross of half size 3, rounded to the nearest pixel.
 void DrawCross(TCanvas& canvas, const TCalibrate* calibration, TImgPoint point);
 

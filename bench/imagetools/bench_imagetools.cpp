@@ -9,21 +9,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace {
 
 namespace sim = tavro::sim;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
+constexpr double kEllipseAngle = 20 * 3.14159265358979 / 180;
 
 // Dark shapes on a bright table, blurred and noisy like the camera's picture: a bar whose left
-// edge lies at x 300 (rows 200 to 1000) and a disc of 200 px radius about (1100, 600).
+// edge lies at x 300 (rows 200 to 1000), a disc of 200 px radius about (1100, 600) and an
+// ellipse of 150 x 100 px at 20 degrees about (700, 950).
 sim::Scene BenchScene(const tooltest::Camera& camera) {
     sim::Scene scene;
     scene.background = sim::Colour::Gray(205);
     const sim::Vec2 bar = camera.Table(400 - 0.5, 600 - 0.5), disc = camera.Table(1100, 600);
     scene.shapes.push_back(sim::Shape::Rectangle(bar, 1.0, 4.0, 0.0, sim::Colour::Gray(45)));
     scene.shapes.push_back(sim::Shape::Disc(disc, 1.0, sim::Colour::Gray(45)));
+    scene.shapes.push_back(
+        sim::Shape::Ellipse(camera.Table(700, 950), 0.75, 0.5, kEllipseAngle, sim::Colour::Gray(45)));
     return scene;
 }
 
@@ -147,6 +153,139 @@ void BM_CircleSearchAndFits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CircleSearchAndFits)->Unit(benchmark::kMillisecond);
+
+// Arc tool: a quarter of the disc's edge, across 0 degrees.
+void PlaceArcTool(JxArcMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (auto [x, y] : {std::pair(1241, 459), std::pair(1300, 600), std::pair(1241, 741)})
+        tooltest::Click(tool, x, y);
+}
+
+// A measured arc of 500 px radius and 90 degrees, as shown after the measurement.
+void BM_ArcDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    tool.resultArc.Center = b.camera.Point(800, 600);
+    tool.resultArc.Radius = 500 * 0.005;
+    tool.resultArc.FirstPointAngle = -45;
+    tool.resultArc.SecondPointAngle = 45;
+    tool.resultArc.ArcAngle = 90;
+    tool.ClearMarks();
+    tool.releaseMarks[6] = true;
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_ArcDraw)->Unit(benchmark::kMicrosecond);
+
+// The completed outline: arc, dashed band edges, radial ends, squares and the arrow.
+void BM_ArcDrawOutline(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_ArcDrawOutline)->Unit(benchmark::kMicrosecond);
+
+void BM_ArcSearchAndFits(benchmark::State& state) {
+    Bench& b = Shared();
+    JxArcMeasure tool;
+    PlaceArcTool(tool, b);
+    const TImgArc outline = tool.outlineArc;
+    for (auto _ : state) {
+        tool.outlineArc = outline; // the search's second fit turns the outline's angles to stage
+        benchmark::DoNotOptimize(tool.SearchEdges());
+        state.counters["points"] = static_cast<double>(tool.fitPoints.size());
+        tool.edgePoints.clear();
+        tool.fitPoints.clear();
+    }
+}
+BENCHMARK(BM_ArcSearchAndFits)->Unit(benchmark::kMillisecond);
+
+// Ellipse tool: five anchors on the ellipse (table angle 20 degrees is -20 on screen).
+void PlaceEllipseTool(JxEllipseMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int i = 0; i < 5; ++i) {
+        const double t = 2 * 3.14159265358979 * i / 5, u = 150 * std::cos(t), v = 100 * std::sin(t);
+        const double x = 700 + u * std::cos(-kEllipseAngle) - v * std::sin(-kEllipseAngle);
+        const double y = 950 + u * std::sin(-kEllipseAngle) + v * std::cos(-kEllipseAngle);
+        tooltest::Click(tool, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    }
+}
+
+// The band picture of the completed outline, with its three conic refits and the arrow.
+void BM_EllipseDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEllipseMeasure tool;
+    PlaceEllipseTool(tool, b);
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_EllipseDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_EllipseSearchAndFits(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEllipseMeasure tool;
+    PlaceEllipseTool(tool, b);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tool.SearchEdges());
+        state.counters["points"] = static_cast<double>(tool.keptPoints.size());
+        tool.edgeCandidates.clear();
+        tool.keptPoints.clear();
+    }
+}
+BENCHMARK(BM_EllipseSearchAndFits)->Unit(benchmark::kMillisecond);
+
+// Point-group tool: an 800-px axis along the bar's left edge.
+void PlacePointGroupTool(JxPointGroupMeasure& tool, Bench& b) {
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    for (int y : {200, 1000})
+        tooltest::Click(tool, 300, y);
+}
+
+// The found points of a search shown as pixels: 2,000 of them.
+void BM_PointGroupDraw(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointGroupMeasure tool;
+    PlacePointGroupTool(tool, b);
+    for (int i = 0; i < 2000; ++i)
+        tool.resultGroup.Points.push_back(b.camera.Point(300 + i % 7, 100 + i / 2.0));
+    tool.ClearMarks();
+    tool.Request(4) = true;
+    for (auto _ : state)
+        tool.Draw();
+}
+BENCHMARK(BM_PointGroupDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_PointGroupSearch(benchmark::State& state) {
+    Bench& b = Shared();
+    JxPointGroupMeasure tool;
+    PlacePointGroupTool(tool, b);
+    for (auto _ : state) {
+        tool.SearchEdges(1);
+        benchmark::DoNotOptimize(tool.BuildResultGroup());
+        state.counters["points"] = static_cast<double>(tool.edgeCandidates.size());
+        tool.edgeCandidates.clear();
+    }
+}
+BENCHMARK(BM_PointGroupSearch)->Unit(benchmark::kMillisecond);
+
+// Edge-point tool: A on the bar's left edge, B 100 px left of it (axis 200 px, half-width 30).
+void BM_EdgePointSearch(benchmark::State& state) {
+    Bench& b = Shared();
+    JxEdgePointMeasure tool;
+    tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
+    tooltest::Click(tool, 300, 600);
+    tooltest::Click(tool, 200, 600);
+    for (auto _ : state) {
+        tool.SearchEdges(2);
+        benchmark::DoNotOptimize(tool.ChooseEdgePoint());
+        state.counters["points"] = static_cast<double>(tool.edgeCandidates.size());
+        tool.edgeCandidates.clear();
+    }
+}
+BENCHMARK(BM_EdgePointSearch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

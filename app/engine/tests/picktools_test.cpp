@@ -77,38 +77,38 @@ TEST(EdgePick, StrongestEdgeNearTheCursor) {
 
 TEST(EdgePick, MouseMovesReachTheInteractiveTools) {
     TMeasure engine;
-    JxTool* const tools[] = {&engine.PointTool,   &engine.LineTool,       &engine.CircleTool,   &engine.ArcTool,
-                             &engine.EllipseTool, &engine.PointGroupTool, &engine.EdgePointTool};
-    // Each tool as after its first anchor, the circle after its second: a move then shows in the
-    // tool (the cursor tracked, or the guide circle marked for drawing).
-    for (JxTool* tool : tools)
-        tool->anchorCount = 1;
-    engine.CircleTool.anchorCount = 2;
-    TCalibrate calibration = IdentityCalibration();
-    engine.CircleTool.calibration = &calibration;
-    engine.CircleTool.anchors.assign(2, TImgPoint());
-    engine.CircleTool.anchors[0].PixelX = 10;
-    engine.CircleTool.anchors[1].PixelX = 30;
-    const auto reached = [&](int code, int x, int y) {
-        if (code == 27) return engine.CircleTool.moveMarks[0];
-        const TImgPoint& p = tools[code - 25]->cursorPoint;
-        return p.PixelX == x && p.PixelY == y;
+    const auto cursorOf = [&](int code) -> const TImgPoint& {
+        switch (code) {
+        case 25:
+            return engine.PointTool.cursorPoint;
+        case 26:
+            return engine.LineTool.cursorPoint;
+        case 27:
+            return engine.CircleTool.cursorPoint;
+        case 28:
+            return engine.ArcTool.cursorPoint;
+        case 29:
+            return engine.EllipseTool.cursorPoint;
+        case 30:
+            return engine.PointGroupTool.cursorPoint;
+        default:
+            return engine.EdgePointTool.cursorPoint;
+        }
     };
-    engine.JxToolsOn = false;
-    for (int code = 25; code <= 31; ++code) {
-        engine.ToolCode = static_cast<std::int8_t>(code);
-        engine.ToolMouseMove(code, 2 * code);
-        EXPECT_FALSE(reached(code, code, 2 * code)) << code;
-    }
     engine.JxToolsOn = true;
-    engine.ToolCode = 21;
-    engine.ToolMouseMove(25, 50);
-    EXPECT_FALSE(reached(25, 25, 50));
     for (int code = 25; code <= 31; ++code) {
         engine.ToolCode = static_cast<std::int8_t>(code);
         engine.ToolMouseMove(code, 2 * code);
-        EXPECT_TRUE(reached(code, code, 2 * code)) << code;
+        EXPECT_EQ(cursorOf(code).PixelX, code);
+        EXPECT_EQ(cursorOf(code).PixelY, 2 * code);
     }
+    engine.ToolCode = 21;
+    engine.ToolMouseMove(500, 500);
+    engine.JxToolsOn = false;
+    engine.ToolCode = 25;
+    engine.ToolMouseMove(600, 600);
+    for (int code = 25; code <= 31; ++code)
+        EXPECT_EQ(cursorOf(code).PixelX, code);
 }
 
 TEST(PickedPoints, LineCircleAndArc) {

@@ -51,7 +51,7 @@ TEST_F(CircleTool, GuideCircleHandlesAndCursors) {
     struct Hover {
         int x, y;
         TCursor cursor;
-    } hovers[] = {{150, 207, crSizeNS}, {207, 150, crSizeWE}, {190, 190, crSizeNWSE},
+    } hovers[] = {{150, 207, crSizeNS}, {207, 150, crSizeWE},  {190, 190, crSizeNWSE},
                   {150, 102, crCross},  {150, 150, crDefault}, {110, 190, crSizeNESW}};
     for (const Hover& h : hovers) {
         tool.MouseMove(h.x, h.y);
@@ -75,12 +75,12 @@ TEST_F(CircleTool, DragsOfRingEdgesAndAnchors) {
     tool.MouseUp(390, 150, kLeft);
     EXPECT_TRUE(tool.releaseMarks[5]);
 
-    tool.MouseDown(150, 102, kLeft); // anchor 1 at its grab offset
-    tool.MouseMove(160, 112);
+    tool.MouseDown(152, 101, kLeft); // anchor 1 at its grab offset
+    tool.MouseMove(162, 111);
     EXPECT_EQ(tool.anchors[0].PixelX, 160);
     EXPECT_EQ(tool.anchors[0].PixelY, 110);
     EXPECT_EQ(tool.anchors[0].RealX, camera.Point(160, 110).RealX);
-    tool.MouseUp(160, 112, kLeft);
+    tool.MouseUp(162, 111, kLeft);
     EXPECT_TRUE(tool.releaseMarks[4]);
 
     // An inner edge of a circle of r 10: the width tops out at r - 8.
@@ -120,9 +120,11 @@ sim::Scene Rings(const tooltest::Camera& camera, double cx, double cy, double ou
     sim::Scene scene;
     scene.background = sim::Colour::Gray(190);
     const sim::Vec2 centre = camera.Table(cx, cy);
-    scene.shapes.push_back(sim::Shape::Disc(centre, outerPx * camera.scene.mmPerPixel, sim::Colour::Gray(60)));
+    scene.shapes.push_back(
+        sim::Shape::Disc(centre, outerPx * camera.scene.mmPerPixel, sim::Colour::Gray(60)));
     if (innerPx > 0)
-        scene.shapes.push_back(sim::Shape::Disc(centre, innerPx * camera.scene.mmPerPixel, sim::Colour::Gray(190)));
+        scene.shapes.push_back(
+            sim::Shape::Disc(centre, innerPx * camera.scene.mmPerPixel, sim::Colour::Gray(190)));
     return scene;
 }
 
@@ -131,7 +133,8 @@ void PlaceOn(JxCircleMeasure& tool, double cx, double cy, double r) {
     tool.Reset();
     for (double deg : {-80.0, 40.0, 160.0}) {
         const double a = deg * M_PI / 180;
-        Click(tool, static_cast<int>(std::lround(cx + r * std::cos(a))), static_cast<int>(std::lround(cy + r * std::sin(a))));
+        Click(tool, static_cast<int>(std::lround(cx + r * std::cos(a))),
+              static_cast<int>(std::lround(cy + r * std::sin(a))));
     }
 }
 
@@ -148,12 +151,13 @@ TEST(CircleToolOnImages, MeasuresARenderedDisc) {
     const double ex = (tool.resultCircle.Center.RealX - centre.x) / 0.02;
     const double ey = (tool.resultCircle.Center.RealY - centre.y) / 0.02;
     const double er = (tool.resultCircle.Radius - 2.0) / 0.02;
-    std::printf("disc r 100 px: centre off (%.4f, %.4f) px, radius off %.4f px, roundness %.5f mm\n", ex, ey, er,
-                tool.resultCircle.Deviation);
+    std::printf("disc r 100 px: centre off (%.4f, %.4f) px, radius off %.4f px, roundness %.5f mm\n", ex, ey,
+                er, tool.resultCircle.Deviation);
     EXPECT_LT(std::hypot(ex, ey), 0.1);
     EXPECT_LT(std::fabs(er), 0.1);
     EXPECT_NEAR(tool.resultCircle.Diameter, 2 * tool.resultCircle.Radius, 1e-15);
-    EXPECT_NEAR(tool.resultCircle.Deviation, tool.resultCircle.MaxRadius - tool.resultCircle.MinRadius, 1e-15);
+    EXPECT_NEAR(tool.resultCircle.Deviation, tool.resultCircle.MaxRadius - tool.resultCircle.MinRadius,
+                1e-15);
     EXPECT_TRUE(tool.releaseMarks[6]);
     EXPECT_TRUE(tool.edgePoints.empty());
 }

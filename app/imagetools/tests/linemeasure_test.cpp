@@ -62,8 +62,8 @@ TEST_F(LineTool, BandCornersPressesAndCursors) {
     struct Press {
         int x, y;
         bool grabs;
-    } presses[] = {{150, 109, false}, {150, 103, false}, {150, 108, true}, {150, 104, true},
-                   {96, 106, false},  {204, 100, true},  {100, 104, true}, {195, 106, true}, {205, 106, false}};
+    } presses[] = {{150, 109, false}, {150, 103, false}, {150, 108, true}, {150, 104, true}, {96, 106, false},
+                   {204, 100, true},  {100, 104, true},  {195, 106, true}, {205, 106, false}};
     for (const Press& p : presses) {
         tool.dragging = false;
         tool.MouseDown(p.x, p.y, kLeft);
@@ -85,7 +85,7 @@ TEST_F(LineTool, BandCornersPressesAndCursors) {
     struct Hover {
         int x1, y1, x2, y2, hx, hy;
         TCursor cursor;
-    } hovers[] = {{100, 150, 200, 150, 150, 156, crSizeNS},  {150, 100, 150, 200, 144, 150, crSizeWE},
+    } hovers[] = {{100, 150, 200, 150, 150, 156, crSizeNS},   {150, 100, 150, 200, 144, 150, crSizeWE},
                   {100, 100, 200, 200, 146, 154, crSizeNESW}, {200, 100, 100, 200, 146, 146, crSizeNWSE},
                   {100, 150, 200, 150, 102, 150, crCross},    {100, 150, 200, 150, 150, 150, crDefault}};
     for (const Hover& h : hovers) {
@@ -164,9 +164,12 @@ TEST_F(LineTool, FitFormsEndsAndFigures) {
         {"vertical", StagePoints({{3, 1}, {3, 2}, {3, 7}}), 3, 1, 3, 7},
         {"Y = X", StagePoints({{0, 0}, {1, 1}, {2, 2}}), 0, 0, 2, 2},
         {"decreasing X", StagePoints({{8, 4}, {6, 3}, {4, 2}, {2, 1}}), 8, 4, 2, 1},
-        {"slope 0.0005 at X 150", StagePoints({{150, 100}, {155, 100.0025}, {160, 100.005}}), 150, 100, 160, 100.005},
-        {"c 0.0008 at Y 250", StagePoints({{100, 250}, {100.004, 255}, {100.008, 260}}), 100, 250, 100.008, 260},
-        {"vertical tilted 0.004", StagePoints({{150, 100}, {150.002, 105}, {150.004, 110}}), 150, 100, 150.004, 110},
+        {"slope 0.0005 at X 150", StagePoints({{150, 100}, {155, 100.0025}, {160, 100.005}}), 150, 100, 160,
+         100.005},
+        {"c 0.0008 at Y 250", StagePoints({{100, 250}, {100.004, 255}, {100.008, 260}}), 100, 250, 100.008,
+         260},
+        {"vertical tilted 0.004", StagePoints({{150, 100}, {150.002, 105}, {150.004, 110}}), 150, 100,
+         150.004, 110},
     };
     for (Case& c : cases) {
         ASSERT_TRUE(tool.FitLine(c.points)) << c.name;
@@ -206,8 +209,14 @@ TEST_F(LineTool, RejectionAndDeviationFigures) {
     EXPECT_NEAR(tool.resultLine.Length, 8, 1e-12);
 
     // Kept points 0.010, 0.004 and 0.002 from their line y = 0.
-    tool.edgePoints = StagePoints({{-4, -0.002}, {-3, -0.004}, {-2, -0.004}, {-1, 0.010}, {1, 0.010}, {2, -0.004},
-                             {3, -0.004}, {4, -0.002}});
+    tool.edgePoints = StagePoints({{-4, -0.002},
+                                   {-3, -0.004},
+                                   {-2, -0.004},
+                                   {-1, 0.010},
+                                   {1, 0.010},
+                                   {2, -0.004},
+                                   {3, -0.004},
+                                   {4, -0.002}});
     tool.keptPoints.clear();
     ASSERT_TRUE(tool.MeasureLine());
     EXPECT_NEAR(tool.resultLine.MaxDistance, 0.010, 1e-12);
@@ -234,7 +243,8 @@ TEST(LineToolOnImages, FitsRenderedStraightEdges) {
     for (double degrees : {0.0, 90.0, 10.0, 30.0, 45.0}) {
         camera.Render(Edge(camera, degrees), {1.0, 2.0, 3});
         const double a = degrees * M_PI / 180;
-        const int dx = static_cast<int>(std::lround(100 * std::cos(a))), dy = static_cast<int>(std::lround(100 * std::sin(a)));
+        const int dx = static_cast<int>(std::lround(100 * std::cos(a))),
+                  dy = static_cast<int>(std::lround(100 * std::sin(a)));
         tool.Reset();
         tool.MouseDown(0, 0, 2);
         for (auto [x, y] : {std::pair(400 - dx, 300 + dy), std::pair(400 + dx, 300 - dy)})
@@ -264,8 +274,8 @@ TEST(LineToolOnImages, DirectionChoosesTheEdgeAndAFlatBandFails) {
     sim::Scene bar;
     bar.background = sim::Colour::Gray(60);
     const sim::Vec2 top = camera.Table(200, 146 - 0.5), bottom = camera.Table(200, 154 - 0.5);
-    bar.shapes.push_back(
-        sim::Shape::Rectangle({top.x, (top.y + bottom.y) / 2}, 10, top.y - bottom.y, 0, sim::Colour::Gray(190)));
+    bar.shapes.push_back(sim::Shape::Rectangle({top.x, (top.y + bottom.y) / 2}, 10, top.y - bottom.y, 0,
+                                               sim::Colour::Gray(190)));
     camera.Render(bar, {0.7, 0, 1});
     for (int direction = 0; direction < 2; ++direction) {
         tool.MouseDown(0, 0, 2);
@@ -299,14 +309,21 @@ TEST_F(LineTool, DrawsTheOutlineArrowAndResult) {
     TRecordingCanvas canvas(400, 300);
     Outline(100, 100, 200, 100);
     tool.Draw(canvas);
-    const std::vector<std::string> outline = {
-        "Rectangle 96 96 104 104 pen 65535", "Rectangle 196 96 204 104 pen 65535", "MoveTo 100 100",
-        "LineTo 200 100 pen 65535",         "MoveTo 100 106", "LineTo 100 94 pen 65535", "MoveTo 200 106",
-        "LineTo 200 94 pen 65535",          "MoveTo 100 106", "LineTo 200 106 pen 65535", "MoveTo 100 94",
-        "LineTo 200 94 pen 65535"};
+    const std::vector<std::string> outline = {"Rectangle 96 96 104 104 pen 65535",
+                                              "Rectangle 196 96 204 104 pen 65535",
+                                              "MoveTo 100 100",
+                                              "LineTo 200 100 pen 65535",
+                                              "MoveTo 100 106",
+                                              "LineTo 100 94 pen 65535",
+                                              "MoveTo 200 106",
+                                              "LineTo 200 94 pen 65535",
+                                              "MoveTo 100 106",
+                                              "LineTo 200 106 pen 65535",
+                                              "MoveTo 100 94",
+                                              "LineTo 200 94 pen 65535"};
     std::vector<std::string> expected = outline;
-    for (const char* arrow : {"MoveTo 150 94", "LineTo 150 104 pen 255", "MoveTo 150 104", "LineTo 145 99 pen 255",
-                              "MoveTo 150 104", "LineTo 155 99 pen 255"})
+    for (const char* arrow : {"MoveTo 150 94", "LineTo 150 104 pen 255", "MoveTo 150 104",
+                              "LineTo 145 99 pen 255", "MoveTo 150 104", "LineTo 155 99 pen 255"})
         expected.push_back(arrow);
     EXPECT_EQ(Calls(canvas), expected);
     EXPECT_EQ(canvas.Calls()[6].Pen.Style, psDash);
@@ -344,10 +361,11 @@ TEST_F(LineTool, DrawsTheOutlineArrowAndResult) {
     tool.resultLine.EndPoint = camera.Point(150, 60);
     canvas.ClearCalls();
     tool.Draw(canvas);
-    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{"MoveTo 51 60", "LineTo 150 60 pen 16711680", "MoveTo 48 60",
-                                                       "LineTo 54 60 pen 255", "MoveTo 51 57", "LineTo 51 63 pen 255",
-                                                       "MoveTo 147 60", "LineTo 153 60 pen 255", "MoveTo 150 57",
-                                                       "LineTo 150 63 pen 255"}));
+    EXPECT_EQ(Calls(canvas),
+              (std::vector<std::string>{"MoveTo 51 60", "LineTo 150 60 pen 16711680", "MoveTo 48 60",
+                                        "LineTo 54 60 pen 255", "MoveTo 51 57", "LineTo 51 63 pen 255",
+                                        "MoveTo 147 60", "LineTo 153 60 pen 255", "MoveTo 150 57",
+                                        "LineTo 150 63 pen 255"}));
 
     // With one anchor left after a Reset, no outline picture is drawn.
     tool.Reset();

@@ -157,8 +157,8 @@ sim::Scene Stripe(const tooltest::Camera& camera) {
     const sim::Vec2 left = camera.Table(120 - 0.5, 100), right = camera.Table(150.3 - 0.5, 100);
     sim::Scene scene;
     scene.background = sim::Colour::Gray(200);
-    scene.shapes.push_back(sim::Shape::Rectangle({(left.x + right.x) / 2, left.y}, right.x - left.x, 1000, 0,
-                                                 {40, 60, 50}));
+    scene.shapes.push_back(
+        sim::Shape::Rectangle({(left.x + right.x) / 2, left.y}, right.x - left.x, 1000, 0, {40, 60, 50}));
     return scene;
 }
 
@@ -214,11 +214,12 @@ TEST_F(PointTool, DrawsWhatTheMarksAsk) {
     TRecordingCanvas canvas(320, 200);
     Outline(100, 100, 200, 100);
     tool.Draw(canvas);
-    const std::vector<std::string> outline = {"Rectangle 96 96 104 104 pen 65535", "Rectangle 196 96 204 104 pen 65535",
-                                              "MoveTo 100 100", "LineTo 200 100 pen 65535"};
+    const std::vector<std::string> outline = {"Rectangle 96 96 104 104 pen 65535",
+                                              "Rectangle 196 96 204 104 pen 65535", "MoveTo 100 100",
+                                              "LineTo 200 100 pen 65535"};
     std::vector<std::string> expected = outline;
-    for (const char* arrow : {"MoveTo 100 100", "LineTo 110 100 pen 255", "MoveTo 110 100", "LineTo 104 105 pen 255",
-                              "MoveTo 110 100", "LineTo 105 95 pen 255"})
+    for (const char* arrow : {"MoveTo 100 100", "LineTo 110 100 pen 255", "MoveTo 110 100",
+                              "LineTo 104 105 pen 255", "MoveTo 110 100", "LineTo 105 95 pen 255"})
         expected.push_back(arrow);
     EXPECT_EQ(Calls(canvas), expected);
     EXPECT_EQ(tool.arrowCentreX, 100);
@@ -256,8 +257,8 @@ TEST_F(PointTool, DrawsWhatTheMarksAsk) {
     tool.resultPoint = camera.Point(150.4, 99.6);
     canvas.ClearCalls();
     tool.Draw(canvas);
-    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{"MoveTo 147 100", "LineTo 153 100 pen 255", "MoveTo 150 97",
-                                                       "LineTo 150 103 pen 255"}));
+    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{"MoveTo 147 100", "LineTo 153 100 pen 255",
+                                                       "MoveTo 150 97", "LineTo 150 103 pen 255"}));
 
     // During a drag of the first anchor: the arrow at the mouse, then the yellow outline.
     tool.MouseDown(50, 20, kLeft);

@@ -1,5 +1,7 @@
 #include "toolgeometry.h"
 
+#include "jxtool.h"
+
 #include "imagerecords.h"
 #include "tooltest.h"
 
@@ -117,6 +119,21 @@ TEST(FitCircleInPixels, WritesOnlyThePixelCentreAndRadius) {
     EXPECT_EQ(circle.Diameter, 6);
 }
 
+TEST(ToolCursors, SizingCursorsAtTheBandBoundaries) {
+    const std::pair<double, TCursor> directions[] = {
+        {0, crSizeNS},       {5, crSizeNS},        {-5, crSizeNS},  {5.01, crSizeNESW}, {-5.01, crSizeNWSE},
+        {85, crSizeWE},      {95, crSizeWE},       {-85, crSizeWE}, {-95, crSizeWE},    {84.99, crSizeNESW},
+        {95.01, crSizeNWSE}, {-95.01, crSizeNESW}, {175, crSizeNS}, {-175, crSizeNS},   {180, crSizeNS}};
+    for (auto [t, cursor] : directions)
+        EXPECT_EQ(SizeCursorForDirection(t), cursor) << t;
+    const double q = kToolPi / 4;
+    const std::pair<double, TCursor> polar[] = {
+        {0, crSizeWE},     {0.5 * q, crSizeWE}, {q, crSizeNWSE},   {2 * q, crSizeNS},   {3 * q, crSizeNESW},
+        {4 * q, crSizeWE}, {5 * q, crSizeNWSE}, {6 * q, crSizeNS}, {7 * q, crSizeNESW}, {7.6 * q, crSizeWE}};
+    for (auto [t, cursor] : polar)
+        EXPECT_EQ(SizeCursorForPolarAngle(t), cursor) << t;
+}
+
 TEST(RotateAroundCentre, TurnsCounterClockwiseOnScreenAboutTheTruncatedCentre) {
     double x = 0, y = 10;
     RotateAroundCentre(-3.7, 4.9, x, y, 0);
@@ -137,9 +154,9 @@ TEST(DrawPrimitives, ExactCallsAndPens) {
     // Only the colour changes: the pen left by earlier drawing stays.
     EXPECT_EQ(canvas.Pen.Width, 3);
     EXPECT_EQ(canvas.Pen.Style, psDash);
-    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{"MoveTo 50 60", "LineTo 50 70 pen 255", "MoveTo 50 70",
-                                                       "LineTo 45 65 pen 255", "MoveTo 50 70",
-                                                       "LineTo 55 65 pen 255"}));
+    EXPECT_EQ(Calls(canvas),
+              (std::vector<std::string>{"MoveTo 50 60", "LineTo 50 70 pen 255", "MoveTo 50 70",
+                                        "LineTo 45 65 pen 255", "MoveTo 50 70", "LineTo 55 65 pen 255"}));
     canvas.ClearCalls();
 
     DrawHandle(canvas, &camera.calibration, camera.Point(10.9, 10.9), clYellow, 4);
@@ -167,9 +184,10 @@ TEST(DrawPrimitives, FollowTheStageAndKeepTheCallersPoint) {
     DrawHandle(canvas, &camera.calibration, handle, clYellow, 4);
     DrawSegment(canvas, &camera.calibration, handle, end, clRed);
     DrawCross(canvas, &camera.calibration, end);
-    EXPECT_EQ(Calls(canvas), (std::vector<std::string>{"Rectangle 36 56 44 64 pen 65535", "MoveTo 40 60",
-                                                       "LineTo 70 60 pen 255", "MoveTo 67 60", "LineTo 73 60 pen 255",
-                                                       "MoveTo 70 57", "LineTo 70 63 pen 255"}));
+    EXPECT_EQ(Calls(canvas),
+              (std::vector<std::string>{"Rectangle 36 56 44 64 pen 65535", "MoveTo 40 60",
+                                        "LineTo 70 60 pen 255", "MoveTo 67 60", "LineTo 73 60 pen 255",
+                                        "MoveTo 70 57", "LineTo 70 63 pen 255"}));
     EXPECT_EQ(handle.PixelX, 50);
     EXPECT_EQ(handle.PixelY, 40);
 

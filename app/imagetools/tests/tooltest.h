@@ -47,8 +47,8 @@ public:
     }
 
     void Render(const sim::Scene& shapes, const sim::Effects& effects = {}) {
-        sim::RenderColour(shapes, scene, effects, reinterpret_cast<std::uint8_t*>(frame.PixelAddress(0, 0)), width_,
-                          height_, frame.GetPitch());
+        sim::RenderColour(shapes, scene, effects, reinterpret_cast<std::uint8_t*>(frame.PixelAddress(0, 0)),
+                          width_, height_, frame.GetPitch());
     }
 
     // The tool pixel of a table point, and back.
@@ -56,7 +56,9 @@ public:
         const sim::Vec2 p = sim::ToPixel(scene, width_, height_, table);
         return {p.x - 0.5, p.y - 0.5};
     }
-    sim::Vec2 Table(double x, double y) const { return sim::ToTable(scene, width_, height_, {x + 0.5, y + 0.5}); }
+    sim::Vec2 Table(double x, double y) const {
+        return sim::ToTable(scene, width_, height_, {x + 0.5, y + 0.5});
+    }
     // The table position of a tool pixel position, as a point carrying both.
     TImgPoint Point(double x, double y) const {
         TImgPoint p;

@@ -14,10 +14,14 @@ TEST(ScreenCursor, OneSharedCellShownByItsQtShape) {
     EXPECT_EQ(ScreenCursor(), -9);
     cell = kept;
 
-    const std::pair<TCursor, Qt::CursorShape> table[] = {
-        {crDefault, Qt::ArrowCursor},     {crCross, Qt::CrossCursor},     {crSizeNESW, Qt::SizeBDiagCursor},
-        {crSizeNS, Qt::SizeVerCursor},    {crSizeNWSE, Qt::SizeFDiagCursor}, {crSizeWE, Qt::SizeHorCursor},
-        {-4, Qt::ArrowCursor},            {5, Qt::ArrowCursor}};
+    const std::pair<TCursor, Qt::CursorShape> table[] = {{crDefault, Qt::ArrowCursor},
+                                                         {crCross, Qt::CrossCursor},
+                                                         {crSizeNESW, Qt::SizeBDiagCursor},
+                                                         {crSizeNS, Qt::SizeVerCursor},
+                                                         {crSizeNWSE, Qt::SizeFDiagCursor},
+                                                         {crSizeWE, Qt::SizeHorCursor},
+                                                         {-4, Qt::ArrowCursor},
+                                                         {5, Qt::ArrowCursor}};
     for (const auto& [id, shape] : table)
         EXPECT_EQ(CursorShapeOf(id), shape) << id;
 }
