@@ -128,6 +128,15 @@ public:
     void PickToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
     void LockedToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
 
+    // ---- Releases and moves ----
+    // A release on the live image: the stage position, then the drag rectangle of the rectangle
+    // and object tools (run once: the first call ends the drag) and the interactive tool. The main
+    // window may call it twice for one release.
+    void FinishImageTool(int x, int y, TShiftState shift, TMouseButton button);
+    void ImageMouseMove(int x, int y, TShiftState shift);
+    // The edge-pick search square, yellow, on the live view.
+    void DrawCursorSquare(int x, int y, int halfSize);
+
     // ---- Stage-point measuring ----
     void StagePointInput(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
     void FinishStagePointGroup();
@@ -162,6 +171,10 @@ public:
     // program's pi' = 3.1415927; exactly pi'/2, pi', 3 pi'/2 on the axes; 0 for the zero vector.
     static double DirectionAngle(double dx, double dy);
 
+    // A regression line record of a fitted line: its maximum, minimum and mean distance become
+    // the shifts.
+    static TImgRegressionLine RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints);
+
     // Step A of every finished measurement: the record becomes an element of the measuring set
     // and its index enters LiveElements, only when the set took it.
     bool AddElement(TImageElement& record);
@@ -182,4 +195,23 @@ private:
     TImgPoint TakenPoint(int x, int y) const;
     // The pedal path of modes 0 to 15: the measuring set's own stage-point input.
     void FeedStageInput(int x, int y);
+
+    // ---- Release steps ----
+    // The rectangle and object tools (codes 1 to 11) on the finished drag rectangle.
+    void FinishBinariseTool(int x, int y, int dragDistance);
+    // Step E: the engine binarises the colour frame inside the drag rectangle and runs the tool.
+    // False, nothing run, without a frame.
+    bool RunEngineOnDrag(int x, int y);
+    // Codes 1 and 7: one group of every SamplingStep-th found point, all mapped.
+    void AddSampledPointGroup();
+    // Codes 2 and 8: one regression line per line found, its line mapped.
+    void AddRegressionLines();
+    // Codes 5 and 6 (and 9, 10): while the stage calibration collects, the first result's centre
+    // seen at the current stage position becomes a calibration point. True when collecting.
+    bool CollectCalibrationPoint(const TImgPoint* firstCentre);
+    // Code 9 while the lens-centre or zoom-ratio flow runs: true when a flow took the release.
+    bool OpticalCalibrationRelease();
+    void FinishInteractiveTool(int x, int y, TMouseButton button);
+    // The right-press fit of the edge-picking tools 20 to 24.
+    void FitPickedPoints();
 };

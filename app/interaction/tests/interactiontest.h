@@ -8,6 +8,7 @@
 #include "image.h"
 #include "kzimage.h"
 #include "point2dcollect.h"
+#include "scene.h"
 #include "measureui.h"
 #include "screencursor.h"
 #include "services.h"
@@ -66,6 +67,22 @@ protected:
         ui.PedalBusy = true;
         ui.TakeStagePoint(x, y, TShiftState(), mbLeft);
         ui.PedalBusy = false;
+    }
+    // The camera's picture of the scene at the stage position (0.01 mm per pixel; the renderer's
+    // continuous pixel p is the calibration's p - 0.5).
+    void Render(const tavro::sim::Scene& scene, const tavro::sim::Effects& effects = {}) {
+        const tavro::sim::View camera{{stage.position[0], stage.position[1] + kMmPerPixel / 2}, kMmPerPixel, 0.0};
+        tavro::sim::RenderColour(scene, camera, effects, colour.PixelAddress(0, 0), 641, 480, colour.GetPitch());
+    }
+    // The table position of a calibration pixel at the current stage position.
+    tavro::sim::Vec2 At(double x, double y) const {
+        return {stage.position[0] + kMmPerPixel * (x - 320), stage.position[1] - kMmPerPixel * (y - 240)};
+    }
+    // A drag on the live image: press, move, release.
+    void Drag(int x1, int y1, int x2, int y2) {
+        LeftPress(x1, y1);
+        ui.ImageMouseMove(x2, y2, TShiftState(ssLeft));
+        ui.FinishImageTool(x2, y2, TShiftState(), mbLeft);
     }
     std::size_t Count() const { return set.Elements.size(); }
     std::string TypeOf(std::size_t i) const { return set.Elements.at(i)->GetName(); }
