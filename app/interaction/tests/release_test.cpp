@@ -11,11 +11,6 @@
 namespace {
 
 using namespace interactiontest;
-using tavro::sim::Colour;
-using tavro::sim::Scene;
-using tavro::sim::Shape;
-
-constexpr double kBright = 210, kDark = 40;
 
 class Releases : public Interaction {
 protected:
@@ -25,11 +20,6 @@ protected:
     }
     ~Releases() override { PointsTaken = 0; }
 
-    // A dark disc of radius r pixels centred at calibration pixel (x, y).
-    Scene DiscAt(double x, double y, double r) const {
-        return Scene{Colour::Gray(kBright), {Shape::Disc(At(x, y), r * kMmPerPixel, Colour::Gray(kDark))}};
-    }
-    void Click(int x, int y) { Drag(x, y, x, y); }
 
     tavro::MessageBoxRecorder messages;
 };
