@@ -6,18 +6,19 @@
 // main window holds the one instance by value and writes several members directly, so they are
 // plain public data.
 
+#include "calibrate.h"
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
 #include "screencursor.h"
 #include "shiftstate.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 class KzImageBW8;
 class KzImageC24;
-class TCalibrate;
 class TCombineImageElement;
 class TCounterCard;
 class TGeometricSet;
@@ -80,6 +81,11 @@ public:
     TPoint DragStart;
     TPoint DragEnd;
     double SnapDistance = 10.0;
+    // Zoom sections recorded by the zoom-ratio flow so far, for the whole run; a new start of the
+    // flow continues from here.
+    std::int32_t RatioMeasurementCount = 0;
+    // The sections recorded so far; the calibration takes them only when the flow completes.
+    std::array<TZoomSection, TCalibrate::ZoomSectionCount> RatioSections{};
 
     // ---- Wiring (the main window, once at start) ----
     void SetLiveImage(TImage* image) { LiveImage = image; }
@@ -136,6 +142,9 @@ public:
     void ImageMouseMove(int x, int y, TShiftState shift);
     // The edge-pick search square, yellow, on the live view.
     void DrawCursorSquare(int x, int y, int halfSize);
+    // A '+' of the half size at the point's pixel position (rounded, halves down) on the live
+    // view; nothing for a position left of or above the view.
+    void DrawMarkerCross(int halfSize, TColor colour, TImgPoint point);
 
     // ---- Stage-point measuring ----
     void StagePointInput(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
@@ -211,6 +220,13 @@ private:
     bool CollectCalibrationPoint(const TImgPoint* firstCentre);
     // Code 9 while the lens-centre or zoom-ratio flow runs: true when a flow took the release.
     bool OpticalCalibrationRelease();
+    void LensCentreRelease();
+    // The four sightings fix a lens centre inside the view; LenCenter is kept otherwise.
+    bool ComputeLensCentre();
+    void ZoomRatioRelease();
+    // The twelfth section: the calibration takes the sections, or refuses radii that are not
+    // positive finite numbers.
+    void CompleteZoomRatio();
     void FinishInteractiveTool(int x, int y, TMouseButton button);
     // The right-press fit of the edge-picking tools 20 to 24.
     void FitPickedPoints();

@@ -74,8 +74,6 @@ void TMeasureUI::InteractiveToolPress(int x, int y, TMouseButton button, TImgPoi
     });
 }
 
-void TMeasureUI::LockedToolPress(int, int, TShiftState, TMouseButton, TImgPoint) {}
-
 // ---- Stage-point measuring ----
 
 TImgPoint TMeasureUI::TakenPoint(int x, int y) const {

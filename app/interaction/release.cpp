@@ -132,7 +132,59 @@ bool TMeasureUI::CollectCalibrationPoint(const TImgPoint* firstCentre) {
 }
 
 bool TMeasureUI::OpticalCalibrationRelease() {
+    if (!Calibrate) return false;
+    if (Calibrate->bLenCenterCalibrating) {
+        LensCentreRelease();
+        return true;
+    }
+    if (Calibrate->bRCalibrating) {
+        ZoomRatioRelease();
+        return true;
+    }
     return false;
+}
+
+// ---- Locked re-run ----
+
+void TMeasureUI::LockedToolPress(int, int, TShiftState, TMouseButton, TImgPoint) {
+    // The result vector the locked fit of the code fills.
+    std::size_t (*filled)(const TMeasure&) = nullptr;
+    switch (Measure.ToolCode) {
+    case 2:
+    case 8:
+        Measure.RegressionLines.clear();
+        filled = [](const TMeasure& m) { return m.RegressionLines.size(); };
+        break;
+    case 5:
+    case 9:
+        Measure.Circles.clear();
+        filled = [](const TMeasure& m) { return m.Circles.size(); };
+        break;
+    case 6:
+    case 10:
+        Measure.Ellipses.clear();
+        filled = [](const TMeasure& m) { return m.Ellipses.size(); };
+        break;
+    default: return;
+    }
+    // One run fits the gathered points and empties them; the next releases gather anew.
+    Measure.LockCollecting = false;
+    Measure.RunTool();
+    // A failed fit adds nothing: its record still holds an earlier fit.
+    if (filled(Measure) > 0) {
+        switch (Measure.ToolCode) {
+        case 2: {
+            TImgRegressionLine line = RegressionRecord(Measure.WorkLine, {});
+            AddElement(line);
+            break;
+        }
+        case 8: AddElement(Measure.WorkLine); break;
+        case 5:
+        case 9: AddElement(Measure.WorkCircle); break;
+        default: AddElement(Measure.WorkEllipse); break;
+        }
+    }
+    Measure.LockCollecting = true;
 }
 
 void TMeasureUI::FinishInteractiveTool(int x, int y, TMouseButton button) {

@@ -32,6 +32,12 @@ public:
 };
 
 constexpr double kMmPerPixel = 0.01;
+// Grey levels of the rendered scenes: dark parts on a bright table.
+constexpr double kBright = 210, kDark = 40;
+
+using tavro::sim::Colour;
+using tavro::sim::Scene;
+using tavro::sim::Shape;
 
 inline void SetLinearCalibration(TCalibrate& calibration, double s, double cx, double cy) {
     const double a[6] = {s, 0, -s * cx, 0, -s, s * cy};
@@ -78,6 +84,11 @@ protected:
     tavro::sim::Vec2 At(double x, double y) const {
         return {stage.position[0] + kMmPerPixel * (x - 320), stage.position[1] - kMmPerPixel * (y - 240)};
     }
+    // A dark disc of radius r pixels centred at calibration pixel (x, y).
+    Scene DiscAt(double x, double y, double r) const {
+        return Scene{Colour::Gray(kBright), {Shape::Disc(At(x, y), r * kMmPerPixel, Colour::Gray(kDark))}};
+    }
+    void Click(int x, int y) { Drag(x, y, x, y); }
     // A drag on the live image: press, move, release.
     void Drag(int x1, int y1, int x2, int y2) {
         LeftPress(x1, y1);

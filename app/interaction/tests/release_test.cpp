@@ -11,11 +11,6 @@
 namespace {
 
 using namespace interactiontest;
-using tavro::sim::Colour;
-using tavro::sim::Scene;
-using tavro::sim::Shape;
-
-constexpr double kBright = 210, kDark = 40;
 
 class Releases : public Interaction {
 protected:
@@ -25,11 +20,6 @@ protected:
     }
     ~Releases() override { PointsTaken = 0; }
 
-    // A dark disc of radius r pixels centred at calibration pixel (x, y).
-    Scene DiscAt(double x, double y, double r) const {
-        return Scene{Colour::Gray(kBright), {Shape::Disc(At(x, y), r * kMmPerPixel, Colour::Gray(kDark))}};
-    }
-    void Click(int x, int y) { Drag(x, y, x, y); }
 
     tavro::MessageBoxRecorder messages;
 };
@@ -210,6 +200,46 @@ TEST_F(Releases, ASecondCallForTheSameReleaseRunsNothingAgain) {
     ASSERT_EQ(Count(), count + 1);
     const auto& point = dynamic_cast<const TPoint2D&>(*set.Elements.back());
     EXPECT_NEAR(point.GlobalX, 50 - 0.6, 0.005);
+}
+
+TEST_F(Releases, InteractiveToolsAddTheirResultOnTheRightRelease) {
+    const Scene disc = DiscAt(320, 240, 60);
+    const Scene edge{Colour::Gray(kBright), {Shape::HalfPlane(At(320, 240), M_PI / 2, Colour::Gray(kDark))}};
+    const struct {
+        void (TMeasureUI::*select)();
+        const Scene* scene;
+        std::vector<std::pair<int, int>> anchors;
+        const char* type;
+    } cases[] = {
+        {&TMeasureUI::SelectToolOfLineMeasuring, &edge, {{320, 150}, {320, 330}}, "Line"},
+        {&TMeasureUI::SelectToolOfCircleMeasuring, &disc, {{320, 180}, {380, 240}, {320, 300}}, "Circle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (bool blank : {true, false}) {
+            Render(blank ? Scene{Colour::Gray(kBright), {}} : *c.scene);
+            (ui.*c.select)();
+            const std::size_t before = Count();
+            // Every release is handed over twice, as the main window does.
+            for (auto [x, y] : c.anchors) {
+                LeftPress(x, y);
+                ui.FinishImageTool(x, y, TShiftState(), mbLeft);
+                ui.FinishImageTool(x, y, TShiftState(), mbLeft);
+            }
+            RightPress(400, 400);
+            ui.FinishImageTool(400, 400, TShiftState(), mbRight);
+            ui.FinishImageTool(400, 400, TShiftState(), mbRight);
+            // A failed search adds nothing.
+            ASSERT_EQ(Count(), before + (blank ? 0 : 1));
+            if (!blank) {
+                EXPECT_EQ(set.Elements.back()->GetName(), c.type);
+            }
+        }
+    }
+    const auto& circle = dynamic_cast<const TCircle&>(*set.Elements.back());
+    EXPECT_NEAR(circle.Center.GlobalX, 50, 0.002);
+    EXPECT_NEAR(circle.Radius, 0.6, 0.002);
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1}));
 }
 
 TEST_F(Releases, ShiftAtTheReleaseOnlyRecordsTheStagePosition) {
