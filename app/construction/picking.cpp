@@ -10,11 +10,6 @@ void CopyWholePoint(TPoint2D& target, const TPoint2D& source) {
     target.Name = source.Name;
 }
 
-bool TPicking::PickedIs(const char* name) const {
-    const TElement* picked = Picked();
-    return picked && picked->GetName() == name;
-}
-
 bool TPicking::TakePoint(TPoint2D& point, bool withCrossPoint) const {
     const TElement* picked = Picked();
     if (!picked) return false;

@@ -15,7 +15,6 @@ public:
 
     // The element at PickedIndex; null when the index names none.
     TElement* Picked() const { return set_.ElementAt(PickedIndex); }
-    bool PickedIs(const char* name) const;
     // Point input: a picked "Point2D" (with withCrossPoint also a "TwoLineCrossPoint") is taken
     // whole, type name included, wherever the click lies; any other element answers by its hit
     // test with a red probe at the click. False for a miss.
@@ -115,5 +114,4 @@ enum : int {
     kMsgNoIntersection = 8,
     kMsgSameLine = 9,
     kMsgNoTangentFromPoint = 10,
-    kMsgNoTangent = 12,
 };
