@@ -10,11 +10,6 @@ void CopyWholePoint(TPoint2D& target, const TPoint2D& source) {
     target.Name = source.Name;
 }
 
-bool TPicking::PickedIs(const char* name) const {
-    const TElement* picked = Picked();
-    return picked && picked->GetName() == name;
-}
-
 bool TPicking::TakePoint(TPoint2D& point, bool withCrossPoint) const {
     const TElement* picked = Picked();
     if (!picked) return false;
@@ -57,6 +52,12 @@ const TCircle* TPicking::PickedCircle() const {
 }
 
 TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, bool withCrossPoint) const {
+    const TStep early = TakeEarlyPoint(prompt, withCrossPoint);
+    if (early != TStep::LastDue) return early;
+    return TakeLastPoint(prompt, withCrossPoint) ? TStep::Complete : TStep::Refused;
+}
+
+TPicking::TStep TPicking::TakeEarlyPoint(const std::function<void()>& prompt, bool withCrossPoint) const {
     const int needed = PointsNeeded;
     ++PointsTaken;
     // No count below 1 can be collected: the pick is refused.
@@ -65,9 +66,9 @@ TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, 
         prompt();
         return TStep::Refused;
     }
-    TPoint2D point;
     bool taken = false;
     if (PointsTaken >= 1 && PointsTaken < needed) {
+        TPoint2D point;
         taken = TakePoint(point, withCrossPoint);
         if (taken)
             KeepInputPoint(point);
@@ -77,14 +78,27 @@ TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, 
     // N was lowered while the points were taken: this click gives the last one.
     if (PointsTaken > needed) PointsTaken = needed;
     prompt();
-    if (PointsTaken != needed) return taken ? TStep::Taken : TStep::Refused;
-    if (!TakePoint(point, withCrossPoint)) {
-        PointsTaken = needed - 1;
+    if (PointsTaken == needed) return TStep::LastDue;
+    return taken ? TStep::Taken : TStep::Refused;
+}
+
+bool TPicking::TakeLastPoint(const std::function<void()>& prompt, bool withCrossPoint,
+                             bool hitTestOnly) const {
+    TPoint2D point;
+    bool taken = false;
+    if (hitTestOnly) {
+        const TElement* picked = Picked();
+        taken = picked && picked->HitTest(TPoint2D(x_, y_, clRed), point);
+    } else {
+        taken = TakePoint(point, withCrossPoint);
+    }
+    if (!taken) {
+        PointsTaken = PointsNeeded - 1;
         prompt();
-        return TStep::Refused;
+        return false;
     }
     KeepInputPoint(point);
-    return TStep::Complete;
+    return true;
 }
 
 TPicking::TFit TPicking::FitCircle() const {
@@ -107,17 +121,9 @@ TPicking::TFit TPicking::FitCircle() const {
 }
 
 TCircle* TPicking::AppendFittedCircle() const {
-    const TCircle& work = set_.WorkCircle;
-    TCircle* appended = nullptr;
-    const bool added = AppendShaped(work, Canvas(), set_, [&](TCircle& circle) {
-        circle = work;
-        circle.UpdateRealBox();
-        circle.UpdatePixelBox();
-        appended = &circle;
-        return true;
-    });
+    const bool added = AppendCopy(set_.WorkCircle);
     Show(added);
-    return added ? appended : nullptr;
+    return added ? dynamic_cast<TCircle*>(set_.Elements.back().get()) : nullptr;
 }
 
 TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, bool sameMessage,

@@ -15,7 +15,6 @@ public:
 
     // The element at PickedIndex; null when the index names none.
     TElement* Picked() const { return set_.ElementAt(PickedIndex); }
-    bool PickedIs(const char* name) const;
     // Point input: a picked "Point2D" (with withCrossPoint also a "TwoLineCrossPoint") is taken
     // whole, type name included, wherever the click lies; any other element answers by its hit
     // test with a red probe at the click. False for a miss.
@@ -31,8 +30,15 @@ public:
     // and prompt written (again after a missed last point). Refused: nothing counted. Complete:
     // the N-th point was taken and the first N points of InputPoints make the input. N below 1
     // takes no point.
-    enum class TStep { Refused, Taken, Complete };
+    enum class TStep { Refused, Taken, Complete, LastDue };
     TStep TakeCountedPoint(const std::function<void()>& prompt, bool withCrossPoint = false) const;
+    // Its two halves, for the tools that check between them: the count raised and an early
+    // point taken, the prompt written, the count kept at N; LastDue when the N-th point is due.
+    TStep TakeEarlyPoint(const std::function<void()>& prompt, bool withCrossPoint = false) const;
+    // The N-th point (by the hit test alone when hitTestOnly); missed, the count goes back to
+    // N - 1 and prompt is written.
+    bool TakeLastPoint(const std::function<void()>& prompt, bool withCrossPoint = false,
+                       bool hitTestOnly = false) const;
 
     // The circle input from the first N points of InputPoints, fitted in the working circle:
     // refused with message text 2 (fewer than three distinct pixels) or 9 (on one line), or a
@@ -61,6 +67,27 @@ public:
     // The completion reset of a tool with two inputs: points, flags and made inputs dropped, the
     // prompt 0/total ":0/2".
     void RestartTwoInputs(std::array<bool, 4>& flags, long long total) const;
+    // A copy of work appended as a new element, shaped further by finish, with its boxes; true
+    // when it was appended. Not yet shown.
+    template <class T, class Finish> bool AppendCopy(const T& work, Finish finish) const {
+        return AppendShaped(work, Canvas(), set_, [&](T& made) {
+            made = work;
+            finish(made);
+            made.UpdateRealBox();
+            made.UpdatePixelBox();
+            return true;
+        });
+    }
+    template <class T> bool AppendCopy(const T& work) const {
+        return AppendCopy(work, [](T&) {});
+    }
+    // A one-input tool's ending: the points over, the new element (if appended) shown, prompt
+    // written.
+    void EndWith(bool appended, const std::function<void()>& prompt) const {
+        EndPoints();
+        Show(appended);
+        prompt();
+    }
     // The input of points is over: list emptied, counter 0.
     void EndPoints() const;
     void Prompt(long long taken, long long needed, const char* suffix) const;
@@ -87,5 +114,4 @@ enum : int {
     kMsgNoIntersection = 8,
     kMsgSameLine = 9,
     kMsgNoTangentFromPoint = 10,
-    kMsgNoTangent = 12,
 };

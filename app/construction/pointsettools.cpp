@@ -17,16 +17,7 @@ void CollectAndBuild(const TPicking& pick, T& work, Build build, Finish finish) 
     const auto prompt = [&] { pick.Prompt(PointsTaken, PointsNeeded, ":0/1"); };
     if (pick.TakeCountedPoint(prompt) != TPicking::TStep::Complete) return;
     const std::span<const TPoint2D> points(set.InputPoints.data(), static_cast<std::size_t>(PointsNeeded));
-    const bool appended = build(work, points) && AppendShaped(work, pick.Canvas(), set, [&](T& made) {
-                              made = work;
-                              finish(made);
-                              made.UpdateRealBox();
-                              made.UpdatePixelBox();
-                              return true;
-                          });
-    pick.EndPoints();
-    pick.Show(appended);
-    prompt();
+    pick.EndWith(build(work, points) && pick.AppendCopy(work, finish), prompt);
 }
 
 void NoFinish(TElement&) {}
