@@ -32,13 +32,16 @@ public:
         if (flags_[kCirclePicked] || !circle) return false;
         flags_[kCirclePicked] = true;
         keptCircle_ = *circle;
+        pick_.RecordPick(-1);
         return true;
     }
     bool PickLine() {
         TLine candidate;
-        if (flags_[kLinePicked] || !pick_.TakePickedLine(candidate)) return false;
+        int part = -1;
+        if (flags_[kLinePicked] || !pick_.TakePickedLine(candidate, &part)) return false;
         flags_[kLinePicked] = true;
         keptLine_ = candidate;
+        pick_.RecordPick(part);
         return true;
     }
 
@@ -129,11 +132,16 @@ void TGeometricSet::ConstructCenterToLineDistance(int x, int y) {
     work.PickState[3] = flags[kLinePicked];
     work.CirclePicked = flags[kCirclePicked];
     if (!inputs) return;
-    // Only two picked inputs ask for the method; the others keep the last one chosen.
-    if (inputs->BothPicked) work.DistanceMode = ChooseDistanceMethod(*this, 1, work.DistanceMode);
+    // Only two picked inputs ask for the method, and only they are recorded, with it; the others
+    // keep the last one chosen.
+    if (inputs->BothPicked) {
+        work.DistanceMode = ChooseDistanceMethod(*this, 1, work.DistanceMode);
+        if (IsRecording()) RecordStep.AngleMode = work.DistanceMode;
+    }
     // The circle measured is always the member, also when it was fitted.
     if (inputs->Circle != &work.SrcCircle) work.SrcCircle = *inputs->Circle;
-    pick.Show(work.AddToSet(&work.SrcCircle.GetCenter(), inputs->Line, pick.Canvas(), this));
+    pick.Finish(work.AddToSet(&work.SrcCircle.GetCenter(), inputs->Line, pick.Canvas(), this), 41, std::nullopt,
+                inputs->BothPicked);
 }
 
 void TGeometricSet::ConstructCircleAndLineIntersection(int x, int y) {
@@ -166,9 +174,10 @@ void TGeometricSet::ConstructCircleAndLineIntersection(int x, int y) {
     }
     const std::optional<TCircleLineInput::TInputs> inputs = input.Complete();
     if (!inputs) return;
-    if (!pick.Show(work.AddToSet(inputs->Line, inputs->Circle, pick.Canvas(), this))) {
+    // Only a picked circle with a picked line is recorded.
+    if (!pick.FinishFirst(work.AddToSet(inputs->Line, inputs->Circle, pick.Canvas(), this), 42, inputs->BothPicked)) {
         ShowTableMessage(kMsgNoIntersection);
         return;
     }
-    pick.Show(AppendCrossingPoint(work.SecondPoint, pick.Canvas(), *this, true));
+    pick.FinishSecond(AppendCrossingPoint(work.SecondPoint, pick.Canvas(), *this, true), inputs->BothPicked);
 }

@@ -33,7 +33,7 @@ void TGeometricSet::ConstructRectangle(int x, int y) {
         work.GlobalToPixel(&Grid);
         appended = pick.AppendCopy(work);
     }
-    pick.EndWith(appended, prompt);
+    pick.EndWith(appended, 35, prompt);
 }
 
 void TGeometricSet::ConstructEllipse(int x, int y) {
@@ -59,7 +59,7 @@ void TGeometricSet::ConstructEllipse(int x, int y) {
             made.GlobalToPixel(&Grid);
         });
     }
-    pick.EndWith(appended, prompt);
+    pick.EndWith(appended, 36, prompt);
 }
 
 void TGeometricSet::ConstructArc(int x, int y) {
@@ -70,6 +70,7 @@ void TGeometricSet::ConstructArc(int x, int y) {
     // The second point where the first was.
     if (PointsTaken == 2 && InputPoints.size() >= 2 && SamePoint(InputPoints[0], InputPoints[1])) {
         InputPoints.erase(InputPoints.begin() + 1);
+        pick.ForgetLastPick();
         PointsTaken = 1;
         ShowTableMessage(kMsgSameInputPoint);
         prompt();
@@ -102,5 +103,5 @@ void TGeometricSet::ConstructArc(int x, int y) {
         work.GlobalToPixel(&Grid);
         appended = pick.AppendCopy(work);
     }
-    pick.EndWith(appended, prompt);
+    pick.EndWith(appended, 47, prompt);
 }

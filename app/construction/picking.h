@@ -8,6 +8,7 @@
 #include "geometricset.h"
 
 #include <functional>
+#include <optional>
 
 class TPicking {
 public:
@@ -20,8 +21,9 @@ public:
     // test with a red probe at the click. False for a miss.
     bool TakePoint(TPoint2D& point, bool withCrossPoint = false) const;
     // The picked element as a whole line: a "Line" or "RegressionLine" itself, a "ParallelLine"
-    // its line nearer to the click (the first on equal distances). False for anything else.
-    bool TakePickedLine(TLine& line) const;
+    // its line nearer to the click (the first on equal distances). False for anything else. part
+    // (when given) := -1 for a whole line, 0 or 1 for the pair's first or second line.
+    bool TakePickedLine(TLine& line, int* part = nullptr) const;
     // The picked element when it is a "Circle"; null otherwise.
     const TCircle* PickedCircle() const;
 
@@ -81,18 +83,33 @@ public:
     template <class T> bool AppendCopy(const T& work) const {
         return AppendCopy(work, [](T&) {});
     }
-    // A one-input tool's ending: the points over, the new element (if appended) shown, prompt
-    // written.
-    void EndWith(bool appended, const std::function<void()>& prompt) const {
-        EndPoints();
-        Show(appended);
-        prompt();
-    }
+    // A one-input tool's ending: the points over, the new element (if appended) finished as a
+    // step of that kind, the last point's pick with it, prompt written.
+    void EndWith(bool appended, std::int16_t kind, const std::function<void()>& prompt) const;
     // The input of points is over: list emptied, counter 0.
     void EndPoints() const;
     void Prompt(long long taken, long long needed, const char* suffix) const;
     // ShowNewElement after a real append only, so no element gets a second tree node.
     bool Show(bool appended) const;
+
+    // Recording (the document's learning state): the picks of the construction under way are
+    // entered in RecordStep's point table, and the construction is committed as a step of its
+    // kind instead of being shown.
+    // The pick of the picked element's point part (-1: the element whole), while recording.
+    void RecordPick(int part) const;
+    // The pick entered last taken back, its point dropped again.
+    void ForgetLastPick() const;
+    // Every pick entered dropped, the construction given up.
+    void DropPicks() const;
+    // The ending of a construction that appended one element: while recording, and when this
+    // path records, the last pick entered, the element committed and the step stored; otherwise
+    // shown, and the picks of the construction dropped with it. Nothing appended: nothing stored.
+    bool Finish(bool appended, std::int16_t kind, std::optional<int> lastPart = std::nullopt,
+                bool records = true) const;
+    // The same for a construction of two elements: the first committed under the step's kind,
+    // the second committed and the step stored.
+    bool FinishFirst(bool appended, std::int16_t kind, bool records = true) const;
+    bool FinishSecond(bool appended, bool records = true) const;
     TCanvas* Canvas() const { return set_.DrawingCanvas(); }
     TGeometricSet& Set() const { return set_; }
     int X() const { return x_; }
