@@ -140,8 +140,8 @@ void TGeometricSet::ConstructCenterToLineDistance(int x, int y) {
     }
     // The circle measured is always the member, also when it was fitted.
     if (inputs->Circle != &work.SrcCircle) work.SrcCircle = *inputs->Circle;
-    pick.Finish(work.AddToSet(&work.SrcCircle.GetCenter(), inputs->Line, pick.Canvas(), this), 41, std::nullopt,
-                inputs->BothPicked);
+    pick.Finish(work.AddToSet(&work.SrcCircle.GetCenter(), inputs->Line, pick.Canvas(), this), 41,
+                std::nullopt, inputs->BothPicked);
 }
 
 void TGeometricSet::ConstructCircleAndLineIntersection(int x, int y) {
@@ -175,7 +175,8 @@ void TGeometricSet::ConstructCircleAndLineIntersection(int x, int y) {
     const std::optional<TCircleLineInput::TInputs> inputs = input.Complete();
     if (!inputs) return;
     // Only a picked circle with a picked line is recorded.
-    if (!pick.FinishFirst(work.AddToSet(inputs->Line, inputs->Circle, pick.Canvas(), this), 42, inputs->BothPicked)) {
+    if (!pick.FinishFirst(work.AddToSet(inputs->Line, inputs->Circle, pick.Canvas(), this), 42,
+                          inputs->BothPicked)) {
         ShowTableMessage(kMsgNoIntersection);
         return;
     }

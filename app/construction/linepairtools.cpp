@@ -18,7 +18,8 @@ void TGeometricSet::ConstructTwoLineCrossPoint(int x, int y) {
     // Only a crossing of two picked lines is recorded and offered the angle choice.
     const bool bothPicked = pair.Kind == TLinePairInput::TKind::BothPicked;
     // Parallel lines have no crossing: nothing, and no message.
-    if (!pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 39, std::nullopt, bothPicked))
+    if (!pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 39, std::nullopt,
+                     bothPicked))
         return;
     if (bothPicked) work.NewCrossing = true;
 }

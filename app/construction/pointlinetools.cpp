@@ -124,5 +124,6 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     pick.RestartTwoInputs(flags, 3);
     // Only a point with a picked line is recorded.
     const bool linePicked = line == &work.SrcLine;
-    pick.Finish(line && work.AddToSet(&work.SrcPoint, line, pick.Canvas(), this), 40, std::nullopt, linePicked);
+    pick.Finish(line && work.AddToSet(&work.SrcPoint, line, pick.Canvas(), this), 40, std::nullopt,
+                linePicked);
 }
