@@ -1,8 +1,9 @@
 #pragma once
 // What every construction tool does with one pick click: the picked element and the click
 // point become input points, lines or circles; N-point inputs are counted against PointsNeeded;
-// the prompt is written; results are appended and shown. Each tool is a TGeometricSet operation
-// that opens one TPicking for its click and assembles its steps from these.
+// the prompt is written; results are appended and shown, or recorded as steps while the
+// measurement document learns. Each tool is a TGeometricSet operation that opens one TPicking
+// for its click and assembles its steps from these.
 
 #include "constructed.h"
 #include "geometricset.h"

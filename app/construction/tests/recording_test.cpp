@@ -133,6 +133,18 @@ const RecordedCase kSession[] = {
      {"Circle"},
      0,
      nullptr},
+    {"arc, its second point given twice",
+     [](B& b) {
+         b.Select(15);
+         for (int i : {B::kA, B::kA, B::kB, B::kC})
+             b.Pick(i, 0, 0);
+         EXPECT_EQ(b.messages.Texts().back(), Messages::Text(kMsgSameInputPoint));
+     },
+     47,
+     {{B::kA, 0}, {B::kB, 0}, {B::kC, 0}},
+     {"Arc"},
+     0,
+     nullptr},
     {"middle of a pair's nearer line",
      [](B& b) {
          b.Select(5);
