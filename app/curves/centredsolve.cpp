@@ -118,4 +118,25 @@ bool SolveCircle(std::span<const TCurveXY> points, TCircleSolution& out) {
 }
 
 // The result as a fit that ended there.
+bool SolveConic(std::span<const TCurveXY> points, TConicSolution& out) {
+    TScaledPoints sp;
+    if (!ScalePoints(points, sp)) return false;
+    const int n = static_cast<int>(sp.points.size());
+    Matrix m(n, 5);
+    for (int i = 0; i < n; ++i) {
+        const TCurveXY& p = sp.points[i];
+        m(i, 0) = p.X * p.X;
+        m(i, 1) = p.X * p.Y;
+        m(i, 2) = p.Y * p.Y;
+        m(i, 3) = p.X;
+        m(i, 4) = p.Y;
+    }
+    std::vector<double> q;
+    if (!SolveForOnes(m, q)) return false;
+    // Back to centred units: the quadratic terms scale by 1/k^2, the linear ones by 1/k.
+    const double k = sp.scale;
+    out = {sp.centroid, q[0] / (k * k), q[1] / (k * k), q[2] / (k * k), q[3] / k, q[4] / k};
+    return true;
+}
+
 } // namespace curvefit

@@ -36,4 +36,14 @@ struct TCircleSolution {
 // False when a = 0 or the points fix no circle.
 bool SolveCircle(std::span<const TCurveXY> points, TCircleSolution& out);
 
+// The conic A x^2 + B xy + C y^2 + D x + E y = 1 relative to the centroid, its coefficients in
+// the points' own units (centred, not scaled).
+struct TConicSolution {
+    TCurveXY centroid;
+    double A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 0.0;
+};
+
+// False when the points fix no conic.
+bool SolveConic(std::span<const TCurveXY> points, TConicSolution& out);
+
 } // namespace curvefit

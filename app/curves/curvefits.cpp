@@ -162,26 +162,12 @@ TArcFitResult FitArc(std::span<const TCurveXY> points, double pixelSize) {
 TEllipseFitResult FitEllipse(std::span<const TCurveXY> points) {
     TEllipseFitResult r;
     if (points.empty()) return r;
-    TScaledPoints sp;
-    if (!ScalePoints(points, sp)) return Ended(r, TFitStatus::Degenerate, kFitFailedMessage);
-    const int n = static_cast<int>(sp.points.size());
-    Matrix m(n, 5);
-    for (int i = 0; i < n; ++i) {
-        const TCurveXY& p = sp.points[i];
-        m(i, 0) = p.X * p.X;
-        m(i, 1) = p.X * p.Y;
-        m(i, 2) = p.Y * p.Y;
-        m(i, 3) = p.X;
-        m(i, 4) = p.Y;
-    }
-    std::vector<double> q;
-    if (!SolveForOnes(m, q)) return Ended(r, TFitStatus::Degenerate, kFitFailedMessage);
-    // Coefficients in centred units: the quadratic terms scale by 1/k^2, the linear ones by 1/k.
-    const double k = sp.scale;
-    const double A = q[0] / (k * k), B = q[1] / (k * k), C = q[2] / (k * k), D = q[3] / k, E = q[4] / k;
+    TConicSolution conic;
+    if (!SolveConic(points, conic)) return Ended(r, TFitStatus::Degenerate, kFitFailedMessage);
+    const double A = conic.A, B = conic.B, C = conic.C, D = conic.D, E = conic.E;
     if (B * B - 4.0 * A * C > 1e-7) return Ended(r, TFitStatus::NotEllipse, kFitFailedMessage);
 
-    const TCurveXY& g = sp.centroid;
+    const TCurveXY& g = conic.centroid;
     // Nearly equal x² and y² terms without a cross term: a circle. Compared relative to the
     // terms, so a large, slightly oval ellipse (whose terms are small in millimetres) keeps its
     // ovality, and a 45° ellipse (A = C, B large) is not taken for a circle.

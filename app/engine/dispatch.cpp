@@ -32,17 +32,17 @@ TMeasure::TToolRoutine TMeasure::RoutineFor(int toolCode, bool lockOn) {
     case 15:
         return &TMeasure::NoTool15;
     case 19:
-        return &TMeasure::PickedPointsToPoint;
+        return &TMeasure::Run<&TMeasure::PickedPointsToPoint>;
     case 20:
-        return &TMeasure::PickedPointsToLine;
+        return &TMeasure::Run<&TMeasure::PickedPointsToLine>;
     case 21:
-        return &TMeasure::PickedPointsToCircle;
+        return &TMeasure::Run<&TMeasure::PickedPointsToCircle>;
     case 22:
         return &TMeasure::PickedPointsToRectangle;
     case 23:
-        return &TMeasure::PickedPointsToEllipse;
+        return &TMeasure::Run<&TMeasure::PickedPointsToEllipse>;
     case 24:
-        return &TMeasure::PickedPointsToArc;
+        return &TMeasure::Run<&TMeasure::PickedPointsToArc>;
     default:
         return nullptr; // 0, 4, 12, 16 to 18, 25 and above, negative codes
     }

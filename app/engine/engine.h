@@ -35,6 +35,14 @@ struct TBoundaryCurve {
 
 class TArcAngleTable;
 
+// The bounding box of a ring, in frame pixels.
+struct TRingBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // The exact real positions held in LockPoints, for the lock list's append rule: one look-up per
 // candidate instead of a scan of the list. Open addressing over a power-of-two table; only finite
 // positions are held, so a NaN marks an empty slot.
@@ -162,6 +170,8 @@ public:
 
     // ---- Tools ----
     using TToolRoutine = void (TMeasure::*)();
+    // A routine with a result run by the dispatcher, which has none.
+    template <bool (TMeasure::*Routine)()> void Run() { (this->*Routine)(); }
     // The routine RunTool runs for a code; null for codes that run nothing.
     static TToolRoutine RoutineFor(int toolCode, bool lockOn);
     void RunTool();
@@ -219,6 +229,20 @@ public:
     // length set), filed as the only record of RegressionLines; a failed fit keeps them.
     // LockPoints is emptied either way.
     bool FitLockedLine();
+    // The fit phase of the locked circle tools: LockPoints into WorkCircle by the rejecting circle
+    // fit, its centre and radius mapped to pixels, filed as the only entry of Circles.
+    bool FitLockedCircle();
+    // The fit phase of the locked ellipse tools: LockPoints into WorkEllipse, mapped to pixels,
+    // filed as the only entry of Ellipses.
+    bool FitLockedEllipse();
+    // Each point by the append rule.
+    void AppendLockPoints(const std::vector<TImgPoint>& points) {
+        for (const TImgPoint& point : points)
+            AppendLockPoint(point);
+    }
+    // The circles in rows, top row (largest stage Y) first, each row by ascending stage X; a row
+    // holds the circles within sqrt(3)/2 of the first circle's distance to its nearest one.
+    static void OrderInRows(std::vector<TImgCircle>& circles);
 
     void PointInRectangle();               // code 1
     void LineInRectangle();                // code 2
@@ -239,12 +263,28 @@ public:
     void NoTool13() {}                     // codes 13 to 15 are kept but do nothing
     void NoTool14() {}
     void NoTool15() {}
-    void PickedPointsToPoint();     // code 19
-    void PickedPointsToLine();      // code 20
-    void PickedPointsToCircle();    // code 21
-    void PickedPointsToRectangle(); // code 22
-    void PickedPointsToEllipse();   // code 23
-    void PickedPointsToArc();       // code 24
+    // ---- Edge picking (codes 19 to 24) ----
+    // The strongest edge in the square of DetectPixel around the pick position into PickedPoint
+    // (pixel and stage) and appended to PickedPoints; false, nothing changed, without an edge.
+    bool PickEdgePoint();
+    bool PickedPointsToPoint();       // code 19: the edge into PickedPoint alone, with its beep
+    bool PickedPointsToLine();        // code 20
+    bool PickedPointsToCircle();      // code 21
+    void PickedPointsToRectangle() {} // code 22: selected by nothing
+    bool PickedPointsToEllipse();     // code 23
+    bool PickedPointsToArc();         // code 24
+    // A mouse move to the interactive tool of ToolCode while JxToolsOn is set.
+    void ToolMouseMove(std::int32_t x, std::int32_t y);
+
+    // ---- Ellipses ----
+    // The pixel positions mapped to the stage in place, then the ellipse fit; the result's six
+    // points and lengths also in pixels. False (record unchanged, 700 Hz) for fewer than five
+    // points, a conic that is no ellipse, a failed circle case or a degenerate ellipse.
+    bool FitEllipseFromImagePoints(std::vector<TImgPoint>& points, TImgEllipse& ellipse);
+    // The same fit of the stage positions; the points' pixel positions are not written.
+    bool FitEllipseFromStagePoints(const std::vector<TImgPoint>& points, TImgEllipse& ellipse);
+    // The ellipse's six points and three lengths mapped to pixels.
+    void MapEllipseToImage(TImgEllipse& ellipse) const;
 
 private:
     // Whether the rectangle tools have a region to work in: a click leaves none.
@@ -277,17 +317,30 @@ private:
     // Whether (x, y) lies outside the two outermost rows and columns of the frame.
     bool OutsideBorderBand(int x, int y) const;
     // The clicked object's largest ring, refined: the points of the circle and line tools.
-    // False when the run ends early (no object, no ring).
-    bool ClickedRingPoints(std::vector<TImgPoint>& points);
+    // False when the run ends early (no object, no ring). Points is emptied once the click lies
+    // in the frame.
+    bool ClickedRingPoints(std::vector<TImgPoint>& points, TRingBox* box = nullptr);
     // The arc's ends and angles from three points on its circle (about arc.Center, real
     // coordinates): start and end exchanged when start, middle, end turn clockwise, so the arc
     // runs counter-clockwise; angles in degrees with the short pi the arcs always used.
     static void SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle, TImgPoint end);
     // The arc record of a curve whose circle FitCircle holds, appended to Arcs.
     void FileArc(const TBoundaryCurve& curve, TArcAngleTable& angles);
+    // A curve's pixels refined onto the grey frame's edges and mapped to the stage.
+    std::vector<TImgPoint> RefinedCurvePoints(const TBoundaryCurve& curve, int halfWindow);
+    // The circle of a curve's points into FitCircle by NoiseFilterMode: 1 through the stage with
+    // rejection, 3 in pixels; any other mode fits nothing.
+    bool FitCurveCircle(const std::vector<TImgPoint>& points);
+    // The largest boundary curve's refined stage points, when it holds more than 50 pixels.
+    std::vector<TImgPoint> LargestCurvePoints();
     // A contour pixel of the region as a frame point, refined and mapped to the stage; false
     // when the refinement finds no edge.
     bool RefinedStagePoint(const TRegionPixel& pixel, int halfWindow, TImgPoint& point);
+    // The ellipse fit of both entries, on the points' stage positions; false without a
+    // beep.
+    bool FitEllipseToStage(const std::vector<TImgPoint>& points, TImgEllipse& ellipse);
+    // The edge search around the pick position into PickedPoint.
+    bool FindPickedEdge();
     // Mappings through Calibration; nothing without one.
     void ToStage(TImgPoint& point) const;
     void ToImage(TImgPoint& point) const;

@@ -132,16 +132,22 @@ std::vector<TImgPoint> TMeasure::RefinedRingPoints(KzObject& analyser, std::int3
     return points;
 }
 
-bool TMeasure::ClickedRingPoints(std::vector<TImgPoint>& points) {
+bool TMeasure::ClickedRingPoints(std::vector<TImgPoint>& points, TRingBox* box) {
     KzObject analyser;
     bool inFrame = false;
     const std::int32_t object = PickObject(analyser, inFrame);
+    if (inFrame) Points.clear();
     if (object < 0) return false;
     analyser.TraceBoundary(object);
     DrawRing(analyser.GetObject(static_cast<std::uint32_t>(object))->contourList);
-    AnalyseRings(analyser, kMinRingArea, kzArea);
+    AnalyseRings(analyser, kMinRingArea, kzArea | kzLeft | kzTop | kzWidth | kzHeight);
     if (analyser.GetCount() == 0) return false;
     // The largest ring only: the outer rim, not a hole's.
+    if (box) {
+        const KzBlob* ring = analyser.GetObject(0);
+        *box = {static_cast<int>(ring->GetFeature(kzLeft)), static_cast<int>(ring->GetFeature(kzTop)),
+                static_cast<int>(ring->GetFeature(kzWidth)), static_cast<int>(ring->GetFeature(kzHeight))};
+    }
     points = RefinedRingPoints(analyser, 0);
     return true;
 }
@@ -189,14 +195,11 @@ void TMeasure::ObjectOfCircleMeasuring() {
     Circles.clear();
     std::vector<TImgPoint> points;
     if (!ClickedRingPoints(points) || points.size() < kMinCirclePoints) return;
-    bool fitted = false;
-    if (Calibration &&
-        (Calibration->bCalibrating || Calibration->bRCalibrating || Calibration->bLenCenterCalibrating))
-        fitted = FitCircleInPixelsFiltered(points, FitCircle, FitTolerance);
-    else if (NoiseFilterMode == 1)
-        fitted = FitCircleInStageFiltered(points, FitCircle, FitTolerance);
-    else if (NoiseFilterMode == 3)
-        fitted = FitCircleInPixels(points, FitCircle);
+    // The optical calibrations fit pixels whatever the fit mode.
+    const bool calibrating = Calibration && (Calibration->bCalibrating || Calibration->bRCalibrating ||
+                                             Calibration->bLenCenterCalibrating);
+    const bool fitted =
+        calibrating ? FitCircleInPixelsFiltered(points, FitCircle, FitTolerance) : FitCurveCircle(points);
     if (fitted) Circles.push_back(FitCircle);
 }
 
@@ -221,18 +224,72 @@ void TMeasure::ObjectOfLineMeasuringLocked() {
         return;
     }
     const TRegionKeeper keeper(GrayRoi, WorkImage);
-    KzObject analyser;
-    bool inFrame = false;
-    const std::int32_t object = PickObject(analyser, inFrame);
-    if (inFrame) Points.clear();
-    if (object < 0) return;
-    analyser.TraceBoundary(object);
-    DrawRing(analyser.GetObject(static_cast<std::uint32_t>(object))->contourList);
-    AnalyseRings(analyser, kMinRingArea, kzArea);
-    if (analyser.GetCount() == 0) return;
+    std::vector<TImgPoint> points;
     // Refined like the other locked tools' points: a boundary pixel lies inside the edge.
-    for (const TImgPoint& point : RefinedRingPoints(analyser, 0))
-        AppendLockPoint(point);
+    if (ClickedRingPoints(points)) AppendLockPoints(points);
+}
+
+void TMeasure::ObjectOfCircleLocked() {
+    if (!LockOn) return;
+    if (!LockCollecting) {
+        FitLockedCircle();
+        return;
+    }
+    const TRegionKeeper keeper(GrayRoi, WorkImage);
+    std::vector<TImgPoint> points;
+    if (ClickedRingPoints(points)) AppendLockPoints(points);
+}
+
+bool TMeasure::FitLockedCircle() {
+    const bool fitted = LeastSquaresCircle(LockPoints, WorkCircle, FitTolerance);
+    if (fitted) {
+        ToImage(WorkCircle.Center);
+        if (Calibration) WorkCircle.PixelRadius = Calibration->LengthToImage(WorkCircle.Radius);
+        Circles.clear();
+        Circles.push_back(WorkCircle);
+    }
+    LockPoints.clear();
+    return fitted;
+}
+
+void TMeasure::ObjectOfEllipseMeasuring() {
+    const TRegionKeeper keeper(GrayRoi, WorkImage);
+    Points.clear();
+    Ellipses.clear();
+    std::vector<TImgPoint> points;
+    if (!ClickedRingPoints(points) || points.size() < kMinCirclePoints) return;
+    if (FitEllipseFromImagePoints(points, FitEllipse)) Ellipses.push_back(FitEllipse);
+}
+
+void TMeasure::ObjectOfEllipseMeasuringLocked() {
+    if (!LockOn) return;
+    if (!LockCollecting) {
+        FitLockedEllipse();
+        return;
+    }
+    const TRegionKeeper keeper(GrayRoi, WorkImage);
+    std::vector<TImgPoint> points;
+    TRingBox box;
+    if (!ClickedRingPoints(points, &box)) return;
+    // The region around the outline, 5 pixels out, inside the frame.
+    const int w = WorkImage.GetWidth(), h = WorkImage.GetHeight();
+    RoiLeft = std::max(box.left - 5, 0);
+    RoiTop = std::max(box.top - 5, 0);
+    RoiRight = box.left + box.width + 5 < w ? box.left + box.width + 5 : w - 1;
+    RoiBottom = box.top + box.height + 5 < h ? box.top + box.height + 5 : h - 1;
+    AppendLockPoints(points);
+}
+
+bool TMeasure::FitLockedEllipse() {
+    const bool fitted = FitEllipseFromStagePoints(LockPoints, WorkEllipse);
+    if (fitted) {
+        // The published ellipse carries the pixel positions of its own fit.
+        MapEllipseToImage(WorkEllipse);
+        Ellipses.clear();
+        Ellipses.push_back(WorkEllipse);
+    }
+    LockPoints.clear();
+    return fitted;
 }
 
 bool TMeasure::FitLockedLine() {

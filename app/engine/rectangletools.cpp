@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,11 +37,7 @@ void TMeasure::LineInRectangle() {
     std::vector<TImgPoint> points;
     for (const TBoundaryCurve& curve : curves) {
         points.clear();
-        if (curve.tracedCount > kMinCurvePixels) {
-            TImgPoint point;
-            for (const TRegionPixel& pixel : curve.pixels)
-                if (RefinedStagePoint(pixel, kLineRefineWindow, point)) points.push_back(point);
-        }
+        if (curve.tracedCount > kMinCurvePixels) points = RefinedCurvePoints(curve, kLineRefineWindow);
         // Also for a short curve: its empty list fails with the failure beep.
         TImgLine line;
         if (FitContourLine(points, line)) {
@@ -50,6 +47,116 @@ void TMeasure::LineInRectangle() {
             RegressionLines.push_back(std::move(record));
         }
         Points.clear();
+    }
+}
+
+std::vector<TImgPoint> TMeasure::RefinedCurvePoints(const TBoundaryCurve& curve, int halfWindow) {
+    std::vector<TImgPoint> points;
+    points.reserve(curve.pixels.size());
+    TImgPoint point;
+    for (const TRegionPixel& pixel : curve.pixels)
+        if (RefinedStagePoint(pixel, halfWindow, point)) points.push_back(point);
+    return points;
+}
+
+bool TMeasure::FitCurveCircle(const std::vector<TImgPoint>& points) {
+    // Any other mode has no fit, and the record would come from an earlier circle.
+    if (NoiseFilterMode == 1) return FitCircleInStageFiltered(points, FitCircle, FitTolerance);
+    if (NoiseFilterMode == 3) return FitCircleInPixels(points, FitCircle);
+    return false;
+}
+
+std::vector<TImgPoint> TMeasure::LargestCurvePoints() {
+    std::vector<TBoundaryCurve> curves;
+    FindBoundaryCurves(curves);
+    if (curves.empty() || curves[0].tracedCount <= kMinCurvePixels) return {};
+    return RefinedCurvePoints(curves[0], kLineRefineWindow);
+}
+
+// Collected refined: a boundary pixel lies inside the edge, and a circle or line through whole
+// pixels comes out about half a pixel short.
+void TMeasure::LineInRectangleLocked() {
+    if (!LockOn) return;
+    if (LockCollecting)
+        AppendLockPoints(LargestCurvePoints());
+    else
+        FitLockedLine();
+}
+
+void TMeasure::CircleInRectangleLocked() {
+    if (!LockOn) return;
+    if (LockCollecting)
+        AppendLockPoints(LargestCurvePoints());
+    else
+        FitLockedCircle();
+}
+
+// ---- The ellipse tool ----
+
+void TMeasure::EllipseInRectangle() {
+    Ellipses.clear();
+    std::vector<TBoundaryCurve> curves;
+    FindBoundaryCurves(curves, static_cast<unsigned char>(ThresholdIterativeMean(&GrayRoi) & 0xFF));
+    if (curves.empty()) return;
+    // The largest ring only; a short one leaves the fit no points, and it fails with its beep.
+    std::vector<TImgPoint> points;
+    if (curves[0].tracedCount > kMinCurvePixels) points = RefinedCurvePoints(curves[0], kLineRefineWindow);
+    if (FitEllipseFromImagePoints(points, FitEllipse)) Ellipses.push_back(FitEllipse);
+    Points.clear();
+}
+
+void TMeasure::EllipseInRectangleLocked() {
+    if (!LockOn) return;
+    if (LockCollecting)
+        AppendLockPoints(LargestCurvePoints());
+    else
+        FitLockedEllipse();
+}
+
+// ---- The circle tool ----
+
+void TMeasure::CircleInRectangle() {
+    Circles.clear();
+    std::vector<TBoundaryCurve> curves;
+    FindBoundaryCurves(curves, static_cast<unsigned char>(ThresholdIterativeMean(&GrayRoi) & 0xFF));
+    for (const TBoundaryCurve& curve : curves) {
+        if (curve.tracedCount <= kMinCurvePixels) continue;
+        if (FitCurveCircle(RefinedCurvePoints(curve, kLineRefineWindow))) Circles.push_back(FitCircle);
+    }
+    if (curves.size() >= 2) OrderInRows(Circles);
+}
+
+void TMeasure::OrderInRows(std::vector<TImgCircle>& circles) {
+    if (circles.empty()) return;
+    const auto x = [](const TImgCircle& c) { return c.Center.RealX; };
+    const auto y = [](const TImgCircle& c) { return c.Center.RealY; };
+    // Row height from the first circle's nearest neighbour.
+    double spacing = 9999.0;
+    for (std::size_t i = 1; i < circles.size(); ++i) {
+        const double dx = x(circles[0]) - x(circles[i]), dy = y(circles[0]) - y(circles[i]);
+        spacing = std::min(spacing, dx * dx + dy * dy);
+    }
+    const double band = 0.5 * std::sqrt(3.0 * spacing);
+    std::vector<TImgCircle> remaining = std::move(circles);
+    circles.clear();
+    while (!remaining.empty()) {
+        double top = -9999.0;
+        for (const TImgCircle& c : remaining)
+            top = std::max(top, y(c));
+        std::vector<TImgCircle> row, rest;
+        for (TImgCircle& c : remaining)
+            (std::fabs(top - y(c)) <= band ? row : rest).push_back(std::move(c));
+        // Each circle exchanged with every earlier one that lies further right.
+        for (std::size_t i = 1; i < row.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (x(row[i]) < x(row[j])) std::swap(row[i], row[j]);
+        circles.insert(circles.end(), row.begin(), row.end());
+        remaining = std::move(rest);
+        // A row that takes nothing (a centre that is not a number) would never end the loop.
+        if (row.empty()) {
+            circles.insert(circles.end(), remaining.begin(), remaining.end());
+            break;
+        }
     }
 }
 
@@ -167,22 +274,10 @@ void TMeasure::ArcInRectangle() {
     FindBoundaryCurves(curves, static_cast<unsigned char>(ThresholdIterativeMean(&GrayRoi) & 0xFF));
     if (curves.empty()) return;
     TArcAngleTable angles(GrayRoi.GetWidth(), GrayRoi.GetHeight());
-    std::vector<TImgPoint> points;
     for (const TBoundaryCurve& curve : curves) {
         // A short curve ends the examination: the later ones are smaller still.
         if (curve.tracedCount <= kMinCurvePixels || curve.pixels.empty()) break;
-        points.clear();
-        TImgPoint point;
-        for (const TRegionPixel& pixel : curve.pixels)
-            if (RefinedStagePoint(pixel, kArcRefineWindow, point)) points.push_back(point);
-
-        // Any other mode has no fit, and the record would come from an earlier circle.
-        bool fitted = false;
-        if (NoiseFilterMode == 1)
-            fitted = FitCircleInStageFiltered(points, FitCircle, FitTolerance);
-        else if (NoiseFilterMode == 3)
-            fitted = FitCircleInPixels(points, FitCircle);
-        if (fitted) {
+        if (FitCurveCircle(RefinedCurvePoints(curve, kArcRefineWindow))) {
             FileArc(curve, angles);
             angles.Clear(curve.pixels);
         }

@@ -43,7 +43,8 @@ struct TPeak {
 // `at`, which clamps to the image. Finds the strongest rising and the strongest falling peak.
 class TScanLine {
 public:
-    template <class At> void Read(At at, int count) {
+    // `inside(i)` tells whether sample i lies in the image (`at` repeats the border beyond it).
+    template <class At, class Inside> void Read(At at, Inside inside, int count) {
         count_ = count;
         samples_.resize(static_cast<std::size_t>(count + 2 * kReach + 2));
         for (int i = -kReach - 1; i < count + kReach + 1; ++i)
@@ -51,6 +52,13 @@ public:
         gradient_.resize(static_cast<std::size_t>(count + 2 * kReach));
         for (int i = -kReach; i < count + kReach; ++i)
             gradient_[static_cast<std::size_t>(i + kReach)] = 0.5f * (Sample(i + 1) - Sample(i - 1));
+        // The gradients measured from two samples in the image.
+        firstMeasured_ = -kReach;
+        while (firstMeasured_ < count && !(inside(firstMeasured_ - 1) && inside(firstMeasured_ + 1)))
+            ++firstMeasured_;
+        lastMeasured_ = count + kReach - 1;
+        while (lastMeasured_ > -1 && !(inside(lastMeasured_ - 1) && inside(lastMeasured_ + 1)))
+            --lastMeasured_;
     }
 
     // sign +1 rising, -1 falling; false when the line holds no such edge.
@@ -70,6 +78,9 @@ public:
             --lo;
         while (hi < count_ + kReach - 1 && sign * Gradient(hi + 1) > 0)
             ++hi;
+        // A lobe that runs into the image's border is cut short there: its centroid is not the
+        // edge's.
+        if (lo <= firstMeasured_ || hi >= lastMeasured_) return false;
         double sum = 0, moment = 0;
         for (int k = lo; k <= hi; ++k) {
             sum += sign * Gradient(k);
@@ -86,6 +97,8 @@ private:
     float Gradient(int i) const { return gradient_[static_cast<std::size_t>(i + kReach)]; }
 
     int count_ = 0;
+    int firstMeasured_ = 0;
+    int lastMeasured_ = 0;
     std::vector<float> samples_;
     std::vector<float> gradient_;
 };
@@ -127,11 +140,13 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
     };
     // Vertical lines upwards from row y1 to y0, then horizontal lines from column x0 to x1.
     for (int x = x0; x < x1; ++x) {
-        line.Read([&](int i) { return pixel(x, y1 - i); }, y1 - y0 + 1);
+        line.Read([&](int i) { return pixel(x, y1 - i); }, [&](int i) { return y1 - i >= 0 && y1 - i < h; },
+                  y1 - y0 + 1);
         consider(x, y1, 0, -1);
     }
     for (int y = y0; y < y1; ++y) {
-        line.Read([&](int i) { return pixel(x0 + i, y); }, x1 - x0 + 1);
+        line.Read([&](int i) { return pixel(x0 + i, y); }, [&](int i) { return x0 + i >= 0 && x0 + i < w; },
+                  x1 - x0 + 1);
         consider(x0, y, 1, 0);
     }
     if (!found) return false;

@@ -1,7 +1,8 @@
 #include "jxtools.h"
 
-// Mouse handling arrives with each tool's outline; until then a move changes nothing.
-void JxArcMeasure::MouseMove(int, int) {}
-void JxEllipseMeasure::MouseMove(int, int) {}
-void JxPointGroupMeasure::MouseMove(int, int) {}
-void JxEdgePointMeasure::MouseMove(int, int) {}
+// Until each tool's outline arrives, a move only records where the cursor is, as every tool does
+// while its first anchor is placed.
+void JxArcMeasure::MouseMove(int x, int y) { cursorPoint = PointAt(x, y); }
+void JxEllipseMeasure::MouseMove(int x, int y) { cursorPoint = PointAt(x, y); }
+void JxPointGroupMeasure::MouseMove(int x, int y) { cursorPoint = PointAt(x, y); }
+void JxEdgePointMeasure::MouseMove(int x, int y) { cursorPoint = PointAt(x, y); }

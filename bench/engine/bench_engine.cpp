@@ -173,6 +173,24 @@ void BM_ObjectOfCircle(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectOfCircle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// The circle tool on a plate larger than the region with nine holes of r 40 px.
+void BM_CircleInRectangle(benchmark::State& state) {
+    Scene scene{Colour::Gray(45), {Shape::Rectangle({0, 0}, 20, 15, 0, Colour::Gray(205))}};
+    for (int row = -1; row <= 1; ++row)
+        for (int col = -1; col <= 1; ++col)
+            scene.shapes.push_back(
+                Shape::Disc({1.5 * col + 0.013, 1.3 * row - 0.021}, 0.4, Colour::Gray(45)));
+    RunToolOn<5>(state, scene);
+}
+BENCHMARK(BM_CircleInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The ellipse tool on one ellipse of 300 x 200 px.
+void BM_EllipseInRectangle(benchmark::State& state) {
+    RunToolOn<6>(state,
+                 Scene{Colour::Gray(45), {Shape::Ellipse({0.2, -0.3}, 1.5, 1.0, 0.4, Colour::Gray(205))}});
+}
+BENCHMARK(BM_EllipseInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -75,12 +75,12 @@ TEST(Dispatch, EachCodeReachesItsRoutine) {
         {9, &M::ObjectOfCircleMeasuring, &M::ObjectOfCircleLocked},
         {10, &M::ObjectOfEllipseMeasuring, &M::ObjectOfEllipseMeasuringLocked},
         {11, &M::ObjectOfCentroidMeasuring, &M::ObjectOfCentroidMeasuring},
-        {19, &M::PickedPointsToPoint, &M::PickedPointsToPoint},
-        {20, &M::PickedPointsToLine, &M::PickedPointsToLine},
-        {21, &M::PickedPointsToCircle, &M::PickedPointsToCircle},
+        {19, &M::Run<&M::PickedPointsToPoint>, &M::Run<&M::PickedPointsToPoint>},
+        {20, &M::Run<&M::PickedPointsToLine>, &M::Run<&M::PickedPointsToLine>},
+        {21, &M::Run<&M::PickedPointsToCircle>, &M::Run<&M::PickedPointsToCircle>},
         {22, &M::PickedPointsToRectangle, &M::PickedPointsToRectangle},
-        {23, &M::PickedPointsToEllipse, &M::PickedPointsToEllipse},
-        {24, &M::PickedPointsToArc, &M::PickedPointsToArc},
+        {23, &M::Run<&M::PickedPointsToEllipse>, &M::Run<&M::PickedPointsToEllipse>},
+        {24, &M::Run<&M::PickedPointsToArc>, &M::Run<&M::PickedPointsToArc>},
     };
     for (const auto& row : table) {
         EXPECT_TRUE(M::RoutineFor(row.code, false) == row.plain) << row.code;

@@ -209,14 +209,13 @@ TEST(ObjectCircle, DiscAtASubPixelCentre) {
     EXPECT_NEAR(engine.Circles[0].PixelRadius, 40, 0.1);
     EXPECT_NEAR(engine.Circles[0].Radius, 0.40, 0.001);
 
-    // An early exit (a click on the table, whose largest ring is cut open by nothing... but
-    // lies outside the frame here) leaves Circles empty.
+    // A run that ends early (here a click outside the frame) leaves Circles empty.
     engine.RoiLeft = -1;
     engine.RunTool();
     EXPECT_TRUE(engine.Circles.empty());
 }
 
-TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFit) {
+TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFitCirclesAndEllipses) {
     // Discs over the frame's corner: only a short arc lies outside the border band. The test
     // counts the refined ring points itself and finds a disc with 10 and one with 11.
     bool seen10 = false, seen11 = false;
@@ -237,6 +236,13 @@ TEST(ObjectCircle, ElevenRefinedPointsAreTheLeastThatFit) {
             circle.Run();
             EXPECT_EQ(circle.engine.Circles.size(), refined == 11 ? 1u : 0u) << r;
             EXPECT_EQ(beeps.Beeps().size(), refined == 11 ? 1u : 0u) << r;
+            // The object ellipse has the same limit: with 10 points no fit runs and nothing sounds.
+            TClick ellipse(10, frame, 1, 1);
+            ellipse.engine.MinBlobArea = 5;
+            tavro::BeepRecorder ellipseBeeps;
+            ellipse.Run();
+            // (An arc of a circle is the fit's circle case, which beeps once more.)
+            EXPECT_EQ(ellipseBeeps.Beeps().empty(), refined == 10) << r;
             (refined == 10 ? seen10 : seen11) = true;
         }
     EXPECT_TRUE(seen10 && seen11);
