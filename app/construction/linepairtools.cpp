@@ -17,6 +17,8 @@ void TGeometricSet::ConstructTwoLineCrossPoint(int x, int y) {
     if (pair.Kind == TLinePairInput::TKind::None) return;
     // Only a crossing of two picked lines is recorded and offered the angle choice.
     const bool bothPicked = pair.Kind == TLinePairInput::TKind::BothPicked;
+    // The step's angle variant is the new point's, not a distance method left in the record.
+    if (bothPicked && IsRecording()) RecordStep.AngleMode = work.AngleMode;
     // Parallel lines have no crossing: nothing, and no message.
     if (!pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 39, std::nullopt,
                      bothPicked))

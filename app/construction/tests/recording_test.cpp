@@ -177,7 +177,10 @@ const RecordedCase kSession[] = {
      {{B::kL1, -1}, {B::kL2, -1}},
      {"TwoLineCrossPoint"},
      0,
-     [](B& b, const TAutoMethodInspection&) { ExpectAt(b.At<TPoint2D>(b.Last()), 0, 5); }},
+     [](B& b, const TAutoMethodInspection& step) {
+         ExpectAt(b.At<TPoint2D>(b.Last()), 0, 5);
+         EXPECT_EQ(step.AngleMode, 1);
+     }},
     {"two circles' crossings",
      [](B& b) {
          b.Select(11);
