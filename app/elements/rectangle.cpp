@@ -114,8 +114,7 @@ void TRectangle::DrawSides(TCanvas* canvas) const {
     for (std::size_t k = 0; k < Corners.size(); ++k) {
         const TPoint2D& from = Corners[k];
         const TPoint2D& to = Corners[(k + 1) % Corners.size()];
-        canvas->MoveTo(from.PixelX, from.PixelY);
-        canvas->LineTo(to.PixelX, to.PixelY);
+        DrawSegment(canvas, from, to);
     }
 }
 

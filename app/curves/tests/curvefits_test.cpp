@@ -124,7 +124,7 @@ TEST(CurveFits, RoundnessFromTheExtremeDistancesBeyondThreePoints) {
     EXPECT_LT(r.radius, 10.1);
 }
 
-// Sets that fix no circle fail before anything is written; the message is the Part's per fit.
+// Sets that fix no circle fail before anything is written; each fit shows its own failure message.
 TEST(CurveFits, DegenerateSetsWriteNothing) {
     const std::vector<TCurveXY> sets[] = {
         {},

@@ -1,6 +1,7 @@
 // The element list: type texts, selection, deletion, undo with datum references, and the change
 // of length unit.
 
+#include "elementkinds.h"
 #include "ellipse.h"
 #include "formatfloat.h"
 #include "kdmessage.h"
@@ -72,6 +73,31 @@ TEST(TypeTexts, EveryTypeOfTheListHasItsTreeText) {
     EXPECT_EQ(ElementTypeText("Rectangle"), " Rectangle");
     EXPECT_EQ(ElementTypeText("Point"), "");
     EXPECT_EQ(ElementTypeText(""), "");
+}
+
+// Each row of the kinds table agrees with itself: its working instance creates elements of its
+// type name, the image name finds the row again, and a rebuilt tree label reads as the label the
+// element gives its own node.
+TEST_F(ListTest, EveryKindCreatesItsOwnTypeAndLabelsItsNodeWithItsText) {
+    for (const TElementKind& kind : ElementKinds()) {
+        SCOPED_TRACE(kind.TypeName);
+        EXPECT_EQ(KindOfType(kind.TypeName), &kind);
+        EXPECT_EQ(kind.Work(set).GetName(), kind.TypeName);
+        std::unique_ptr<TElement> element = kind.Work(set).Create();
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->GetName(), kind.TypeName);
+        EXPECT_EQ(kind.ImageName == nullptr, kind.FromImage == nullptr);
+        if (kind.ImageName) {
+            EXPECT_EQ(KindOfImage(kind.ImageName), &kind);
+        }
+        TTreeView labels;
+        std::vector<TTreeNode*> nodes;
+        element->AddTreeNode(nullptr, nullptr, &labels, nodes, 0);
+        ASSERT_EQ(labels.Count(), 1);
+        EXPECT_EQ(labels.Item(0)->Text(), TElement::NodeText(0, ElementTypeText(kind.TypeName)));
+    }
+    EXPECT_EQ(KindOfType("Point"), nullptr);
+    EXPECT_EQ(KindOfImage("Point2D"), nullptr);
 }
 
 TEST_F(ListTest, TypeTextsComeInTheLanguageOfTheMoment) {
@@ -277,6 +303,17 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
         EXPECT_NEAR(record.Nominal, c.value, 1e-12);
         EXPECT_EQ(record.NominalSet, c.value != 0.0);
     }
+    // Perpendicularity to a datum that moves is judged again too: the end lies 10 from the
+    // perpendicular to the datum through the start.
+    DatumBench fresh;
+    TStandardValue_Tolerance& perpendicularity = fresh.Line(2).Tolerances[TLine::PerpendicularityRecord];
+    perpendicularity.HasDatum = true;
+    perpendicularity.DatumIndex = 3;
+    PickedIndex = 1;
+    fresh.set.DeleteCurrentElement();
+    EXPECT_EQ(perpendicularity.DatumIndex, 2);
+    EXPECT_NEAR(perpendicularity.Nominal, 10.0, 1e-12);
+    EXPECT_TRUE(perpendicularity.NominalSet);
 }
 
 TEST_F(DatumTest, AnUndoneElementFindsItsDatumWhereverItIsNow) {
@@ -389,10 +426,12 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheFrame) {
 // such a mark belongs to a record the element never listed, which the switch would skip.
 TEST_F(ListTest, EveryRecordOfEveryKindFollowsAUnitSwitchAsItsValueDoes) {
     AddOneOfEach(set);
-    std::set<std::string> kinds;
+    std::set<std::string> kinds, listed;
     for (const auto& element : set.Elements)
         kinds.insert(element->GetName());
-    EXPECT_EQ(kinds.size(), 12u);
+    for (const TElementKind& kind : ElementKinds())
+        listed.insert(kind.TypeName);
+    EXPECT_EQ(kinds, listed);
 
     constexpr double kMark = 2000;
     constexpr int kFields = 7;

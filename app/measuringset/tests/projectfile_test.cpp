@@ -1,6 +1,7 @@
 #include "projectfile.h"
 #include "readonlyfolder.h"
 
+#include "elementkinds.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
@@ -125,7 +126,10 @@ TEST_F(ProjectFileTest, AnEmptyPartIsTheUnitFlagAlone) {
 TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     AddOneOfEach(set);
     const std::vector<std::string> names = Names(set);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 12u);
+    std::set<std::string> listed;
+    for (const TElementKind& kind : ElementKinds())
+        listed.insert(kind.TypeName);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), listed);
     ASSERT_TRUE(set.SaveToFile(File("a.kdp")));
 
     TGeometricSet second, third;
@@ -155,6 +159,32 @@ TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     // The last element is current, and every element has its node, ticked as stored.
     EXPECT_EQ(third.Current, static_cast<int>(names.size()) - 1);
     EXPECT_EQ(third.TreeNodes.size(), names.size());
+}
+
+// The file holds no boxes and no view: loading rebuilds every element's real box and fits the
+// view to the part, as adding the elements one by one did.
+TEST_F(ProjectFileTest, LoadingRebuildsTheBoxesAndFitsTheView) {
+    SetBench original, loaded;
+    AddOneOfEach(original.set);
+    // The constructed kinds were placed in the list by hand: boxed as an append would.
+    for (const auto& element : original.set.Elements)
+        element->UpdateRealBox();
+    original.set.FitView();
+    ASSERT_TRUE(original.set.SaveToFile(File("boxes.kdp")));
+    ASSERT_TRUE(loaded.set.LoadFromFile(File("boxes.kdp").string()));
+    ASSERT_EQ(loaded.set.Elements.size(), original.set.Elements.size());
+    for (std::size_t i = 0; i < loaded.set.Elements.size(); ++i) {
+        const TElement& was = *original.set.Elements[i];
+        const TElement& now = *loaded.set.Elements[i];
+        SCOPED_TRACE(now.GetName());
+        EXPECT_NEAR(now.RealBox.Left, was.RealBox.Left, 1e-9);
+        EXPECT_NEAR(now.RealBox.Top, was.RealBox.Top, 1e-9);
+        EXPECT_NEAR(now.RealBox.Right, was.RealBox.Right, 1e-9);
+        EXPECT_NEAR(now.RealBox.Bottom, was.RealBox.Bottom, 1e-9);
+        EXPECT_EQ(now.PixelBox, was.PixelBox);
+    }
+    EXPECT_DOUBLE_EQ(loaded.set.View.PixelSize, original.set.View.PixelSize);
+    EXPECT_EQ(loaded.set.Extent, original.set.Extent);
 }
 
 TEST_F(ProjectFileTest, LoadingReplacesThePartAndKeepsTheFilesUnit) {
