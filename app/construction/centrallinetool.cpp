@@ -12,5 +12,7 @@ void TGeometricSet::ConstructCentralLine(int x, int y) {
     const TLinePairInput::TPair pair =
         TLinePairInput(pick, work.PickState, work.SrcLine1, work.SrcLine2, options).Take();
     if (pair.Kind == TLinePairInput::TKind::None) return;
-    pick.Show(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this));
+    // Only two picked lines are recorded.
+    pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 44, std::nullopt,
+                pair.Kind == TLinePairInput::TKind::BothPicked);
 }

@@ -49,9 +49,11 @@ private:
         if (!flags_[kPicked1]) {
             flags_[kPicked1] = true;
             kept1_ = *circle;
+            pick_.RecordPick(-1);
         } else if (!flags_[kPicked2] && !SameCircle(*circle, kept1_)) {
             flags_[kPicked2] = true;
             kept2_ = *circle;
+            pick_.RecordPick(-1);
             pick_.EndPoints();
         }
     }
@@ -147,10 +149,14 @@ void TGeometricSet::ConstructCenterToCenterDistance(int x, int y) {
     TTwoCircleCenterDis& work = WorkTwoCircleCenterDis;
     const TCirclePair pair = TakeCircles(pick, work);
     if (pair.Kind == TPairKind::None) return;
-    // Only two picked circles ask for the method; the others keep the last one chosen.
-    if (pair.Kind == TPairKind::BothPicked)
+    // Only two picked circles ask for the method, and only they are recorded, with it; the others
+    // keep the last one chosen.
+    const bool bothPicked = pair.Kind == TPairKind::BothPicked;
+    if (bothPicked) {
         work.DistanceMode = ChooseDistanceMethod(*this, 0, work.DistanceMode);
-    pick.Show(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this));
+        if (IsRecording()) RecordStep.AngleMode = work.DistanceMode;
+    }
+    pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 38, std::nullopt, bothPicked);
 }
 
 void TGeometricSet::ConstructCirclesIntersection(int x, int y) {
@@ -159,12 +165,13 @@ void TGeometricSet::ConstructCirclesIntersection(int x, int y) {
     TTwoCircleCrossPoints& work = WorkTwoCircleCrossPoints;
     const TCirclePair pair = TakeCircles(pick, work);
     if (pair.Kind == TPairKind::None) return;
-    if (!pick.Show(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this))) {
-        // Only the operator's own two circles are worth a message.
-        if (pair.Kind == TPairKind::BothPicked) ShowTableMessage(kMsgNoIntersection);
+    // Only the operator's own two circles are recorded, and worth a message.
+    const bool bothPicked = pair.Kind == TPairKind::BothPicked;
+    if (!pick.FinishFirst(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 43, bothPicked)) {
+        if (bothPicked) ShowTableMessage(kMsgNoIntersection);
         return;
     }
-    pick.Show(AppendCrossingPoint(work.SecondPoint, pick.Canvas(), *this, true));
+    pick.FinishSecond(AppendCrossingPoint(work.SecondPoint, pick.Canvas(), *this, true), bothPicked);
 }
 
 void TGeometricSet::ConstructTwoCircleTangentLine(int x, int y) {
@@ -174,7 +181,11 @@ void TGeometricSet::ConstructTwoCircleTangentLine(int x, int y) {
     const TCirclePair pair = TakeCircles(pick, work);
     if (pair.Kind == TPairKind::None) return;
     // SetCircles shows its own message.
-    if (!work.SetCircles(*pair.First, *pair.Second)) return;
-    if (!pick.Show(work.AddToSet(pick.Canvas(), this))) return;
-    pick.Show(AppendLineCopy(work.SecondLine, pick.Canvas(), this, true));
+    if (!work.SetCircles(*pair.First, *pair.Second)) {
+        pick.DropPicks();
+        return;
+    }
+    const bool bothPicked = pair.Kind == TPairKind::BothPicked;
+    if (!pick.FinishFirst(work.AddToSet(pick.Canvas(), this), 51, bothPicked)) return;
+    pick.FinishSecond(AppendLineCopy(work.SecondLine, pick.Canvas(), this, true), bothPicked);
 }

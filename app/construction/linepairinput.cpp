@@ -10,7 +10,8 @@ TLinePairInput::TPair TLinePairInput::Take() {
 
 void TLinePairInput::TakePickedLine() {
     TLine candidate;
-    if (!pick_.TakePickedLine(candidate)) return;
+    int part = -1;
+    if (!pick_.TakePickedLine(candidate, &part)) return;
     const auto keep = [&](TLine& kept) {
         kept = candidate;
         if (options_.OrientToClick) OrientLineToPoint(pick_.X(), pick_.Y(), kept);
@@ -18,6 +19,7 @@ void TLinePairInput::TakePickedLine() {
     if (!flags_[kFirstPicked]) {
         flags_[kFirstPicked] = true;
         keep(kept1_);
+        pick_.RecordPick(part);
         if (flags_[kFirstMade])
             pick_.Prompt(0, 4, ":0/2");
         else
@@ -30,6 +32,7 @@ void TLinePairInput::TakePickedLine() {
         }
         flags_[kSecondPicked] = true;
         keep(kept2_);
+        pick_.RecordPick(part);
         pick_.EndPoints();
         pick_.Prompt(0, 4, ":0/2");
     }

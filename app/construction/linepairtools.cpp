@@ -15,10 +15,15 @@ void TGeometricSet::ConstructTwoLineCrossPoint(int x, int y) {
     work.PickedLine1 = flags[TLinePairInput::kFirstPicked];
     work.PickedLine2 = flags[TLinePairInput::kSecondPicked];
     if (pair.Kind == TLinePairInput::TKind::None) return;
+    // Only a crossing of two picked lines is recorded and offered the angle choice.
+    const bool bothPicked = pair.Kind == TLinePairInput::TKind::BothPicked;
+    // The step's angle variant is the new point's, not a distance method left in the record.
+    if (bothPicked && IsRecording()) RecordStep.AngleMode = work.AngleMode;
     // Parallel lines have no crossing: nothing, and no message.
-    if (!pick.Show(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this))) return;
-    // Only a crossing of two picked lines is offered the angle choice.
-    if (pair.Kind == TLinePairInput::TKind::BothPicked) work.NewCrossing = true;
+    if (!pick.Finish(work.AddToSet(pair.First, pair.Second, pick.Canvas(), this), 39, std::nullopt,
+                     bothPicked))
+        return;
+    if (bothPicked) work.NewCrossing = true;
 }
 
 void TGeometricSet::ConstructWidth(int x, int y) {
@@ -32,8 +37,10 @@ void TGeometricSet::ConstructWidth(int x, int y) {
         TLinePairInput(pick, work.PickState, work.FirstLine, work.SecondLine, options).Take();
     if (pair.Kind == TLinePairInput::TKind::None) return;
     const TParallelLine width(*pair.First, *pair.Second);
-    pick.Show(AppendShaped(work, pick.Canvas(), *this, [&](TParallelLine& made) {
+    const bool appended = AppendShaped(work, pick.Canvas(), *this, [&](TParallelLine& made) {
         made = width;
         return true;
-    }));
+    });
+    // Only two picked lines are recorded.
+    pick.Finish(appended, 50, std::nullopt, pair.Kind == TLinePairInput::TKind::BothPicked);
 }

@@ -1,5 +1,6 @@
 #include "picking.h"
 
+#include "autoinspection.h"
 #include "curveinput.h"
 
 #include <algorithm>
@@ -8,11 +9,6 @@
 void CopyWholePoint(TPoint2D& target, const TPoint2D& source) {
     target = source;
     target.Name = source.Name;
-}
-
-bool TPicking::PickedIs(const char* name) const {
-    const TElement* picked = Picked();
-    return picked && picked->GetName() == name;
 }
 
 bool TPicking::TakePoint(TPoint2D& point, bool withCrossPoint) const {
@@ -30,7 +26,16 @@ bool TPicking::TakePoint(TPoint2D& point, bool withCrossPoint) const {
     return picked->HitTest(probe, point);
 }
 
-bool TPicking::TakePickedLine(TLine& line) const {
+namespace {
+
+bool SameEnds(const TLine& a, const TLine& b) {
+    return a.StartPoint.GlobalX == b.StartPoint.GlobalX && a.StartPoint.GlobalY == b.StartPoint.GlobalY &&
+           a.EndPoint.GlobalX == b.EndPoint.GlobalX && a.EndPoint.GlobalY == b.EndPoint.GlobalY;
+}
+
+} // namespace
+
+bool TPicking::TakePickedLine(TLine& line, int* part) const {
     const TElement* picked = Picked();
     if (!picked) return false;
     const std::string name = picked->GetName();
@@ -38,6 +43,7 @@ bool TPicking::TakePickedLine(TLine& line) const {
         const auto* whole = dynamic_cast<const TLine*>(picked);
         if (!whole) return false;
         line = *whole;
+        if (part) *part = -1;
         return true;
     }
     if (name != "ParallelLine") return false;
@@ -47,6 +53,8 @@ bool TPicking::TakePickedLine(TLine& line) const {
     probe.PixelToGlobal(&set_.Grid);
     // A pair whose lines give no distance leaves the line as it was.
     pair->GetNearerLine(probe, line);
+    // The copy is exact, so its ends tell which line it is; the first when both are alike.
+    if (part) *part = SameEnds(line, pair->SecondLine) && !SameEnds(line, pair->FirstLine) ? 1 : 0;
     return true;
 }
 
@@ -57,6 +65,12 @@ const TCircle* TPicking::PickedCircle() const {
 }
 
 TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, bool withCrossPoint) const {
+    const TStep early = TakeEarlyPoint(prompt, withCrossPoint);
+    if (early != TStep::LastDue) return early;
+    return TakeLastPoint(prompt, withCrossPoint) ? TStep::Complete : TStep::Refused;
+}
+
+TPicking::TStep TPicking::TakeEarlyPoint(const std::function<void()>& prompt, bool withCrossPoint) const {
     const int needed = PointsNeeded;
     ++PointsTaken;
     // No count below 1 can be collected: the pick is refused.
@@ -65,26 +79,41 @@ TPicking::TStep TPicking::TakeCountedPoint(const std::function<void()>& prompt, 
         prompt();
         return TStep::Refused;
     }
-    TPoint2D point;
     bool taken = false;
     if (PointsTaken >= 1 && PointsTaken < needed) {
+        TPoint2D point;
         taken = TakePoint(point, withCrossPoint);
-        if (taken)
+        if (taken) {
             KeepInputPoint(point);
-        else
+            RecordPick(point.HitPart);
+        } else {
             --PointsTaken;
+        }
     }
     // N was lowered while the points were taken: this click gives the last one.
     if (PointsTaken > needed) PointsTaken = needed;
     prompt();
-    if (PointsTaken != needed) return taken ? TStep::Taken : TStep::Refused;
-    if (!TakePoint(point, withCrossPoint)) {
-        PointsTaken = needed - 1;
+    if (PointsTaken == needed) return TStep::LastDue;
+    return taken ? TStep::Taken : TStep::Refused;
+}
+
+bool TPicking::TakeLastPoint(const std::function<void()>& prompt, bool withCrossPoint,
+                             bool hitTestOnly) const {
+    TPoint2D point;
+    bool taken = false;
+    if (hitTestOnly) {
+        const TElement* picked = Picked();
+        taken = picked && picked->HitTest(TPoint2D(x_, y_, clRed), point);
+    } else {
+        taken = TakePoint(point, withCrossPoint);
+    }
+    if (!taken) {
+        PointsTaken = PointsNeeded - 1;
         prompt();
-        return TStep::Refused;
+        return false;
     }
     KeepInputPoint(point);
-    return TStep::Complete;
+    return true;
 }
 
 TPicking::TFit TPicking::FitCircle() const {
@@ -107,17 +136,9 @@ TPicking::TFit TPicking::FitCircle() const {
 }
 
 TCircle* TPicking::AppendFittedCircle() const {
-    const TCircle& work = set_.WorkCircle;
-    TCircle* appended = nullptr;
-    const bool added = AppendShaped(work, Canvas(), set_, [&](TCircle& circle) {
-        circle = work;
-        circle.UpdateRealBox();
-        circle.UpdatePixelBox();
-        appended = &circle;
-        return true;
-    });
+    const bool added = AppendCopy(set_.WorkCircle);
     Show(added);
-    return added ? appended : nullptr;
+    return added ? dynamic_cast<TCircle*>(set_.Elements.back().get()) : nullptr;
 }
 
 TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, bool sameMessage,
@@ -133,6 +154,7 @@ TPicking::TStep TPicking::TakeLinePoints(const std::function<void()>& prompt, bo
             // the name "Point2D", and the first may carry another.
             set_.InputPoints.reserve(2);
             KeepInputPoint(point);
+            RecordPick(point.HitPart);
         } else {
             PointsTaken = 0;
         }
@@ -200,4 +222,64 @@ void TPicking::Prompt(long long taken, long long needed, const char* suffix) con
 bool TPicking::Show(bool appended) const {
     if (appended) set_.ShowNewElement();
     return appended;
+}
+
+void TPicking::EndWith(bool appended, std::int16_t kind, const std::function<void()>& prompt) const {
+    std::optional<int> lastPart;
+    if (!set_.InputPoints.empty()) lastPart = set_.InputPoints.back().HitPart;
+    EndPoints();
+    Finish(appended, kind, lastPart);
+    prompt();
+}
+
+void TPicking::RecordPick(int part) const {
+    if (set_.IsRecording()) set_.RecordStep.PointTable.push_back({PickedIndex, part});
+}
+
+void TPicking::ForgetLastPick() const {
+    std::vector<TObjectPointTable>& table = set_.RecordStep.PointTable;
+    if (set_.IsRecording() && !table.empty()) table.pop_back();
+}
+
+void TPicking::DropPicks() const {
+    // Picks of a construction that was given up would otherwise lead the next step's table.
+    set_.RecordStep.PointTable.clear();
+}
+
+bool TPicking::Finish(bool appended, std::int16_t kind, std::optional<int> lastPart, bool records) const {
+    if (!appended || !records || !set_.IsRecording()) {
+        DropPicks();
+        return Show(appended);
+    }
+    if (lastPart) RecordPick(*lastPart);
+    set_.RecordStep.Kind = kind;
+    set_.CommitNewElement();
+    set_.Document->CommitStep(set_.RecordStep);
+    return true;
+}
+
+bool TPicking::FinishFirst(bool appended, std::int16_t kind, bool records) const {
+    if (!appended || !records || !set_.IsRecording()) {
+        DropPicks();
+        return Show(appended);
+    }
+    set_.RecordStep.Kind = kind;
+    set_.CommitNewElement();
+    return true;
+}
+
+bool TPicking::FinishSecond(bool appended, bool records) const {
+    if (!records || !set_.IsRecording()) {
+        DropPicks();
+        return Show(appended);
+    }
+    if (!appended) {
+        // The first element stays committed; a step of one element of the pair is not stored.
+        set_.PendingCommits.clear();
+        set_.RecordStep.Reset();
+        return false;
+    }
+    set_.CommitNewElement();
+    set_.Document->CommitStep(set_.RecordStep);
+    return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // What every construction tool does with one pick click: the picked element and the click
 // point become input points, lines or circles; N-point inputs are counted against PointsNeeded;
-// the prompt is written; results are appended and shown. Each tool is a TGeometricSet operation
-// that opens one TPicking for its click and assembles its steps from these.
+// the prompt is written; results are appended and shown, or recorded as steps while the
+// measurement document learns. Each tool is a TGeometricSet operation that opens one TPicking
+// for its click and assembles its steps from these.
 
 #include "constructed.h"
 #include "geometricset.h"
 
 #include <functional>
+#include <optional>
 
 class TPicking {
 public:
@@ -15,14 +17,14 @@ public:
 
     // The element at PickedIndex; null when the index names none.
     TElement* Picked() const { return set_.ElementAt(PickedIndex); }
-    bool PickedIs(const char* name) const;
     // Point input: a picked "Point2D" (with withCrossPoint also a "TwoLineCrossPoint") is taken
     // whole, type name included, wherever the click lies; any other element answers by its hit
     // test with a red probe at the click. False for a miss.
     bool TakePoint(TPoint2D& point, bool withCrossPoint = false) const;
     // The picked element as a whole line: a "Line" or "RegressionLine" itself, a "ParallelLine"
-    // its line nearer to the click (the first on equal distances). False for anything else.
-    bool TakePickedLine(TLine& line) const;
+    // its line nearer to the click (the first on equal distances). False for anything else. part
+    // (when given) := -1 for a whole line, 0 or 1 for the pair's first or second line.
+    bool TakePickedLine(TLine& line, int* part = nullptr) const;
     // The picked element when it is a "Circle"; null otherwise.
     const TCircle* PickedCircle() const;
 
@@ -31,8 +33,15 @@ public:
     // and prompt written (again after a missed last point). Refused: nothing counted. Complete:
     // the N-th point was taken and the first N points of InputPoints make the input. N below 1
     // takes no point.
-    enum class TStep { Refused, Taken, Complete };
+    enum class TStep { Refused, Taken, Complete, LastDue };
     TStep TakeCountedPoint(const std::function<void()>& prompt, bool withCrossPoint = false) const;
+    // Its two halves, for the tools that check between them: the count raised and an early
+    // point taken, the prompt written, the count kept at N; LastDue when the N-th point is due.
+    TStep TakeEarlyPoint(const std::function<void()>& prompt, bool withCrossPoint = false) const;
+    // The N-th point (by the hit test alone when hitTestOnly); missed, the count goes back to
+    // N - 1 and prompt is written.
+    bool TakeLastPoint(const std::function<void()>& prompt, bool withCrossPoint = false,
+                       bool hitTestOnly = false) const;
 
     // The circle input from the first N points of InputPoints, fitted in the working circle:
     // refused with message text 2 (fewer than three distinct pixels) or 9 (on one line), or a
@@ -61,11 +70,47 @@ public:
     // The completion reset of a tool with two inputs: points, flags and made inputs dropped, the
     // prompt 0/total ":0/2".
     void RestartTwoInputs(std::array<bool, 4>& flags, long long total) const;
+    // A copy of work appended as a new element, shaped further by finish, with its boxes; true
+    // when it was appended. Not yet shown.
+    template <class T, class Finish> bool AppendCopy(const T& work, Finish finish) const {
+        return AppendShaped(work, Canvas(), set_, [&](T& made) {
+            made = work;
+            finish(made);
+            made.UpdateRealBox();
+            made.UpdatePixelBox();
+            return true;
+        });
+    }
+    template <class T> bool AppendCopy(const T& work) const {
+        return AppendCopy(work, [](T&) {});
+    }
+    // A one-input tool's ending: the points over, the new element (if appended) finished as a
+    // step of that kind, the last point's pick with it, prompt written.
+    void EndWith(bool appended, std::int16_t kind, const std::function<void()>& prompt) const;
     // The input of points is over: list emptied, counter 0.
     void EndPoints() const;
     void Prompt(long long taken, long long needed, const char* suffix) const;
     // ShowNewElement after a real append only, so no element gets a second tree node.
     bool Show(bool appended) const;
+
+    // Recording (the document's learning state): the picks of the construction under way are
+    // entered in RecordStep's point table, and the construction is committed as a step of its
+    // kind instead of being shown.
+    // The pick of the picked element's point part (-1: the element whole), while recording.
+    void RecordPick(int part) const;
+    // The pick entered last taken back, its point dropped again.
+    void ForgetLastPick() const;
+    // Every pick entered dropped, the construction given up.
+    void DropPicks() const;
+    // The ending of a construction that appended one element: while recording, and when this
+    // path records, the last pick entered, the element committed and the step stored; otherwise
+    // shown, and the picks of the construction dropped with it. Nothing appended: nothing stored.
+    bool Finish(bool appended, std::int16_t kind, std::optional<int> lastPart = std::nullopt,
+                bool records = true) const;
+    // The same for a construction of two elements: the first committed under the step's kind,
+    // the second committed and the step stored.
+    bool FinishFirst(bool appended, std::int16_t kind, bool records = true) const;
+    bool FinishSecond(bool appended, bool records = true) const;
     TCanvas* Canvas() const { return set_.DrawingCanvas(); }
     TGeometricSet& Set() const { return set_; }
     int X() const { return x_; }
@@ -87,5 +132,4 @@ enum : int {
     kMsgNoIntersection = 8,
     kMsgSameLine = 9,
     kMsgNoTangentFromPoint = 10,
-    kMsgNoTangent = 12,
 };

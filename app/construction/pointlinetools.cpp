@@ -15,8 +15,11 @@ void TGeometricSet::ConstructLineMidPoint(int x, int y) {
     const TPicking pick(*this, x, y);
     TMiddlePointLine& work = WorkMiddlePointLine;
     ++PointsTaken;
+    // Recording takes no points: only a picked line gives a middle point, and is recorded.
+    if (RecordsConstructions()) PointsTaken = 0;
     TLine picked;
-    const bool lineBranch = pick.TakePickedLine(picked);
+    int part = -1;
+    const bool lineBranch = pick.TakePickedLine(picked, &part);
     TPoint2D point;
     if (PointsTaken == 1) {
         if (pick.TakePoint(point)) {
@@ -49,8 +52,9 @@ void TGeometricSet::ConstructLineMidPoint(int x, int y) {
     }
     // A picked line whose ends the click missed gives its own middle.
     if (lineBranch && PointsTaken == 0) {
-        pick.Show(work.AddToSet(&picked, pick.Canvas(), this));
+        const bool appended = work.AddToSet(&picked, pick.Canvas(), this);
         pick.EndPoints();
+        pick.Finish(appended, 37, part);
     }
 }
 
@@ -74,6 +78,7 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
         if (taken) {
             flags[kPointTaken] = true;
             work.SrcPoint = point;
+            pick.RecordPick(point.HitPart);
             pick.Prompt(1, 3, ":1/2");
         } else {
             pick.EndPoints();
@@ -82,9 +87,11 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     }
     // A picked line.
     TLine picked;
-    if (!flags[kLinePicked] && pick.TakePickedLine(picked)) {
+    int part = -1;
+    if (!flags[kLinePicked] && pick.TakePickedLine(picked, &part)) {
         flags[kLinePicked] = true;
         work.SrcLine = picked;
+        pick.RecordPick(part);
         if (flags[kPointTaken])
             pick.Prompt(0, 3, ":0/2");
         else
@@ -115,5 +122,8 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     else
         return;
     pick.RestartTwoInputs(flags, 3);
-    if (line) pick.Show(work.AddToSet(&work.SrcPoint, line, pick.Canvas(), this));
+    // Only a point with a picked line is recorded.
+    const bool linePicked = line == &work.SrcLine;
+    pick.Finish(line && work.AddToSet(&work.SrcPoint, line, pick.Canvas(), this), 40, std::nullopt,
+                linePicked);
 }

@@ -10,23 +10,14 @@ namespace {
 
 // Collects one click's point; with the N-th, build loads the first N points into work and
 // computes it (false: nothing can be built), and a copy of work, finished by finish, is appended
-// and shown. Every completion starts the collection again.
+// and shown, or recorded as a step of kind. Every completion starts the collection again.
 template <class T, class Build, class Finish>
-void CollectAndBuild(const TPicking& pick, T& work, Build build, Finish finish) {
+void CollectAndBuild(const TPicking& pick, std::int16_t kind, T& work, Build build, Finish finish) {
     TGeometricSet& set = pick.Set();
     const auto prompt = [&] { pick.Prompt(PointsTaken, PointsNeeded, ":0/1"); };
     if (pick.TakeCountedPoint(prompt) != TPicking::TStep::Complete) return;
     const std::span<const TPoint2D> points(set.InputPoints.data(), static_cast<std::size_t>(PointsNeeded));
-    const bool appended = build(work, points) && AppendShaped(work, pick.Canvas(), set, [&](T& made) {
-                              made = work;
-                              finish(made);
-                              made.UpdateRealBox();
-                              made.UpdatePixelBox();
-                              return true;
-                          });
-    pick.EndPoints();
-    pick.Show(appended);
-    prompt();
+    pick.EndWith(build(work, points) && pick.AppendCopy(work, finish), kind, prompt);
 }
 
 void NoFinish(TElement&) {}
@@ -36,7 +27,7 @@ void NoFinish(TElement&) {}
 void TGeometricSet::ConstructRegressionLine(int x, int y) {
     const TViewScope scope(*this);
     CollectAndBuild(
-        TPicking(*this, x, y), WorkRegressionLine,
+        TPicking(*this, x, y), 46, WorkRegressionLine,
         [&](TRegressionLine& work, std::span<const TPoint2D> points) {
             work.InputPoints.assign(points.begin(), points.end());
             if (!work.Fit()) return false;
@@ -50,7 +41,7 @@ void TGeometricSet::ConstructBSpline(int x, int y) {
     const TViewScope scope(*this);
     // The smooth degree is the working curve's own, as the smoothing dialog left it.
     CollectAndBuild(
-        TPicking(*this, x, y), WorkBSpline,
+        TPicking(*this, x, y), 48, WorkBSpline,
         [&](TBSpline& work, std::span<const TPoint2D> points) {
             work.SetPointCount(static_cast<int>(points.size()));
             std::copy(points.begin(), points.end(), work.GetPoints().begin());
@@ -65,7 +56,7 @@ void TGeometricSet::ConstructBSpline(int x, int y) {
 void TGeometricSet::ConstructPointGroup(int x, int y) {
     const TViewScope scope(*this);
     CollectAndBuild(
-        TPicking(*this, x, y), WorkPoint2DCollect,
+        TPicking(*this, x, y), 49, WorkPoint2DCollect,
         [](TPoint2DCollect& work, std::span<const TPoint2D> points) {
             if (!work.SetCount(static_cast<int>(points.size()))) return false;
             std::copy(points.begin(), points.end(), work.GetPoints());

@@ -23,6 +23,7 @@ void TGeometricSet::ConstructPointCircleTangentLines(int x, int y) {
         if (pick.TakePoint(point)) {
             flags[kPointTaken] = true;
             work.SrcPoint = point;
+            pick.RecordPick(point.HitPart);
             pick.Prompt(1, n + 1, ":1/2");
         } else {
             pick.EndPoints();
@@ -34,6 +35,7 @@ void TGeometricSet::ConstructPointCircleTangentLines(int x, int y) {
         if (const TCircle* circle = pick.PickedCircle()) {
             flags[kCirclePicked] = true;
             work.SrcCircle = *circle;
+            pick.RecordPick(-1);
             pick.EndPoints();
             if (flags[kPointTaken])
                 pick.Prompt(0, n + 1, ":0/2");
@@ -68,11 +70,10 @@ void TGeometricSet::ConstructPointCircleTangentLines(int x, int y) {
     const bool picked = flags[kCirclePicked];
     TCircle* circle = picked ? &work.SrcCircle : FindMadeInput<TCircle>(0);
     pick.RestartTwoInputs(flags, n + 1);
-    if (!circle) return;
-    if (!pick.Show(work.AddToSet(&work.SrcPoint, circle, pick.Canvas(), this))) {
-        // Only the operator's own circle is worth a message.
-        if (picked) ShowTableMessage(kMsgNoTangentFromPoint);
+    // Only the operator's own circle is recorded, and worth a message.
+    if (!pick.FinishFirst(circle && work.AddToSet(&work.SrcPoint, circle, pick.Canvas(), this), 45, picked)) {
+        if (circle && picked) ShowTableMessage(kMsgNoTangentFromPoint);
         return;
     }
-    pick.Show(AppendLineCopy(work.SecondLine, pick.Canvas(), this, true));
+    pick.FinishSecond(AppendLineCopy(work.SecondLine, pick.Canvas(), this, true), picked);
 }

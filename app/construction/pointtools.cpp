@@ -9,7 +9,7 @@ void TGeometricSet::ConstructPoint(int x, int y) {
     TPoint2D input;
     if (!pick.TakePoint(input)) return;
     // The pixel is copied, not recomputed: the new point lies exactly where the input was drawn.
-    pick.Show(AppendShaped(WorkPoint2D, pick.Canvas(), *this, [&](TPoint2D& point) {
+    const bool appended = AppendShaped(WorkPoint2D, pick.Canvas(), *this, [&](TPoint2D& point) {
         point.SetX(input.GetX());
         point.SetY(input.GetY());
         point.SetPixelX(input.GetPixelX());
@@ -17,7 +17,8 @@ void TGeometricSet::ConstructPoint(int x, int y) {
         point.UpdateRealBox();
         point.UpdatePixelBox();
         return true;
-    }));
+    });
+    pick.Finish(appended, 32, input.HitPart);
 }
 
 void TGeometricSet::ConstructLine(int x, int y) {
@@ -28,8 +29,13 @@ void TGeometricSet::ConstructLine(int x, int y) {
         if (PointsTaken == 1) pick.Prompt(1, 2, ":0/1");
     };
     if (pick.TakeLinePoints(prompt, true, true) != TPicking::TStep::Complete) return;
-    pick.AppendLineThroughInputPoints(true);
+    const int lastPart = InputPoints.back().HitPart;
+    const bool appended = AppendShaped(WorkLine, pick.Canvas(), *this, [&](TLine& line) {
+        pick.ShapeLineThroughInputPoints(line, true);
+        return true;
+    });
     pick.EndPoints();
+    pick.Finish(appended, 33, lastPart);
     pick.Prompt(0, 2, ":0/1");
 }
 
@@ -38,7 +44,5 @@ void TGeometricSet::ConstructCircle(int x, int y) {
     const TPicking pick(*this, x, y);
     const auto prompt = [&] { pick.Prompt(PointsTaken, PointsNeeded, ":0/1"); };
     if (pick.TakeCountedPoint(prompt) != TPicking::TStep::Complete) return;
-    if (pick.FitCircle() == TPicking::TFit::Fitted) pick.AppendFittedCircle();
-    pick.EndPoints();
-    prompt();
+    pick.EndWith(pick.FitCircle() == TPicking::TFit::Fitted && pick.AppendCopy(WorkCircle), 34, prompt);
 }

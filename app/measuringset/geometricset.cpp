@@ -141,6 +141,8 @@ void TGeometricSet::ResetPickStates() {
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;
     MadeInputs.fill(nullptr);
+    // The picks recorded for the construction under way go with it.
+    RecordStep.PointTable.clear();
 }
 
 // Lookups

@@ -448,8 +448,8 @@ public:
     }
     // The distance dialog of the two distance tools; null: each keeps its last method.
     TDistanceMethodSeam* DistanceDialog = nullptr;
-    // Whether constructions are recorded as learning steps of the measurement document: never
-    // while there is no document, and not before the document offers its learning state.
+    // Whether constructions are recorded as learning steps of the measurement document: while it
+    // records (IsRecording), never without a document.
     bool RecordsConstructions() const;
 
     // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
@@ -526,4 +526,9 @@ private:
     void RunRotatedFrameTool(std::int16_t mode, int x, int y);
     // Fit, result refresh, idle mode and every element into the new frame.
     void FinishFrame();
+    // Recording a coordinate step: pick n of the command is entry n - 1 of the step's point
+    // table, so picks asked for again replace their entries; the step of the frame installed is
+    // stored with its axis angle and the offset record in force.
+    void RecordFramePick(int n, const TPoint2D& pick);
+    void CommitFrameStep(std::int16_t kind, double axisAngle);
 };

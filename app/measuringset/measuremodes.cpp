@@ -81,9 +81,7 @@ std::string TGeometricSet::StartPrompt(std::int16_t mode) {
 }
 
 bool TGeometricSet::RecordsConstructions() const {
-    // The document's learning state is not offered yet; without a document nothing is recorded.
-    if (!Document) return false;
-    return false;
+    return IsRecording();
 }
 
 void TGeometricSet::SetPrompt(const std::string& text) {

@@ -1,4 +1,3 @@
-#include "distancemethod.h"
 #include "toolbench.h"
 
 #include <functional>
@@ -6,23 +5,6 @@
 namespace {
 
 enum : std::int16_t { kDistance = 6, kCrossings = 11, kTangents = 19 };
-
-// The distance dialog as the operator uses it: showing resets the choice to 0, then the operator
-// clicks the scripted one.
-struct DistanceDialog : TDistanceMethodSeam {
-    int Choice = 0;
-    bool TwoCircleDefault = false;
-    bool CircleLineDefault = false;
-    int Shown = 0;
-    bool TwoCircleCbTicked() const override { return TwoCircleDefault; }
-    bool CircleLineCbTicked() const override { return CircleLineDefault; }
-    int ShowModal() override {
-        ++Shown;
-        Solution = 0;
-        Solution = Choice;
-        return 1;
-    }
-};
 
 // A circle of the part, as a picked element and as three point elements on it.
 struct GivenCircle {

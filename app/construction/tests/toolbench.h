@@ -3,6 +3,7 @@
 // chosen as its button does, picks at an element's own pixels, and the prompt and the messages
 // read back.
 
+#include "distancemethod.h"
 #include "picking.h"
 #include "setbench.h"
 
@@ -76,6 +77,23 @@ struct ToolBench : SetBench {
     void ExpectOneNodeEach() const {
         EXPECT_EQ(set.TreeNodes.size(), set.Elements.size());
         EXPECT_EQ(xtree.TopCount(), Count());
+    }
+};
+
+// The distance dialog as the operator uses it: showing resets the choice to 0, then the operator
+// clicks the scripted one.
+struct DistanceDialog : TDistanceMethodSeam {
+    int Choice = 0;
+    bool TwoCircleDefault = false;
+    bool CircleLineDefault = false;
+    int Shown = 0;
+    bool TwoCircleCbTicked() const override { return TwoCircleDefault; }
+    bool CircleLineCbTicked() const override { return CircleLineDefault; }
+    int ShowModal() override {
+        ++Shown;
+        Solution = 0;
+        Solution = Choice;
+        return 1;
     }
 };
 
