@@ -20,10 +20,6 @@ template <class T> std::unique_ptr<TImageElement> CopyAs(const TImageElement& re
     return copy;
 }
 
-bool SameRealPosition(const TImgPoint& a, const TImgPoint& b) {
-    return a.RealX == b.RealX && a.RealY == b.RealY;
-}
-
 // Of the first and the last choice, the one nearer pick; the last on a tie.
 const TImgPoint& NearerToPick(const TImgPoint& pick, const TImgPoint& nearest, const TImgPoint& farthest) {
     return ImgPointDistance(pick, nearest) < ImgPointDistance(pick, farthest) ? nearest : farthest;
@@ -96,6 +92,17 @@ std::optional<TImgPoint> TCombineImageElement::PerpendicularFoot(const TImgPoint
     return workingPoint;
 }
 
+bool TCombineImageElement::SameRealPosition(const TImgPoint& a, const TImgPoint& b) {
+    return a.RealX == b.RealX && a.RealY == b.RealY;
+}
+
+const TImgPoint& TCombineImageElement::NearestTo(const std::vector<TImgPoint>& list, const TImgPoint& pick) {
+    const TImgPoint* best = &list.front();
+    for (const TImgPoint& listed : list)
+        if (PointDistance(pick, listed) < PointDistance(pick, *best)) best = &listed;
+    return *best;
+}
+
 void TCombineImageElement::ClearMergedPoints() {
     mergedPoints1.clear();
     mergedPoints2.clear();
@@ -106,10 +113,7 @@ std::optional<TImgPoint> TCombineImageElement::ChooseCandidate(const TImgPoint& 
     for (const TImgPoint* candidate : candidates)
         if (PointDistance(pick, *candidate) < snapDistance) mergedPoints2.push_back(*candidate);
     if (mergedPoints2.empty()) return std::nullopt;
-    const TImgPoint* best = &mergedPoints2.front();
-    for (const TImgPoint& listed : mergedPoints2)
-        if (PointDistance(pick, listed) < PointDistance(pick, *best)) best = &listed;
-    return *best;
+    return NearestTo(mergedPoints2, pick);
 }
 
 // Merges with a point

@@ -57,6 +57,17 @@ public:
     // into the working point's real X and Y and answered as a copy of it. A line whose ends share
     // one real position has no foot: nothing is answered and the working point stays.
     std::optional<TImgPoint> PerpendicularFoot(const TImgPoint& point, const TImgLine& line);
+    // The points where the tangents from point touch circle, the one farther along the polar
+    // line's direction first; the point twice when it lies on the circle. False, out points
+    // untouched, at the centre, inside the circle or for a result that is not finite.
+    bool CircleTangentPoints(const TImgPoint& point, const TImgCircle& circle, TImgPoint& first,
+                             TImgPoint& second) const;
+    // Where the infinite line through line's ends crosses circle, the crossing farther along the
+    // line's direction first; a touching line gives its point twice. False, out points untouched,
+    // when the line misses the circle, has no direction or a result is not finite.
+    static bool LineCircleCrossPoints(const TImgLine& line, const TImgCircle& circle, TImgPoint& first,
+                                      TImgPoint& second);
+    static bool WeightedPoint(TImgPoint& out, const TImgPoint& a, const TImgPoint& b, double w1, double w2);
 
     // Merges, named after their two kinds in order; each pick point travels with its record.
     TImageElement* CombinePointPoint(const TImgPoint& first, const TImgPoint& second, const TImgPoint& firstPick,
@@ -67,14 +78,33 @@ public:
                                           const TImgPoint& pointPick, const TImgPoint& groupPick);
     TImageElement* CombinePointEllipse(TImgPoint point, const TImgEllipse& ellipse, const TImgPoint& pointPick,
                                        const TImgPoint& ellipsePick);
+    TImageElement* CombinePointCircle(TImgPoint point, const TImgCircle& circle, const TImgPoint& pointPick,
+                                      const TImgPoint& circlePick);
+    TImageElement* CombinePointArc(TImgPoint point, const TImgArc& arc, const TImgPoint& pointPick,
+                                   const TImgPoint& arcPick);
+    TImageElement* CombineCircleCircle(const TImgCircle& a, const TImgCircle& b, const TImgPoint& pickA,
+                                       const TImgPoint& pickB);
+    TImageElement* CombineCircleArc(const TImgCircle& circle, const TImgArc& arc, const TImgPoint& circlePick,
+                                    const TImgPoint& arcPick);
+    TImageElement* CombineArcArc(const TImgArc& first, const TImgArc& second, const TImgPoint& firstPick,
+                                 const TImgPoint& secondPick);
+    TImageElement* CombineCircleEllipse(const TImgCircle& circle, const TImgEllipse& ellipse,
+                                        const TImgPoint& circlePick, const TImgPoint& ellipsePick);
+    TImageElement* CombineArcEllipse(const TImgArc& arc, const TImgEllipse& ellipse, const TImgPoint& arcPick,
+                                     const TImgPoint& ellipsePick);
     TImageElement* CombineLinePointGroup(const TImgLine& line, const TImgPointGroup& group,
                                          const TImgPoint& linePick, const TImgPoint& groupPick);
     TImageElement* CombineEllipseEllipse(const TImgEllipse& first, const TImgEllipse& second,
                                          const TImgPoint& firstPick, const TImgPoint& secondPick);
 
 private:
+    static bool SameRealPosition(const TImgPoint& a, const TImgPoint& b);
+    // The listed point nearest pick, the earlier on equal distances; the list is not empty.
+    static const TImgPoint& NearestTo(const std::vector<TImgPoint>& list, const TImgPoint& pick);
     void ClearMergedPoints();
     // Lists in mergedPoints2 the candidates strictly within snapDistance of pick, in order, and
     // answers a copy of the listed one nearest pick (the earlier on equal distances).
     std::optional<TImgPoint> ChooseCandidate(const TImgPoint& pick, std::initializer_list<const TImgPoint*> candidates);
+    // The rim candidates of two circles with distinct centres, each circle's into its own list.
+    void AddCircleCircleCandidates(const TImgCircle& a, const TImgCircle& b);
 };
