@@ -45,8 +45,8 @@ bool TCombineImageElement::WeightedPoint(TImgPoint& out, const TImgPoint& a, con
     return tavro::WeightedPoint(out, a, b, w1, w2);
 }
 
-bool TCombineImageElement::LineCircleCrossPoints(const TImgLine& line, const TImgCircle& circle, TImgPoint& first,
-                                                 TImgPoint& second) {
+bool TCombineImageElement::LineCircleCrossPoints(const TImgLine& line, const TImgCircle& circle,
+                                                 TImgPoint& first, TImgPoint& second) {
     const TImgPoint& s = line.StartPoint;
     const double dx = line.EndPoint.RealX - s.RealX, dy = line.EndPoint.RealY - s.RealY;
     const double ox = s.RealX - circle.Center.RealX, oy = s.RealY - circle.Center.RealY;
@@ -72,8 +72,8 @@ bool TCombineImageElement::LineCircleCrossPoints(const TImgLine& line, const TIm
     return true;
 }
 
-bool TCombineImageElement::CircleTangentPoints(const TImgPoint& point, const TImgCircle& circle, TImgPoint& first,
-                                               TImgPoint& second) const {
+bool TCombineImageElement::CircleTangentPoints(const TImgPoint& point, const TImgCircle& circle,
+                                               TImgPoint& first, TImgPoint& second) const {
     const TImgPoint& c = circle.Center;
     const double r = circle.Radius;
     const double dx = point.RealX - c.RealX, dy = point.RealY - c.RealY;
@@ -106,10 +106,12 @@ bool TCombineImageElement::CircleTangentPoints(const TImgPoint& point, const TIm
 }
 
 TImageElement* TCombineImageElement::CombinePointCircle(TImgPoint point, const TImgCircle& circle,
-                                                        const TImgPoint& pointPick, const TImgPoint& circlePick) {
+                                                        const TImgPoint& pointPick,
+                                                        const TImgPoint& circlePick) {
     ClearMergedPoints();
     const TImgPoint& c = circle.Center;
-    if (PointDistance(c, circlePick) < snapDistance) return CombinePointPoint(point, c, pointPick, circlePick);
+    if (PointDistance(c, circlePick) < snapDistance)
+        return CombinePointPoint(point, c, pointPick, circlePick);
 
     // The centre, the farthest and the nearest point of the circle from the point, the tangents'
     // touching points.
@@ -145,8 +147,8 @@ TImageElement* TCombineImageElement::CombinePointCircle(TImgPoint point, const T
     return &workingLine;
 }
 
-TImageElement* TCombineImageElement::CombinePointArc(TImgPoint point, const TImgArc& arc, const TImgPoint& pointPick,
-                                                     const TImgPoint& arcPick) {
+TImageElement* TCombineImageElement::CombinePointArc(TImgPoint point, const TImgArc& arc,
+                                                     const TImgPoint& pointPick, const TImgPoint& arcPick) {
     ClearMergedPoints();
     if (const auto chosen = ChooseCandidate(arcPick, {&arc.Center, &arc.ArcPoints[0], &arc.ArcPoints[1]}))
         return CombinePointPoint(point, *chosen, pointPick, arcPick);
@@ -280,20 +282,24 @@ TImageElement* TCombineImageElement::CombineArcArc(const TImgArc& first, const T
     return CombinePointPoint(first.Center, second.Center, firstPick, secondPick);
 }
 
-TImageElement* TCombineImageElement::CombineCircleEllipse(const TImgCircle& circle, const TImgEllipse& ellipse,
-                                                          const TImgPoint& circlePick, const TImgPoint& ellipsePick) {
+TImageElement* TCombineImageElement::CombineCircleEllipse(const TImgCircle& circle,
+                                                          const TImgEllipse& ellipse,
+                                                          const TImgPoint& circlePick,
+                                                          const TImgPoint& ellipsePick) {
     ClearMergedPoints();
     TImgPoint circleSnap, ellipseSnap;
     const bool circleSnapped = SnapToCircle(circlePick, circle, circleSnap);
     const bool ellipseSnapped = SnapToEllipse(ellipsePick, ellipse, ellipseSnap);
-    if (circleSnapped && ellipseSnapped) return CombinePointPoint(circleSnap, ellipseSnap, circlePick, ellipsePick);
+    if (circleSnapped && ellipseSnapped)
+        return CombinePointPoint(circleSnap, ellipseSnap, circlePick, ellipsePick);
     if (circleSnapped) return CombinePointEllipse(circleSnap, ellipse, circlePick, ellipsePick);
     if (ellipseSnapped) return CombinePointCircle(ellipseSnap, circle, ellipsePick, circlePick);
     return CombinePointPoint(circle.Center, ellipse.Center, circlePick, ellipsePick);
 }
 
 TImageElement* TCombineImageElement::CombineArcEllipse(const TImgArc& arc, const TImgEllipse& ellipse,
-                                                       const TImgPoint& arcPick, const TImgPoint& ellipsePick) {
+                                                       const TImgPoint& arcPick,
+                                                       const TImgPoint& ellipsePick) {
     ClearMergedPoints();
     TImgPoint arcSnap, ellipseSnap;
     const bool arcSnapped = SnapToArc(arcPick, arc, arcSnap);

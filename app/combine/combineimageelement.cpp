@@ -33,12 +33,18 @@ void TCombineImageElement::AddElement(const TImageElement& record, int elementIn
                                       bool originPick) {
     const std::string_view kind = record.Name;
     std::unique_ptr<TImageElement> copy;
-    if (kind == "Point") copy = CopyAs(record, workingPoint);
-    else if (kind == "Line") copy = CopyAs(record, workingLine);
-    else if (kind == "Circle") copy = CopyAs(record, workingCircle);
-    else if (kind == "Arc") copy = CopyAs(record, workingArc);
-    else if (kind == "Ellipse") copy = CopyAs(record, workingEllipse);
-    else if (kind == "PointGroup") copy = CopyAs(record, workingPointGroup);
+    if (kind == "Point")
+        copy = CopyAs(record, workingPoint);
+    else if (kind == "Line")
+        copy = CopyAs(record, workingLine);
+    else if (kind == "Circle")
+        copy = CopyAs(record, workingCircle);
+    else if (kind == "Arc")
+        copy = CopyAs(record, workingArc);
+    else if (kind == "Ellipse")
+        copy = CopyAs(record, workingEllipse);
+    else if (kind == "PointGroup")
+        copy = CopyAs(record, workingPointGroup);
     if (copy == nullptr) return;
     elements.push_back({std::move(copy), std::move(pickPoint), elementIndex, originPick});
 }
@@ -61,11 +67,13 @@ bool TCombineImageElement::SnapToArc(const TImgPoint& probe, const TImgArc& arc,
     return tavro::SnapToArc(probe, arc, out, snapDistance);
 }
 
-bool TCombineImageElement::SnapToCircle(const TImgPoint& probe, const TImgCircle& circle, TImgPoint& out) const {
+bool TCombineImageElement::SnapToCircle(const TImgPoint& probe, const TImgCircle& circle,
+                                        TImgPoint& out) const {
     return tavro::SnapToCircle(probe, circle, out, snapDistance);
 }
 
-bool TCombineImageElement::SnapToEllipse(const TImgPoint& probe, const TImgEllipse& ellipse, TImgPoint& out) const {
+bool TCombineImageElement::SnapToEllipse(const TImgPoint& probe, const TImgEllipse& ellipse,
+                                         TImgPoint& out) const {
     return tavro::SnapToEllipse(probe, ellipse, out, snapDistance);
 }
 
@@ -77,7 +85,8 @@ double TCombineImageElement::VectorAngle(double dx, double dy) {
     return ::VectorAngle(dx, dy);
 }
 
-std::optional<TImgPoint> TCombineImageElement::PerpendicularFoot(const TImgPoint& point, const TImgLine& line) {
+std::optional<TImgPoint> TCombineImageElement::PerpendicularFoot(const TImgPoint& point,
+                                                                 const TImgLine& line) {
     const TImgPoint& a = line.StartPoint;
     const double dx = line.EndPoint.RealX - a.RealX;
     const double dy = line.EndPoint.RealY - a.RealY;
@@ -108,8 +117,9 @@ void TCombineImageElement::ClearMergedPoints() {
     mergedPoints2.clear();
 }
 
-std::optional<TImgPoint> TCombineImageElement::ChooseCandidate(const TImgPoint& pick,
-                                                               std::initializer_list<const TImgPoint*> candidates) {
+std::optional<TImgPoint>
+TCombineImageElement::ChooseCandidate(const TImgPoint& pick,
+                                      std::initializer_list<const TImgPoint*> candidates) {
     for (const TImgPoint* candidate : candidates)
         if (PointDistance(pick, *candidate) < snapDistance) mergedPoints2.push_back(*candidate);
     if (mergedPoints2.empty()) return std::nullopt;
@@ -164,8 +174,10 @@ TImageElement* TCombineImageElement::CombinePointLine(TImgPoint point, const TIm
     return &workingLine;
 }
 
-TImageElement* TCombineImageElement::CombinePointPointGroup(const TImgPoint& point, const TImgPointGroup& group,
-                                                            const TImgPoint& pointPick, const TImgPoint& groupPick) {
+TImageElement* TCombineImageElement::CombinePointPointGroup(const TImgPoint& point,
+                                                            const TImgPointGroup& group,
+                                                            const TImgPoint& pointPick,
+                                                            const TImgPoint& groupPick) {
     ClearMergedPoints();
     if (group.Points.empty()) return nullptr;
     const TImgPoint* nearest = &group.Points.front();
@@ -188,7 +200,8 @@ TImageElement* TCombineImageElement::CombinePointPointGroup(const TImgPoint& poi
 }
 
 TImageElement* TCombineImageElement::CombinePointEllipse(TImgPoint point, const TImgEllipse& ellipse,
-                                                         const TImgPoint& pointPick, const TImgPoint& ellipsePick) {
+                                                         const TImgPoint& pointPick,
+                                                         const TImgPoint& ellipsePick) {
     ClearMergedPoints();
     const auto& ends = ellipse.AxisPoints;
     if (const auto chosen =
@@ -205,7 +218,8 @@ TImageElement* TCombineImageElement::CombinePointEllipse(TImgPoint point, const 
 // Merges with a point group or of two ellipses
 
 TImageElement* TCombineImageElement::CombineLinePointGroup(const TImgLine& line, const TImgPointGroup& group,
-                                                           const TImgPoint& linePick, const TImgPoint& groupPick) {
+                                                           const TImgPoint& linePick,
+                                                           const TImgPoint& groupPick) {
     ClearMergedPoints();
     if (group.Points.empty()) return nullptr;
     // Distances across the line, unsigned; ties keep the earlier point on both sides.
@@ -229,8 +243,10 @@ TImageElement* TCombineImageElement::CombineLinePointGroup(const TImgLine& line,
     return CombinePointLine(chosen, line, groupPick, linePick);
 }
 
-TImageElement* TCombineImageElement::CombineEllipseEllipse(const TImgEllipse& first, const TImgEllipse& second,
-                                                           const TImgPoint& firstPick, const TImgPoint& secondPick) {
+TImageElement* TCombineImageElement::CombineEllipseEllipse(const TImgEllipse& first,
+                                                           const TImgEllipse& second,
+                                                           const TImgPoint& firstPick,
+                                                           const TImgPoint& secondPick) {
     ClearMergedPoints();
     TImgPoint firstSnap, secondSnap;
     const bool firstSnapped = SnapToEllipse(firstPick, first, firstSnap);

@@ -44,6 +44,13 @@ public:
     int Count() const;
     // Drops every held pick; the working records, point lists and both numbers stay.
     void Clear();
+    // Merges the first two held picks by their kinds and drops every held pick; null, with the
+    // picks kept, while fewer than two are held.
+    TImageElement* Combine();
+    // The merge of the two records' kinds, each pick with its own record: the working line, point
+    // or arc the pair may answer, or null (also for a result that is not finite).
+    TImageElement* CombinePair(const TImageElement* first, const TImageElement* second,
+                               const TImgPoint& firstPick, const TImgPoint& secondPick);
 
     // Snaps with this collection's snapDistance (see snapgeometry.h).
     bool SnapToLine(const TImgPoint& probe, const TImgLine& line, TImgPoint& out) const;
@@ -70,14 +77,14 @@ public:
     static bool WeightedPoint(TImgPoint& out, const TImgPoint& a, const TImgPoint& b, double w1, double w2);
 
     // Merges, named after their two kinds in order; each pick point travels with its record.
-    TImageElement* CombinePointPoint(const TImgPoint& first, const TImgPoint& second, const TImgPoint& firstPick,
-                                     const TImgPoint& secondPick);
+    TImageElement* CombinePointPoint(const TImgPoint& first, const TImgPoint& second,
+                                     const TImgPoint& firstPick, const TImgPoint& secondPick);
     TImageElement* CombinePointLine(TImgPoint point, const TImgLine& line, const TImgPoint& pointPick,
                                     const TImgPoint& linePick);
     TImageElement* CombinePointPointGroup(const TImgPoint& point, const TImgPointGroup& group,
                                           const TImgPoint& pointPick, const TImgPoint& groupPick);
-    TImageElement* CombinePointEllipse(TImgPoint point, const TImgEllipse& ellipse, const TImgPoint& pointPick,
-                                       const TImgPoint& ellipsePick);
+    TImageElement* CombinePointEllipse(TImgPoint point, const TImgEllipse& ellipse,
+                                       const TImgPoint& pointPick, const TImgPoint& ellipsePick);
     TImageElement* CombinePointCircle(TImgPoint point, const TImgCircle& circle, const TImgPoint& pointPick,
                                       const TImgPoint& circlePick);
     TImageElement* CombinePointArc(TImgPoint point, const TImgArc& arc, const TImgPoint& pointPick,
@@ -92,19 +99,44 @@ public:
                                         const TImgPoint& circlePick, const TImgPoint& ellipsePick);
     TImageElement* CombineArcEllipse(const TImgArc& arc, const TImgEllipse& ellipse, const TImgPoint& arcPick,
                                      const TImgPoint& ellipsePick);
+    // Halfway between the shorter line's ends and their feet on the longer line into out (start,
+    // end and length); false for equal stored lengths, a longer line without direction or a
+    // middle line of no length.
+    bool MiddleLine(const TImgLine& a, const TImgLine& b, TImgLine& out);
+    // The crossing of the two infinite lines, left in the working point; none for parallel lines.
+    std::optional<TImgPoint> LineIntersection(const TImgLine& a, const TImgLine& b);
+    TImageElement* CombineLineLine(const TImgLine& a, const TImgLine& b, const TImgPoint& pickA,
+                                   const TImgPoint& pickB);
+    TImageElement* CombineLineCircle(const TImgLine& line, const TImgCircle& circle,
+                                     const TImgPoint& linePick, const TImgPoint& circlePick);
+    TImageElement* CombineLineArc(const TImgLine& line, const TImgArc& arc, const TImgPoint& linePick,
+                                  const TImgPoint& arcPick);
+    TImageElement* CombineLineEllipse(const TImgLine& line, const TImgEllipse& ellipse,
+                                      const TImgPoint& linePick, const TImgPoint& ellipsePick);
     TImageElement* CombineLinePointGroup(const TImgLine& line, const TImgPointGroup& group,
                                          const TImgPoint& linePick, const TImgPoint& groupPick);
     TImageElement* CombineEllipseEllipse(const TImgEllipse& first, const TImgEllipse& second,
                                          const TImgPoint& firstPick, const TImgPoint& secondPick);
 
 private:
+    // The working records a branch of the dispatch passes on.
+    enum Accepts : unsigned { kLine = 1, kPoint = 2, kArc = 4 };
+    // The working record of result's kind when the branch accepts it and it is finite, else null.
+    TImageElement* Accept(const TImageElement* result, unsigned accepted);
+    // Both lines picked at their midpoints give their middle line, any other picks the line merge.
+    TImageElement* CombineTwoLines(const TImgLine& a, const TImgLine& b, const TImgPoint& pickA,
+                                   const TImgPoint& pickB);
+    TImageElement* DistanceLine(const TImgLine& a, const TImgLine& b);
+    TImageElement* AngleArc(const TImgLine& a, const TImgLine& b, const TImgPoint& pickA,
+                            const TImgPoint& pickB);
     static bool SameRealPosition(const TImgPoint& a, const TImgPoint& b);
     // The listed point nearest pick, the earlier on equal distances; the list is not empty.
     static const TImgPoint& NearestTo(const std::vector<TImgPoint>& list, const TImgPoint& pick);
     void ClearMergedPoints();
     // Lists in mergedPoints2 the candidates strictly within snapDistance of pick, in order, and
     // answers a copy of the listed one nearest pick (the earlier on equal distances).
-    std::optional<TImgPoint> ChooseCandidate(const TImgPoint& pick, std::initializer_list<const TImgPoint*> candidates);
+    std::optional<TImgPoint> ChooseCandidate(const TImgPoint& pick,
+                                             std::initializer_list<const TImgPoint*> candidates);
     // The rim candidates of two circles with distinct centres, each circle's into its own list.
     void AddCircleCircleCandidates(const TImgCircle& a, const TImgCircle& b);
 };

@@ -21,7 +21,8 @@ TEST(CombineCollection, HoldsCompleteCopiesOfTheSixKindsOnly) {
     TImgRect rectangle;
     TImgBSpline spline;
     TImposter imposter;
-    for (const TImageElement* ignored : std::initializer_list<const TImageElement*>{&regression, &rectangle, &spline, &imposter})
+    for (const TImageElement* ignored :
+         std::initializer_list<const TImageElement*>{&regression, &rectangle, &spline, &imposter})
         c.AddElement(*ignored, 1, At(0, 0), false);
     TImgLine renamed = LineOf(0, 0, 1, 0);
     renamed.Name = "Line ";

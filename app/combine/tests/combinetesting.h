@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the combination tests: records from real positions.
 
+#include "combineimageelement.h"
 #include "imagerecords.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +51,39 @@ inline TImgPointGroup GroupOf(std::initializer_list<std::pair<double, double>> p
     return group;
 }
 
+inline TImgArc ArcOf(double cx, double cy, double r, TImgPoint first, TImgPoint second, TImgPoint middle) {
+    TImgArc arc;
+    arc.Center = At(cx, cy);
+    arc.Radius = r;
+    arc.ArcPoints = {first, second, middle};
+    return arc;
+}
+
+// Two answers of two collections are the same merge result.
+inline void ExpectSameAnswer(const TCombineImageElement& a, const TImageElement* ra,
+                             const TCombineImageElement& b, const TImageElement* rb) {
+    ASSERT_EQ(ra == nullptr, rb == nullptr);
+    if (ra == nullptr) return;
+    ASSERT_EQ(ra->GetName(), rb->GetName());
+    if (ra == &a.workingPoint) {
+        EXPECT_EQ(rb, &b.workingPoint);
+        EXPECT_EQ(a.workingPoint, b.workingPoint);
+        return;
+    }
+    ASSERT_EQ(ra, &a.workingLine);
+    ASSERT_EQ(rb, &b.workingLine);
+    EXPECT_EQ(a.workingLine.StartPoint, b.workingLine.StartPoint);
+    EXPECT_EQ(a.workingLine.EndPoint, b.workingLine.EndPoint);
+    EXPECT_EQ(a.workingLine.Length, b.workingLine.Length);
+}
+
 // The answer is the working line running from (x1, y1) to (x2, y2) with the given length.
-#define EXPECT_LINE(answer, c, x1, y1, x2, y2, length, tolerance)                                    \
-    do {                                                                                               \
-        ASSERT_EQ((answer), static_cast<TImageElement*>(&(c).workingLine));                           \
-        EXPECT_NEAR((c).workingLine.StartPoint.RealX, (x1), (tolerance));                              \
-        EXPECT_NEAR((c).workingLine.StartPoint.RealY, (y1), (tolerance));                              \
-        EXPECT_NEAR((c).workingLine.EndPoint.RealX, (x2), (tolerance));                                \
-        EXPECT_NEAR((c).workingLine.EndPoint.RealY, (y2), (tolerance));                                \
-        EXPECT_NEAR((c).workingLine.Length, (length), (tolerance));                                    \
+#define EXPECT_LINE(answer, c, x1, y1, x2, y2, length, tolerance)                                            \
+    do {                                                                                                     \
+        ASSERT_EQ((answer), static_cast<TImageElement*>(&(c).workingLine));                                  \
+        EXPECT_NEAR((c).workingLine.StartPoint.RealX, (x1), (tolerance));                                    \
+        EXPECT_NEAR((c).workingLine.StartPoint.RealY, (y1), (tolerance));                                    \
+        EXPECT_NEAR((c).workingLine.EndPoint.RealX, (x2), (tolerance));                                      \
+        EXPECT_NEAR((c).workingLine.EndPoint.RealY, (y2), (tolerance));                                      \
+        EXPECT_NEAR((c).workingLine.Length, (length), (tolerance));                                          \
     } while (false)

@@ -8,32 +8,6 @@
 
 namespace {
 
-TImgArc ArcOf(double cx, double cy, double r, TImgPoint first, TImgPoint second, TImgPoint middle) {
-    TImgArc arc;
-    arc.Center = At(cx, cy);
-    arc.Radius = r;
-    arc.ArcPoints = {first, second, middle};
-    return arc;
-}
-
-// Two answers of two collections are the same merge result.
-void ExpectSameAnswer(const TCombineImageElement& a, const TImageElement* ra, const TCombineImageElement& b,
-                      const TImageElement* rb) {
-    ASSERT_EQ(ra == nullptr, rb == nullptr);
-    if (ra == nullptr) return;
-    ASSERT_EQ(ra->GetName(), rb->GetName());
-    if (ra == &a.workingPoint) {
-        EXPECT_EQ(rb, &b.workingPoint);
-        EXPECT_EQ(a.workingPoint, b.workingPoint);
-        return;
-    }
-    ASSERT_EQ(ra, &a.workingLine);
-    ASSERT_EQ(rb, &b.workingLine);
-    EXPECT_EQ(a.workingLine.StartPoint, b.workingLine.StartPoint);
-    EXPECT_EQ(a.workingLine.EndPoint, b.workingLine.EndPoint);
-    EXPECT_EQ(a.workingLine.Length, b.workingLine.Length);
-}
-
 // Exact touching points of the tangents from p to the circle (c, r): the point p' = c + (r/d)^2 (p - c)
 // moved along the normal by r sqrt(d^2 - r^2) / d^2 |p - c|.
 std::pair<TImgPoint, TImgPoint> ExactTouching(TImgPoint p, TImgPoint c, double r) {
@@ -64,7 +38,8 @@ TEST(CombineCurves, TangentPointsInTheirOrder) {
     for (const auto& k : cases) {
         TImgPoint first = At(9, 9), second = At(9, 9);
         first.PixelX = 5;
-        ASSERT_TRUE(c.CircleTangentPoints(k.from, unit, first, second)) << k.from.RealX << ", " << k.from.RealY;
+        ASSERT_TRUE(c.CircleTangentPoints(k.from, unit, first, second))
+            << k.from.RealX << ", " << k.from.RealY;
         ExpectNear(first, At(k.x1, k.y1), 1e-7);
         ExpectNear(second, At(k.x2, k.y2), 1e-7);
         EXPECT_EQ(first.PixelX, 0) << "a fresh point";
@@ -99,15 +74,19 @@ TEST(CombineCurves, TangentPointsStayExactAbreastOfTheCentre) {
 
 TEST(CombineCurves, LineCircleCrossPoints) {
     TImgPoint first = At(9, 9), second = At(9, 9);
-    ASSERT_TRUE(TCombineImageElement::LineCircleCrossPoints(LineOf(0, 0, 1, 0), CircleOf(5, 0, 2), first, second));
+    ASSERT_TRUE(
+        TCombineImageElement::LineCircleCrossPoints(LineOf(0, 0, 1, 0), CircleOf(5, 0, 2), first, second));
     EXPECT_EQ(first, At(7, 0)) << "farther along the line first, beyond its end";
     EXPECT_EQ(second, At(3, 0));
-    ASSERT_TRUE(TCombineImageElement::LineCircleCrossPoints(LineOf(0, 2, 1, 2), CircleOf(5, 0, 2), first, second));
+    ASSERT_TRUE(
+        TCombineImageElement::LineCircleCrossPoints(LineOf(0, 2, 1, 2), CircleOf(5, 0, 2), first, second));
     EXPECT_EQ(first, At(5, 2));
     EXPECT_EQ(second, At(5, 2));
     first = At(9, 9);
-    EXPECT_FALSE(TCombineImageElement::LineCircleCrossPoints(LineOf(0, 3, 1, 3), CircleOf(5, 0, 2), first, second));
-    EXPECT_FALSE(TCombineImageElement::LineCircleCrossPoints(LineOf(5, 0, 5, 0), CircleOf(5, 0, 2), first, second));
+    EXPECT_FALSE(
+        TCombineImageElement::LineCircleCrossPoints(LineOf(0, 3, 1, 3), CircleOf(5, 0, 2), first, second));
+    EXPECT_FALSE(
+        TCombineImageElement::LineCircleCrossPoints(LineOf(5, 0, 5, 0), CircleOf(5, 0, 2), first, second));
     EXPECT_EQ(first, At(9, 9));
 }
 
@@ -133,7 +112,8 @@ TEST(CombineCurves, PointWithCircle) {
         SCOPED_TRACE(k.what);
         TCombineImageElement c;
         c.snapDistance = 0.05;
-        EXPECT_LINE(c.CombinePointCircle(k.point, unit, At(0, 0), k.pick), c, k.x1, k.y1, k.x2, k.y2, k.length, 1e-7);
+        EXPECT_LINE(c.CombinePointCircle(k.point, unit, At(0, 0), k.pick), c, k.x1, k.y1, k.x2, k.y2,
+                    k.length, 1e-7);
     }
     TCombineImageElement c;
     c.snapDistance = 0.05;
@@ -149,7 +129,8 @@ TEST(CombineCurves, PointWithArc) {
     TCombineImageElement c;
     c.snapDistance = 0.5;
     EXPECT_LINE(c.CombinePointArc(At(20, 0), arc, At(0, 0), At(0.1, 0.1)), c, 20, 0, 0, 0, 20, 0);
-    EXPECT_LINE(c.CombinePointArc(At(20, 0), arc, At(0, 0), At(0, 9.8)), c, 20, 0, 0, 10, std::hypot(20, 10), 1e-12);
+    EXPECT_LINE(c.CombinePointArc(At(20, 0), arc, At(0, 0), At(0, 9.8)), c, 20, 0, 0, 10, std::hypot(20, 10),
+                1e-12);
     // On the curve: the point-with-circle merge with the arc's whole circle.
     TCombineImageElement circleMerge;
     circleMerge.snapDistance = 0.5;
@@ -179,8 +160,8 @@ TEST(CombineCurves, SnapsAndWeightedPoint) {
 TEST(CombineCurves, CirclesPickedAtTheirCentres) {
     TCombineImageElement c;
     c.snapDistance = 0.05;
-    EXPECT_LINE(c.CombineCircleCircle(CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(0.01, 0), At(5, 0.01)), c, 0, 0, 5, 0,
-                5, 0);
+    EXPECT_LINE(c.CombineCircleCircle(CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(0.01, 0), At(5, 0.01)), c, 0,
+                0, 5, 0, 5, 0);
     EXPECT_EQ(c.CombineCircleCircle(CircleOf(0, 0, 1), CircleOf(0, 0, 2), At(0.01, 0), At(0, 0.01)), nullptr);
     // One centre picked: the point-with-circle merge, each pick with its own record.
     for (bool firstAtCentre : {true, false}) {
@@ -204,17 +185,20 @@ TEST(CombineCurves, CirclesPickedOnTheirRims) {
         double x1, y1, x2, y2, length;
     };
     const Case cases[] = {
-        {"concentric: the common centre", CircleOf(0, 0, 1), CircleOf(0, 0, 2), At(1, 0), At(0, 2), true, 0, 0, 0, 0, 0},
+        {"concentric: the common centre", CircleOf(0, 0, 1), CircleOf(0, 0, 2), At(1, 0), At(0, 2), true, 0,
+         0, 0, 0, 0},
         {"touching", CircleOf(0, 0, 1), CircleOf(2, 0, 1), At(1, 0.01), At(1, 0.01), true, 1, 0, 0, 0, 0},
-        {"holes in a row: the gap", CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(1, 0), At(4, 0), false, 1, 0, 4, 0, 3},
+        {"holes in a row: the gap", CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(1, 0), At(4, 0), false, 1, 0, 4,
+         0, 3},
         {"crossing in a column", CircleOf(0, 0, 1), CircleOf(0, 1.5, 1), At(0.66, 0.75), At(0.66, 0.75), true,
          0.6614378, 0.75, 0, 0, 0},
         {"crossing, nearly in a column", CircleOf(100, 0, 10), CircleOf(100 + 1e-9, 15, 10), At(106.6, 7.5),
          At(106.6, 7.5), true, 106.6143783, 7.5, 0, 0, 0},
-        {"equal holes at 45 degrees: outer tangent", CircleOf(0, 0, 1), CircleOf(3, 3, 1), At(-0.7071, 0.7071),
-         At(2.2929, 3.7071), false, -0.7071068, 0.7071068, 2.2928932, 3.7071068, 4.2426407},
-        {"picked far out, nearer the centres", CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(0.1, 0.2), At(5.1, 0.2),
-         false, 0, 0, 5, 0, 5},
+        {"equal holes at 45 degrees: outer tangent", CircleOf(0, 0, 1), CircleOf(3, 3, 1),
+         At(-0.7071, 0.7071), At(2.2929, 3.7071), false, -0.7071068, 0.7071068, 2.2928932, 3.7071068,
+         4.2426407},
+        {"picked far out, nearer the centres", CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(0.1, 0.2),
+         At(5.1, 0.2), false, 0, 0, 5, 0, 5},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -280,14 +264,17 @@ TEST(CombineCurves, CurvesWithCurvesHandOnByWhatSnapped) {
          [&](C& c) { return c.CombinePointArc(At(0, 12), arc, arc2End, arcRim); }},
         {"arc+arc neither", [&](C& c) { return c.CombineArcArc(arc, arc2, arcRim, arc2Rim); },
          [&](C& c) { return c.CombinePointPoint(arc.Center, arc2.Center, arcRim, arc2Rim); }},
-        {"circle+ellipse both", [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleCentre, ellipseEnd); },
+        {"circle+ellipse both",
+         [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleCentre, ellipseEnd); },
          [&](C& c) { return c.CombinePointPoint(circle.Center, At(2, -10), circleCentre, ellipseEnd); }},
         {"circle+ellipse circle",
          [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleCentre, ellipseRim); },
          [&](C& c) { return c.CombinePointEllipse(circle.Center, ellipse, circleCentre, ellipseRim); }},
-        {"circle+ellipse ellipse", [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleRim, ellipseEnd); },
+        {"circle+ellipse ellipse",
+         [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleRim, ellipseEnd); },
          [&](C& c) { return c.CombinePointCircle(At(2, -10), circle, ellipseEnd, circleRim); }},
-        {"circle+ellipse neither", [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleRim, ellipseRim); },
+        {"circle+ellipse neither",
+         [&](C& c) { return c.CombineCircleEllipse(circle, ellipse, circleRim, ellipseRim); },
          [&](C& c) { return c.CombinePointPoint(circle.Center, ellipse.Center, circleRim, ellipseRim); }},
         {"arc+ellipse both", [&](C& c) { return c.CombineArcEllipse(arc, ellipse, arcEnd, ellipseEnd); },
          [&](C& c) { return c.CombinePointPoint(At(12, 0), At(2, -10), arcEnd, ellipseEnd); }},
@@ -308,8 +295,9 @@ TEST(CombineCurves, CurvesWithCurvesHandOnByWhatSnapped) {
     C c;
     c.snapDistance = 0.05;
     EXPECT_EQ(c.CombineCircleEllipse(circle, EllipseOf(0, 0, 2, 1), circleRim, At(1.2, 0.8)), nullptr);
-    EXPECT_EQ(c.CombineArcArc(arc, ArcOf(10, 0, 3, At(13, 0), At(10, 3), At(12.1, 2.1)), arcRim, At(12.1, 2.1)),
-              nullptr);
+    EXPECT_EQ(
+        c.CombineArcArc(arc, ArcOf(10, 0, 3, At(13, 0), At(10, 3), At(12.1, 2.1)), arcRim, At(12.1, 2.1)),
+        nullptr);
 }
 
 } // namespace

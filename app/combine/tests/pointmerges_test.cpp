@@ -16,9 +16,9 @@ bool AllFiniteRealPositions(const TCombineImageElement& c) {
 }
 
 TEST(CombineBasics, VectorAngleWithTheStoredPi) {
-    const double angles[][3] = {{0, 0, 0},          {1, 0, 0},           {0, 1, 1.57079635},
-                                {-1, 0, 3.1415927}, {0, -1, 4.71238905}, {1, 1, 0.785398163},
-                                {-1, -1, 3.92699091}, {1, -1, 5.49778724}};
+    const double angles[][3] = {
+        {0, 0, 0},           {1, 0, 0},           {0, 1, 1.57079635},   {-1, 0, 3.1415927},
+        {0, -1, 4.71238905}, {1, 1, 0.785398163}, {-1, -1, 3.92699091}, {1, -1, 5.49778724}};
     for (const auto& a : angles)
         EXPECT_NEAR(TCombineImageElement::VectorAngle(a[0], a[1]), a[2], 1e-8) << a[0] << ", " << a[1];
 }
@@ -99,7 +99,8 @@ TEST(CombineBasics, PointWithLineWithoutDirectionAnswersNull) {
     EXPECT_EQ(c.workingPoint, At(1, 2));
     EXPECT_TRUE(AllFiniteRealPositions(c));
     // Picked at it, it still stands for its one point.
-    EXPECT_LINE(c.CombinePointLine(At(5, 5), dot, At(0, 0), At(2, 2.1)), c, 5, 5, 2, 2, std::hypot(3, 3), 1e-12);
+    EXPECT_LINE(c.CombinePointLine(At(5, 5), dot, At(0, 0), At(2, 2.1)), c, 5, 5, 2, 2, std::hypot(3, 3),
+                1e-12);
 }
 
 TEST(CombineBasics, PointWithPointGroup) {
@@ -109,9 +110,11 @@ TEST(CombineBasics, PointWithPointGroup) {
     EXPECT_LINE(c.CombinePointPointGroup(At(0, 0), group, At(0, 0), At(4.9, 0)), c, 0, 0, 5, 0, 5, 0);
     SCOPED_TRACE("halfway: the farthest");
     EXPECT_LINE(c.CombinePointPointGroup(At(0, 0), group, At(0, 0), At(3, 0)), c, 0, 0, 5, 0, 5, 0);
-    EXPECT_EQ(c.CombinePointPointGroup(At(1, 0), group, At(0, 0), At(1.1, 0)), nullptr) << "nearest is the point";
+    EXPECT_EQ(c.CombinePointPointGroup(At(1, 0), group, At(0, 0), At(1.1, 0)), nullptr)
+        << "nearest is the point";
     EXPECT_EQ(c.CombinePointPointGroup(At(0, 0), TImgPointGroup{}, At(0, 0), At(0, 0)), nullptr);
-    EXPECT_LINE(c.CombinePointPointGroup(At(0, 0), GroupOf({{0, 2}}), At(0, 0), At(9, 9)), c, 0, 0, 0, 2, 2, 0);
+    EXPECT_LINE(c.CombinePointPointGroup(At(0, 0), GroupOf({{0, 2}}), At(0, 0), At(9, 9)), c, 0, 0, 0, 2, 2,
+                0);
     EXPECT_TRUE(c.mergedPoints1.empty() && c.mergedPoints2.empty());
 }
 
@@ -119,16 +122,19 @@ TEST(CombineBasics, PointWithEllipse) {
     const TImgEllipse ellipse = EllipseOf(0, 0, 2, 1);
     TCombineImageElement c;
     c.snapDistance = 0.05;
-    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), ellipse, At(0, 0), At(2.01, 0.02)), c, 5, 5, 2, 0, 5.8309519, 1e-7);
-    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), ellipse, At(0, 0), At(1.2, 0.8)), c, 5, 5, 0, 0, 7.0710678, 1e-7);
+    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), ellipse, At(0, 0), At(2.01, 0.02)), c, 5, 5, 2, 0, 5.8309519,
+                1e-7);
+    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), ellipse, At(0, 0), At(1.2, 0.8)), c, 5, 5, 0, 0, 7.0710678,
+                1e-7);
     EXPECT_TRUE(c.mergedPoints1.empty() && c.mergedPoints2.empty());
     EXPECT_EQ(c.CombinePointEllipse(At(2, 0), ellipse, At(0, 0), At(2.01, 0.02)), nullptr);
-    EXPECT_EQ(c.CombinePointEllipse(At(0, 0), ellipse, At(0, 0), At(1.2, 0.8)), nullptr) << "the point is the centre";
+    EXPECT_EQ(c.CombinePointEllipse(At(0, 0), ellipse, At(0, 0), At(1.2, 0.8)), nullptr)
+        << "the point is the centre";
 
     // An ellipse inside the reach: the candidate nearest the pick wins, not the first.
     c.snapDistance = 0.5;
-    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), EllipseOf(0, 0, 0.2, 0.1), At(0, 0), At(0.19, 0)), c, 5, 5, 0.2, 0,
-                std::hypot(4.8, 5), 1e-12);
+    EXPECT_LINE(c.CombinePointEllipse(At(5, 5), EllipseOf(0, 0, 0.2, 0.1), At(0, 0), At(0.19, 0)), c, 5, 5,
+                0.2, 0, std::hypot(4.8, 5), 1e-12);
 }
 
 TEST(CombineBasics, EllipseSnapUsesTheCollectionsReach) {
@@ -152,10 +158,11 @@ TEST(CombineBasics, LineWithPointGroup) {
     c.snapDistance = 0.5;
     EXPECT_LINE(c.CombineLinePointGroup(line, group, At(3, 0.1), At(2.2, 1.1)), c, 2, 1, 2, 0, 1, 1e-12);
     EXPECT_LINE(c.CombineLinePointGroup(line, group, At(3, 0.1), At(6, -3.8)), c, 6, -4, 6, 0, 4, 1e-12);
-    EXPECT_LINE(c.CombineLinePointGroup(line, group, At(0.1, 0), At(2.2, 1.1)), c, 2, 1, 0, 0, 2.2360680, 1e-7);
+    EXPECT_LINE(c.CombineLinePointGroup(line, group, At(0.1, 0), At(2.2, 1.1)), c, 2, 1, 0, 0, 2.2360680,
+                1e-7);
     // A row parallel to the line: the first point is both nearest and farthest.
-    EXPECT_LINE(c.CombineLinePointGroup(line, GroupOf({{3, 2}, {5, 2}, {7, 2}}), At(3, 0.1), At(7, 2)), c, 3, 2, 3,
-                0, 2, 1e-12);
+    EXPECT_LINE(c.CombineLinePointGroup(line, GroupOf({{3, 2}, {5, 2}, {7, 2}}), At(3, 0.1), At(7, 2)), c, 3,
+                2, 3, 0, 2, 1e-12);
     EXPECT_EQ(c.CombineLinePointGroup(line, TImgPointGroup{}, At(3, 0.1), At(0, 0)), nullptr);
     c.workingPoint = At(1, 2);
     EXPECT_EQ(c.CombineLinePointGroup(LineOf(2, 2, 2, 2), group, At(3, 0.1), At(2.2, 1.1)), nullptr);

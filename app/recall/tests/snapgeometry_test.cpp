@@ -115,9 +115,12 @@ TEST(SnapGeometry, CurvesSnapOnlyToTheirListedPoints) {
         EXPECT_EQ(out, expected) << c.what;
     }
     const Case ellipseCases[] = {
-        {"centre", true, At(0.01, 0), 0, 0},     {"+MA", true, At(2.01, 0.02), 2, 0},
-        {"-MA", true, At(-2, 0.04), -2, 0},      {"+MB", true, At(0, 1.01), 0, 1},
-        {"-MB", true, At(0.01, -1), 0, -1},      {"fit-frame centre", false, At(30, 30), 0, 0},
+        {"centre", true, At(0.01, 0), 0, 0},
+        {"+MA", true, At(2.01, 0.02), 2, 0},
+        {"-MA", true, At(-2, 0.04), -2, 0},
+        {"+MB", true, At(0, 1.01), 0, 1},
+        {"-MB", true, At(0.01, -1), 0, -1},
+        {"fit-frame centre", false, At(30, 30), 0, 0},
         {"outline between ends", false, At(1.2, 0.8), 0, 0},
     };
     for (const auto& c : ellipseCases) {
@@ -139,8 +142,8 @@ TEST(SnapGeometry, WeightedPointDividesBetweenTheWeights) {
         bool ok;
         double x;
     };
-    const Case cases[] = {{2, 8, true, 2}, {8, 2, true, 8}, {0, 1, true, 0}, {1, 0, true, 10},
-                          {3, -1, true, 15}, {2, -2, false, 0}};
+    const Case cases[] = {{2, 8, true, 2},  {8, 2, true, 8},   {0, 1, true, 0},
+                          {1, 0, true, 10}, {3, -1, true, 15}, {2, -2, false, 0}};
     for (const auto& c : cases) {
         TImgPoint out = Tagged(-1, -1, 4);
         EXPECT_EQ(WeightedPoint(out, p1, p2, c.a, c.b), c.ok) << c.a << " " << c.b;
