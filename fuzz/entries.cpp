@@ -108,6 +108,7 @@ struct LoadResult {
     bool ok = false;
     std::vector<MessageBoxRecorder::Call> messages;
     std::string saved; // the part after the load, as the project writer writes it
+    std::size_t elements = 0;
 };
 
 LoadResult Load(const std::string& bytes, bool inch) {
@@ -118,6 +119,7 @@ LoadResult Load(const std::string& bytes, bool inch) {
     LoadResult result;
     result.ok = rig.set.LoadFromFile(file.string());
     result.messages = recorder.Calls();
+    result.elements = rig.set.Elements.size();
     std::ostringstream out;
     {
         const TGeometricSet::TViewScope scope(rig.set);
@@ -145,6 +147,12 @@ std::string LinesBefore(const std::string& text, int n) {
     return text.substr(0, end);
 }
 
+// The elements' part of a written project: everything after the unit flag's line.
+std::string ElementsOf(const std::string& project) {
+    const std::size_t flagEnd = project.find('\n');
+    return flagEnd == std::string::npos ? std::string() : project.substr(flagEnd + 1);
+}
+
 void ProjectFile(const std::uint8_t* data, std::size_t size, bool inch) {
     const std::string bytes = Bytes(data, size);
     const LoadResult first = Load(bytes, inch);
@@ -159,8 +167,19 @@ void ProjectFile(const std::uint8_t* data, std::size_t size, bool inch) {
     const int line = ReportedLine(first.messages[0].text);
     if (line <= 0) return; // the file could not be opened
     // The elements kept are exactly those the lines before the reported one hold.
+    // The fault lies on the reported line: the text through that line fails the same way and
+    // keeps the same elements, and the text before it keeps the same elements but for the last
+    // one, which may end on the fault's line ("0 Banana" on one line). The unit flag is not
+    // compared: a fault on the flag's own line comes after it was taken.
+    const std::string kept = ElementsOf(first.saved);
+    const LoadResult through = Load(LinesBefore(bytes, line + 1), inch);
+    Check(!through.ok && ElementsOf(through.saved) == kept,
+          "the text through the reported line fails there too (the fault is not on a later line)");
     const LoadResult before = Load(LinesBefore(bytes, line), inch);
-    Check(before.saved == first.saved, "a failed load keeps exactly the elements before the reported line");
+    const std::string beforeKept = ElementsOf(before.saved);
+    Check(kept.compare(0, beforeKept.size(), beforeKept) == 0 && first.elements - before.elements <= 1 &&
+              first.elements >= before.elements,
+          "a failed load keeps exactly the elements before the reported line");
 }
 
 // ---- bitmap files

@@ -160,6 +160,9 @@ void ProjectSeeds() {
         Seed(entry, "empty_file", "");
         Seed(entry, "unit_word", "mm\n");
         Seed(entry, "unknown_word", "0\nBanana\n");
+        // Found by fuzzing: a fault on the unit flag's own line, after the flag was taken.
+        Seed(entry, "unit_then_word_on_line_1", std::string("1\t\0" "1\xd9\0", 6));
+        Seed(entry, "unit_cr_word_on_line_1", "0\raBa\n");
         Seed(entry, "sign_after_sign", "0\nPoint2D\n+-5\n");
         Seed(entry, "cut_mid_entry", all.substr(0, all.size() / 3));
         Seed(entry, "huge_count", "0\n" + texts[6].substr(0, texts[6].find('\n') + 1) + "2000000000\n");
