@@ -9,6 +9,7 @@
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
+#include "mykz.h"
 #include "screencursor.h"
 #include "shiftstate.h"
 
@@ -17,7 +18,18 @@
 
 class KzImageBW8;
 class KzImageC24;
+class TArc;
+class TBSpline;
 class TCalibrate;
+class TCircle;
+class TCrossAxis;
+class TElement;
+class TEllipse;
+class TLine;
+class TPoint2D;
+class TPoint2DCollect;
+class TRectangle;
+class TRegressionLine;
 class TCombineImageElement;
 class TCounterCard;
 class TGeometricSet;
@@ -165,6 +177,45 @@ public:
     // Step A of every finished measurement: the record becomes an element of the measuring set
     // and its index enters LiveElements, only when the set took it.
     bool AddElement(TImageElement& record);
+
+
+    // ==== Live overlay (app/overlay, app/recall: overlaymeasureui.cpp) ====
+    // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
+    std::int32_t HandleMode = 0;
+    TMyKz TemplateTool;
+    // The stage position of the previous live frame: a change refills LiveElements.
+    TImgPoint LastFramePosition;
+
+    // One live frame after the camera picture has arrived: LiveElements refilled when the stage
+    // moved, the position stored in the calibration, the colour frame shown, the cross axis drawn
+    // at the lens centre, then DrawActiveMeasurement. The caller repaints the live image.
+    void DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
+                       bool usePickedColour);
+    void DrawActiveMeasurement(TColor pickedColour, bool usePickedColour);
+    bool IsElementVisible(TElement* element) const;
+
+    void DrawMarkerCross(int h, TColor colour, TImgPoint point);
+    void DrawPickCross(TImgPoint point);
+    void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);
+    void DrawImgPoint(std::uint8_t width, TImgPoint point);
+    void DrawCoordinateLabel(TImgPoint& point);
+    void DrawDragRectangle(TImage* image);
+    void DrawPointGroup(TImgPointGroup& group, TColor colour, TImage* image, std::uint8_t width);
+    void DrawPointGroupRed(TImgPointGroup& group, std::uint8_t width);
+    bool IsPointInImage(TImgPoint& point) const;
+    void SetDrawPen(TImage* image, std::uint8_t width, TColor colour);
+
+    // Elements as image records in stage millimetres (Inch display: times 25.4).
+    TImgPoint ProjectPoint2D(const TPoint2D* point) const;
+    TImgLine ProjectLine(const TLine* line) const;
+    TImgLine ProjectRegressionLine(const TRegressionLine* line) const;
+    TImgCircle ProjectCircle(const TCircle* circle) const;
+    TImgRect ProjectRectangle(const TRectangle* rectangle) const;
+    TImgArc ProjectArc(const TArc* arc) const;
+    TImgEllipse ProjectEllipse(const TEllipse* ellipse) const;
+    TImgBSpline ProjectBSpline(const TBSpline* spline) const;
+    TImgPointGroup ProjectPoint2DCollect(const TPoint2DCollect* collection);
+    // ==== end of live overlay ====
 
 private:
     // The stage position: X, Y, Z read from the stage, each rounded to single precision; the

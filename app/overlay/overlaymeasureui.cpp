@@ -1,0 +1,186 @@
+// The measuring interaction object's live overlay: the frame routine of the live loop, the
+// layers of the measurement overlay, and the shared marks and projections wrapped with the
+// object's own live image, calibration, part frame and unit.
+
+#include "measureui.h"
+
+#include "calibrate.h"
+#include "countercard.h"
+#include "crossaxis.h"
+#include "geometricset.h"
+#include "image.h"
+#include "kzimage.h"
+#include "overlaylayers.h"
+#include "overlaymarks.h"
+#include "projections.h"
+
+namespace {
+
+overlay::TOverlayView ViewOf(const TMeasureUI& ui) {
+    return {ui.LiveImage, ui.Calibrate, ui.GeometricSet ? &ui.GeometricSet->Grid : nullptr,
+            ui.CounterCard && ui.CounterCard->InchUnits};
+}
+
+bool InchShown(const TMeasureUI& ui) {
+    return ui.CounterCard && ui.CounterCard->InchUnits;
+}
+
+// Tools whose outline drawing has not come yet draw nothing.
+template <typename Tool> void DrawTool(Tool& tool) {
+    if constexpr (requires { tool.Draw(); }) tool.Draw();
+}
+
+TCanvas* CanvasOf(TImage* image) {
+    return image ? image->Canvas() : nullptr;
+}
+
+} // namespace
+
+void TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
+                               bool usePickedColour) {
+    if (stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY) {
+        LiveElements.clear();
+        if (GeometricSet) {
+            const std::size_t count = GeometricSet->Elements.size();
+            for (std::size_t i = 0; i < count; ++i)
+                if (IsElementVisible(GeometricSet->Elements[i].get()))
+                    LiveElements.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    LastFramePosition = stagePosition;
+    if (Calibrate) Calibrate->SetStagePoint(stagePosition);
+    if (ColorFrame && LiveImage) ColorFrame->Draw(LiveImage->Canvas(), 0, 0, 1.0f, 1.0f);
+    if (crossAxis && ColorFrame) {
+        const auto [x, y] = Measure.GetLensCentre();
+        DrawCrossAxisAtLensCentre(*crossAxis, *ColorFrame, x, y);
+    }
+    DrawActiveMeasurement(pickedColour, usePickedColour);
+}
+
+void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour) {
+    if (!ImageToolMode && StagePointMode && overlay::StageModeShowsPoints(StageMeasureMode))
+        overlay::DrawStageMarkers(ViewOf(*this), StagePoints);
+    if (ImageToolMode && !StagePointMode) {
+        if (HandleMode == 1)
+            TemplateTool.DrawCircleTool();
+        else if (HandleMode == 2)
+            TemplateTool.DrawRectangleTool();
+        if (Measure.BinariseOn) {
+            // Rectangle and object tool layer.
+        } else if (Measure.PickToolOn) {
+            // Automatic tool layer.
+        } else if (Measure.JxToolsOn) {
+            switch (Measure.ToolCode) {
+            case 25:
+                DrawTool(Measure.PointTool);
+                break;
+            case 26:
+                DrawTool(Measure.LineTool);
+                break;
+            case 27:
+                DrawTool(Measure.CircleTool);
+                break;
+            case 28:
+                DrawTool(Measure.ArcTool);
+                break;
+            case 29:
+                DrawTool(Measure.EllipseTool);
+                break;
+            case 30:
+                DrawTool(Measure.PointGroupTool);
+                break;
+            case 31:
+                DrawTool(Measure.EdgePointTool);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // Calibration marker layer.
+    if (!PlotRealObject) return;
+    if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
+    // Combination glyph, then the element layer.
+    (void)pickedColour;
+    (void)usePickedColour;
+}
+
+bool TMeasureUI::IsElementVisible(TElement*) const {
+    return true;
+}
+
+void TMeasureUI::DrawMarkerCross(int h, TColor colour, TImgPoint point) {
+    overlay::DrawMarkerCross(CanvasOf(LiveImage), h, colour, point);
+}
+
+void TMeasureUI::DrawPickCross(TImgPoint point) {
+    overlay::DrawPickCross(CanvasOf(LiveImage), point);
+}
+
+void TMeasureUI::DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width) {
+    overlay::DrawImgPointOn(Calibrate, CanvasOf(image), colour, point, width);
+}
+
+void TMeasureUI::DrawImgPoint(std::uint8_t width, TImgPoint point) {
+    overlay::DrawImgPoint(ViewOf(*this), width, point);
+}
+
+void TMeasureUI::DrawCoordinateLabel(TImgPoint& point) {
+    overlay::DrawCoordinateLabel(ViewOf(*this), point);
+}
+
+void TMeasureUI::DrawDragRectangle(TImage* image) {
+    overlay::DrawDragRectangle(CanvasOf(image), Dragging, DragStart, DragEnd);
+}
+
+void TMeasureUI::DrawPointGroup(TImgPointGroup& group, TColor colour, TImage* image, std::uint8_t width) {
+    overlay::DrawPointGroup(Calibrate, group, colour, CanvasOf(image), width);
+}
+
+void TMeasureUI::DrawPointGroupRed(TImgPointGroup& group, std::uint8_t width) {
+    overlay::DrawPointGroup(Calibrate, group, clRed, CanvasOf(LiveImage), width);
+}
+
+bool TMeasureUI::IsPointInImage(TImgPoint& point) const {
+    return overlay::IsPointInImage(LiveImage, point);
+}
+
+void TMeasureUI::SetDrawPen(TImage* image, std::uint8_t width, TColor colour) {
+    overlay::SetDrawPen(CanvasOf(image), width, colour);
+}
+
+TImgPoint TMeasureUI::ProjectPoint2D(const TPoint2D* point) const {
+    return recall::ProjectPoint2D(*point, InchShown(*this));
+}
+
+TImgLine TMeasureUI::ProjectLine(const TLine* line) const {
+    return recall::ProjectLine(*line, InchShown(*this));
+}
+
+TImgLine TMeasureUI::ProjectRegressionLine(const TRegressionLine* line) const {
+    return recall::ProjectRegressionLine(*line, InchShown(*this));
+}
+
+TImgCircle TMeasureUI::ProjectCircle(const TCircle* circle) const {
+    return recall::ProjectCircle(*circle, InchShown(*this));
+}
+
+TImgRect TMeasureUI::ProjectRectangle(const TRectangle* rectangle) const {
+    return recall::ProjectRectangle(*rectangle, InchShown(*this));
+}
+
+TImgArc TMeasureUI::ProjectArc(const TArc* arc) const {
+    return recall::ProjectArc(*arc, InchShown(*this));
+}
+
+TImgEllipse TMeasureUI::ProjectEllipse(const TEllipse* ellipse) const {
+    return recall::ProjectEllipse(*ellipse, InchShown(*this));
+}
+
+TImgBSpline TMeasureUI::ProjectBSpline(const TBSpline* spline) const {
+    return recall::ProjectBSpline(*spline, InchShown(*this));
+}
+
+TImgPointGroup TMeasureUI::ProjectPoint2DCollect(const TPoint2DCollect* collection) {
+    return recall::ProjectPoint2DCollect(*collection, InchShown(*this), WorkPointGroup);
+}

@@ -1,0 +1,91 @@
+#include "measureui.h"
+#include "overlaytesting.h"
+
+#include "geometricset.h"
+#include "point2d.h"
+
+#include <memory>
+
+using namespace overlaytest;
+
+namespace {
+
+class OverlayFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui.LiveImage = &live;
+        ui.PlotImage = &plot;
+        ui.Calibrate = &calibration;
+        ui.TemplateTool.image = &live;
+        plot.Canvas()->SetPixel(5, 5, 7);
+    }
+
+    TCalibrate calibration = HundredPixelsPerMillimetre();
+    TImage live{320, 240};
+    TImage plot{320, 240};
+    TMeasureUI ui;
+};
+
+TEST_F(OverlayFrameTest, StageMarkersOnlyInStageModeForTheSixTools) {
+    ui.StagePoints = {AtPixel(20, 30), AtPixel(40, 50), AtPixel(60, 70)};
+    struct Case {
+        bool image, stage;
+        int mode;
+        int red;
+    };
+    for (const Case& c : {Case{false, true, 17, 33}, Case{false, true, 5, 0}, Case{true, true, 17, 0},
+                          Case{false, false, 0, 0}, Case{false, true, 0, 33}}) {
+        SCOPED_TRACE(c.mode);
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.ImageToolMode = c.image;
+        ui.StagePointMode = c.stage;
+        ui.StageMeasureMode = static_cast<std::uint16_t>(c.mode);
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clRed), c.red);
+    }
+}
+
+TEST_F(OverlayFrameTest, TemplateToolByHandleModeInImageModeOnly) {
+    ui.ImageToolMode = true;
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.HandleMode = mode;
+        ui.TemplateTool.drawnAs = 0;
+        ui.DrawActiveMeasurement(clWhite, false);
+        const bool drawn = CountColoured(live, clWhite) != 320 * 240;
+        EXPECT_EQ(drawn, mode == 1 || mode == 2);
+        if (mode == 1 || mode == 2) {
+            EXPECT_EQ(ui.TemplateTool.drawnAs, mode == 2 ? 1 : 2);
+        }
+    }
+}
+
+TEST_F(OverlayFrameTest, PickImageIsClearedOnlyWhileTheElementLayerIsOn) {
+    ui.PlotRealObject = false;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 5, 5), 7u);
+    ui.PlotRealObject = true;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(plot, clWhite), 320 * 240);
+}
+
+TEST_F(OverlayFrameTest, FrameRefillsTheLiveListOnlyWhenTheStageMoved) {
+    TGeometricSet set;
+    for (int i = 0; i < 3; ++i)
+        set.Elements.push_back(std::make_unique<TPoint2D>());
+    ui.GeometricSet = &set;
+    ui.LiveElements = {7};
+    ui.DrawLiveFrame(TImgPoint{}, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{7}); // first frame at (0, 0): still
+    TImgPoint moved;
+    moved.RealX = 0.5;
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(calibration.StagePoint.RealX, 0.5);
+    ui.LiveElements.push_back(9);
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements.size(), 4u);
+}
+
+} // namespace
