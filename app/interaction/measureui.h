@@ -215,6 +215,18 @@ public:
     TImgEllipse ProjectEllipse(const TEllipse* ellipse) const;
     TImgBSpline ProjectBSpline(const TBSpline* spline) const;
     TImgPointGroup ProjectPoint2DCollect(const TPoint2DCollect* collection);
+
+    // Snaps to a record's characteristic points within SnapDistance pixels taken as a stage
+    // length by the calibration at each call, and the plane geometry they share.
+    bool SnapToLine(const TImgPoint& probe, TImgLine line, TImgPoint& out) const;
+    bool SnapToArc(const TImgPoint& probe, const TImgArc& arc, TImgPoint& out) const;
+    bool SnapToCircle(const TImgPoint& probe, const TImgCircle& circle, TImgPoint& out) const;
+    bool SnapToEllipse(const TImgPoint& probe, TImgEllipse ellipse, TImgPoint& out) const;
+    // The snap distance in stage millimetres; 0 without a calibration.
+    double SnapLength() const;
+    static double PointDistance(const TImgPoint& a, const TImgPoint& b);
+    static bool WeightedPoint(TImgPoint& out, const TImgPoint& p1, const TImgPoint& p2, double a, double b);
+    static bool NormalSegment(const TImgPoint& p, const TImgLine& line, TImgLine& out, double d);
     // ==== end of live overlay ====
 
 private:

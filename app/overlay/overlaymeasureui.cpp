@@ -8,11 +8,13 @@
 #include "countercard.h"
 #include "crossaxis.h"
 #include "geometricset.h"
+#include "geometry.h"
 #include "image.h"
 #include "kzimage.h"
 #include "overlaylayers.h"
 #include "overlaymarks.h"
 #include "projections.h"
+#include "snapgeometry.h"
 
 namespace {
 
@@ -183,4 +185,36 @@ TImgBSpline TMeasureUI::ProjectBSpline(const TBSpline* spline) const {
 
 TImgPointGroup TMeasureUI::ProjectPoint2DCollect(const TPoint2DCollect* collection) {
     return recall::ProjectPoint2DCollect(*collection, InchShown(*this), WorkPointGroup);
+}
+
+double TMeasureUI::SnapLength() const {
+    return Calibrate ? Calibrate->LengthToStage(SnapDistance) : 0.0;
+}
+
+bool TMeasureUI::SnapToLine(const TImgPoint& probe, TImgLine line, TImgPoint& out) const {
+    return tavro::SnapToLine(probe, line, out, SnapLength());
+}
+
+bool TMeasureUI::SnapToArc(const TImgPoint& probe, const TImgArc& arc, TImgPoint& out) const {
+    return tavro::SnapToArc(probe, arc, out, SnapLength());
+}
+
+bool TMeasureUI::SnapToCircle(const TImgPoint& probe, const TImgCircle& circle, TImgPoint& out) const {
+    return tavro::SnapToCircle(probe, circle, out, SnapLength());
+}
+
+bool TMeasureUI::SnapToEllipse(const TImgPoint& probe, TImgEllipse ellipse, TImgPoint& out) const {
+    return tavro::SnapToEllipse(probe, ellipse, out, SnapLength());
+}
+
+double TMeasureUI::PointDistance(const TImgPoint& a, const TImgPoint& b) {
+    return ImgPointDistance(a, b);
+}
+
+bool TMeasureUI::WeightedPoint(TImgPoint& out, const TImgPoint& p1, const TImgPoint& p2, double a, double b) {
+    return tavro::WeightedPoint(out, p1, p2, a, b);
+}
+
+bool TMeasureUI::NormalSegment(const TImgPoint& p, const TImgLine& line, TImgLine& out, double d) {
+    return tavro::NormalSegment(p, line, out, d);
 }

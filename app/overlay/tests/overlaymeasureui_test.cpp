@@ -89,3 +89,37 @@ TEST_F(OverlayFrameTest, FrameRefillsTheLiveListOnlyWhenTheStageMoved) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, SnapsUseTenPixelsThroughTheCalibration) {
+    // 100 pixels per millimetre: the snap distance is 0.1 mm, strictly.
+    EXPECT_NEAR(ui.SnapLength(), 0.1, 1e-12);
+    TImgLine line;
+    line.EndPoint.RealX = 10;
+    TImgPoint out;
+    out.RealX = 42;
+    TImgPoint probe;
+    probe.RealY = 0.099;
+    EXPECT_TRUE(ui.SnapToLine(probe, line, out));
+    EXPECT_EQ(out.RealX, 0);
+    out.RealX = 42;
+    probe.RealY = 0.1;
+    EXPECT_FALSE(ui.SnapToLine(probe, line, out));
+    EXPECT_EQ(out.RealX, 42);
+
+    // A wider pixel doubles the snap distance.
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) *= 2;
+    EXPECT_TRUE(ui.SnapToLine(probe, line, out));
+    TImgCircle circle;
+    circle.Center.RealX = 5;
+    probe.RealX = 5.15;
+    probe.RealY = 0;
+    EXPECT_TRUE(ui.SnapToCircle(probe, circle, out));
+    EXPECT_EQ(out.RealX, 5);
+    ui.Calibrate = nullptr;
+    EXPECT_FALSE(ui.SnapToCircle(probe, circle, out));
+}
+
+} // namespace
