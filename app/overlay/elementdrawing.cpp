@@ -1,0 +1,355 @@
+#include "elementdrawing.h"
+
+#include "calibrate.h"
+#include "geometry.h"
+#include "image.h"
+#include "kdmessage.h"
+#include "snapgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace overlay {
+
+namespace {
+
+constexpr double kInchPerMillimetre = 0.03937007874015748;
+constexpr double kFullTurn = 6.283185307;
+constexpr double kTiny = 1e-6;
+constexpr TColor kDimensionGreen = clGreen;
+constexpr int kArrowSize = 5;
+
+// A segment between two pixel positions, each rounded plus a half; nothing for a NaN.
+void RoundedSegment(TCanvas* canvas, const TImgPoint& from, const TImgPoint& to) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!RoundHalfUp(from.PixelX, x1) || !RoundHalfUp(from.PixelY, y1) || !RoundHalfUp(to.PixelX, x2) ||
+        !RoundHalfUp(to.PixelY, y2))
+        return;
+    canvas->MoveTo(x1, y1);
+    canvas->LineTo(x2, y2);
+}
+
+// The same with each end truncated.
+void TruncatedSegment(TCanvas* canvas, const TImgPoint& from, const TImgPoint& to) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!RoundTruncate(from.PixelX, x1) || !RoundTruncate(from.PixelY, y1) || !RoundTruncate(to.PixelX, x2) ||
+        !RoundTruncate(to.PixelY, y2))
+        return;
+    canvas->MoveTo(x1, y1);
+    canvas->LineTo(x2, y2);
+}
+
+void TextAt(TCanvas* canvas, const TImgPoint& at, const std::string& text) {
+    int x = 0, y = 0;
+    if (RoundTruncate(at.PixelX, x) && RoundTruncate(at.PixelY, y)) canvas->TextOut(x, y, text);
+}
+
+// The centre cross of the curves: each end truncated on its own.
+void CentreCross(TCanvas* canvas, double x, double y) {
+    TImgPoint a, b;
+    a.PixelX = x - 3;
+    a.PixelY = y;
+    b.PixelX = x + 3;
+    b.PixelY = y;
+    TruncatedSegment(canvas, a, b);
+    a.PixelX = b.PixelX = x;
+    a.PixelY = y - 3;
+    b.PixelY = y + 3;
+    TruncatedSegment(canvas, a, b);
+}
+
+bool SamePosition(const TImgPoint& a, const TImgPoint& b) {
+    return a.RealX == b.RealX && a.RealY == b.RealY;
+}
+
+// A hover mark at a characteristic point: the red cross (and label), then width 1 for the rest.
+void HoverMark(const TOverlayView& view, int width, TImgPoint point) {
+    view.Calibrate->PointToImage(point);
+    DrawImgPoint(view, width, point);
+    view.LiveImage->Canvas()->Pen.Width = 1;
+}
+
+// The vertex of angle t on the circle about (u, v) of radius r, mapped to pixels.
+TImgPoint CircleVertex(const TCalibrate* calibrate, double u, double v, double r, double t) {
+    TImgPoint p;
+    p.RealX = u + r * std::cos(t);
+    p.RealY = v + r * std::sin(t);
+    calibrate->PointToImage(p);
+    return p;
+}
+
+// The stage-mode outline; false, nothing drawn, when the radius or the step is too small to show.
+bool StageCircleOutline(const TElementView& view, TCanvas* canvas, const TImgCircle& circle) {
+    const double u = circle.Center.RealX, v = circle.Center.RealY, r = circle.Radius;
+    const TImgPoint start = CircleVertex(view.Calibrate, u, v, r, 0);
+    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
+    if (!(r > kTiny && step > kTiny)) return false;
+    const double n = kFullTurn / (step / r);
+    TImgPoint q = start;
+    for (int i = 1; i < n && i <= kMaxOutlineVertices; ++i) {
+        const TImgPoint p = CircleVertex(view.Calibrate, u, v, r, kFullTurn / n * i);
+        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
+        q = p;
+    }
+    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+    return true;
+}
+
+void PixelCircleOutline(const TOverlayView& view, TCanvas* canvas, const TImgCircle& circle) {
+    const double x = circle.Center.PixelX, y = circle.Center.PixelY, r = circle.PixelRadius;
+    TImgPoint start;
+    start.PixelX = x + r;
+    start.PixelY = y;
+    TImgPoint q = start;
+    double a = 0;
+    for (int k = 1; k <= 299; ++k) {
+        a += 0.020943951023333334;
+        TImgPoint p;
+        p.PixelX = x + r * std::cos(a);
+        p.PixelY = y + r * std::sin(a);
+        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
+        q = p;
+    }
+    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+}
+
+bool PixelMode(const TCalibrate* calibrate) {
+    return calibrate->bCalibrating || calibrate->bRCalibrating;
+}
+
+} // namespace
+
+double OutlineStepPixels(double curveStepPixels) {
+    if (!std::isfinite(curveStepPixels)) return 20.0;
+    return std::clamp(curveStepPixels, 10.0, 200.0);
+}
+
+TFont DimensionFont(int escapement) {
+    TFont font;
+    font.Name = "Tahoma";
+    font.Height = 20;
+    font.Orientation = escapement;
+    return font;
+}
+
+std::string DimensionText(const char* prefix, double millimetres, bool inch) {
+    const double value = inch ? millimetres * kInchPerMillimetre : millimetres;
+    std::string number = FormatPaddedNumber(static_cast<float>(value), MessageTable().NumberFormat);
+    if (!number.empty())
+        number.erase(0, static_cast<std::size_t>(std::count(number.begin(), number.end() - 1, ' ')));
+    return prefix + number + (inch ? "in" : "mm");
+}
+
+void DrawLineArrowHeads(const TOverlayView& view, TImgLine& line, int size) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    const double length = line.Length;
+    if (!(length > 0) || SamePosition(line.StartPoint, line.EndPoint)) {
+        view.Calibrate->LineToImage(line);
+        return;
+    }
+    TImgPoint bases[2];
+    const TImgLine stageLine = line;
+    for (int head = 0; head < 2; ++head) {
+        const double s = view.Calibrate->LengthToStage(size);
+        TImgPoint base;
+        if (head == 0)
+            tavro::WeightedPoint(base, stageLine.StartPoint, stageLine.EndPoint, s, length - s);
+        else
+            tavro::WeightedPoint(base, stageLine.StartPoint, stageLine.EndPoint, length - s, s);
+        bases[head] = base;
+        TImgLine across;
+        tavro::NormalSegment(base, stageLine, across, s);
+        view.Calibrate->LineToImage(across);
+        line = stageLine;
+        view.Calibrate->LineToImage(line);
+        if (head == 0) canvas->Pen.Color = kDimensionGreen;
+        const TImgPoint& apex = head == 0 ? line.StartPoint : line.EndPoint;
+        RoundedSegment(canvas, across.StartPoint, across.EndPoint);
+        RoundedSegment(canvas, across.EndPoint, apex);
+        RoundedSegment(canvas, apex, across.StartPoint);
+    }
+    view.Calibrate->PointToImage(bases[0]);
+    view.Calibrate->PointToImage(bases[1]);
+    RoundedSegment(canvas, bases[0], bases[1]);
+}
+
+void DrawRadiusArrowHeads(const TOverlayView& view, TImgLine& line, int size) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    const double length = line.Length;
+    const TImgLine stageLine = line;
+    view.Calibrate->LineToImage(line);
+    if (!(length > 0) || SamePosition(stageLine.StartPoint, stageLine.EndPoint)) return;
+    const double a = view.Calibrate->LengthToStage(size);
+    TImgPoint base;
+    tavro::WeightedPoint(base, stageLine.StartPoint, stageLine.EndPoint, length - a, a);
+    TImgLine across;
+    tavro::NormalSegment(base, stageLine, across, a);
+    view.Calibrate->PointToImage(base);
+    view.Calibrate->LineToImage(across);
+    RoundedSegment(canvas, across.StartPoint, across.EndPoint);
+    RoundedSegment(canvas, across.EndPoint, line.EndPoint);
+    RoundedSegment(canvas, line.EndPoint, across.StartPoint);
+    RoundedSegment(canvas, line.StartPoint, base);
+}
+
+void DrawImgLineOn(const TCalibrate* calibrate, TColor colour, TCanvas* canvas, TImgLine line, int width) {
+    if (!canvas || !calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    calibrate->LineToImage(line);
+    RoundedSegment(canvas, line.StartPoint, line.EndPoint);
+    DrawImgPointOn(calibrate, canvas, colour, line.StartPoint, width);
+    DrawImgPointOn(calibrate, canvas, colour, line.EndPoint, width);
+}
+
+void DrawImgLine(const TElementView& view, int width, TImgLine line) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    SetDrawPen(canvas, width, clBlue);
+    view.Calibrate->LineToImage(line);
+    const TImgPoint a = line.StartPoint, b = line.EndPoint;
+    const TImgPoint middle = tavro::LineMidpoint(line);
+    TImgPoint hit;
+    if (tavro::SnapToLine(view.MousePoint, line, hit, view.SnapLength)) {
+        if (hit == middle) HoverMark(view, width, middle);
+        if (hit == line.StartPoint) HoverMark(view, width, line.StartPoint);
+        if (hit == line.EndPoint) HoverMark(view, width, line.EndPoint);
+    }
+    if (line.Marked) {
+        const double degrees = VectorAngle(b.RealX - a.RealX, b.RealY - a.RealY) * 0.31830989161357204 * 180;
+        canvas->Font = DimensionFont(static_cast<int>(10 * degrees));
+        TImgPoint at;
+        at.RealX = (a.RealX + b.RealX) / 2;
+        at.RealY = (a.RealY + b.RealY) / 2;
+        view.Calibrate->PointToImage(at);
+        canvas->Font.Color = clRed;
+        TextAt(canvas, at, DimensionText("D=", line.Length, view.InchDisplay));
+        DrawLineArrowHeads(view, line, kArrowSize);
+    } else {
+        canvas->Pen.Color = clBlue;
+        RoundedSegment(canvas, a, b);
+        DrawImgPoint(view, 1, a);
+        DrawImgPoint(view, 1, b);
+    }
+    TImgPoint start = line.StartPoint, end = line.EndPoint;
+    if (start.Marked) DrawCoordinateLabel(view, start);
+    if (end.Marked) DrawCoordinateLabel(view, end);
+}
+
+void DrawImgRectOn(const TCalibrate* calibrate, TColor colour, TCanvas* canvas, TImgRect rect, int width) {
+    if (!canvas || !calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    calibrate->RectToImage(rect);
+    for (const TImgPoint& corner : rect.Corners)
+        DrawImgPointOn(calibrate, canvas, colour, corner, width);
+    for (std::size_t i = 0; i < 4; ++i)
+        TruncatedSegment(canvas, rect.Corners[i], rect.Corners[(i + 1) % 4]);
+}
+
+void DrawImgRect(const TOverlayView& view, int width, TImgRect rect) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    SetDrawPen(canvas, width, clBlue);
+    view.Calibrate->RectToImage(rect);
+    canvas->Pen.Color = clRed;
+    for (const TImgPoint& corner : rect.Corners)
+        DrawImgPoint(view, width, corner);
+    SetDrawPen(canvas, width, clBlue);
+    for (std::size_t i = 0; i < 4; ++i)
+        TruncatedSegment(canvas, rect.Corners[i], rect.Corners[(i + 1) % 4]);
+}
+
+namespace {
+
+// The open polyline through the curve points, each mapped and truncated.
+void SplinePolyline(const TCalibrate* calibrate, TCanvas* canvas, const TImgBSpline& spline) {
+    bool first = true;
+    for (TImgPoint point : spline.CurvePoints) {
+        calibrate->PointToImage(point);
+        int x = 0, y = 0;
+        if (!RoundTruncate(point.PixelX, x) || !RoundTruncate(point.PixelY, y)) continue;
+        if (first) canvas->MoveTo(x, y);
+        first = false;
+        canvas->LineTo(x, y);
+    }
+}
+
+} // namespace
+
+void DrawImgBSplineOn(const TCalibrate* calibrate, TColor colour, TCanvas* canvas, const TImgBSpline& spline,
+                      int width) {
+    if (!canvas || !calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    SplinePolyline(calibrate, canvas, spline);
+}
+
+void DrawImgBSpline(const TOverlayView& view, int width, const TImgBSpline& spline) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    SetDrawPen(canvas, width, clRed);
+    canvas->Pen.Color = clAqua;
+    SplinePolyline(view.Calibrate, canvas, spline);
+}
+
+void DrawImgCircleOn(const TElementView& view, TColor colour, TCanvas* canvas, TImgCircle circle, int width) {
+    if (!canvas || !view.Calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    if (PixelMode(view.Calibrate)) {
+        PixelCircleOutline(view, canvas, circle);
+        CentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
+        return;
+    }
+    view.Calibrate->CircleToImage(circle);
+    if (!StageCircleOutline(view, canvas, circle)) return;
+    if (IsPointInImage(view.LiveImage, circle.Center))
+        CentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
+}
+
+void DrawImgCircle(const TElementView& view, int width, TImgCircle circle) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    SetDrawPen(canvas, width, clRed);
+    if (PixelMode(view.Calibrate)) {
+        canvas->Pen.Color = clGreen;
+        PixelCircleOutline(view, canvas, circle);
+        canvas->Pen.Color = clRed;
+        CentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
+    } else {
+        view.Calibrate->CircleToImage(circle);
+        const TImgPoint centre = circle.Center;
+        TImgPoint hit;
+        if (tavro::SnapToCircle(view.MousePoint, circle, hit, view.SnapLength) && hit == centre)
+            HoverMark(view, width, centre);
+        canvas->Pen.Color = clGreen;
+        if (!StageCircleOutline(view, canvas, circle)) return;
+        canvas->Pen.Color = clRed;
+        CentreCross(canvas, circle.Center.PixelX, circle.Center.PixelY);
+    }
+    if (circle.Marked) {
+        canvas->Pen.Color = kDimensionGreen;
+        TImgLine radius;
+        radius.StartPoint = circle.Center;
+        radius.EndPoint.RealX = circle.Center.RealX + circle.Radius * std::cos(0.78539815);
+        radius.EndPoint.RealY = circle.Center.RealY + circle.Radius * std::sin(0.78539815);
+        radius.Length = circle.Radius;
+        const TImgPoint tip = radius.EndPoint;
+        DrawRadiusArrowHeads(view, radius, kArrowSize);
+        canvas->Font = DimensionFont(450);
+        canvas->Pen.Width = 1;
+        TImgPoint anchor;
+        anchor.RealX = (circle.Center.RealX + tip.RealX) / 2;
+        anchor.RealY = (circle.Center.RealY + tip.RealY) / 2;
+        view.Calibrate->PointToImage(anchor);
+        if (IsPointInImage(view.LiveImage, anchor)) {
+            canvas->Font.Color = clRed;
+            TextAt(canvas, anchor, DimensionText("R=", circle.Radius, view.InchDisplay));
+        }
+    }
+    if (circle.Center.Marked && IsPointInImage(view.LiveImage, circle.Center)) {
+        TImgPoint centre = circle.Center;
+        DrawCoordinateLabel(view, centre);
+    }
+}
+
+} // namespace overlay
