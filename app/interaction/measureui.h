@@ -227,6 +227,21 @@ public:
     static double PointDistance(const TImgPoint& a, const TImgPoint& b);
     static bool WeightedPoint(TImgPoint& out, const TImgPoint& p1, const TImgPoint& p2, double a, double b);
     static bool NormalSegment(const TImgPoint& p, const TImgLine& line, TImgLine& out, double d);
+
+    // Each kind's plain form on the live image (own colours, hover mark, labels, dimensions) and
+    // its On form in one colour and width on any image; records by value.
+    void DrawLineArrowHeads(TImage* image, TImgLine& line, int size);
+    void DrawRadiusArrowHeads(TImage* image, TImgLine& line, int size);
+    void DrawImgLine(std::uint8_t width, TImgLine line);
+    void DrawImgLineOn(TColor colour, TImage* image, TImgLine line, std::uint8_t width);
+    void DrawImgRect(std::uint8_t width, TImgRect rect);
+    void DrawImgRectOn(TColor colour, TImage* image, TImgRect rect, std::uint8_t width);
+    void DrawImgBSpline(std::uint8_t width, TImgBSpline spline);
+    void DrawImgBSplineOn(TColor colour, TImage* image, TImgBSpline spline, std::uint8_t width);
+    void DrawImgCircle(std::uint8_t width, TImgCircle circle);
+    void DrawImgCircleOn(TColor colour, TImage* image, TImgCircle circle, std::uint8_t width);
+    void DrawImgArc(std::uint8_t width, TImgArc arc);
+    void DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width);
     // ==== end of live overlay ====
 
 private:

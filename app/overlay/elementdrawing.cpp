@@ -352,4 +352,120 @@ void DrawImgCircle(const TElementView& view, int width, TImgCircle circle) {
     }
 }
 
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292222222222;
+
+// The arc's polyline from its start to its end angle; false, nothing drawn, when the radius or
+// the step is too small to show. Each vertex is joined to the one before it, inside or not.
+bool ArcPolyline(const TElementView& view, TCanvas* canvas, const TImgArc& arc) {
+    const double u = arc.Center.RealX, v = arc.Center.RealY, r = arc.Radius;
+    TImgPoint q = CircleVertex(view.Calibrate, u, v, r, arc.FirstPointAngle * kDegreesToRadians);
+    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
+    if (!(r > kTiny && step > kTiny)) return false;
+    const double delta = step / r;
+    const double sweep = 0.005555555555555556 * arc.ArcAngle * 3.1415926;
+    double a = arc.FirstPointAngle * kDegreesToRadians;
+    for (int i = 1; i * delta < sweep && i <= kMaxOutlineVertices; ++i) {
+        a += delta;
+        const TImgPoint p = CircleVertex(view.Calibrate, u, v, r, a);
+        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
+        q = p;
+    }
+    const TImgPoint end = CircleVertex(view.Calibrate, u, v, r, arc.SecondPointAngle * kDegreesToRadians);
+    if (IsPointInImage(view.LiveImage, end)) RoundedSegment(canvas, q, end);
+    return true;
+}
+
+// Crosses at the arc's first and second input points and its centre, those on the image only.
+void ArcPointCrosses(const TOverlayView& view, TCanvas* canvas, const TImgArc& arc) {
+    for (TImgPoint point : {arc.ArcPoints[0], arc.ArcPoints[1], arc.Center}) {
+        view.Calibrate->PointToImage(point);
+        if (!IsPointInImage(view.LiveImage, point)) continue;
+        int x = 0, y = 0;
+        if (!RoundHalfUp(point.PixelX, x) || !RoundHalfUp(point.PixelY, y)) continue;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        RoundHalfUp(point.PixelX - 3, left);
+        RoundHalfUp(point.PixelX + 3, right);
+        RoundHalfUp(point.PixelY - 3, top);
+        RoundHalfUp(point.PixelY + 3, bottom);
+        canvas->MoveTo(left, y);
+        canvas->LineTo(right, y);
+        canvas->MoveTo(x, top);
+        canvas->LineTo(x, bottom);
+    }
+}
+
+TImgPoint ArcPointAt(const TImgArc& arc, double degrees) {
+    TImgPoint p;
+    const double t = degrees * 0.005555555555555556 * 3.1415926;
+    p.RealX = arc.Center.RealX + arc.Radius * std::cos(t);
+    p.RealY = arc.Center.RealY + arc.Radius * std::sin(t);
+    return p;
+}
+
+} // namespace
+
+std::string ArcAngleText(double degrees) {
+    std::string number = FormatPaddedNumber(static_cast<float>(degrees), MessageTable().NumberFormat) + "'";
+    number.erase(0, static_cast<std::size_t>(std::count(number.begin(), number.end() - 1, ' ')));
+    return number + "'";
+}
+
+void DrawImgArcOn(const TElementView& view, TColor colour, TCanvas* canvas, TImgArc arc, int width) {
+    if (!canvas || !view.Calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    view.Calibrate->ArcToImage(arc);
+    if (!ArcPolyline(view, canvas, arc)) return;
+    ArcPointCrosses(view, canvas, arc);
+}
+
+void DrawImgArc(const TElementView& view, int width, TImgArc arc) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    canvas->Pen.Width = width;
+    canvas->Pen.Style = psSolid;
+    canvas->Pen.Mode = pmCopy;
+    canvas->Brush.Style = bsClear;
+    view.Calibrate->ArcToImage(arc);
+    for (const TImgPoint& candidate : {arc.Center, arc.ArcPoints[0], arc.ArcPoints[1]}) {
+        TImgPoint hit;
+        if (!tavro::SnapToArc(view.MousePoint, arc, hit, view.SnapLength)) {
+            TImgPoint mark = candidate;
+            view.Calibrate->PointToImage(mark);
+            DrawImgPoint(view, width, mark);
+        } else if (hit == candidate) {
+            HoverMark(view, width, candidate);
+        }
+    }
+    canvas->Pen.Color = clAqua;
+    if (!ArcPolyline(view, canvas, arc)) return;
+    canvas->Pen.Color = clRed;
+    ArcPointCrosses(view, canvas, arc);
+    if (arc.Marked) {
+        TImgLine radius;
+        radius.StartPoint = arc.Center;
+        const TImgPoint tip = ArcPointAt(arc, arc.FirstPointAngle);
+        radius.EndPoint.RealX = tip.RealX;
+        radius.EndPoint.RealY = tip.RealY;
+        radius.Length = arc.Radius;
+        DrawRadiusArrowHeads(view, radius, kArrowSize);
+        canvas->Font = DimensionFont(static_cast<int>(10.0 * arc.FirstPointAngle));
+        TImgPoint anchor;
+        anchor.RealX = arc.Center.RealX;
+        anchor.RealY = arc.Center.RealY;
+        view.Calibrate->PointToImage(anchor);
+        canvas->Font.Color = clRed;
+        TextAt(canvas, anchor, DimensionText("R=", arc.Radius, view.InchDisplay));
+        const double middle = (arc.FirstPointAngle + arc.SecondPointAngle) * 0.5;
+        TImgPoint at = ArcPointAt(arc, middle);
+        view.Calibrate->PointToImage(at);
+        canvas->Font = DimensionFont(static_cast<int>(10.0 * (middle - 90.0)));
+        canvas->Font.Color = clRed;
+        TextAt(canvas, at, ArcAngleText(arc.ArcAngle));
+    }
+    TImgPoint centre = arc.Center;
+    if (centre.Marked && IsPointInImage(view.LiveImage, centre)) DrawCoordinateLabel(view, centre);
+}
+
 } // namespace overlay

@@ -42,6 +42,10 @@ void DrawImgRect(const TOverlayView& view, int width, TImgRect rect);
 void DrawImgBSplineOn(const TCalibrate* calibrate, TColor colour, TCanvas* canvas, const TImgBSpline& spline,
                       int width);
 void DrawImgBSpline(const TOverlayView& view, int width, const TImgBSpline& spline);
+void DrawImgArcOn(const TElementView& view, TColor colour, TCanvas* canvas, TImgArc arc, int width);
+void DrawImgArc(const TElementView& view, int width, TImgArc arc);
+// "120.000''": the arc angle in the display format.
+std::string ArcAngleText(double degrees);
 void DrawImgCircleOn(const TElementView& view, TColor colour, TCanvas* canvas, TImgCircle circle, int width);
 void DrawImgCircle(const TElementView& view, int width, TImgCircle circle);
 

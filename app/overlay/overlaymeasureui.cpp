@@ -7,6 +7,7 @@
 #include "calibrate.h"
 #include "countercard.h"
 #include "crossaxis.h"
+#include "elementdrawing.h"
 #include "geometricset.h"
 #include "geometry.h"
 #include "image.h"
@@ -21,6 +22,15 @@ namespace {
 overlay::TOverlayView ViewOf(const TMeasureUI& ui) {
     return {ui.LiveImage, ui.Calibrate, ui.GeometricSet ? &ui.GeometricSet->Grid : nullptr,
             ui.CounterCard && ui.CounterCard->InchUnits};
+}
+
+overlay::TElementView ElementViewOf(const TMeasureUI& ui) {
+    overlay::TElementView view;
+    static_cast<overlay::TOverlayView&>(view) = ViewOf(ui);
+    view.MousePoint = ui.MousePoint;
+    view.SnapLength = ui.SnapLength();
+    view.CurveStepPixels = ui.VsDist;
+    return view;
 }
 
 bool InchShown(const TMeasureUI& ui) {
@@ -217,4 +227,53 @@ bool TMeasureUI::WeightedPoint(TImgPoint& out, const TImgPoint& p1, const TImgPo
 
 bool TMeasureUI::NormalSegment(const TImgPoint& p, const TImgLine& line, TImgLine& out, double d) {
     return tavro::NormalSegment(p, line, out, d);
+}
+
+// The arrows always draw on the live image, whatever image is passed.
+void TMeasureUI::DrawLineArrowHeads(TImage*, TImgLine& line, int size) {
+    overlay::DrawLineArrowHeads(ViewOf(*this), line, size);
+}
+
+void TMeasureUI::DrawRadiusArrowHeads(TImage*, TImgLine& line, int size) {
+    overlay::DrawRadiusArrowHeads(ViewOf(*this), line, size);
+}
+
+void TMeasureUI::DrawImgLine(std::uint8_t width, TImgLine line) {
+    overlay::DrawImgLine(ElementViewOf(*this), width, line);
+}
+
+void TMeasureUI::DrawImgLineOn(TColor colour, TImage* image, TImgLine line, std::uint8_t width) {
+    overlay::DrawImgLineOn(Calibrate, colour, CanvasOf(image), line, width);
+}
+
+void TMeasureUI::DrawImgRect(std::uint8_t width, TImgRect rect) {
+    overlay::DrawImgRect(ViewOf(*this), width, rect);
+}
+
+void TMeasureUI::DrawImgRectOn(TColor colour, TImage* image, TImgRect rect, std::uint8_t width) {
+    overlay::DrawImgRectOn(Calibrate, colour, CanvasOf(image), rect, width);
+}
+
+void TMeasureUI::DrawImgBSpline(std::uint8_t width, TImgBSpline spline) {
+    overlay::DrawImgBSpline(ViewOf(*this), width, spline);
+}
+
+void TMeasureUI::DrawImgBSplineOn(TColor colour, TImage* image, TImgBSpline spline, std::uint8_t width) {
+    overlay::DrawImgBSplineOn(Calibrate, colour, CanvasOf(image), spline, width);
+}
+
+void TMeasureUI::DrawImgCircle(std::uint8_t width, TImgCircle circle) {
+    overlay::DrawImgCircle(ElementViewOf(*this), width, circle);
+}
+
+void TMeasureUI::DrawImgCircleOn(TColor colour, TImage* image, TImgCircle circle, std::uint8_t width) {
+    overlay::DrawImgCircleOn(ElementViewOf(*this), colour, CanvasOf(image), circle, width);
+}
+
+void TMeasureUI::DrawImgArc(std::uint8_t width, TImgArc arc) {
+    overlay::DrawImgArc(ElementViewOf(*this), width, arc);
+}
+
+void TMeasureUI::DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width) {
+    overlay::DrawImgArcOn(ElementViewOf(*this), colour, CanvasOf(image), arc, width);
 }

@@ -179,3 +179,69 @@ TEST_F(ElementDrawingTest, SplineIsAnOpenPolylineThroughItsCurvePoints) {
 }
 
 } // namespace
+
+namespace {
+
+TImgArc ArcAbout(double x, double y, double radius, double from, double to) {
+    TImgArc arc;
+    arc.Center = AtPixel(x, y);
+    arc.Radius = radius;
+    arc.FirstPointAngle = from;
+    arc.SecondPointAngle = to;
+    arc.ArcAngle = to - from;
+    return arc;
+}
+
+TEST_F(ElementDrawingTest, ArcVerticesEveryStepThenItsEnd) {
+    // R 1 mm, step 50 px = 0.5 rad: vertices at 0.5, 1.0, 1.5, 2.0 rad, then the end at 120 deg.
+    view.CurveStepPixels = 50;
+    DrawImgArcOn(view, clBlue, &canvas, ArcAbout(320, 240, 1, 0, 120), 1);
+    const auto lines = canvas.CallsOf("LineTo");
+    ASSERT_GE(lines.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        const double t = 0.5 * (i + 1);
+        EXPECT_EQ(lines[i].Args, (std::vector<int>{static_cast<int>(320 + 100 * std::cos(t) + 0.5),
+                                                   static_cast<int>(240 - 100 * std::sin(t) + 0.5)}))
+            << t;
+    }
+    EXPECT_EQ(lines[4].Args, (std::vector<int>{270, 153})); // 120 degrees: (-50, 86.6) px
+
+    // A sweep within one step: the single segment from start to end.
+    canvas.ClearCalls();
+    DrawImgArcOn(view, clBlue, &canvas, ArcAbout(320, 240, 1, 0, 20), 1);
+    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{420, 240}));
+    EXPECT_EQ(canvas.CallsOf("LineTo")[0].Args, (std::vector<int>{414, 206}));
+}
+
+TEST_F(ElementDrawingTest, ArcLeavingTheImageNeverJoinsAcrossIt) {
+    // About pixel (100, 240), radius 200 px, 90 to 270 degrees: most of it lies left of the image.
+    TImgArc arc = ArcAbout(100, 240, 2, 90, 270);
+    TImage pick(640, 480);
+    DrawImgArcOn(view, clBlue, pick.Canvas(), arc, 10);
+    EXPECT_EQ(PixelAt(pick, 10, 240), clWhite); // no chord down the left edge
+    DrawImgArcOn(view, clBlue, &canvas, arc, 1);
+    const auto moves = canvas.CallsOf("MoveTo");
+    const auto lines = canvas.CallsOf("LineTo");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double dx = lines[i].Args[0] - moves[i].Args[0], dy = lines[i].Args[1] - moves[i].Args[1];
+        EXPECT_LE(std::hypot(dx, dy), 21.0) << i;
+    }
+}
+
+TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
+    EXPECT_EQ(ArcAngleText(90), "90.000''");
+    TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
+    arc.Marked = true;
+    DrawImgArc(view, 1, arc);
+    EXPECT_EQ(live.Canvas()->Font.Orientation, -450);
+    arc = ArcAbout(320, 240, 1, 30, 60);
+    arc.Marked = true;
+    TImage other(640, 480);
+    TElementView v = view;
+    v.LiveImage = &other;
+    DrawImgArc(v, 1, arc);
+    EXPECT_EQ(other.Canvas()->Font.Orientation, -450);
+    EXPECT_EQ(PixelAt(other, 320, 240), clRed);
+}
+
+} // namespace

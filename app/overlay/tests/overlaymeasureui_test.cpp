@@ -123,3 +123,22 @@ TEST_F(OverlayFrameTest, SnapsUseTenPixelsThroughTheCalibration) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, PlainFormsFollowTheMouseAndTheUnitOfTheObject) {
+    // The mouse on the circle's centre marks it and thins the rest; the record stays as it was.
+    TImgCircle circle;
+    circle.Center = AtPixel(160, 120);
+    circle.Radius = 0.5;
+    ui.MousePoint = circle.Center;
+    ui.DrawImgCircle(5, circle);
+    EXPECT_EQ(live.Canvas()->Pen.Width, 1);
+    EXPECT_EQ(PixelAt(live, 210, 120), clGreen);
+    EXPECT_EQ(circle.Center.PixelX, 0);
+    // On form on the pick image, in the given colour.
+    ui.DrawImgCircleOn(3, &plot, circle, 10);
+    EXPECT_EQ(PixelAt(plot, 210, 120), 3u);
+}
+
+} // namespace
