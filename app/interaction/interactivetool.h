@@ -21,6 +21,15 @@ inline bool IsInteractiveCode(int code) {
     return code >= 25 && code <= 31;
 }
 
+// The record a tool's successful MouseUp fills.
+inline TImageElement& ResultOf(JxPointMeasure& tool) { return tool.resultPoint; }
+inline TImageElement& ResultOf(JxLineMeasure& tool) { return tool.resultLine; }
+inline TImageElement& ResultOf(JxCircleMeasure& tool) { return tool.resultCircle; }
+inline TImageElement& ResultOf(JxArcMeasure& tool) { return tool.resultArc; }
+inline TImageElement& ResultOf(JxEllipseMeasure& tool) { return tool.resultEllipse; }
+inline TImageElement& ResultOf(JxPointGroupMeasure& tool) { return tool.resultGroup; }
+inline TImageElement& ResultOf(JxEdgePointMeasure& tool) { return tool.resultPoint; }
+
 // Calls action(tool) for the tool of the code; false (nothing called) for any other code.
 template <class Action>
 bool WithInteractiveTool(TMeasure& engine, int code, Action&& action) {

@@ -34,6 +34,16 @@ bool TMeasureUI::AddElement(TImageElement& record) {
     return true;
 }
 
+TImgRegressionLine TMeasureUI::RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints) {
+    TImgRegressionLine record;
+    record.Line = line;
+    record.InputPoints = inputPoints;
+    record.MaxShift = line.MaxDistance;
+    record.MinShift = line.MinDistance;
+    record.AverageShift = line.MeanDistance;
+    return record;
+}
+
 // ---- Selection ----
 
 void TMeasureUI::SelectImageTool(std::int8_t code, bool binarise, bool pick, bool interactive) {

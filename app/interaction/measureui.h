@@ -6,6 +6,7 @@
 // main window holds the one instance by value and writes several members directly, so they are
 // plain public data.
 
+#include "calibrate.h"
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
@@ -13,6 +14,7 @@
 #include "screencursor.h"
 #include "shiftstate.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +94,11 @@ public:
     TPoint DragStart;
     TPoint DragEnd;
     double SnapDistance = 10.0;
+    // Zoom sections recorded by the zoom-ratio flow so far, for the whole run; a new start of the
+    // flow continues from here.
+    std::int32_t RatioMeasurementCount = 0;
+    // The sections recorded so far; the calibration takes them only when the flow completes.
+    std::array<TZoomSection, TCalibrate::ZoomSectionCount> RatioSections{};
 
     // ---- Wiring (the main window, once at start) ----
     void SetLiveImage(TImage* image) { LiveImage = image; }
@@ -140,6 +147,18 @@ public:
     void PickToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
     void LockedToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
 
+    // ---- Releases and moves ----
+    // A release on the live image: the stage position, then the drag rectangle of the rectangle
+    // and object tools (run once: the first call ends the drag) and the interactive tool. The main
+    // window may call it twice for one release.
+    void FinishImageTool(int x, int y, TShiftState shift, TMouseButton button);
+    void ImageMouseMove(int x, int y, TShiftState shift);
+    // The edge-pick search square, yellow, on the live view.
+    void DrawCursorSquare(int x, int y, int halfSize);
+    // A '+' of the half size at the point's pixel position (rounded, halves down) on the live
+    // view; nothing for a position left of or above the view.
+    void DrawMarkerCross(int halfSize, TColor colour, TImgPoint point);
+
     // ---- Stage-point measuring ----
     void StagePointInput(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
     void FinishStagePointGroup();
@@ -174,6 +193,10 @@ public:
     // program's pi' = 3.1415927; exactly pi'/2, pi', 3 pi'/2 on the axes; 0 for the zero vector.
     static double DirectionAngle(double dx, double dy);
 
+    // A regression line record of a fitted line: its maximum, minimum and mean distance become
+    // the shifts.
+    static TImgRegressionLine RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints);
+
     // Step A of every finished measurement: the record becomes an element of the measuring set
     // and its index enters LiveElements, only when the set took it.
     bool AddElement(TImageElement& record);
@@ -194,7 +217,6 @@ public:
     void DrawActiveMeasurement(TColor pickedColour, bool usePickedColour);
     bool IsElementVisible(TElement* element) const;
 
-    void DrawMarkerCross(int h, TColor colour, TImgPoint point);
     void DrawPickCross(TImgPoint point);
     void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);
     void DrawImgPoint(std::uint8_t width, TImgPoint point);
@@ -260,4 +282,30 @@ private:
     TImgPoint TakenPoint(int x, int y) const;
     // The pedal path of modes 0 to 15: the measuring set's own stage-point input.
     void FeedStageInput(int x, int y);
+
+    // ---- Release steps ----
+    // The rectangle and object tools (codes 1 to 11) on the finished drag rectangle.
+    void FinishBinariseTool(int x, int y, int dragDistance);
+    // Step E: the engine binarises the colour frame inside the drag rectangle and runs the tool.
+    // False, nothing run, without a frame.
+    bool RunEngineOnDrag(int x, int y);
+    // Codes 1 and 7: one group of every SamplingStep-th found point, all mapped.
+    void AddSampledPointGroup();
+    // Codes 2 and 8: one regression line per line found, its line mapped.
+    void AddRegressionLines();
+    // Codes 5 and 6 (and 9, 10): while the stage calibration collects, the first result's centre
+    // seen at the current stage position becomes a calibration point. True when collecting.
+    bool CollectCalibrationPoint(const TImgPoint* firstCentre);
+    // Code 9 while the lens-centre or zoom-ratio flow runs: true when a flow took the release.
+    bool OpticalCalibrationRelease();
+    void LensCentreRelease();
+    // The four sightings fix a lens centre inside the view; LenCenter is kept otherwise.
+    bool ComputeLensCentre();
+    void ZoomRatioRelease();
+    // The twelfth section: the calibration takes the sections, or refuses radii that are not
+    // positive finite numbers.
+    void CompleteZoomRatio();
+    void FinishInteractiveTool(int x, int y, TMouseButton button);
+    // The right-press fit of the edge-picking tools 20 to 24.
+    void FitPickedPoints();
 };

@@ -74,10 +74,6 @@ void TMeasureUI::InteractiveToolPress(int x, int y, TMouseButton button, TImgPoi
     });
 }
 
-void TMeasureUI::PickToolPress(int, int, TShiftState, TMouseButton, TImgPoint) {}
-
-void TMeasureUI::LockedToolPress(int, int, TShiftState, TMouseButton, TImgPoint) {}
-
 // ---- Stage-point measuring ----
 
 TImgPoint TMeasureUI::TakenPoint(int x, int y) const {
@@ -148,12 +144,7 @@ void TMeasureUI::FinishStageLine() {
         if (taken == 2) {
             AddElement(WorkLine);
         } else {
-            TImgRegressionLine line;
-            line.Line = WorkLine;
-            line.InputPoints = StagePoints;
-            line.MaxShift = WorkLine.MaxDistance;
-            line.MinShift = WorkLine.MinDistance;
-            line.AverageShift = WorkLine.MeanDistance;
+            TImgRegressionLine line = RegressionRecord(WorkLine, StagePoints);
             AddElement(line);
         }
     }

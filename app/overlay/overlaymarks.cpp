@@ -64,23 +64,6 @@ void DrawPlus(TCanvas* canvas, int x, int y, int h) {
     canvas->LineTo(x, ClampPixel(cy + h));
 }
 
-void DrawMarkerCross(TCanvas* canvas, int h, TColor colour, const TImgPoint& point) {
-    if (!canvas) return;
-    // Written so that a NaN coordinate fails the test as well.
-    if (!(point.PixelX >= 0 && point.PixelY >= 0)) return;
-    int x = 0, y = 0;
-    if (!RoundPair(RoundNearest, point.PixelX, point.PixelY, x, y)) return;
-    canvas->Pen.Color = colour;
-    canvas->Pen.Style = psSolid;
-    canvas->Pen.Mode = pmCopy;
-    canvas->Brush.Style = bsClear;
-    DrawPlus(canvas, x, y, h);
-}
-
-void DrawPickCross(TCanvas* canvas, const TImgPoint& point) {
-    DrawMarkerCross(canvas, 5, clYellow, point);
-}
-
 void DrawImgPointOn(const TCalibrate* calibrate, TCanvas* canvas, TColor colour, TImgPoint point, int width) {
     if (!canvas || !calibrate) return;
     SetDrawPen(canvas, width, colour);

@@ -41,11 +41,6 @@ void SetDrawPen(TCanvas* canvas, int width, TColor colour);
 // A horizontal then a vertical stroke of half size h about (x, y), sums clamped to the int range.
 void DrawPlus(TCanvas* canvas, int x, int y, int h);
 
-// '+' of half size h at the point's unmapped pixel position, rounded to nearest; nothing when
-// either coordinate is below 0 or not a number. The pen width is the canvas's.
-void DrawMarkerCross(TCanvas* canvas, int h, TColor colour, const TImgPoint& point);
-// The yellow '+' of half size 5 of DrawMarkerCross.
-void DrawPickCross(TCanvas* canvas, const TImgPoint& point);
 // '+' of half size 3 at the point's stage position mapped to pixels, in the given pen.
 void DrawImgPointOn(const TCalibrate* calibrate, TCanvas* canvas, TColor colour, TImgPoint point, int width);
 // The red '+' on the live image and, when the point is marked, its coordinate label.

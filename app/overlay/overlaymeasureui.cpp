@@ -121,12 +121,8 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
     return true;
 }
 
-void TMeasureUI::DrawMarkerCross(int h, TColor colour, TImgPoint point) {
-    overlay::DrawMarkerCross(CanvasOf(LiveImage), h, colour, point);
-}
-
 void TMeasureUI::DrawPickCross(TImgPoint point) {
-    overlay::DrawPickCross(CanvasOf(LiveImage), point);
+    DrawMarkerCross(5, clYellow, point);
 }
 
 void TMeasureUI::DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width) {

@@ -8,6 +8,7 @@
 #include "image.h"
 #include "kzimage.h"
 #include "point2dcollect.h"
+#include "scene.h"
 #include "measureui.h"
 #include "screencursor.h"
 #include "services.h"
@@ -31,6 +32,12 @@ public:
 };
 
 constexpr double kMmPerPixel = 0.01;
+// Grey levels of the rendered scenes: dark parts on a bright table.
+constexpr double kBright = 210, kDark = 40;
+
+using tavro::sim::Colour;
+using tavro::sim::Scene;
+using tavro::sim::Shape;
 
 inline void SetLinearCalibration(TCalibrate& calibration, double s, double cx, double cy) {
     const double a[6] = {s, 0, -s * cx, 0, -s, s * cy};
@@ -66,6 +73,27 @@ protected:
         ui.PedalBusy = true;
         ui.TakeStagePoint(x, y, TShiftState(), mbLeft);
         ui.PedalBusy = false;
+    }
+    // The camera's picture of the scene at the stage position (0.01 mm per pixel; the renderer's
+    // continuous pixel p is the calibration's p - 0.5).
+    void Render(const tavro::sim::Scene& scene, const tavro::sim::Effects& effects = {}) {
+        const tavro::sim::View camera{{stage.position[0], stage.position[1] + kMmPerPixel / 2}, kMmPerPixel, 0.0};
+        tavro::sim::RenderColour(scene, camera, effects, colour.PixelAddress(0, 0), 641, 480, colour.GetPitch());
+    }
+    // The table position of a calibration pixel at the current stage position.
+    tavro::sim::Vec2 At(double x, double y) const {
+        return {stage.position[0] + kMmPerPixel * (x - 320), stage.position[1] - kMmPerPixel * (y - 240)};
+    }
+    // A dark disc of radius r pixels centred at calibration pixel (x, y).
+    Scene DiscAt(double x, double y, double r) const {
+        return Scene{Colour::Gray(kBright), {Shape::Disc(At(x, y), r * kMmPerPixel, Colour::Gray(kDark))}};
+    }
+    void Click(int x, int y) { Drag(x, y, x, y); }
+    // A drag on the live image: press, move, release.
+    void Drag(int x1, int y1, int x2, int y2) {
+        LeftPress(x1, y1);
+        ui.ImageMouseMove(x2, y2, TShiftState(ssLeft));
+        ui.FinishImageTool(x2, y2, TShiftState(), mbLeft);
     }
     std::size_t Count() const { return set.Elements.size(); }
     std::string TypeOf(std::size_t i) const { return set.Elements.at(i)->GetName(); }

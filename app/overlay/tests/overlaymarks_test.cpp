@@ -24,46 +24,6 @@ protected:
     TOverlayView View(bool inch = false) { return {&live, &calibration, &grid, inch}; }
 };
 
-TEST_F(OverlayMarksTest, MarkerCrossRoundsToNearestAndSkipsNegativeOrNaN) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double x, y;
-        bool drawn;
-        int cx, cy;
-    };
-    for (const Case& c : {Case{2.5, 7.51, true, 2, 8}, Case{10.5, 20.5, true, 10, 20},
-                          Case{-0.1, 5, false, 0, 0}, Case{5, nan, false, 0, 0}, Case{0, 0, true, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        TRecordingCanvas canvas(40, 40);
-        canvas.Pen.Style = psDash;
-        DrawMarkerCross(&canvas, 4, clGreen, Pixel(c.x, c.y));
-        const auto lines = canvas.CallsOf("LineTo");
-        if (!c.drawn) {
-            EXPECT_TRUE(canvas.Calls().empty());
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].Args, (std::vector<int>{c.cx + 4, c.cy}));
-        EXPECT_EQ(lines[1].Args, (std::vector<int>{c.cx, c.cy + 4}));
-        EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{c.cx - 4, c.cy}));
-        EXPECT_EQ(lines[0].Pen.Color, clGreen);
-        EXPECT_EQ(lines[0].Pen.Style, psSolid);
-        EXPECT_EQ(lines[0].Brush.Style, bsClear);
-    }
-}
-
-TEST_F(OverlayMarksTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
-    TRecordingCanvas canvas(40, 40);
-    DrawImgPointOn(&calibration, &canvas, clRed, AtPixel(10, 10), 3);
-    canvas.ClearCalls();
-    DrawPickCross(&canvas, Pixel(20, 20));
-    const auto lines = canvas.CallsOf("LineTo");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].Pen.Width, 3);
-    EXPECT_EQ(lines[0].Pen.Color, clYellow);
-    EXPECT_EQ(lines[0].Args, (std::vector<int>{25, 20}));
-}
-
 TEST_F(OverlayMarksTest, ImagePointIsARedCrossAtTheMappedStagePosition) {
     DrawImgPoint(View(), 1, AtPixel(50.4, 60.6));
     // Rounded plus a half: centre (50, 61); arms 3 pixels, end pixels unpainted.

@@ -142,3 +142,15 @@ TEST_F(OverlayFrameTest, PlainFormsFollowTheMouseAndTheUnitOfTheObject) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
+    ui.DrawImgPoint(3, AtPixel(10, 10));
+    ui.DrawPickCross(Pixel(100, 100));
+    // Yellow, half size 5, three pixels wide.
+    for (int y = 99; y <= 101; ++y) EXPECT_EQ(PixelAt(live, 104, y), clYellow) << y;
+    EXPECT_EQ(PixelAt(live, 100, 108), clWhite);
+}
+
+} // namespace
