@@ -264,6 +264,11 @@ public:
     void DrawImgCircleOn(TColor colour, TImage* image, TImgCircle circle, std::uint8_t width);
     void DrawImgArc(std::uint8_t width, TImgArc arc);
     void DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width);
+    void DrawImgEllipse(std::uint8_t width, TImgEllipse ellipse);
+    void DrawImgEllipseOn(TColor colour, TImage* image, TImgEllipse ellipse, std::uint8_t width);
+    // Every element LiveElements names on the live image (plain form, 5 px when it is the picked
+    // colour's) and into the pick image in the colour of its index.
+    void DrawElementLayer(TColor pickedColour, bool usePickedColour);
     // ==== end of live overlay ====
 
 private:

@@ -1,6 +1,7 @@
 #include "elementdrawing.h"
 
 #include "calibrate.h"
+#include "formatfloat.h"
 #include "geometry.h"
 #include "image.h"
 #include "kdmessage.h"
@@ -405,6 +406,87 @@ TImgPoint ArcPointAt(const TImgArc& arc, double degrees) {
 }
 
 } // namespace
+
+namespace {
+
+// The outline point of parameter t: the frame centre plus the semi-axes, turned by the rotation
+// about the stage origin, mapped to pixels.
+TImgPoint EllipseVertex(const TCalibrate* calibrate, const TImgEllipse& e, double t) {
+    const double x = e.MA * std::cos(t) + e.FitCenter.RealX;
+    const double y = e.MB * std::sin(t) + e.FitCenter.RealY;
+    TImgPoint p;
+    p.RealX = x * std::cos(e.Angle) - y * std::sin(e.Angle);
+    p.RealY = x * std::sin(e.Angle) + y * std::cos(e.Angle);
+    calibrate->StagePointToImage(p);
+    return p;
+}
+
+// False, nothing drawn, when the semi-axis or the step is too small to show. Each vertex is
+// joined to the one before it, inside the image or not, so no chord crosses the image.
+bool EllipseOutline(const TElementView& view, TCanvas* canvas, const TImgEllipse& e) {
+    const TImgPoint start = EllipseVertex(view.Calibrate, e, 0);
+    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
+    if (!(e.MA > kTiny && step > kTiny)) return false;
+    const double n = kFullTurn / (step / e.MA);
+    const double delta = kFullTurn / n;
+    TImgPoint q = start;
+    double t = 0;
+    for (int i = 1; i < n && i <= kMaxOutlineVertices; ++i) {
+        t += delta;
+        const TImgPoint p = EllipseVertex(view.Calibrate, e, t);
+        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
+        q = p;
+    }
+    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+    return true;
+}
+
+void EllipseCentreCross(const TCalibrate* calibrate, TCanvas* canvas, TImgPoint centre) {
+    calibrate->StagePointToImage(centre);
+    CentreCross(canvas, centre.PixelX, centre.PixelY);
+}
+
+} // namespace
+
+void DrawImgEllipseOn(const TElementView& view, TColor colour, TCanvas* canvas, const TImgEllipse& ellipse,
+                      int width) {
+    if (!canvas || !view.Calibrate) return;
+    SetDrawPen(canvas, width, colour);
+    if (!EllipseOutline(view, canvas, ellipse)) return;
+    EllipseCentreCross(view.Calibrate, canvas, ellipse.Center);
+}
+
+void DrawImgEllipse(const TElementView& view, int width, const TImgEllipse& ellipse) {
+    if (!view.LiveImage || !view.Calibrate) return;
+    TCanvas* canvas = view.LiveImage->Canvas();
+    SetDrawPen(canvas, width, clRed);
+    TImgPoint hit;
+    if (tavro::SnapToEllipse(view.MousePoint, ellipse, hit, view.SnapLength)) {
+        for (const TImgPoint& candidate : {ellipse.Center, ellipse.AxisPoints[0], ellipse.AxisPoints[1],
+                                           ellipse.AxisPoints[2], ellipse.AxisPoints[3]})
+            if (candidate == hit) {
+                DrawImgPoint(view, width, candidate);
+                canvas->Pen.Width = 1;
+            }
+    } else {
+        for (const TImgPoint& end : ellipse.AxisPoints)
+            DrawImgPoint(view, width, end);
+    }
+    canvas->Pen.Color = clYellow;
+    if (!EllipseOutline(view, canvas, ellipse)) return;
+    canvas->Pen.Color = clRed;
+    EllipseCentreCross(view.Calibrate, canvas, ellipse.Center);
+    TImgPoint centre = ellipse.Center;
+    view.Calibrate->PointToImage(centre);
+    if (ellipse.Marked) {
+        canvas->Pen.Width = 1;
+        if (IsPointInImage(view.LiveImage, centre)) {
+            canvas->Font.Color = clRed;
+            TextAt(canvas, centre, tavro::FloatToStr(ellipse.MA));
+        }
+    }
+    if (centre.Marked && IsPointInImage(view.LiveImage, centre)) DrawCoordinateLabel(view, centre);
+}
 
 std::string ArcAngleText(double degrees) {
     std::string number = FormatPaddedNumber(static_cast<float>(degrees), MessageTable().NumberFormat) + "'";

@@ -46,6 +46,9 @@ void DrawImgArcOn(const TElementView& view, TColor colour, TCanvas* canvas, TImg
 void DrawImgArc(const TElementView& view, int width, TImgArc arc);
 // "120.000''": the arc angle in the display format.
 std::string ArcAngleText(double degrees);
+void DrawImgEllipseOn(const TElementView& view, TColor colour, TCanvas* canvas, const TImgEllipse& ellipse,
+                      int width);
+void DrawImgEllipse(const TElementView& view, int width, const TImgEllipse& ellipse);
 void DrawImgCircleOn(const TElementView& view, TColor colour, TCanvas* canvas, TImgCircle circle, int width);
 void DrawImgCircle(const TElementView& view, int width, TImgCircle circle);
 

@@ -4,18 +4,29 @@
 
 #include "measureui.h"
 
+#include "arc.h"
+#include "bspline.h"
 #include "calibrate.h"
+#include "circle.h"
 #include "countercard.h"
 #include "crossaxis.h"
 #include "elementdrawing.h"
+#include "ellipse.h"
 #include "geometricset.h"
 #include "geometry.h"
 #include "image.h"
 #include "kzimage.h"
+#include "line.h"
 #include "overlaylayers.h"
 #include "overlaymarks.h"
+#include "point2d.h"
+#include "point2dcollect.h"
 #include "projections.h"
+#include "rectangle.h"
+#include "regressionline.h"
 #include "snapgeometry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -112,9 +123,85 @@ void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour
     // Calibration marker layer.
     if (!PlotRealObject) return;
     if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
-    // Combination glyph, then the element layer.
-    (void)pickedColour;
-    (void)usePickedColour;
+    // Combination glyph.
+    DrawElementLayer(pickedColour, usePickedColour);
+}
+
+namespace {
+
+// The size guard of the curved kinds: a radius beyond this many pixels would take the outline
+// far past any view; only that element is left out, so the others stay pickable.
+constexpr double kMaxElementPixels = 10000.0;
+
+} // namespace
+
+void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
+    if (!GeometricSet || !Calibrate) return;
+    const std::size_t n = GeometricSet->Elements.size();
+    const std::size_t m = LiveElements.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint32_t idx = LiveElements[i];
+        if (idx >= n) continue;
+        TElement* element = GeometricSet->Elements[idx].get();
+        if (!element) continue;
+        const std::string name = element->GetName();
+        const int w = usePickedColour && pickedColour != clWhite && pickedColour == idx ? 5 : 1;
+        const TColor colour = idx;
+        // A regression line draws as the line through its ends.
+        if (name == "Line" || name == "RegressionLine") {
+            const auto* line = dynamic_cast<const TLine*>(element);
+            if (!line) continue;
+            const TImgLine record = ProjectLine(line);
+            DrawImgLine(w, record);
+            DrawImgLineOn(colour, PlotImage, record, 10);
+        } else if (name == "Circle") {
+            const auto* circle = dynamic_cast<const TCircle*>(element);
+            if (!circle) continue;
+            const TImgCircle record = ProjectCircle(circle);
+            if (Calibrate->LengthToImage(record.Radius) > kMaxElementPixels) continue;
+            DrawImgCircle(w, record);
+            DrawImgCircleOn(colour, PlotImage, record, 10);
+        } else if (name == "Rectangle") {
+            const auto* rectangle = dynamic_cast<const TRectangle*>(element);
+            if (!rectangle) continue;
+            const TImgRect record = ProjectRectangle(rectangle);
+            DrawImgRect(w, record);
+            DrawImgRectOn(colour, PlotImage, record, 10);
+        } else if (name == "Point2D") {
+            const auto* point = dynamic_cast<const TPoint2D*>(element);
+            if (!point) continue;
+            const TImgPoint record = ProjectPoint2D(point);
+            DrawImgPoint(w, record);
+            DrawImgPointOn(colour, PlotImage, record, 10);
+        } else if (name == "Arc") {
+            const auto* arc = dynamic_cast<const TArc*>(element);
+            if (!arc) continue;
+            const TImgArc record = ProjectArc(arc);
+            if (Calibrate->LengthToImage(record.Radius) > kMaxElementPixels) continue;
+            DrawImgArc(w, record);
+            DrawImgArcOn(colour, PlotImage, record, 10);
+        } else if (name == "Ellipse") {
+            const auto* ellipse = dynamic_cast<const TEllipse*>(element);
+            if (!ellipse) continue;
+            const TImgEllipse record = ProjectEllipse(ellipse);
+            // The larger semi-axis: the focal distance of a near-circle says nothing of its size.
+            if (Calibrate->LengthToImage(std::max(record.MA, record.MB)) > kMaxElementPixels) continue;
+            DrawImgEllipse(w, record);
+            DrawImgEllipseOn(colour, PlotImage, record, 10);
+        } else if (name == "BSpline") {
+            const auto* spline = dynamic_cast<const TBSpline*>(element);
+            if (!spline) continue;
+            const TImgBSpline record = ProjectBSpline(spline);
+            DrawImgBSpline(w, record);
+            DrawImgBSplineOn(colour, PlotImage, record, 10);
+        } else if (name == "Point2DCollect") {
+            const auto* collection = dynamic_cast<const TPoint2DCollect*>(element);
+            if (!collection) continue;
+            TImgPointGroup record = ProjectPoint2DCollect(collection);
+            DrawPointGroupRed(record, static_cast<std::uint8_t>(w));
+            DrawPointGroup(record, colour, PlotImage, 5);
+        }
+    }
 }
 
 bool TMeasureUI::IsElementVisible(TElement*) const {
@@ -272,4 +359,12 @@ void TMeasureUI::DrawImgArc(std::uint8_t width, TImgArc arc) {
 
 void TMeasureUI::DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width) {
     overlay::DrawImgArcOn(ElementViewOf(*this), colour, CanvasOf(image), arc, width);
+}
+
+void TMeasureUI::DrawImgEllipse(std::uint8_t width, TImgEllipse ellipse) {
+    overlay::DrawImgEllipse(ElementViewOf(*this), width, ellipse);
+}
+
+void TMeasureUI::DrawImgEllipseOn(TColor colour, TImage* image, TImgEllipse ellipse, std::uint8_t width) {
+    overlay::DrawImgEllipseOn(ElementViewOf(*this), colour, CanvasOf(image), ellipse, width);
 }

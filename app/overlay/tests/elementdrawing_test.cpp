@@ -245,3 +245,46 @@ TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
 }
 
 } // namespace
+
+namespace {
+
+TImgEllipse EllipseAbout(double x, double y, double ma, double mb) {
+    TImgEllipse e;
+    e.Center = AtPixel(x, y);
+    e.FitCenter = e.Center;
+    e.MA = ma;
+    e.MB = mb;
+    for (int i = 0; i < 4; ++i)
+        e.AxisPoints[i] = e.Center;
+    e.AxisPoints[0].RealX += ma;
+    e.AxisPoints[1].RealX -= ma;
+    e.AxisPoints[2].RealY += mb;
+    e.AxisPoints[3].RealY -= mb;
+    return e;
+}
+
+TEST_F(ElementDrawingTest, EllipseOutlineAndItsDegenerateForms) {
+    // MA 1 mm, step 20 px: N = 31.4, 31 vertices and the closing segment, then the centre cross.
+    DrawImgEllipseOn(view, clBlue, &canvas, EllipseAbout(320, 240, 1, 0.5), 1);
+    EXPECT_EQ(canvas.CallsOf("LineTo").size(), 32u + 2);
+    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{420, 240}));
+
+    // MA 0: the On form draws nothing, the plain form only the axis ends.
+    canvas.ClearCalls();
+    const TImgEllipse flat = EllipseAbout(320, 240, 0, 0.5);
+    DrawImgEllipseOn(view, clBlue, &canvas, flat, 1);
+    EXPECT_TRUE(canvas.Calls().empty());
+    DrawImgEllipse(view, 1, flat);
+    EXPECT_EQ(CountColoured(live, clRed), 4 * 11 - 2 * 11 + 11);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+}
+
+TEST_F(ElementDrawingTest, EllipseAboutTheEdgeDrawsNoChordAcrossTheImage) {
+    // Semi-axes 300 px about pixel (0, 240): half of it lies left of the image.
+    TImage pick(640, 480);
+    DrawImgEllipseOn(view, clBlue, pick.Canvas(), EllipseAbout(0, 240, 3, 3), 10);
+    EXPECT_EQ(PixelAt(pick, 192, 240), clWhite);
+    EXPECT_EQ(PixelAt(pick, 300, 240), clBlue);
+}
+
+} // namespace

@@ -149,8 +149,101 @@ TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
     ui.DrawImgPoint(3, AtPixel(10, 10));
     ui.DrawPickCross(Pixel(100, 100));
     // Yellow, half size 5, three pixels wide.
-    for (int y = 99; y <= 101; ++y) EXPECT_EQ(PixelAt(live, 104, y), clYellow) << y;
+    for (int y = 99; y <= 101; ++y)
+        EXPECT_EQ(PixelAt(live, 104, y), clYellow) << y;
     EXPECT_EQ(PixelAt(live, 100, 108), clWhite);
+}
+
+} // namespace
+
+#include "circle.h"
+#include "line.h"
+
+namespace {
+
+class ElementLayerTest : public OverlayFrameTest {
+protected:
+    void SetUp() override {
+        OverlayFrameTest::SetUp();
+        ui.GeometricSet = &set;
+        ui.MousePoint.RealX = 1e6;
+    }
+    void AddLine(double x1, double y1, double x2, double y2) {
+        auto line = std::make_unique<TLine>();
+        line->StartPoint.GlobalX = x1 / 100;
+        line->StartPoint.GlobalY = -y1 / 100;
+        line->EndPoint.GlobalX = x2 / 100;
+        line->EndPoint.GlobalY = -y2 / 100;
+        line->Length = std::hypot(x2 - x1, y2 - y1) / 100;
+        set.Elements.push_back(std::move(line));
+    }
+    void AddCircle(double x, double y, double radiusPixels) {
+        auto circle = std::make_unique<TCircle>();
+        circle->Center.GlobalX = x / 100;
+        circle->Center.GlobalY = -y / 100;
+        circle->Radius = radiusPixels / 100;
+        set.Elements.push_back(std::move(circle));
+    }
+    TGeometricSet set;
+};
+
+TEST_F(ElementLayerTest, PickImageNamesEachElementByItsIndex) {
+    AddLine(20, 200, 300, 200);
+    AddCircle(160, 100, 40);
+    ui.LiveElements = {0, 1, 7};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 100, 200), 0u);
+    EXPECT_EQ(PixelAt(plot, 200, 100), 1u);
+    EXPECT_EQ(PixelAt(plot, 160, 160), clWhite);
+    EXPECT_EQ(PixelAt(plot, 0, 0), clWhite);
+    EXPECT_EQ(PixelAt(live, 100, 200), clBlue);
+
+    // Overlap: a later entry holds the shared pixels.
+    AddLine(160, 20, 160, 180);
+    ui.LiveElements = {2, 1};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 160, 60), 1u);
+    EXPECT_EQ(PixelAt(plot, 160, 30), 2u);
+}
+
+TEST_F(ElementLayerTest, AnOversizedCircleIsLeftOutAlone) {
+    AddCircle(160, 100, 10000.01 * 1.0);
+    AddLine(20, 200, 300, 200);
+    AddCircle(160, 100, 40);
+    ui.LiveElements = {0, 1, 2};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 100, 200), 1u);
+    EXPECT_EQ(PixelAt(plot, 200, 100), 2u);
+}
+
+TEST_F(ElementLayerTest, ThePickedElementIsDrawnWide) {
+    AddLine(20, 200, 300, 200);
+    ui.LiveElements = {0};
+    ui.DrawActiveMeasurement(0, true);
+    EXPECT_EQ(PixelAt(live, 100, 202), clBlue);
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, true);
+    EXPECT_EQ(PixelAt(live, 100, 202), clWhite);
+}
+
+} // namespace
+
+#include "ellipse.h"
+
+namespace {
+
+TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
+    // Semi-axes of 12,500 mm at 0.005 mm per pixel: 2.5e6 px, equal, so no focal distance.
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) /= 2;
+    auto ellipse = std::make_unique<TEllipse>();
+    ellipse->MA = ellipse->MB = 12500;
+    set.Elements.push_back(std::move(ellipse));
+    AddLine(10, 50, 150, 50); // at 200 px/mm: (20, 100) to (300, 100)
+    ui.LiveElements = {0, 1};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+    EXPECT_EQ(PixelAt(plot, 50, 100), 1u);
 }
 
 } // namespace
