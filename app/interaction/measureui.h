@@ -266,6 +266,12 @@ public:
     void DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width);
     void DrawImgEllipse(std::uint8_t width, TImgEllipse ellipse);
     void DrawImgEllipseOn(TColor colour, TImage* image, TImgEllipse ellipse, std::uint8_t width);
+    // The rectangle and object tools' layer (lock points, drag outline, the code-9 circle) and the
+    // calibration marks, drawn every frame in every mode.
+    void DrawObjectToolLayer();
+    // The edge-picking tools' points (codes 19 to 24) and the working line of code 20.
+    void DrawPickToolLayer();
+    void DrawCalibrationMarks();
     // Every element LiveElements names on the live image (plain form, 5 px when it is the picked
     // colour's) and into the pick image in the colour of its index.
     void DrawElementLayer(TColor pickedColour, bool usePickedColour);

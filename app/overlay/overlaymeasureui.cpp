@@ -89,9 +89,9 @@ void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour
         else if (HandleMode == 2)
             TemplateTool.DrawRectangleTool();
         if (Measure.BinariseOn) {
-            // Rectangle and object tool layer.
+            DrawObjectToolLayer();
         } else if (Measure.PickToolOn) {
-            // Automatic tool layer.
+            DrawPickToolLayer();
         } else if (Measure.JxToolsOn) {
             switch (Measure.ToolCode) {
             case 25:
@@ -120,11 +120,82 @@ void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour
             }
         }
     }
-    // Calibration marker layer.
+    DrawCalibrationMarks();
     if (!PlotRealObject) return;
     if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
     // Combination glyph.
     DrawElementLayer(pickedColour, usePickedColour);
+}
+
+void TMeasureUI::DrawObjectToolLayer() {
+    if (!LiveImage || !Calibrate) return;
+    if (Measure.LockOn && Measure.LockCollecting) {
+        TCanvas* canvas = LiveImage->Canvas();
+        const std::size_t count = Measure.LockPoints.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            TImgPoint point = Measure.LockPoints[i];
+            Calibrate->StagePointToImage(point);
+            int x = 0, y = 0;
+            if (overlay::RoundHalfUp(point.PixelX, x) && overlay::RoundHalfUp(point.PixelY, y))
+                canvas->SetPixel(x, y, clRed);
+        }
+    }
+    switch (Measure.ToolCode) {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+        DrawDragRectangle(LiveImage);
+        break;
+    case 9:
+        if (!Measure.Circles.empty()) DrawImgCircle(1, Measure.Circles.front());
+        break;
+    default:
+        break;
+    }
+}
+
+void TMeasureUI::DrawPickToolLayer() {
+    if (!LiveImage || !Calibrate) return;
+    switch (Measure.ToolCode) {
+    case 19:
+        // The found point's pixels follow the stage; drawn in a 1-px pen.
+        Calibrate->StagePointToImage(Measure.PickedPoint);
+        LiveImage->Canvas()->Pen.Width = 1;
+        DrawPickCross(Measure.PickedPoint);
+        break;
+    case 20:
+    case 21:
+    case 23:
+    case 24: {
+        overlay::SetDrawPen(LiveImage->Canvas(), 1, clRed);
+        const std::size_t count = Measure.PickedPoints.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            TImgPoint point = Measure.PickedPoints[i];
+            Calibrate->StagePointToImage(point);
+            DrawPickCross(point);
+        }
+        if (Measure.ToolCode == 20) DrawImgLine(1, Measure.WorkLine);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TMeasureUI::DrawCalibrationMarks() {
+    if (!Calibrate) return;
+    if (Calibrate->bRCalibrating && !Measure.Circles.empty())
+        DrawMarkerCross(10, clRed, Measure.Circles.front().Center);
+    if (Calibrate->bLenCenterCalibrating && !Measure.Circles.empty())
+        DrawMarkerCross(10, clRed, Measure.Circles.front().Center);
+    // Only a calibrated lens centre is shown: drawing never makes a failed calibration valid.
+    if (ShowLensCentre && Calibrate->bLenCenter) {
+        DrawMarkerCross(10, clYellow, Calibrate->LenCenter);
+        for (std::size_t i = 0; i < 4 && i < Calibrate->LenCenterPoints.size(); ++i)
+            DrawMarkerCross(3, clRed, Calibrate->LenCenterPoints[i]);
+    }
 }
 
 namespace {

@@ -247,3 +247,78 @@ TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, CalibrationMarksAndLockPoints) {
+    TImgCircle found;
+    found.Center = Pixel(100, 100);
+    ui.Measure.Circles = {found};
+    calibration.bRCalibrating = true;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 109, 100), clRed);
+    calibration.bRCalibrating = false;
+
+    // A found lens centre shows in yellow every frame; after a failed calibration, none, and the
+    // drawing leaves the calibration's flag as it is.
+    calibration.LenCenter = Pixel(200, 150);
+    ui.ShowLensCentre = true;
+    calibration.bLenCenter = true;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 209, 150), clYellow);
+    calibration.bLenCenter = false;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+    EXPECT_FALSE(calibration.bLenCenter);
+
+    // Lock points: one red pixel each, following the stage; none with the lock off.
+    ui.ImageToolMode = true;
+    ui.Measure.BinariseOn = true;
+    ui.Measure.ToolCode = 7;
+    ui.Measure.LockOn = ui.Measure.LockCollecting = true;
+    ui.Measure.LockPoints = {AtPixel(30, 40), AtPixel(50.6, 60)};
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 30, 40), clRed);
+    EXPECT_EQ(PixelAt(live, 51, 60), clRed);
+    EXPECT_EQ(CountColoured(live, clRed), 2);
+    ui.Measure.LockOn = false;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clRed), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
+    ui.ImageToolMode = true;
+    ui.Measure.PickToolOn = true;
+    ui.MousePoint.RealX = 1e6;
+    ui.Measure.PickedPoints = {AtPixel(50, 50), AtPixel(100, 50), AtPixel(150, 80)};
+    for (int code : {21, 23, 24}) {
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.Measure.ToolCode = static_cast<std::int8_t>(code);
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clYellow), 3 * 19) << code;
+    }
+    // Code 20 without points: the working line alone.
+    ui.Measure.PickedPoints.clear();
+    ui.Measure.WorkLine.StartPoint = AtPixel(20, 200);
+    ui.Measure.WorkLine.EndPoint = AtPixel(300, 200);
+    ui.Measure.ToolCode = 20;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 100, 200), clBlue);
+    // Code 19: the found point's pixels refreshed from its stage position.
+    ui.Measure.PickedPoint = AtPixel(60, 70);
+    ui.Measure.ToolCode = 19;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_NEAR(ui.Measure.PickedPoint.PixelX, 60, 1e-9);
+    EXPECT_EQ(PixelAt(live, 64, 70), clYellow);
+}
+
+} // namespace
