@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
+#include "mykz.h"
 #include "screencursor.h"
 #include "shiftstate.h"
 
@@ -19,6 +20,18 @@
 
 class KzImageBW8;
 class KzImageC24;
+class TArc;
+class TBSpline;
+class TCalibrate;
+class TCircle;
+class TCrossAxis;
+class TElement;
+class TEllipse;
+class TLine;
+class TPoint2D;
+class TPoint2DCollect;
+class TRectangle;
+class TRegressionLine;
 class TCombineImageElement;
 class TCounterCard;
 class TGeometricSet;
@@ -187,6 +200,82 @@ public:
     // Step A of every finished measurement: the record becomes an element of the measuring set
     // and its index enters LiveElements, only when the set took it.
     bool AddElement(TImageElement& record);
+
+
+    // ==== Live overlay (app/overlay, app/recall: overlaymeasureui.cpp) ====
+    // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
+    std::int32_t HandleMode = 0;
+    TMyKz TemplateTool;
+    // The stage position of the previous live frame: a change refills LiveElements.
+    TImgPoint LastFramePosition;
+
+    // One live frame after the camera picture has arrived: LiveElements refilled when the stage
+    // moved, the position stored in the calibration, the colour frame shown, the cross axis drawn
+    // at the lens centre, then DrawActiveMeasurement. The caller repaints the live image.
+    void DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
+                       bool usePickedColour);
+    void DrawActiveMeasurement(TColor pickedColour, bool usePickedColour);
+    bool IsElementVisible(TElement* element) const;
+
+    void DrawPickCross(TImgPoint point);
+    void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);
+    void DrawImgPoint(std::uint8_t width, TImgPoint point);
+    void DrawCoordinateLabel(TImgPoint& point);
+    void DrawDragRectangle(TImage* image);
+    void DrawPointGroup(TImgPointGroup& group, TColor colour, TImage* image, std::uint8_t width);
+    void DrawPointGroupRed(TImgPointGroup& group, std::uint8_t width);
+    bool IsPointInImage(TImgPoint& point) const;
+    void SetDrawPen(TImage* image, std::uint8_t width, TColor colour);
+
+    // Elements as image records in stage millimetres (Inch display: times 25.4).
+    TImgPoint ProjectPoint2D(const TPoint2D* point) const;
+    TImgLine ProjectLine(const TLine* line) const;
+    TImgLine ProjectRegressionLine(const TRegressionLine* line) const;
+    TImgCircle ProjectCircle(const TCircle* circle) const;
+    TImgRect ProjectRectangle(const TRectangle* rectangle) const;
+    TImgArc ProjectArc(const TArc* arc) const;
+    TImgEllipse ProjectEllipse(const TEllipse* ellipse) const;
+    TImgBSpline ProjectBSpline(const TBSpline* spline) const;
+    TImgPointGroup ProjectPoint2DCollect(const TPoint2DCollect* collection);
+
+    // Snaps to a record's characteristic points within SnapDistance pixels taken as a stage
+    // length by the calibration at each call, and the plane geometry they share.
+    bool SnapToLine(const TImgPoint& probe, TImgLine line, TImgPoint& out) const;
+    bool SnapToArc(const TImgPoint& probe, const TImgArc& arc, TImgPoint& out) const;
+    bool SnapToCircle(const TImgPoint& probe, const TImgCircle& circle, TImgPoint& out) const;
+    bool SnapToEllipse(const TImgPoint& probe, TImgEllipse ellipse, TImgPoint& out) const;
+    // The snap distance in stage millimetres; 0 without a calibration.
+    double SnapLength() const;
+    static double PointDistance(const TImgPoint& a, const TImgPoint& b);
+    static bool WeightedPoint(TImgPoint& out, const TImgPoint& p1, const TImgPoint& p2, double a, double b);
+    static bool NormalSegment(const TImgPoint& p, const TImgLine& line, TImgLine& out, double d);
+
+    // Each kind's plain form on the live image (own colours, hover mark, labels, dimensions) and
+    // its On form in one colour and width on any image; records by value.
+    void DrawLineArrowHeads(TImage* image, TImgLine& line, int size);
+    void DrawRadiusArrowHeads(TImage* image, TImgLine& line, int size);
+    void DrawImgLine(std::uint8_t width, TImgLine line);
+    void DrawImgLineOn(TColor colour, TImage* image, TImgLine line, std::uint8_t width);
+    void DrawImgRect(std::uint8_t width, TImgRect rect);
+    void DrawImgRectOn(TColor colour, TImage* image, TImgRect rect, std::uint8_t width);
+    void DrawImgBSpline(std::uint8_t width, TImgBSpline spline);
+    void DrawImgBSplineOn(TColor colour, TImage* image, TImgBSpline spline, std::uint8_t width);
+    void DrawImgCircle(std::uint8_t width, TImgCircle circle);
+    void DrawImgCircleOn(TColor colour, TImage* image, TImgCircle circle, std::uint8_t width);
+    void DrawImgArc(std::uint8_t width, TImgArc arc);
+    void DrawImgArcOn(TColor colour, TImage* image, TImgArc arc, std::uint8_t width);
+    void DrawImgEllipse(std::uint8_t width, TImgEllipse ellipse);
+    void DrawImgEllipseOn(TColor colour, TImage* image, TImgEllipse ellipse, std::uint8_t width);
+    // The rectangle and object tools' layer (lock points, drag outline, the code-9 circle) and the
+    // calibration marks, drawn every frame in every mode.
+    void DrawObjectToolLayer();
+    // The edge-picking tools' points (codes 19 to 24) and the working line of code 20.
+    void DrawPickToolLayer();
+    void DrawCalibrationMarks();
+    // Every element LiveElements names on the live image (plain form, 5 px when it is the picked
+    // colour's) and into the pick image in the colour of its index.
+    void DrawElementLayer(TColor pickedColour, bool usePickedColour);
+    // ==== end of live overlay ====
 
 private:
     // The stage position: X, Y, Z read from the stage, each rounded to single precision; the

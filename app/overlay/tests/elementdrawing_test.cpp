@@ -1,0 +1,290 @@
+#include "elementdrawing.h"
+#include "overlaytesting.h"
+
+#include "kdmessage.h"
+#include "recordingcanvas.h"
+
+using namespace overlay;
+using namespace overlaytest;
+
+namespace {
+
+class ElementDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageTable().NumberFormat = "0.000";
+        view.LiveImage = &live;
+        view.Calibrate = &calibration;
+        view.SnapLength = 0.1;
+        view.MousePoint.RealX = 1e6; // far from everything
+    }
+
+    TCalibrate calibration = HundredPixelsPerMillimetre();
+    TImage live{640, 480};
+    TElementView view;
+    TRecordingCanvas canvas{640, 480};
+
+    static TImgCircle CircleAt(double x, double y, double radius) {
+        TImgCircle c;
+        c.Center = AtPixel(x, y);
+        c.Radius = radius;
+        return c;
+    }
+};
+
+TEST_F(ElementDrawingTest, CircleOutlineStepsAlongTheCurveStep) {
+    struct Case {
+        double radius, stepPixels;
+        std::size_t segments; // outline segments, the two centre strokes excluded
+    };
+    // R 1 mm, step 20 px = 0.2 mm: N = 31.4, vertices 1 to 31 and the closing segment. A radius
+    // equal to the step still shows: N = 6.28 gives 7. A step below the settings' 10 px is taken
+    // as 10 (N = 62.8), one above 200 px as 200 (N = 3.14).
+    for (const Case& c : {Case{1, 20, 32}, Case{0.2, 20, 7}, Case{1, 1e-5, 63}, Case{1, 1000, 4}}) {
+        SCOPED_TRACE(c.radius);
+        canvas.ClearCalls();
+        view.CurveStepPixels = c.stepPixels;
+        DrawImgCircleOn(view, clBlue, &canvas, CircleAt(320, 240, c.radius), 1);
+        ASSERT_EQ(canvas.CallsOf("LineTo").size(), c.segments + 2);
+        EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args,
+                  (std::vector<int>{320 + static_cast<int>(100 * c.radius), 240}));
+    }
+    canvas.ClearCalls();
+    DrawImgCircleOn(view, clBlue, &canvas, CircleAt(320, 240, 0), 1);
+    EXPECT_TRUE(canvas.Calls().empty());
+}
+
+TEST_F(ElementDrawingTest, PixelModeCircleIgnoresTheCalibration) {
+    calibration.bRCalibrating = true;
+    TImgCircle circle;
+    circle.Center = Pixel(100, 100);
+    circle.PixelRadius = 50;
+    circle.Radius = 123;
+    DrawImgCircleOn(view, clBlue, &canvas, circle, 1);
+    const auto lines = canvas.CallsOf("LineTo");
+    ASSERT_EQ(lines.size(), 302u);
+    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{150, 100}));
+    EXPECT_EQ(lines[74].Args, (std::vector<int>{100, 150}));
+    EXPECT_EQ(lines[149].Args, (std::vector<int>{50, 100}));
+    EXPECT_EQ(lines[224].Args, (std::vector<int>{100, 50}));
+    EXPECT_EQ(lines[299].Args, (std::vector<int>{150, 100}));
+}
+
+TEST_F(ElementDrawingTest, PlainCircleShowsItsRadiusDimension) {
+    TImgCircle circle = CircleAt(320, 240, 1);
+    circle.Marked = true;
+    const TImgCircle copy = circle;
+    DrawImgCircle(view, 1, circle);
+    EXPECT_EQ(PixelAt(live, 420, 240), clGreen); // outline
+    EXPECT_EQ(PixelAt(live, 317, 240), clRed);   // centre cross
+    EXPECT_EQ(PixelAt(live, 360, 200), clGreen); // the radius towards 45 degrees
+    EXPECT_EQ(live.Canvas()->Font.Orientation, 450);
+    EXPECT_EQ(live.Canvas()->Pen.Width, 1);
+    EXPECT_EQ(circle.Center.PixelX, copy.Center.PixelX);
+
+    // The mouse on the centre: a hover cross, the rest at width 1 even when 5 was asked.
+    view.MousePoint = circle.Center;
+    TImage hovered(640, 480);
+    view.LiveImage = &hovered;
+    circle.Marked = false;
+    DrawImgCircle(view, 5, circle);
+    EXPECT_EQ(hovered.Canvas()->Pen.Width, 1);
+}
+
+TEST_F(ElementDrawingTest, DimensionTextsAndFonts) {
+    EXPECT_EQ(DimensionText("R=", 2.5, false), "R=2.500mm");
+    EXPECT_EQ(DimensionText("R=", 25.4, true), "R=1.000in");
+    EXPECT_EQ(DimensionText("D=", 25.4, false), "D=25.400mm");
+    EXPECT_EQ(DimensionText("D=", 25.4, true), "D=1.000in");
+    const TFont font = DimensionFont(900);
+    EXPECT_EQ(font.Name, "Tahoma");
+    EXPECT_EQ(font.Height, 20);
+    EXPECT_EQ(font.Orientation, 900);
+
+    TImgLine line;
+    line.EndPoint.RealY = 0.1;
+    line.Length = 0.1;
+    line.Marked = true;
+    DrawImgLine(view, 1, line);
+    EXPECT_EQ(live.Canvas()->Font.Orientation, 900);
+    line.EndPoint = AtPixel(10, 0);
+    DrawImgLine(view, 1, line);
+    EXPECT_EQ(live.Canvas()->Font.Orientation, 0);
+}
+
+TEST_F(ElementDrawingTest, ArrowHeadsAtBothEndsOfALengthDimension) {
+    TImage wide(1100, 100);
+    TOverlayView v{&wide, &calibration};
+    TImgLine line;
+    line.StartPoint.RealY = -0.5;
+    line.EndPoint.RealX = 10;
+    line.EndPoint.RealY = -0.5;
+    line.Length = 10;
+    wide.Canvas()->Pen.Width = 1;
+    DrawLineArrowHeads(v, line, 5);
+    EXPECT_EQ(line.EndPoint.PixelX, 1000);
+    // Bases 5 px in from each end, 5 px either side, the shaft between them.
+    for (int y = 46; y < 55; ++y)
+        EXPECT_EQ(PixelAt(wide, 5, y), clGreen) << y;
+    for (int y = 46; y < 55; ++y)
+        EXPECT_EQ(PixelAt(wide, 995, y), clGreen) << y;
+    for (int x = 5; x < 995; ++x)
+        ASSERT_EQ(PixelAt(wide, x, 50), clGreen) << x;
+    EXPECT_EQ(PixelAt(wide, 500, 45), clWhite);
+
+    TImage zero(100, 100);
+    TImgLine dot;
+    dot.Marked = true;
+    TElementView zv = view;
+    zv.LiveImage = &zero;
+    DrawImgLine(zv, 1, dot);
+    EXPECT_EQ(CountColoured(zero, clGreen), 0);
+    EXPECT_EQ(DimensionText("D=", dot.Length, false), "D=0.000mm");
+}
+
+TEST_F(ElementDrawingTest, RectangleOutlineTruncatesAndCrossesRound) {
+    TImgRect rect;
+    rect.Corners = {AtPixel(10.9, 20.9), AtPixel(50, 20), AtPixel(50, 60), AtPixel(-0.6, 60)};
+    DrawImgRectOn(&calibration, clBlue, &canvas, rect, 1);
+    const auto moves = canvas.CallsOf("MoveTo");
+    const auto lines = canvas.CallsOf("LineTo");
+    ASSERT_EQ(lines.size(), 8u + 4);
+    EXPECT_EQ(moves[0].Args, (std::vector<int>{8, 21})); // the first corner's cross, rounded
+    EXPECT_EQ(lines[0].Args, (std::vector<int>{14, 21}));
+    EXPECT_EQ(moves[1].Args, (std::vector<int>{11, 18}));
+    EXPECT_EQ(moves[8].Args, (std::vector<int>{10, 20})); // the outline, truncated
+    EXPECT_EQ(lines[10].Args, (std::vector<int>{0, 60}));
+    EXPECT_EQ(lines[11].Args, (std::vector<int>{10, 20}));
+}
+
+TEST_F(ElementDrawingTest, SplineIsAnOpenPolylineThroughItsCurvePoints) {
+    TImgBSpline spline;
+    DrawImgBSplineOn(&calibration, clBlue, &canvas, spline, 1);
+    EXPECT_TRUE(canvas.CallsOf("LineTo").empty());
+    spline.CurvePoints = {AtPixel(10.9, -0.6)};
+    DrawImgBSplineOn(&calibration, clBlue, &canvas, spline, 1);
+    ASSERT_EQ(canvas.CallsOf("LineTo").size(), 1u);
+    EXPECT_EQ(canvas.CallsOf("LineTo")[0].Args, (std::vector<int>{10, 0}));
+    canvas.ClearCalls();
+    spline.CurvePoints = {AtPixel(10, 10), AtPixel(20, 10), AtPixel(20, 30)};
+    DrawImgBSplineOn(&calibration, clBlue, &canvas, spline, 1);
+    const auto lines = canvas.CallsOf("LineTo");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].Args, (std::vector<int>{20, 30}));
+    EXPECT_EQ(lines[2].Pen.Color, clBlue);
+
+    DrawImgBSpline(view, 1, spline);
+    EXPECT_EQ(PixelAt(live, 15, 10), clAqua);
+    EXPECT_EQ(PixelAt(live, 15, 20), clWhite); // open: no closing segment
+}
+
+} // namespace
+
+namespace {
+
+TImgArc ArcAbout(double x, double y, double radius, double from, double to) {
+    TImgArc arc;
+    arc.Center = AtPixel(x, y);
+    arc.Radius = radius;
+    arc.FirstPointAngle = from;
+    arc.SecondPointAngle = to;
+    arc.ArcAngle = to - from;
+    return arc;
+}
+
+TEST_F(ElementDrawingTest, ArcVerticesEveryStepThenItsEnd) {
+    // R 1 mm, step 50 px = 0.5 rad: vertices at 0.5, 1.0, 1.5, 2.0 rad, then the end at 120 deg.
+    view.CurveStepPixels = 50;
+    DrawImgArcOn(view, clBlue, &canvas, ArcAbout(320, 240, 1, 0, 120), 1);
+    const auto lines = canvas.CallsOf("LineTo");
+    ASSERT_GE(lines.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        const double t = 0.5 * (i + 1);
+        EXPECT_EQ(lines[i].Args, (std::vector<int>{static_cast<int>(320 + 100 * std::cos(t) + 0.5),
+                                                   static_cast<int>(240 - 100 * std::sin(t) + 0.5)}))
+            << t;
+    }
+    EXPECT_EQ(lines[4].Args, (std::vector<int>{270, 153})); // 120 degrees: (-50, 86.6) px
+
+    // A sweep within one step: the single segment from start to end.
+    canvas.ClearCalls();
+    DrawImgArcOn(view, clBlue, &canvas, ArcAbout(320, 240, 1, 0, 20), 1);
+    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{420, 240}));
+    EXPECT_EQ(canvas.CallsOf("LineTo")[0].Args, (std::vector<int>{414, 206}));
+}
+
+TEST_F(ElementDrawingTest, ArcLeavingTheImageNeverJoinsAcrossIt) {
+    // About pixel (100, 240), radius 200 px, 90 to 270 degrees: most of it lies left of the image.
+    TImgArc arc = ArcAbout(100, 240, 2, 90, 270);
+    TImage pick(640, 480);
+    DrawImgArcOn(view, clBlue, pick.Canvas(), arc, 10);
+    EXPECT_EQ(PixelAt(pick, 10, 240), clWhite); // no chord down the left edge
+    DrawImgArcOn(view, clBlue, &canvas, arc, 1);
+    const auto moves = canvas.CallsOf("MoveTo");
+    const auto lines = canvas.CallsOf("LineTo");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double dx = lines[i].Args[0] - moves[i].Args[0], dy = lines[i].Args[1] - moves[i].Args[1];
+        EXPECT_LE(std::hypot(dx, dy), 21.0) << i;
+    }
+}
+
+TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
+    EXPECT_EQ(ArcAngleText(90), "90.000''");
+    TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
+    arc.Marked = true;
+    DrawImgArc(view, 1, arc);
+    EXPECT_EQ(live.Canvas()->Font.Orientation, -450);
+    arc = ArcAbout(320, 240, 1, 30, 60);
+    arc.Marked = true;
+    TImage other(640, 480);
+    TElementView v = view;
+    v.LiveImage = &other;
+    DrawImgArc(v, 1, arc);
+    EXPECT_EQ(other.Canvas()->Font.Orientation, -450);
+    EXPECT_EQ(PixelAt(other, 320, 240), clRed);
+}
+
+} // namespace
+
+namespace {
+
+TImgEllipse EllipseAbout(double x, double y, double ma, double mb) {
+    TImgEllipse e;
+    e.Center = AtPixel(x, y);
+    e.FitCenter = e.Center;
+    e.MA = ma;
+    e.MB = mb;
+    for (int i = 0; i < 4; ++i)
+        e.AxisPoints[i] = e.Center;
+    e.AxisPoints[0].RealX += ma;
+    e.AxisPoints[1].RealX -= ma;
+    e.AxisPoints[2].RealY += mb;
+    e.AxisPoints[3].RealY -= mb;
+    return e;
+}
+
+TEST_F(ElementDrawingTest, EllipseOutlineAndItsDegenerateForms) {
+    // MA 1 mm, step 20 px: N = 31.4, 31 vertices and the closing segment, then the centre cross.
+    DrawImgEllipseOn(view, clBlue, &canvas, EllipseAbout(320, 240, 1, 0.5), 1);
+    EXPECT_EQ(canvas.CallsOf("LineTo").size(), 32u + 2);
+    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{420, 240}));
+
+    // MA 0: the On form draws nothing, the plain form only the axis ends.
+    canvas.ClearCalls();
+    const TImgEllipse flat = EllipseAbout(320, 240, 0, 0.5);
+    DrawImgEllipseOn(view, clBlue, &canvas, flat, 1);
+    EXPECT_TRUE(canvas.Calls().empty());
+    DrawImgEllipse(view, 1, flat);
+    EXPECT_EQ(CountColoured(live, clRed), 4 * 11 - 2 * 11 + 11);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+}
+
+TEST_F(ElementDrawingTest, EllipseAboutTheEdgeDrawsNoChordAcrossTheImage) {
+    // Semi-axes 300 px about pixel (0, 240): half of it lies left of the image.
+    TImage pick(640, 480);
+    DrawImgEllipseOn(view, clBlue, pick.Canvas(), EllipseAbout(0, 240, 3, 3), 10);
+    EXPECT_EQ(PixelAt(pick, 192, 240), clWhite);
+    EXPECT_EQ(PixelAt(pick, 300, 240), clBlue);
+}
+
+} // namespace

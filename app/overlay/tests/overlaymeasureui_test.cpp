@@ -1,0 +1,324 @@
+#include "measureui.h"
+#include "overlaytesting.h"
+
+#include "geometricset.h"
+#include "point2d.h"
+
+#include <memory>
+
+using namespace overlaytest;
+
+namespace {
+
+class OverlayFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui.LiveImage = &live;
+        ui.PlotImage = &plot;
+        ui.Calibrate = &calibration;
+        ui.TemplateTool.image = &live;
+        plot.Canvas()->SetPixel(5, 5, 7);
+    }
+
+    TCalibrate calibration = HundredPixelsPerMillimetre();
+    TImage live{320, 240};
+    TImage plot{320, 240};
+    TMeasureUI ui;
+};
+
+TEST_F(OverlayFrameTest, StageMarkersOnlyInStageModeForTheSixTools) {
+    ui.StagePoints = {AtPixel(20, 30), AtPixel(40, 50), AtPixel(60, 70)};
+    struct Case {
+        bool image, stage;
+        int mode;
+        int red;
+    };
+    for (const Case& c : {Case{false, true, 17, 33}, Case{false, true, 5, 0}, Case{true, true, 17, 0},
+                          Case{false, false, 0, 0}, Case{false, true, 0, 33}}) {
+        SCOPED_TRACE(c.mode);
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.ImageToolMode = c.image;
+        ui.StagePointMode = c.stage;
+        ui.StageMeasureMode = static_cast<std::uint16_t>(c.mode);
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clRed), c.red);
+    }
+}
+
+TEST_F(OverlayFrameTest, TemplateToolByHandleModeInImageModeOnly) {
+    ui.ImageToolMode = true;
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.HandleMode = mode;
+        ui.TemplateTool.drawnAs = 0;
+        ui.DrawActiveMeasurement(clWhite, false);
+        const bool drawn = CountColoured(live, clWhite) != 320 * 240;
+        EXPECT_EQ(drawn, mode == 1 || mode == 2);
+        if (mode == 1 || mode == 2) {
+            EXPECT_EQ(ui.TemplateTool.drawnAs, mode == 2 ? 1 : 2);
+        }
+    }
+}
+
+TEST_F(OverlayFrameTest, PickImageIsClearedOnlyWhileTheElementLayerIsOn) {
+    ui.PlotRealObject = false;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 5, 5), 7u);
+    ui.PlotRealObject = true;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(plot, clWhite), 320 * 240);
+}
+
+TEST_F(OverlayFrameTest, FrameRefillsTheLiveListOnlyWhenTheStageMoved) {
+    TGeometricSet set;
+    for (int i = 0; i < 3; ++i)
+        set.Elements.push_back(std::make_unique<TPoint2D>());
+    ui.GeometricSet = &set;
+    ui.LiveElements = {7};
+    ui.DrawLiveFrame(TImgPoint{}, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{7}); // first frame at (0, 0): still
+    TImgPoint moved;
+    moved.RealX = 0.5;
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(calibration.StagePoint.RealX, 0.5);
+    ui.LiveElements.push_back(9);
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements.size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, SnapsUseTenPixelsThroughTheCalibration) {
+    // 100 pixels per millimetre: the snap distance is 0.1 mm, strictly.
+    EXPECT_NEAR(ui.SnapLength(), 0.1, 1e-12);
+    TImgLine line;
+    line.EndPoint.RealX = 10;
+    TImgPoint out;
+    out.RealX = 42;
+    TImgPoint probe;
+    probe.RealY = 0.099;
+    EXPECT_TRUE(ui.SnapToLine(probe, line, out));
+    EXPECT_EQ(out.RealX, 0);
+    out.RealX = 42;
+    probe.RealY = 0.1;
+    EXPECT_FALSE(ui.SnapToLine(probe, line, out));
+    EXPECT_EQ(out.RealX, 42);
+
+    // A wider pixel doubles the snap distance.
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) *= 2;
+    EXPECT_TRUE(ui.SnapToLine(probe, line, out));
+    TImgCircle circle;
+    circle.Center.RealX = 5;
+    probe.RealX = 5.15;
+    probe.RealY = 0;
+    EXPECT_TRUE(ui.SnapToCircle(probe, circle, out));
+    EXPECT_EQ(out.RealX, 5);
+    ui.Calibrate = nullptr;
+    EXPECT_FALSE(ui.SnapToCircle(probe, circle, out));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, PlainFormsFollowTheMouseAndTheUnitOfTheObject) {
+    // The mouse on the circle's centre marks it and thins the rest; the record stays as it was.
+    TImgCircle circle;
+    circle.Center = AtPixel(160, 120);
+    circle.Radius = 0.5;
+    ui.MousePoint = circle.Center;
+    ui.DrawImgCircle(5, circle);
+    EXPECT_EQ(live.Canvas()->Pen.Width, 1);
+    EXPECT_EQ(PixelAt(live, 210, 120), clGreen);
+    EXPECT_EQ(circle.Center.PixelX, 0);
+    // On form on the pick image, in the given colour.
+    ui.DrawImgCircleOn(3, &plot, circle, 10);
+    EXPECT_EQ(PixelAt(plot, 210, 120), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
+    ui.DrawImgPoint(3, AtPixel(10, 10));
+    ui.DrawPickCross(Pixel(100, 100));
+    // Yellow, half size 5, three pixels wide.
+    for (int y = 99; y <= 101; ++y)
+        EXPECT_EQ(PixelAt(live, 104, y), clYellow) << y;
+    EXPECT_EQ(PixelAt(live, 100, 108), clWhite);
+}
+
+} // namespace
+
+#include "circle.h"
+#include "line.h"
+
+namespace {
+
+class ElementLayerTest : public OverlayFrameTest {
+protected:
+    void SetUp() override {
+        OverlayFrameTest::SetUp();
+        ui.GeometricSet = &set;
+        ui.MousePoint.RealX = 1e6;
+    }
+    void AddLine(double x1, double y1, double x2, double y2) {
+        auto line = std::make_unique<TLine>();
+        line->StartPoint.GlobalX = x1 / 100;
+        line->StartPoint.GlobalY = -y1 / 100;
+        line->EndPoint.GlobalX = x2 / 100;
+        line->EndPoint.GlobalY = -y2 / 100;
+        line->Length = std::hypot(x2 - x1, y2 - y1) / 100;
+        set.Elements.push_back(std::move(line));
+    }
+    void AddCircle(double x, double y, double radiusPixels) {
+        auto circle = std::make_unique<TCircle>();
+        circle->Center.GlobalX = x / 100;
+        circle->Center.GlobalY = -y / 100;
+        circle->Radius = radiusPixels / 100;
+        set.Elements.push_back(std::move(circle));
+    }
+    TGeometricSet set;
+};
+
+TEST_F(ElementLayerTest, PickImageNamesEachElementByItsIndex) {
+    AddLine(20, 200, 300, 200);
+    AddCircle(160, 100, 40);
+    ui.LiveElements = {0, 1, 7};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 100, 200), 0u);
+    EXPECT_EQ(PixelAt(plot, 200, 100), 1u);
+    EXPECT_EQ(PixelAt(plot, 160, 160), clWhite);
+    EXPECT_EQ(PixelAt(plot, 0, 0), clWhite);
+    EXPECT_EQ(PixelAt(live, 100, 200), clBlue);
+
+    // Overlap: a later entry holds the shared pixels.
+    AddLine(160, 20, 160, 180);
+    ui.LiveElements = {2, 1};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 160, 60), 1u);
+    EXPECT_EQ(PixelAt(plot, 160, 30), 2u);
+}
+
+TEST_F(ElementLayerTest, AnOversizedCircleIsLeftOutAlone) {
+    AddCircle(160, 100, 10000.01 * 1.0);
+    AddLine(20, 200, 300, 200);
+    AddCircle(160, 100, 40);
+    ui.LiveElements = {0, 1, 2};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(plot, 100, 200), 1u);
+    EXPECT_EQ(PixelAt(plot, 200, 100), 2u);
+}
+
+TEST_F(ElementLayerTest, ThePickedElementIsDrawnWide) {
+    AddLine(20, 200, 300, 200);
+    ui.LiveElements = {0};
+    ui.DrawActiveMeasurement(0, true);
+    EXPECT_EQ(PixelAt(live, 100, 202), clBlue);
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, true);
+    EXPECT_EQ(PixelAt(live, 100, 202), clWhite);
+}
+
+} // namespace
+
+#include "ellipse.h"
+
+namespace {
+
+TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
+    // Semi-axes of 12,500 mm at 0.005 mm per pixel: 2.5e6 px, equal, so no focal distance.
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) /= 2;
+    auto ellipse = std::make_unique<TEllipse>();
+    ellipse->MA = ellipse->MB = 12500;
+    set.Elements.push_back(std::move(ellipse));
+    AddLine(10, 50, 150, 50); // at 200 px/mm: (20, 100) to (300, 100)
+    ui.LiveElements = {0, 1};
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+    EXPECT_EQ(PixelAt(plot, 50, 100), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, CalibrationMarksAndLockPoints) {
+    TImgCircle found;
+    found.Center = Pixel(100, 100);
+    ui.Measure.Circles = {found};
+    calibration.bRCalibrating = true;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 109, 100), clRed);
+    calibration.bRCalibrating = false;
+
+    // A found lens centre shows in yellow every frame; after a failed calibration, none, and the
+    // drawing leaves the calibration's flag as it is.
+    calibration.LenCenter = Pixel(200, 150);
+    ui.ShowLensCentre = true;
+    calibration.bLenCenter = true;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 209, 150), clYellow);
+    calibration.bLenCenter = false;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clYellow), 0);
+    EXPECT_FALSE(calibration.bLenCenter);
+
+    // Lock points: one red pixel each, following the stage; none with the lock off.
+    ui.ImageToolMode = true;
+    ui.Measure.BinariseOn = true;
+    ui.Measure.ToolCode = 7;
+    ui.Measure.LockOn = ui.Measure.LockCollecting = true;
+    ui.Measure.LockPoints = {AtPixel(30, 40), AtPixel(50.6, 60)};
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 30, 40), clRed);
+    EXPECT_EQ(PixelAt(live, 51, 60), clRed);
+    EXPECT_EQ(CountColoured(live, clRed), 2);
+    ui.Measure.LockOn = false;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clRed), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
+    ui.ImageToolMode = true;
+    ui.Measure.PickToolOn = true;
+    ui.MousePoint.RealX = 1e6;
+    ui.Measure.PickedPoints = {AtPixel(50, 50), AtPixel(100, 50), AtPixel(150, 80)};
+    for (int code : {21, 23, 24}) {
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.Measure.ToolCode = static_cast<std::int8_t>(code);
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clYellow), 3 * 19) << code;
+    }
+    // Code 20 without points: the working line alone.
+    ui.Measure.PickedPoints.clear();
+    ui.Measure.WorkLine.StartPoint = AtPixel(20, 200);
+    ui.Measure.WorkLine.EndPoint = AtPixel(300, 200);
+    ui.Measure.ToolCode = 20;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 100, 200), clBlue);
+    // Code 19: the found point's pixels refreshed from its stage position.
+    ui.Measure.PickedPoint = AtPixel(60, 70);
+    ui.Measure.ToolCode = 19;
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_NEAR(ui.Measure.PickedPoint.PixelX, 60, 1e-9);
+    EXPECT_EQ(PixelAt(live, 64, 70), clYellow);
+}
+
+} // namespace
