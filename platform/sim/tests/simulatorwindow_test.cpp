@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,22 @@ namespace {
 void Key(QWidget* w, QEvent::Type type, int key) {
     QKeyEvent event(type, key, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
+}
+
+// A pseudo-terminal may hand over a written frame in pieces: read until n bytes arrived or a
+// second passed.
+ssize_t ReadBytes(int fd, std::uint8_t* into, std::size_t n) {
+    std::size_t got = 0;
+    for (int waits = 0; got < n && waits < 100; ++waits) {
+        const ssize_t r = ::read(fd, into + got, n - got);
+        if (r > 0) {
+            got += static_cast<std::size_t>(r);
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 10);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 void Mouse(QWidget* w, QEvent::Type type, QPointF at) {
@@ -97,7 +114,7 @@ TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
     clock->Advance(10);
     boxes.Pump();
     std::uint8_t frame[8];
-    ASSERT_EQ(::read(fd, frame, sizeof frame), 8);
+    ASSERT_EQ(ReadBytes(fd, frame, sizeof frame), 8);
     EXPECT_EQ(frame[1], 255);
     EXPECT_EQ(frame[2], 255);
     Mouse(pad, QEvent::MouseButtonRelease, QPointF(pad->width(), 0));
