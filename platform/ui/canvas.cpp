@@ -167,6 +167,56 @@ void ForEachLinePixel(int x0, int y0, int x1, int y1, int width, int height, Plo
     }
 }
 
+// Every pixel whose centre lies in the round-capped stroke of width w around the segment.
+// Integer coordinates are pixel centres; a centre on the stroke's top or left border is in,
+// one on its bottom or right border out, so strokes of even width keep their width.
+template <class SpanFn>
+void ForEachStrokeSpan(double x0, double y0, double x1, double y1, double w, long long rowMin,
+                   long long rowMax, SpanFn span) {
+    const double r = w / 2;
+    const double e = 1.0 / 4096; // the sample point sits just below and right of the centre
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    const long long rowFirst = static_cast<long long>(std::ceil(std::min(y0, y1) - r - e));
+    const long long rowLast = static_cast<long long>(std::floor(std::max(y0, y1) + r - e));
+    for (long long row = std::max<long long>(rowFirst, rowMin); row <= std::min<long long>(rowLast, rowMax);
+         ++row) {
+        const double y = static_cast<double>(row) + e;
+        double lo = INFINITY, hi = -INFINITY;
+        auto disc = [&](double cx, double cy) {
+            const double h = r * r - (y - cy) * (y - cy);
+            if (h < 0) return;
+            lo = std::min(lo, cx - std::sqrt(h));
+            hi = std::max(hi, cx + std::sqrt(h));
+        };
+        disc(x0, y0);
+        disc(x1, y1);
+        if (len > 0) {
+            // The band: |n . (q - p0)| <= r and 0 <= d . (q - p0) <= len, for q = (x, y).
+            const double dxu = (x1 - x0) / len, dyu = (y1 - y0) / len;
+            double bandLo = -INFINITY, bandHi = INFINITY;
+            auto clip = [&](double a, double b, double low, double high) {
+                // a * x + b in [low, high]
+                if (a == 0) {
+                    if (b < low || b > high) bandLo = INFINITY;
+                    return;
+                }
+                double u = (low - b) / a, v = (high - b) / a;
+                if (u > v) std::swap(u, v);
+                bandLo = std::max(bandLo, u);
+                bandHi = std::min(bandHi, v);
+            };
+            clip(-dyu, dxu * (y - y0) + dyu * x0, -r, r);
+            clip(dxu, dyu * (y - y0) - dxu * x0, 0, len);
+            if (bandLo <= bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+        }
+        if (lo > hi) continue;
+        span(row, static_cast<long long>(std::ceil(lo - e)), static_cast<long long>(std::floor(hi - e)) + 1);
+    }
+}
+
 // Which pixels of a shape get the pen, the gaps of a styled pen or the brush, inside a box of
 // the image. Every pixel is painted once, so the pen modes combine exactly.
 class Coverage {
@@ -207,53 +257,9 @@ public:
             MarkSpan(y, x0, x1, kind);
     }
 
-    // Every pixel whose centre lies in the round-capped stroke of width w around the segment.
-    // Integer coordinates are pixel centres; a centre on the stroke's top or left border is in,
-    // one on its bottom or right border out, so strokes of even width keep their width.
     void MarkStroke(double x0, double y0, double x1, double y1, double w) {
-        const double r = w / 2;
-        const double e = 1.0 / 4096; // the sample point sits just below and right of the centre
-        const double len = std::hypot(x1 - x0, y1 - y0);
-        const long long rowFirst = static_cast<long long>(std::ceil(std::min(y0, y1) - r - e));
-        const long long rowLast = static_cast<long long>(std::floor(std::max(y0, y1) + r - e));
-        for (long long row = std::max<long long>(rowFirst, top_);
-             row <= std::min<long long>(rowLast, top_ + height_ - 1); ++row) {
-            const double y = static_cast<double>(row) + e;
-            double lo = INFINITY, hi = -INFINITY;
-            auto disc = [&](double cx, double cy) {
-                const double h = r * r - (y - cy) * (y - cy);
-                if (h < 0) return;
-                lo = std::min(lo, cx - std::sqrt(h));
-                hi = std::max(hi, cx + std::sqrt(h));
-            };
-            disc(x0, y0);
-            disc(x1, y1);
-            if (len > 0) {
-                // The band: |n . (q - p0)| <= r and 0 <= d . (q - p0) <= len, for q = (x, y).
-                const double dxu = (x1 - x0) / len, dyu = (y1 - y0) / len;
-                double bandLo = -INFINITY, bandHi = INFINITY;
-                auto clip = [&](double a, double b, double low, double high) {
-                    // a * x + b in [low, high]
-                    if (a == 0) {
-                        if (b < low || b > high) bandLo = INFINITY;
-                        return;
-                    }
-                    double u = (low - b) / a, v = (high - b) / a;
-                    if (u > v) std::swap(u, v);
-                    bandLo = std::max(bandLo, u);
-                    bandHi = std::min(bandHi, v);
-                };
-                clip(-dyu, dxu * (y - y0) + dyu * x0, -r, r);
-                clip(dxu, dyu * (y - y0) - dxu * x0, 0, len);
-                if (bandLo <= bandHi) {
-                    lo = std::min(lo, bandLo);
-                    hi = std::max(hi, bandHi);
-                }
-            }
-            if (lo > hi) continue;
-            MarkSpan(row, static_cast<long long>(std::ceil(lo - e)),
-                     static_cast<long long>(std::floor(hi - e)) + 1, Pen);
-        }
+        ForEachStrokeSpan(x0, y0, x1, y1, w, top_, top_ + height_ - 1,
+                          [&](long long row, long long first, long long end) { MarkSpan(row, first, end, Pen); });
     }
 
     // Paints the marked pixels: pen and brush through the pen mode, gaps in the gap colour when
@@ -370,11 +376,19 @@ void TCanvas::LineTo(int x, int y) {
                          });
         return;
     }
-    const long long reach = PenReach(Pen);
-    Coverage cover(image, std::min(from.x, x) - reach, std::min(from.y, y) - reach,
-                   std::max<long long>(from.x, x) + reach + 1, std::max<long long>(from.y, y) + reach + 1);
-    cover.MarkStroke(from.x, from.y, x, y, Pen.Width);
-    cover.Paint(image, Pen.Mode, Pen.Color, nullptr, nullptr);
+    // One stroke covers each pixel of a row in one span, so it is painted straight from its spans;
+    // no coverage mask is needed to paint each pixel once.
+    const QRgb penRgb = RgbFromColor(Pen.Color);
+    const TPenMode mode = Pen.Mode;
+    const long long width = image.width();
+    ForEachStrokeSpan(from.x, from.y, x, y, Pen.Width, 0, image.height() - 1,
+                      [&](long long row, long long first, long long end) {
+                          first = std::max<long long>(first, 0);
+                          end = std::min(end, width);
+                          QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
+                          for (long long px = first; px < end; ++px)
+                              line[px] = Combine(mode, penRgb, line[px]);
+                      });
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
