@@ -10,9 +10,11 @@
 #include "grid.h"
 #include "image.h"
 #include "imagerecords.h"
+#include "inifile.h"
 #include "kdmessage.h"
 #include "kzimage.h"
 #include "line.h"
+#include "opticalrulertablemanager.h"
 #include "outputflags.h"
 #include "parallelline.h"
 #include "point2d.h"
@@ -22,6 +24,7 @@
 #include "regressionline.h"
 #include "scrollbox.h"
 #include "services.h"
+#include "spcfile.h"
 #include "stringgrid.h"
 #include "tolerance.h"
 #include "treeview.h"
@@ -29,7 +32,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +75,8 @@ fs::path& OwnHome() {
 
 void RemoveScratchFiles() {
     std::error_code ignored;
-    for (const char* name : {"project.kdp", "image.bmp", "copy.bmp"})
+    for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
+                             "table.ocf", "table2.ocf"})
         fs::remove(ScratchFile(name), ignored);
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
 }
@@ -278,12 +284,101 @@ const std::vector<TextFormClass>& TextFormTable() {
     return table;
 }
 
+
+// ---- SPC file
+
+// The list as the SPC file writes it: what a refused file must leave as it was.
+std::string SpcListText(const std::vector<TSpcStatistic>& items) {
+    std::ostringstream out;
+    for (const TSpcStatistic& item : items)
+        item.WriteToStream(out);
+    return std::to_string(items.size()) + "\n" + out.str();
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// ---- INI file
+
+// The sections and keys the text names, as a reader of INI text would guess them, plus a few
+// the text may not hold: everything the entry asks the file about.
+std::vector<std::pair<std::string, std::string>> IniQuestions(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> questions{{"Fuzz", "Value"}, {"", ""}, {"[", "="}};
+    std::string section;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && questions.size() < 64) {
+        const std::size_t open = line.find('['), close = line.find(']');
+        if (open != std::string::npos && close != std::string::npos && open < close) {
+            section = line.substr(open + 1, close - open - 1);
+            continue;
+        }
+        // The section the entry writes is left out: the reader may see it where this guess does not.
+        std::string lower = section;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (const std::size_t eq = line.find('=');
+            eq != std::string::npos && lower.find("tavrofuzz") == std::string::npos)
+            questions.emplace_back(section, line.substr(0, eq));
+    }
+    return questions;
+}
+
+// What the file answers to every question, through every typed reader, with two defaults each:
+// a value read as a number gives the same number whatever the default, a malformed one the default.
+std::string IniAnswers(const tavro::TIniFile& ini, const std::vector<std::pair<std::string, std::string>>& questions) {
+    std::ostringstream answers;
+    answers.precision(17);
+    for (const auto& [section, key] : questions) {
+        const bool exists = ini.ValueExists(section, key);
+        Check(!exists || ini.SectionExists(section), "a key exists only in a section that exists");
+        const std::string text = ini.ReadString(section, key, "\x01");
+        Check(exists || text == "\x01", "a missing key reads as the default");
+        const int i1 = ini.ReadInteger(section, key, 7), i2 = ini.ReadInteger(section, key, -8);
+        Check(i1 == i2 || (i1 == 7 && i2 == -8), "an integer reads the same whatever the default, or is the default");
+        const double f1 = ini.ReadFloat(section, key, 0.5), f2 = ini.ReadFloat(section, key, -2.5);
+        Check((f1 == f2 && std::isfinite(f1)) || (f1 == 0.5 && f2 == -2.5),
+              "a real reads finite and the same whatever the default, or is the default");
+        const bool b1 = ini.ReadBool(section, key, true), b2 = ini.ReadBool(section, key, false);
+        Check(b1 == b2 || (b1 && !b2), "a flag reads the same whatever the default, or is the default");
+        Check(i1 != i2 || b1 == (i1 != 0), "a flag is an integer other than 0");
+        answers << exists << '|' << text << '|' << i1 << '|' << f1 << '|' << b1 << '\n';
+    }
+    return answers.str();
+}
+
+// ---- scale compensation file
+
+std::string TablesText(const TOpticalRulerTableManager& manager) {
+    std::ostringstream out;
+    manager.WriteTables(out);
+    return out.str();
+}
+
+// A manager with tables, flags and switches of its own: what a refused file must leave alone.
+TOpticalRulerTableManager ScaleRig() {
+    TOpticalRulerTableManager manager;
+    manager.Table.TrueValues[0] = {0, 10.002f, 20.001f};
+    manager.Table.Readings[0] = {0, 10, 20};
+    manager.Table.TrueValues[2] = {-5, 5};
+    manager.Table.Readings[2] = {-5.001f, 4.999f};
+    manager.TablePresent = {true, false, true};
+    manager.Active = {true, false, false};
+    manager.Configured = true;
+    return manager;
+}
+
 } // namespace
 
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
         {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
+        {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
     };
     return entries;
 }
@@ -367,6 +462,88 @@ void TextForms(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
     const auto& table = TextFormTable();
     table[data[0] % table.size()].read(Bytes(data + 1, size - 1));
+}
+
+void SpcFile(const std::uint8_t* data, std::size_t size) {
+    const fs::path file = ScratchFile("items.spf"), copy = ScratchFile("items2.spf");
+    WriteFile(file, Bytes(data, size));
+    TSpcStatistic kept;
+    kept.ItemName = "D1";
+    kept.QuantityName = "Q1";
+    kept.SubgroupSize = 3;
+    for (double v : {10.01, 9.98, 10.07, 10.0})
+        kept.AddValue(v);
+    std::vector<TSpcStatistic> items{kept};
+    const std::string before = SpcListText(items);
+    int line = -1;
+    if (!LoadSpfFile(file, items, &line)) {
+        Check(SpcListText(items) == before, "a refused SPC file leaves the list as it was");
+        Check(line >= 1, "a refused SPC file names its line");
+        return;
+    }
+    Check(line == -1, "a good SPC file names no line");
+    Check(static_cast<int>(items.size()) <= SpfMaxItems, "a loaded list keeps to the largest count");
+    Check(SaveSpfFile(copy, items), "a loaded list can be saved");
+    const std::string saved = ReadWholeFile(copy);
+    std::vector<TSpcStatistic> again{kept};
+    Check(LoadSpfFile(copy, again), "a saved SPC file loads");
+    Check(again.size() == items.size(), "a saved SPC file loads the same number of items");
+    Check(SaveSpfFile(copy, again) && ReadWholeFile(copy) == saved, "save, load and save give the same SPC file");
+}
+
+void IniFile(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    const fs::path file = ScratchFile("settings.ini");
+    WriteFile(file, bytes);
+    const auto questions = IniQuestions(bytes);
+    std::string answers;
+    {
+        tavro::TIniFile ini(file);
+        answers = IniAnswers(ini, questions);
+        Check(!ini.Modified(), "reading changes nothing");
+    }
+    Check(ReadWholeFile(file) == bytes, "a file only read is not rewritten");
+
+    // One key written and saved; it reads back, and every other answer stays as it was.
+    const std::string section = "TavroFuzz", key = "Written", value = "a b=c;" + std::to_string(size);
+    if (tavro::TIniFile(file).SectionExists(section)) return; // the file holds the section itself
+    {
+        tavro::TIniFile ini(file);
+        ini.WriteString(section, key, value);
+        Check(ini.WriteFloat(section, "Real", 0.1 + size), "a finite real is written");
+        std::string error;
+        Check(ini.UpdateFile(&error), "a written INI file is saved");
+    }
+    tavro::TIniFile back(file);
+    Check(back.ReadString(section, key, "") == value, "a written key reads back");
+    Check(back.ReadFloat(section, "Real", 0) == 0.1 + size, "a written real reads back exactly");
+    Check(IniAnswers(back, questions) == answers, "writing one key leaves the other keys' values");
+}
+
+void ScaleTable(const std::uint8_t* data, std::size_t size) {
+    const fs::path file = ScratchFile("table.ocf"), copy = ScratchFile("table2.ocf");
+    WriteFile(file, Bytes(data, size));
+    TOpticalRulerTableManager manager = ScaleRig();
+    const std::string before = TablesText(manager);
+    const auto present = manager.TablePresent;
+    if (!manager.LoadFromFile(file)) {
+        Check(TablesText(manager) == before && manager.TablePresent == present,
+              "a refused compensation file leaves the tables and flags as they were");
+        return;
+    }
+    Check(manager.Active == ScaleRig().Active && manager.Configured, "a load leaves the switches alone");
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& readings = manager.Table.Readings[static_cast<std::size_t>(axis)];
+        Check(readings.size() == manager.Table.TrueValues[static_cast<std::size_t>(axis)].size(),
+              "a loaded table has a reading for every true value");
+        Check(std::is_sorted(readings.begin(), readings.end()), "a loaded table is sorted by reading");
+    }
+    Check(manager.SaveToFile(copy), "loaded tables can be saved");
+    const std::string saved = ReadWholeFile(copy);
+    TOpticalRulerTableManager again;
+    Check(again.LoadFromFile(copy), "saved tables load");
+    Check(again.SaveToFile(copy) && ReadWholeFile(copy) == saved, "save, load and save give the same tables");
+    Check(TablesText(again) == TablesText(manager), "saved tables load to the same values");
 }
 
 std::vector<std::string> TextFormClasses() {

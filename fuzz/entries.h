@@ -41,6 +41,17 @@ void OutputFlags(const std::uint8_t* data, std::size_t size);
 // was, a good one writes a text that reads and writes back unchanged.
 void TextForms(const std::uint8_t* data, std::size_t size);
 
+// The SPC file: a refused file leaves the list as it was and names its line; a loaded one saves,
+// loads and saves again unchanged.
+void SpcFile(const std::uint8_t* data, std::size_t size);
+// An INI file: any text reads without fault; the typed readers give a value that does not depend
+// on the default, or the default for a malformed one; one key written reads back and leaves the
+// others' values.
+void IniFile(const std::uint8_t* data, std::size_t size);
+// The scale compensation file: all or nothing; loaded tables are sorted and save, load and save
+// again unchanged.
+void ScaleTable(const std::uint8_t* data, std::size_t size);
+
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
     std::ostringstream out;

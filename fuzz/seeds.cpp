@@ -9,10 +9,13 @@
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
+#include "inifile.h"
 #include "kzimage.h"
+#include "opticalrulertablemanager.h"
 #include "outputflags.h"
 #include "parallelline.h"
 #include "projectfile.h"
+#include "spcfile.h"
 #include "tolerance.h"
 #include "twolinecrosspoint.h"
 
@@ -278,6 +281,97 @@ void TextFormSeeds() {
     }
 }
 
+// A file as the project's writer wrote it, in LF and CRLF form, and the empty file.
+void SeedWritten(const std::string& entry, const std::string& written) {
+    Seed(entry, "written", written);
+    Seed(entry, "written_crlf", Crlf(written));
+    Seed(entry, "empty", "");
+}
+
+void SpcSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "tavro_fuzz_seed.spf";
+    std::vector<TSpcStatistic> items;
+    const double values[] = {10.01, 9.98, 10.07, 10.0, 10.03, 9.99, 10.02, 10.0, 9.97, 10.04, 1e-7, 123456.789};
+    for (int size : {2, 3, 6}) {
+        TSpcStatistic item;
+        item.ItemName = "Item " + std::to_string(size);
+        item.QuantityName = size == 6 ? "" : "Diameter";
+        item.SubgroupSize = size;
+        item.ElementNumber = size;
+        item.Nominal = 10;
+        item.UpperLimit = 10.05;
+        item.LowerLimit = 9.95;
+        for (int i = 0; i < size * 2 - 1; ++i)
+            item.AddValue(values[i]);
+        items.push_back(item);
+    }
+    SaveSpfFile(scratch, items);
+    const std::string all = FileBytes(scratch);
+    SaveSpfFile(scratch, {items[1]});
+    const std::string one = FileBytes(scratch);
+    fs::remove(scratch);
+    Seed("spcfile", "three_items", all);
+    Seed("spcfile", "three_items_crlf", Crlf(all));
+    Seed("spcfile", "one_item", one);
+    Seed("spcfile", "no_items", "0\n");
+    Seed("spcfile", "empty", "");
+    Seed("spcfile", "cut_mid_item", all.substr(0, all.size() / 2));
+    Seed("spcfile", "count_too_high", "2" + one.substr(1));
+    Seed("spcfile", "count_negative", "-1\n");
+    Seed("spcfile", "count_huge", "2049\n");
+    Seed("spcfile", "values_huge", "1\nD1\nQ1\n3\n2\n10\n0.05\n-0.05\n10.05\n9.95\n2000000000\n1\n666666666\n1\n");
+    Seed("spcfile", "size_7", "1\nD1\nQ1\n7\n2\n10\n0.05\n-0.05\n10.05\n9.95\n0\n0\n0\n");
+    Seed("spcfile", "value_nan", "1\nD1\nQ1\n2\n2\n10\n0.05\n-0.05\n10.05\n9.95\n2\n0\n1\nnan\n10\n");
+    Seed("spcfile", "out_above_total", "1\nD1\nQ1\n2\n2\n10\n0.05\n-0.05\n10.05\n9.95\n2\n3\n1\n10\n10\n");
+}
+
+void IniSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "tavro_fuzz_seed.ini";
+    fs::remove(scratch);
+    {
+        tavro::TIniFile ini(scratch);
+        ini.WriteString("Machine", "Name", "  Bench 2 ");
+        ini.WriteInteger("Machine", "Axes", 3);
+        ini.WriteFloat("Machine", "Resolution", 0.0005);
+        ini.WriteBool("Machine", "Inch", false);
+        ini.WriteInteger("Camera", "Exposure", -2147483647 - 1);
+        ini.WriteFloat("Camera", "Gain", 1e-5);
+        ini.UpdateFile();
+    }
+    const std::string written = FileBytes(scratch);
+    fs::remove(scratch);
+    SeedWritten("inifile", written);
+    Seed("inifile", "comments", "; note\n# other\n[Fuzz]\n;Value=1\nValue = 0x1F \n");
+    Seed("inifile", "case_and_blanks", "[ fuzz ]\n  VALUE  =  12  \n[FUZZ]\nvalue=13\n");
+    Seed("inifile", "malformed_numbers",
+         "[Fuzz]\nValue=1.5e\nA=0x\nB=--1\nC=2147483648\nD=-2147483649\nE=nan\nF=inf\nG=1,5\nH=+0x10\nI=0x-5\n");
+    Seed("inifile", "no_line_end", "[Fuzz]\nValue=7");
+    Seed("inifile", "broken_headers", "[\n[]\n]x[\n[a]b]\n=5\n==\nkey\n[Fuzz\nValue=1\n");
+    Seed("inifile", "control_bytes", std::string("[Fuzz]\nValue=1\r\r\n\0=\0\n\x1a\n", 20));
+    Seed("inifile", "own_section", "[TavroFuzz]\nWritten=x\n");
+}
+
+void ScaleTableSeeds() {
+    const fs::path scratch = fs::temp_directory_path() / "tavro_fuzz_seed.ocf";
+    TOpticalRulerTableManager manager;
+    manager.Table.TrueValues[0] = {0, 10.002f, 20.001f, 30};
+    manager.Table.Readings[0] = {0, 10, 20, 30.0005f};
+    manager.Table.TrueValues[1] = {100, 50};
+    manager.Table.Readings[1] = {100.01f, 49.99f};
+    manager.TablePresent = {true, true, false};
+    manager.SaveToFile(scratch);
+    const std::string written = FileBytes(scratch);
+    fs::remove(scratch);
+    SeedWritten("scaletable", written);
+    Seed("scaletable", "no_tables", "0\n0\n0\n0\n0\n0\n");
+    Seed("scaletable", "cut", written.substr(0, written.size() / 2));
+    Seed("scaletable", "count_beyond_data", "1\n1000000\n1\n2\n0\n0\n0\n0\n");
+    Seed("scaletable", "flag_2", "2\n0\n0\n0\n0\n0\n");
+    Seed("scaletable", "trailing_word", "0\n0\n0\n0\n0\n0\nx\n");
+    Seed("scaletable", "unsorted_equal", "1\n3\n1\n2\n3\n5\n5\n-1\n0\n0\n0\n0\n");
+    Seed("scaletable", "float_extremes", "1\n3\n3.4e38\n-3.4e38\n1e-45\n1e-40\n0\n-0\n0\n0\n0\n0\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -292,5 +386,8 @@ int main(int argc, char** argv) {
     BitmapSeeds<KzImageC24>("bitmap24");
     OutputFlagSeeds();
     TextFormSeeds();
+    SpcSeeds();
+    IniSeeds();
+    ScaleTableSeeds();
     return 0;
 }

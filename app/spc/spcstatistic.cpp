@@ -1,8 +1,10 @@
 #include "spcstatistic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "textio.h"
 
@@ -55,6 +57,19 @@ std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
+}
+
+// A figure as the SPC file keeps it: twelve significant digits. The tolerances the file holds are
+// derived from the limits, so a limit read with more digits would give a saved file whose
+// tolerances change at the next save.
+double AsFileKeeps(double value) {
+    std::ostringstream format;
+    format.precision(12);
+    std::string text;
+    if (!tavro::FormatNumber(format, value, text)) return value;
+    double kept = value;
+    std::from_chars(text.data(), text.data() + text.size(), kept);
+    return kept;
 }
 
 bool Refuse(std::istream& in) {
@@ -291,6 +306,9 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     if (records != total / size || !tavro::CountFits(in, total, 2)) return Refuse(in);
 
     SubgroupSize = size;
+    Nominal = AsFileKeeps(Nominal);
+    UpperLimit = AsFileKeeps(UpperLimit);
+    LowerLimit = AsFileKeeps(LowerLimit);
     ResetFigures();
     Constants = ConstantTable[size - SpcMinSize];
     UpperTolerance = UpperLimit - Nominal;

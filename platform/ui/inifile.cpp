@@ -11,7 +11,9 @@
 namespace tavro {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+// A carriage return left at a line's end (a file saved with "\r\r\n" line ends) is a blank too: the
+// value must not change when the file is written back with plain line ends.
+constexpr std::string_view kBlanks = " \t\r";
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(kBlanks);

@@ -183,6 +183,19 @@ TEST_F(SpcFileTest, MalformedFilesAreRefusedWithTheListUntouched) {
     EXPECT_EQ(line, 0);
 }
 
+// A limit written with more digits than the file keeps: the tolerance saved from it must be the one
+// the saved limits give, so that a second save writes the same file.
+TEST_F(SpcFileTest, LimitsWithMoreDigitsThanTheFileKeepsSaveTheSameFileTwice) {
+    WriteAll(File("long.spf"), "1\nD1\nQ1\n2\n2\n10\n0.05\n-0.05\n10.111111111111111111105\n9.95\n2\n0\n1\n10\n10.02\n");
+    std::vector<TSpcStatistic> items;
+    ASSERT_TRUE(LoadSpfFile(File("long.spf"), items));
+    ASSERT_TRUE(SaveSpfFile(File("a.spf"), items));
+    ASSERT_TRUE(LoadSpfFile(File("a.spf"), items));
+    ASSERT_TRUE(SaveSpfFile(File("b.spf"), items));
+    EXPECT_EQ(ReadAll(File("a.spf")), ReadAll(File("b.spf")));
+    EXPECT_NE(ReadAll(File("a.spf")).find("\n10.1111111111\n"), std::string::npos);
+}
+
 TEST_F(SpcFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
     const fs::path locked = folder / "locked";
     fs::create_directories(locked);

@@ -125,6 +125,22 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineInPlace) {
     EXPECT_DOUBLE_EQ(again.ReadFloat("AXES", "rulerresolution", 0), 0.001);
 }
 
+// Doubled carriage returns leave one at the line's end: the value reads the same before and after
+// the file is written back, which drops it.
+TEST_F(IniFileTest, AValueEndingInACarriageReturnReadsTheSameAfterASave) {
+    Write("[Kernel]\r\r\nPort=3\r\r\nName=a\r\r\n");
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger("Kernel", "Port", 0), 3);
+        EXPECT_EQ(ini.ReadString("Kernel", "Name", ""), "a");
+        ini.WriteInteger("Other", "Key", 1);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const TIniFile back(file);
+    EXPECT_EQ(back.ReadInteger("Kernel", "Port", 0), 3);
+    EXPECT_EQ(back.ReadString("Kernel", "Name", ""), "a");
+}
+
 TEST_F(IniFileTest, AMissingFileReadsDefaultsAndPendingWritesAreSavedOnClose) {
     {
         TIniFile ini(file);
