@@ -139,4 +139,10 @@ bool SolveConic(std::span<const TCurveXY> points, TConicSolution& out) {
     return true;
 }
 
+std::optional<TCircleXY> FitCircleXY(std::span<const TCurveXY> points) {
+    TCircleSolution solution;
+    if (!SolveCircle(points, solution) || !(solution.s > 0)) return std::nullopt;
+    return TCircleXY{solution.centre, std::sqrt(solution.s)};
+}
+
 } // namespace curvefit

@@ -7,6 +7,7 @@
 #include "curvexy.h"
 #include "matrix.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,16 @@ struct TCircleSolution {
 
 // False when a = 0 or the points fix no circle.
 bool SolveCircle(std::span<const TCurveXY> points, TCircleSolution& out);
+
+// A circle by centre and radius, in the points' frame and units.
+struct TCircleXY {
+    TCurveXY centre;
+    double r = 0.0;
+};
+
+// The algebraic circle through the points; none when they fix no circle or its squared radius is
+// not positive.
+std::optional<TCircleXY> FitCircleXY(std::span<const TCurveXY> points);
 
 // The conic A x^2 + B xy + C y^2 + D x + E y = 1 relative to the centroid, its coefficients in
 // the points' own units (centred, not scaled).

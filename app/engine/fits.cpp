@@ -52,18 +52,7 @@ double Distance(TCurveXY a, TCurveXY b) {
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
 
-struct TCircleXY {
-    TCurveXY centre;
-    double r = 0.0;
-};
-
-// The algebraic circle; none when the points fix no circle or its squared radius is not
-// positive.
-std::optional<TCircleXY> SolveCircle(std::span<const TCurveXY> points) {
-    curvefit::TCircleSolution solution;
-    if (!curvefit::SolveCircle(points, solution) || !(solution.s > 0)) return std::nullopt;
-    return TCircleXY{solution.centre, std::sqrt(solution.s)};
-}
+using curvefit::TCircleXY;
 
 // One rejection pass against the first circle and a second fit over the points `keep` accepts
 // (keep(first circle, distance of the point from its centre)).
@@ -71,13 +60,13 @@ template <class Keep>
 std::optional<TCircleXY> SolveWithRejection(std::span<const TCurveXY> points, Keep keep,
                                             std::vector<TCurveXY>* keptOut = nullptr) {
     if (points.size() < 3) return std::nullopt;
-    const std::optional<TCircleXY> first = SolveCircle(points);
+    const std::optional<TCircleXY> first = curvefit::FitCircleXY(points);
     if (!first) return std::nullopt;
     std::vector<TCurveXY> kept;
     for (const TCurveXY& p : points)
         if (keep(*first, Distance(first->centre, p))) kept.push_back(p);
     if (kept.size() < 3) return std::nullopt;
-    const std::optional<TCircleXY> second = SolveCircle(kept);
+    const std::optional<TCircleXY> second = curvefit::FitCircleXY(kept);
     if (second && keptOut) *keptOut = std::move(kept);
     return second;
 }
@@ -310,7 +299,7 @@ void TMeasure::SetArcEnds(TImgArc& arc, TImgPoint start, const TImgPoint& middle
 
 bool TMeasure::FitCircleInPixels(const std::vector<TImgPoint>& points, TImgCircle& circle) {
     if (points.size() < 3) return Beeped(false);
-    const std::optional<TCircleXY> fit = SolveCircle(PixelOf(points));
+    const std::optional<TCircleXY> fit = curvefit::FitCircleXY(PixelOf(points));
     if (!fit) return Beeped(false);
     circle.Center.PixelX = fit->centre.X;
     circle.Center.PixelY = fit->centre.Y;

@@ -47,18 +47,7 @@ bool RadiusAccepted(double r) {
     return r > 0 && r <= kMaxRadius; // NaN fails
 }
 
-struct TCircleXY {
-    TCurveXY centre;
-    double r = 0.0;
-};
-
-// The algebraic circle a(x^2 + y^2) + bx + cy = 1; none for a = 0, a squared radius that is not
-// positive, or points that fix no circle.
-std::optional<TCircleXY> AlgebraicCircle(std::span<const TCurveXY> points) {
-    curvefit::TCircleSolution solution;
-    if (!curvefit::SolveCircle(points, solution) || !(solution.s > 0)) return std::nullopt;
-    return TCircleXY{solution.centre, std::sqrt(solution.s)};
-}
+using curvefit::TCircleXY;
 
 // The points, in order, whose distance d from the circle's centre `keep(d)` accepts; none
 // when fewer than three are kept.
@@ -171,7 +160,7 @@ bool TMeasureUI::FitStageLine(const std::vector<TImgPoint>& points, TImgLine& li
 bool TMeasureUI::FitStageCircle(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance) {
     if (points.size() < 3) return false;
     const std::vector<TCurveXY> xy = RealPositions(points);
-    const std::optional<TCircleXY> first = AlgebraicCircle(xy);
+    const std::optional<TCircleXY> first = curvefit::FitCircleXY(xy);
     if (!first) return false;
 
     // Screening: the whole-number spread of the distances about their mean, over the mean.
@@ -187,7 +176,7 @@ bool TMeasureUI::FitStageCircle(const std::vector<TImgPoint>& points, TImgCircle
     const double r = first->r;
     const auto kept = KeptPoints(xy, *first, [&](double d) { return std::fabs(std::trunc(r - d)) / r < tolerance; });
     if (!kept) return false;
-    const std::optional<TCircleXY> second = AlgebraicCircle(*kept);
+    const std::optional<TCircleXY> second = curvefit::FitCircleXY(*kept);
     if (!second) return false;
     WriteCentreAndRadius(circle, *second);
     if (!RadiusAccepted(second->r)) return false;
@@ -200,12 +189,12 @@ bool TMeasureUI::FitStageCircle(const std::vector<TImgPoint>& points, TImgCircle
 bool TMeasureUI::FitStageArc(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance) {
     if (points.size() < 3) return BeepedFailure();
     const std::vector<TCurveXY> xy = RealPositions(points);
-    const std::optional<TCircleXY> first = AlgebraicCircle(xy);
+    const std::optional<TCircleXY> first = curvefit::FitCircleXY(xy);
     if (!first) return BeepedFailure();
     const double r1 = first->r;
     const auto kept = KeptPoints(xy, *first, [&](double d) { return std::fabs(std::trunc(r1 - d)) < tolerance; });
     if (!kept) return BeepedFailure();
-    const std::optional<TCircleXY> fit = AlgebraicCircle(*kept);
+    const std::optional<TCircleXY> fit = curvefit::FitCircleXY(*kept);
     if (!fit) return BeepedFailure();
     const TCurveXY c = fit->centre;
     const double r = fit->r;
