@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-class TCanvas;
 class TImage;
 
 // Handles are squares of this half size; the point and line tools grab them within this reach.
