@@ -236,7 +236,6 @@ void TArc::ScaleSizes(double k) {
 }
 
 void TArc::ForEachRecord(const TRecordVisitor& visit) {
-    TCentredCurve::ForEachRecord(visit);
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], IsAngleRecord(r) ? rdNone : rdLength);
 }
@@ -322,10 +321,9 @@ void TArc::EvaluatePosition() {
 }
 
 void TArc::DefaultNominals() {
-    // The angles of the machine frame, not the shown ones.
-    auto values = ShownValues();
-    values[StartAngleRecord] = StartAngle;
-    values[EndAngleRecord] = EndAngle;
+    // The shown angles, so value, nominal and limits are judged in one frame: in a rotated part
+    // frame the machine-frame angles would put every end angle out by the frame's turn.
+    const auto values = ShownValues();
     for (int i = CXRecord; i < RecordCount; ++i)
         if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
 }

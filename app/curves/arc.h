@@ -82,8 +82,8 @@ public:
     // Records 1 to 8 by their limits, then the true position.
     void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
     void EvaluatePosition();
-    // Nominals that were never entered follow the measured values (records 1 to 8; the angles of
-    // the machine frame).
+    // Nominals that were never entered follow the values the result rows show (records 1 to 8;
+    // the angles in the part frame).
     void DefaultNominals();
 
     // The arc in cyan between its ends, while the pixel size allows.

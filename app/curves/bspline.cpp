@@ -171,9 +171,8 @@ void TBSpline::UpdateCurvePixels(TGrid* grid) {
 
 void TBSpline::DrawCurve(TCanvas* canvas) const {
     if (CurvePoints.size() < 2) return;
-    canvas->MoveTo(CurvePoints.front().PixelX, CurvePoints.front().PixelY);
-    for (const TPoint2D& p : CurvePoints)
-        canvas->LineTo(p.PixelX, p.PixelY);
+    for (std::size_t i = 1; i < CurvePoints.size(); ++i)
+        DrawSegment(canvas, CurvePoints[i - 1], CurvePoints[i]);
 }
 
 void TBSpline::Draw(TCanvas* canvas) {

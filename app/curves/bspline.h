@@ -94,6 +94,8 @@ public:
     void UpdatePixelBox() override;
     void GlobalToPixel(TGrid* grid) override;
     void IndexPoints() override;
+    // A B-spline reports only its degree and smoothing: no records.
+    void ForEachRecord(const TRecordVisitor&) override {}
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

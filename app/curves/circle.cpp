@@ -158,7 +158,6 @@ void TCircle::ScaleSizes(double k) {
 }
 
 void TCircle::ForEachRecord(const TRecordVisitor& visit) {
-    TCentredCurve::ForEachRecord(visit);
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
 }

@@ -168,7 +168,11 @@ TEllipseFitResult FitEllipse(std::span<const TCurveXY> points) {
     if (B * B - 4.0 * A * C > 1e-7) return Ended(r, TFitStatus::NotEllipse, kFitFailedMessage);
 
     const TCurveXY& g = conic.centroid;
-    if (std::fabs(A - C) < 1e-5) {
+    // Nearly equal x² and y² terms without a cross term: a circle. Compared relative to the
+    // terms, so a large, slightly oval ellipse (whose terms are small in millimetres) keeps its
+    // ovality, and a 45° ellipse (A = C, B large) is not taken for a circle.
+    const double termScale = std::max(std::fabs(A), std::fabs(C));
+    if (std::fabs(A - C) < 1e-5 * termScale && std::fabs(B) < 1e-5 * termScale) {
         r.circleCase = true;
         TCircleSolution sol;
         if (!SolveCircle(points, sol)) return Ended(r, TFitStatus::Degenerate);

@@ -214,10 +214,8 @@ void TEllipse::DefaultNominals() {
 
 void TEllipse::DrawOutline(TCanvas* canvas) const {
     if (Outline.empty()) return;
-    canvas->MoveTo(Outline.front().PixelX, Outline.front().PixelY);
-    for (std::size_t i = 1; i < Outline.size(); ++i)
-        canvas->LineTo(Outline[i].PixelX, Outline[i].PixelY);
-    canvas->LineTo(Outline.front().PixelX, Outline.front().PixelY);
+    for (std::size_t i = 0; i < Outline.size(); ++i)
+        DrawSegment(canvas, Outline[i], Outline[(i + 1) % Outline.size()]);
 }
 
 void TEllipse::Draw(TCanvas* canvas) {
@@ -304,7 +302,6 @@ void TEllipse::ScaleShape(double k) {
 }
 
 void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
 }

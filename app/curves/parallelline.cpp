@@ -359,6 +359,12 @@ void TParallelLine::IndexPoints() {
     SecondLine.EndPoint.HitPart = 3;
 }
 
+void TParallelLine::ForEachRecord(const TRecordVisitor& visit) {
+    ForEachLine([&visit](TLine& line) { line.ForEachRecord(visit); });
+    for (int r = 0; r < RecordCount; ++r)
+        visit(Tolerances[static_cast<std::size_t>(r)], r == AngleRecord ? rdNone : rdLength);
+}
+
 void TParallelLine::LocalToGlobal(TGrid* grid) {
     ForEachLine([grid](TLine& line) { line.LocalToGlobal(grid); });
 }

@@ -42,6 +42,8 @@ public:
     double MinLength = 0.0;
     double AverageLength = 0.0;
     std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    // The width tool's pick progress; neither copied nor written.
+    std::array<bool, 4> PickState{};
 
     TParallelLine();
     // The pair of two measured lines, computed and boxed.
@@ -105,6 +107,9 @@ public:
     void UpdatePixelBox() override;
     void GlobalToPixel(TGrid* grid) override;
     void IndexPoints() override;
+    // The three lines' records (the first and second line's show in the result rows), then the
+    // pair's own: the distances are lengths, the angle is not.
+    void ForEachRecord(const TRecordVisitor& visit) override;
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

@@ -75,13 +75,19 @@ bool SolveNormalEquations(const Matrix& a, const Matrix& b, std::vector<double>&
     return AllFinite(c);
 }
 
-// Frames of the fit's inputs and targets; inputs without spread cannot determine any model.
+// Frames of the fit's inputs and targets. Inputs without spread cannot determine any model, and
+// targets without spread would give a model that maps every pixel to one point.
 bool MakeFrames(const std::vector<Pair>& in, const std::vector<Pair>& out, Frame& fin, Frame& fout) {
     fin = MakeFrame(in);
     fout = MakeFrame(out);
-    if (!(fin.scale > 0) || !std::isfinite(fin.scale)) return false;
-    if (!(fout.scale > 0) || !std::isfinite(fout.scale)) fout.scale = 1;
-    return true;
+    return fin.scale > 0 && std::isfinite(fin.scale) && fout.scale > 0 && std::isfinite(fout.scale);
+}
+
+// Whether a 2x2 linear part (columns (a, c) and (b, d)) can be inverted: its determinant is not
+// below 1e-12 of the product of its column norms, so no direction of the image collapses.
+bool IsRegularLinearPart(double a, double b, double c, double d) {
+    const double norms = std::hypot(a, c) * std::hypot(b, d);
+    return norms > 0 && std::isfinite(norms) && std::fabs(a * d - b * c) >= 1e-12 * norms;
 }
 
 // Coefficients of out = c0 x'^2 + c1 x'y' + c2 y'^2 + c3 x' + c4 y' + c5 in centred and scaled
@@ -119,6 +125,9 @@ bool FitPolynomial(const std::vector<Pair>& in, const std::vector<Pair>& out, bo
     }
     std::vector<double> c;
     if (!SolveNormalEquations(a, b, c)) return false;
+    // The linear part at the centroid of the inputs: the x' and y' terms of both axes.
+    const int lx = terms - 3, ly = terms - 2;
+    if (!IsRegularLinearPart(c[lx], c[ly], c[terms + lx], c[terms + ly])) return false;
     double full[12] = {};
     for (int axis = 0; axis < 2; ++axis)
         for (int t = 0; t < terms; ++t)
@@ -168,6 +177,9 @@ bool FitProjective(const std::vector<Pair>& in, const std::vector<Pair>& out, do
     }
     std::vector<double> c;
     if (!SolveNormalEquations(a, b, c)) return false;
+    // The linear part at the centroid of the inputs (x' = y' = 0, where w = 1).
+    if (!IsRegularLinearPart(c[0] - c[6] * c[2], c[1] - c[7] * c[2], c[3] - c[6] * c[5], c[4] - c[7] * c[5]))
+        return false;
     // Raw model = (undo the output frame) * normalised model * (input frame), rescaled so that
     // its last element is 1 as the stored form has it.
     const Mat3 h{{{c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], 1}}};
@@ -392,12 +404,16 @@ void TCalibrate::SetStagePoint(TImgPoint point) {
     StagePoint = std::move(point);
 }
 
-bool TCalibrate::MapToStage(double x, double y, double& X, double& Y) const {
+bool TCalibrate::ZoomedModelToStage(double x, double y, double& X, double& Y) const {
     TImgPoint work;
     work.PixelX = x;
     work.PixelY = y;
     if (ZoomCorrectionApplies()) ToCalibrationZoom(work);
-    if (!ModelToStage(work.PixelX, work.PixelY, X, Y)) return false;
+    return ModelToStage(work.PixelX, work.PixelY, X, Y);
+}
+
+bool TCalibrate::MapToStage(double x, double y, double& X, double& Y) const {
+    if (!ZoomedModelToStage(x, y, X, Y)) return false;
     X += StagePoint.RealX - InitialPoint.RealX;
     Y += StagePoint.RealY - InitialPoint.RealY;
     return Finite2(X, Y);
@@ -437,24 +453,43 @@ void TCalibrate::PointToStageAsReference(TImgPoint& point) {
 
 // Lengths
 
-double TCalibrate::ReferenceDistance() const {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!MapToStage(0, 0, x0, y0) || !MapToStage(100, 0, x1, y1)) return 0;
-    const double d = std::hypot(x1 - x0, y1 - y0);
-    return std::isfinite(d) ? d : 0;
+double TCalibrate::LocalScale(double pixelX, double pixelY) const {
+    // Central differences over one pixel: exact for the linear and quadratic models, and far
+    // below a micrometre off for a projective one. The stage travel cancels and is left out, so
+    // far stage positions cost no digits.
+    double xl = 0, yl = 0, xr = 0, yr = 0, xu = 0, yu = 0, xd = 0, yd = 0;
+    if (!ZoomedModelToStage(pixelX - 0.5, pixelY, xl, yl) ||
+        !ZoomedModelToStage(pixelX + 0.5, pixelY, xr, yr) ||
+        !ZoomedModelToStage(pixelX, pixelY - 0.5, xu, yu) ||
+        !ZoomedModelToStage(pixelX, pixelY + 0.5, xd, yd))
+        return 0;
+    const double scale = std::sqrt(std::fabs((xr - xl) * (yd - yu) - (xd - xu) * (yr - yl)));
+    return std::isfinite(scale) ? scale : 0;
 }
 
-double TCalibrate::LengthToStage(double pixelLength) const {
-    const double length = ReferenceDistance() * pixelLength * 0.01;
+double TCalibrate::LengthToStage(double pixelLength, double pixelX, double pixelY) const {
+    const double length = LocalScale(pixelX, pixelY) * pixelLength;
     return std::isfinite(length) ? length : 0;
 }
 
-double TCalibrate::LengthToImage(double length) const {
-    const double d = ReferenceDistance();
-    if (d == 0) return 0;
-    const double pixels = 100 * length / d;
+double TCalibrate::LengthToImage(double length, double pixelX, double pixelY) const {
+    const double scale = LocalScale(pixelX, pixelY);
+    if (scale == 0) return 0;
+    const double pixels = length / scale;
     return std::isfinite(pixels) ? pixels : 0;
 }
+
+namespace {
+
+double RealDistance(const TImgPoint& a, const TImgPoint& b) {
+    return std::hypot(b.RealX - a.RealX, b.RealY - a.RealY);
+}
+
+double PixelDistance(const TImgPoint& a, const TImgPoint& b) {
+    return std::hypot(b.PixelX - a.PixelX, b.PixelY - a.PixelY);
+}
+
+} // namespace
 
 // Records
 
@@ -474,8 +509,9 @@ void TCalibrate::RectToStage(TImgRect& rect) const {
         PointToStage(p);
     for (TImgPoint& p : rect.Corners)
         PointToStage(p);
-    rect.Height = LengthToStage(rect.Height);
-    rect.Width = LengthToStage(rect.Width);
+    // Each side along its own direction: height from corner 1 to 2, width from corner 1 to 4.
+    rect.Height = RealDistance(rect.Corners[0], rect.Corners[1]);
+    rect.Width = RealDistance(rect.Corners[0], rect.Corners[3]);
 }
 
 void TCalibrate::RectToImage(TImgRect& rect) const {
@@ -483,47 +519,73 @@ void TCalibrate::RectToImage(TImgRect& rect) const {
         PointToImage(p);
     for (TImgPoint& p : rect.Corners)
         PointToImage(p);
-    rect.Height = LengthToImage(rect.Height);
-    rect.Width = LengthToImage(rect.Width);
+    rect.Height = PixelDistance(rect.Corners[0], rect.Corners[1]);
+    rect.Width = PixelDistance(rect.Corners[0], rect.Corners[3]);
 }
 
 void TCalibrate::CircleToStage(TImgCircle& circle) const {
     PointToStage(circle.Center);
-    circle.Radius = LengthToStage(circle.PixelRadius);
+    // A radius runs in every direction: the mapping's local scale at the centre.
+    circle.Radius = LengthToStage(circle.PixelRadius, circle.Center.PixelX, circle.Center.PixelY);
     circle.Diameter = 2 * circle.Radius;
     circle.Area = 3.1415926 * circle.Radius * circle.Radius;
 }
 
 void TCalibrate::CircleToImage(TImgCircle& circle) const {
     PointToImage(circle.Center);
-    circle.PixelRadius = LengthToImage(circle.Radius);
+    circle.PixelRadius = LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
 }
 
 void TCalibrate::ArcToStage(TImgArc& arc) const {
     PointToStage(arc.Center);
-    arc.Radius = LengthToStage(arc.PixelRadius);
+    arc.Radius = LengthToStage(arc.PixelRadius, arc.Center.PixelX, arc.Center.PixelY);
     arc.Diameter = 2 * arc.Radius;
 }
 
 void TCalibrate::ArcToImage(TImgArc& arc) const {
     PointToImage(arc.Center);
-    arc.PixelRadius = LengthToImage(arc.Radius);
+    arc.PixelRadius = LengthToImage(arc.Radius, arc.Center.PixelX, arc.Center.PixelY);
 }
 
 void TCalibrate::EllipseToStage(TImgEllipse& ellipse) const {
+    auto& ends = ellipse.AxisPoints;
+    // Ends that were never placed give no direction: such a record scales by the local scale.
+    const bool hasEnds = PixelDistance(ends[0], ends[1]) > 0 && PixelDistance(ends[2], ends[3]) > 0;
     PointToStage(ellipse.Center);
     PointToStage(ellipse.FitCenter);
-    ellipse.MA = LengthToStage(ellipse.PixelMA);
-    ellipse.MB = LengthToStage(ellipse.PixelMB);
-    ellipse.FocalDistance = LengthToStage(ellipse.PixelFocalDistance);
+    const double cx = ellipse.Center.PixelX, cy = ellipse.Center.PixelY;
+    if (hasEnds) {
+        for (TImgPoint& end : ends)
+            PointToStage(end);
+        // Each semi-axis along its own direction, from its mapped ends.
+        ellipse.MA = 0.5 * RealDistance(ends[0], ends[1]);
+        ellipse.MB = 0.5 * RealDistance(ends[2], ends[3]);
+        ellipse.FocalDistance = std::sqrt(std::fabs(ellipse.MA * ellipse.MA - ellipse.MB * ellipse.MB));
+    } else {
+        ellipse.MA = LengthToStage(ellipse.PixelMA, cx, cy);
+        ellipse.MB = LengthToStage(ellipse.PixelMB, cx, cy);
+        ellipse.FocalDistance = LengthToStage(ellipse.PixelFocalDistance, cx, cy);
+    }
 }
 
 void TCalibrate::EllipseToImage(TImgEllipse& ellipse) const {
+    auto& ends = ellipse.AxisPoints;
+    const bool hasEnds = RealDistance(ends[0], ends[1]) > 0 && RealDistance(ends[2], ends[3]) > 0;
     PointToImage(ellipse.Center);
     PointToImage(ellipse.FitCenter);
-    ellipse.PixelMA = LengthToImage(ellipse.MA);
-    ellipse.PixelMB = LengthToImage(ellipse.MB);
-    ellipse.PixelFocalDistance = LengthToImage(ellipse.FocalDistance);
+    const double cx = ellipse.Center.PixelX, cy = ellipse.Center.PixelY;
+    if (hasEnds) {
+        for (TImgPoint& end : ends)
+            PointToImage(end);
+        ellipse.PixelMA = 0.5 * PixelDistance(ends[0], ends[1]);
+        ellipse.PixelMB = 0.5 * PixelDistance(ends[2], ends[3]);
+        ellipse.PixelFocalDistance =
+            std::sqrt(std::fabs(ellipse.PixelMA * ellipse.PixelMA - ellipse.PixelMB * ellipse.PixelMB));
+    } else {
+        ellipse.PixelMA = LengthToImage(ellipse.MA, cx, cy);
+        ellipse.PixelMB = LengthToImage(ellipse.MB, cx, cy);
+        ellipse.PixelFocalDistance = LengthToImage(ellipse.FocalDistance, cx, cy);
+    }
 }
 
 // Saved sets

@@ -77,6 +77,8 @@ public:
 
     // Fits CalibratePoints by the current method and tells the operator; a refused fit keeps the
     // coefficients and the reference and leaves collecting on. The points are emptied either way.
+    // Sightings whose stage targets have no spread, or a model whose linear part is singular,
+    // are refused like too few points.
     void ComputeCalibration();
     // Least-squares fits from (pixel, stage) pairs. A fit refuses, changing nothing, when it has
     // fewer distinct pixel positions than it needs or the points cannot determine the model.
@@ -95,11 +97,18 @@ public:
     // Anchors InitialPoint so that this pixel maps to the current stage position, then maps it.
     void PointToStageAsReference(TImgPoint& point);
 
-    // Pixel length to millimetres and back by the scale along the image x direction; 0 when the
-    // scale is 0 or cannot be evaluated.
-    double LengthToStage(double pixelLength) const;
-    double LengthToImage(double length) const;
+    // Pixel length to millimetres and back by the mapping's local scale (the square root of its
+    // Jacobian's determinant) at the pixel position, the same in every direction; 0 when the scale
+    // is 0 or cannot be evaluated. Lengths with a direction map their end points instead.
+    double LengthToStage(double pixelLength, double pixelX = 0, double pixelY = 0) const;
+    double LengthToImage(double length, double pixelX = 0, double pixelY = 0) const;
+    // The local scale itself: millimetres per pixel at the pixel position, 0 when unknown.
+    double LocalScale(double pixelX, double pixelY) const;
 
+    // Whole records: their points, and each length along its own direction: a line's and a
+    // rectangle's sides from their mapped ends and corners, an ellipse's semi-axes from its mapped
+    // axis ends (the local scale at the centre for a record without them), a circle's or arc's
+    // radius by the local scale at its centre.
     void LineToStage(TImgLine& line) const;
     void LineToImage(TImgLine& line) const;
     void RectToStage(TImgRect& rect) const;
@@ -129,8 +138,8 @@ private:
     // The model of the current method alone: no travel, no zoom.
     bool ModelToStage(double x, double y, double& X, double& Y) const;
     bool ModelToImage(double u, double v, double& x, double& y) const;
+    // The model after the zoom correction, without the stage travel.
+    bool ZoomedModelToStage(double x, double y, double& X, double& Y) const;
     // The full forward mapping of a pixel position, false when it cannot be evaluated.
     bool MapToStage(double x, double y, double& X, double& Y) const;
-    // Stage distance of the pixels (0, 0) and (100, 0); 0 when it cannot be evaluated.
-    double ReferenceDistance() const;
 };

@@ -75,8 +75,6 @@ void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) 
     canvas->TextRect(LabelBox, pixelX + 3, pixelY + 3, std::to_string(n));
 }
 
-void TElement::ForEachRecord(const TRecordVisitor&) {}
-
 void TElement::ScaleLengthRecords(double factor) {
     ForEachRecord([factor](TStandardValue_Tolerance& record, TRecordDimension dimension) {
         if (dimension == rdLength) record.ScaleLengths(factor);

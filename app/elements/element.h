@@ -83,6 +83,23 @@ inline TRealRect UniteRealBoxes(const TRealRect& a, const TRealRect& b) {
             std::min(a.Bottom, b.Bottom)};
 }
 
+// A flag that copies do not carry: a copy or an assignment is never the second result of a
+// construction.
+class TUncopiedFlag {
+public:
+    TUncopiedFlag() = default;
+    TUncopiedFlag(const TUncopiedFlag&) noexcept {}
+    TUncopiedFlag& operator=(const TUncopiedFlag&) noexcept { return *this; }
+    TUncopiedFlag& operator=(bool value) noexcept {
+        value_ = value;
+        return *this;
+    }
+    operator bool() const noexcept { return value_; }
+
+private:
+    bool value_ = false;
+};
+
 class TElement {
 public:
     // Bounding box of the pixel positions (left, top, right, bottom; Y downward).
@@ -98,6 +115,8 @@ public:
     bool RecallMark = false;
     // The element's box in the element tree; reports include only checked elements.
     bool Checked = true;
+    // Set on the second element that one construction appends; never written to a file.
+    TUncopiedFlag IsSecondProduct;
 
     virtual ~TElement();
     // Draws with the element's own pen. A null canvas draws nothing and tells the operator.
@@ -146,11 +165,12 @@ public:
     // What a tolerance record's quantity is measured in, as the power of the length unit: a unit
     // switch scales a length once, an area twice, and leaves angles and counts alone.
     enum TRecordDimension : std::uint8_t { rdNone, rdLength, rdArea };
-    // Visits every tolerance record of the element's quantities with its dimension. A class with
-    // records overrides it, calls its base's and then lists its own; the unit switch and the undo
-    // stack's datum bookkeeping reach the records only through it. The base has none.
+    // Visits every tolerance record the element holds with its dimension. Every class states its
+    // records (a derived class its base's first, then its own; a class without any says so), so
+    // no kind can be forgotten: the unit switch and the undo stack's datum bookkeeping reach the
+    // records only through it.
     using TRecordVisitor = std::function<void(TStandardValue_Tolerance& record, TRecordDimension dimension)>;
-    virtual void ForEachRecord(const TRecordVisitor& visit);
+    virtual void ForEachRecord(const TRecordVisitor& visit) = 0;
     // Every record's values scaled by factor (a length factor of a unit switch) to its dimension.
     void ScaleLengthRecords(double factor);
 

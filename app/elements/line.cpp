@@ -220,7 +220,6 @@ void TLine::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TLine::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     for (TStandardValue_Tolerance& record : Tolerances)
         visit(record, rdLength);
 }

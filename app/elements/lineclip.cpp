@@ -30,8 +30,10 @@ bool SameQuadrant(long long dx, long long dy, long long cx, long long cy) {
 
 bool TLine::ClipToImage() {
     const double w = ImageWidth, h = ImageHeight;
-    // Pixels taken as coordinates.
-    const TLine line = Between(StartPoint.PixelX, StartPoint.PixelY, EndPoint.PixelX, EndPoint.PixelY);
+    // Pixels taken as coordinates, before they were clamped into the int range: clamped apart,
+    // the two coordinates of a far end would turn the line.
+    const TLine line = Between(StartPoint.ExactPixelX(), StartPoint.ExactPixelY(), EndPoint.ExactPixelX(),
+                               EndPoint.ExactPixelY());
     TTwoLineCrossPoint cross;
     TPoint left, right, top, bottom;
     // The borders as lines with their lengths (Intersect refuses a length of 0).
@@ -110,10 +112,8 @@ bool TLine::DrawTowardBorder(TCanvas* canvas, const TPoint2D& from, const TPoint
 void TLine::DrawDual(TCanvas* first, TCanvas* second) {
     if (!CheckCanvas(first)) return;
     ApplyPen(first);
-    first->MoveTo(StartPoint.PixelX, StartPoint.PixelY);
-    first->LineTo(EndPoint.PixelX, EndPoint.PixelY);
+    DrawSegment(first, StartPoint, EndPoint);
     if (!second) return;
     ApplyPen(second, clBlack, PenWidth);
-    second->MoveTo(StartPoint.PixelX, StartPoint.PixelY);
-    second->LineTo(EndPoint.PixelX, EndPoint.PixelY);
+    DrawSegment(second, StartPoint, EndPoint);
 }

@@ -25,6 +25,73 @@ int ClampPixel(long long value) {
 
 namespace {
 
+// Whole pixels toward zero, unclamped, and the clamped pixel; false, changing nothing, for NaN.
+bool ToPixels(double value, double& unclamped, int& pixel) {
+    if (!ToPixel(value, pixel)) return false;
+    unclamped = std::trunc(value);
+    return true;
+}
+
+double ExactPixel(double unclamped, int pixel) {
+    int clamped = 0;
+    return ToPixel(unclamped, clamped) && clamped == pixel ? unclamped : pixel;
+}
+
+} // namespace
+
+namespace {
+
+// Pixels beyond the canvas that a clipped segment keeps, so wide pens and round caps at the
+// border look as they would unclipped.
+constexpr double kSegmentReach = 1024.0;
+
+// Liang-Barsky: the part of the segment inside [left, right] x [top, bottom]; false when none.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                 double bottom) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - top) || !edge(dy, bottom - y0))
+        return false;
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+    x0 = ax, y0 = ay;
+    return true;
+}
+
+} // namespace
+
+void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to) {
+    double x0 = from.ExactPixelX(), y0 = from.ExactPixelY(), x1 = to.ExactPixelX(), y1 = to.ExactPixelY();
+    if (x0 == from.PixelX && y0 == from.PixelY && x1 == to.PixelX && y1 == to.PixelY) {
+        canvas->MoveTo(from.PixelX, from.PixelY);
+        canvas->LineTo(to.PixelX, to.PixelY);
+        return;
+    }
+    const double r = kSegmentReach;
+    if (!ClipSegment(x0, y0, x1, y1, -r, -r, canvas->Width() + r, canvas->Height() + r)) return;
+    canvas->MoveTo(static_cast<int>(std::trunc(x0)), static_cast<int>(std::trunc(y0)));
+    canvas->LineTo(static_cast<int>(std::trunc(x1)), static_cast<int>(std::trunc(y1)));
+}
+
+double TPoint2D::ExactPixelX() const {
+    return ExactPixel(UnclampedPixelX, PixelX);
+}
+
+double TPoint2D::ExactPixelY() const {
+    return ExactPixel(UnclampedPixelY, PixelY);
+}
+
+namespace {
+
 constexpr TColor kWorkPointColor = 255;
 constexpr double kPickDistance = 5.0;
 constexpr int kTreeImage = 1;
@@ -55,6 +122,8 @@ void TPoint2D::Assign(const TPoint2D& other) {
     Name = "Point2D";
     PixelX = other.PixelX;
     PixelY = other.PixelY;
+    UnclampedPixelX = other.UnclampedPixelX;
+    UnclampedPixelY = other.UnclampedPixelY;
     GlobalX = other.GlobalX;
     GlobalY = other.GlobalY;
     LocalX = other.LocalX;
@@ -247,8 +316,8 @@ void TPoint2D::PixelToGlobal(TGrid* grid) {
 
 void TPoint2D::GlobalToPixelRaw(TGrid* grid) {
     if (!grid || PixelSize < Epsilon) return;
-    ToPixel((GlobalX - grid->ImageOriginX) / PixelSize, PixelX);
-    ToPixel(-((GlobalY - grid->ImageOriginY) / PixelSize), PixelY);
+    ToPixels((GlobalX - grid->ImageOriginX) / PixelSize, UnclampedPixelX, PixelX);
+    ToPixels(-((GlobalY - grid->ImageOriginY) / PixelSize), UnclampedPixelY, PixelY);
     UpdatePixelBox();
 }
 
@@ -270,9 +339,9 @@ void TPoint2D::GlobalToPixel(TGrid* grid) {
         return;
     }
     const double a = grid->RotOrigin.Angle, c = std::cos(a), s = std::sin(a);
-    const double dx = double(PixelX) - centre.x, dy = double(PixelY) - centre.y;
-    ToPixel(centre.x + std::trunc(dx * c + dy * s), PixelX);
-    ToPixel(centre.y + std::trunc(-dx * s + dy * c), PixelY);
+    const double dx = ExactPixelX() - centre.x, dy = ExactPixelY() - centre.y;
+    ToPixels(centre.x + std::trunc(dx * c + dy * s), UnclampedPixelX, PixelX);
+    ToPixels(centre.y + std::trunc(-dx * s + dy * c), UnclampedPixelY, PixelY);
     UpdatePixelBox();
 }
 
@@ -328,7 +397,6 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
 }
 
 void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     for (TStandardValue_Tolerance* record : {&XTolerance, &YTolerance, &PositionTolerance})
         visit(*record, rdLength);
 }

@@ -14,10 +14,17 @@
 class TImgPoint;
 
 // Truncates toward zero and clamps to the int range, so a position far off the drawing never
-// overflows; false, with pixel unchanged, for NaN.
+// overflows; false, with pixel unchanged, for NaN. Each coordinate is clamped alone, which turns
+// the direction between two far points: lines clip with the unclamped positions (TPoint2D's
+// ExactPixelX and ExactPixelY) before they become pixels.
 bool ToPixel(double value, int& pixel);
 // An integer sum or offset in pixels, clamped to the int range.
 int ClampPixel(long long value);
+
+// The segment between two points' drawing positions in the canvas pen: from their pixels while
+// both fit the int range, else the part of it near the canvas, clipped in double so that a far
+// end keeps its direction. Polylines of the elements draw through it.
+void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to);
 
 class TPoint2D : public TElement {
 public:
@@ -28,6 +35,10 @@ public:
     std::string Name = "Point2D";
     int PixelX = 0;
     int PixelY = 0;
+    // The drawing position before it was clamped into the int range (whole pixels, as PixelX and
+    // PixelY), kept by GlobalToPixel; read it through ExactPixelX and ExactPixelY.
+    double UnclampedPixelX = 0.0;
+    double UnclampedPixelY = 0.0;
     double GlobalX = 0.0;
     double GlobalY = 0.0;
     TStandardValue_Tolerance XTolerance;        // "Point2D_X", local X
@@ -47,6 +58,10 @@ public:
     // Sum of the pixel and of the global positions (middle points halve it).
     friend TPoint2D operator+(const TPoint2D& a, const TPoint2D& b);
     bool SamePixel(const TPoint2D& other) const { return PixelX == other.PixelX && PixelY == other.PixelY; }
+    // The pixel position in double: the unclamped one while it still clamps to PixelX and PixelY,
+    // else (they were set on their own since) PixelX and PixelY themselves.
+    double ExactPixelX() const;
+    double ExactPixelY() const;
 
     int GetPixelX() const { return PixelX; }
     int GetPixelY() const { return PixelY; }

@@ -85,6 +85,8 @@ public:
     void UpdatePixelBox() override;
     void GlobalToPixel(TGrid* grid) override;
     void IndexPoints() override;
+    // A point cloud reports only its count: no records.
+    void ForEachRecord(const TRecordVisitor&) override {}
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

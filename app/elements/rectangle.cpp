@@ -10,42 +10,6 @@
 namespace {
 
 constexpr int kTreeImage = 3;
-constexpr double kAxisTolerance = 1e-7;
-// Relative size of the determinant below which a·x + b·y = 1 cannot describe the first side (a
-// side through the machine origin).
-constexpr double kRegularTolerance = 1e-12;
-
-// A side y = k·x + m.
-struct Side {
-    double K = 0.0;
-    double M = 0.0;
-};
-
-// The solution of [[a11, a12], [a21, a22]] · (x, y) = (r1, r2).
-void Solve2x2(double a11, double a12, double a21, double a22, double r1, double r2, double& x, double& y) {
-    const double det = a11 * a22 - a12 * a21;
-    x = (r1 * a22 - a12 * r2) / det;
-    y = (a11 * r2 - r1 * a21) / det;
-}
-
-TRectPoint Cross(const Side& s, const Side& t) {
-    TRectPoint p;
-    Solve2x2(s.K, -1.0, t.K, -1.0, -s.M, -t.M, p.X, p.Y);
-    return p;
-}
-
-// Each further side is perpendicular to the previous one and passes through its point.
-Side Perpendicular(const Side& previous, const TRectPoint& through) {
-    const double k = -1.0 / previous.K;
-    return {k, through.Y - k * through.X};
-}
-
-std::array<TRectPoint, 4> SlopeCorners(const Side& first, const std::array<TRectPoint, 5>& p) {
-    const Side second = Perpendicular(first, p[2]);
-    const Side third = Perpendicular(second, p[3]);
-    const Side fourth = Perpendicular(third, p[4]);
-    return {Cross(first, second), Cross(second, third), Cross(third, fourth), Cross(first, fourth)};
-}
 
 std::array<TRectPoint, 4> VerticalCorners(double x1, const std::array<TRectPoint, 5>& p) {
     return {TRectPoint{x1, p[2].Y}, {p[3].X, p[2].Y}, {p[3].X, p[4].Y}, {x1, p[4].Y}};
@@ -55,6 +19,12 @@ std::array<TRectPoint, 4> HorizontalCorners(double y1, const std::array<TRectPoi
     return {TRectPoint{p[2].X, y1}, {p[2].X, p[3].Y}, {p[4].X, p[3].Y}, {p[4].X, y1}};
 }
 
+// The foot of point on the line through from along the unit direction (ux, uy).
+TRectPoint Foot(const TRectPoint& from, double ux, double uy, const TRectPoint& point) {
+    const double t = (point.X - from.X) * ux + (point.Y - from.Y) * uy;
+    return {from.X + t * ux, from.Y + t * uy};
+}
+
 double Distance(const TPoint2D& a, const TPoint2D& b) {
     return std::hypot(b.GlobalX - a.GlobalX, b.GlobalY - a.GlobalY);
 }
@@ -62,36 +32,23 @@ double Distance(const TPoint2D& a, const TPoint2D& b) {
 } // namespace
 
 bool ComputeRectangleCorners(const std::array<TRectPoint, 5>& p, std::array<TRectPoint, 4>& corners) {
-    const TRectPoint& p1 = p[0];
-    const TRectPoint& p2 = p[1];
+    const double dx = p[1].X - p[0].X, dy = p[1].Y - p[0].Y;
+    if (dx == 0.0 && dy == 0.0) return false;
     std::array<TRectPoint, 4> c;
-    const double det = p1.X * p2.Y - p1.Y * p2.X;
-    if (std::fabs(det) > kRegularTolerance * std::hypot(p1.X, p1.Y) * std::hypot(p2.X, p2.Y)) {
-        // The first side as a·x + b·y = 1 through points 1 and 2.
-        double a = 0.0, b = 0.0;
-        Solve2x2(p1.X, p1.Y, p2.X, p2.Y, 1.0, 1.0, a, b);
-        if (std::fabs(b) < kAxisTolerance) {
-            c = VerticalCorners(1.0 / a, p);
-        } else if (std::fabs(a) < kAxisTolerance) {
-            c = HorizontalCorners(1.0 / b, p);
-        } else {
-            Side first;
-            Solve2x2(p1.X, 1.0, p2.X, 1.0, p1.Y, p2.Y, first.K, first.M);
-            c = SlopeCorners(first, p);
-        }
+    if (dx == 0.0) {
+        // Exactly axis-parallel sides keep the picked coordinates exactly.
+        c = VerticalCorners(p[0].X, p);
+    } else if (dy == 0.0) {
+        c = HorizontalCorners(p[0].Y, p);
     } else {
-        // The first side passes through (or next to) the machine origin: take it from its
-        // direction instead.
-        const double dx = p2.X - p1.X, dy = p2.Y - p1.Y;
-        if (dx == 0.0 && dy == 0.0) return false;
-        if (dx == 0.0) {
-            c = VerticalCorners(p1.X, p);
-        } else if (dy == 0.0) {
-            c = HorizontalCorners(p1.Y, p);
-        } else {
-            const double k = dy / dx;
-            c = SlopeCorners({k, p1.Y - k * p1.X}, p);
-        }
+        // Sides 1 and 3 run along the first side's direction u, sides 2 and 4 along its normal;
+        // each corner is the foot of one side's point on its neighbour, so a side far from the
+        // machine origin or nearly parallel to an axis loses no accuracy.
+        const double length = std::hypot(dx, dy);
+        const double ux = dx / length, uy = dy / length;
+        const double nx = -uy, ny = ux;
+        c = {Foot(p[0], ux, uy, p[2]), Foot(p[2], nx, ny, p[3]), Foot(p[3], ux, uy, p[4]),
+             Foot(p[0], ux, uy, p[4])};
     }
     for (const TRectPoint& corner : c)
         if (!std::isfinite(corner.X) || !std::isfinite(corner.Y)) return false;
@@ -157,8 +114,7 @@ void TRectangle::DrawSides(TCanvas* canvas) const {
     for (std::size_t k = 0; k < Corners.size(); ++k) {
         const TPoint2D& from = Corners[k];
         const TPoint2D& to = Corners[(k + 1) % Corners.size()];
-        canvas->MoveTo(from.PixelX, from.PixelY);
-        canvas->LineTo(to.PixelX, to.PixelY);
+        DrawSegment(canvas, from, to);
     }
 }
 
@@ -218,7 +174,6 @@ void TRectangle::GlobalToPixel(TGrid* grid) {
 }
 
 void TRectangle::ForEachRecord(const TRecordVisitor& visit) {
-    TElement::ForEachRecord(visit);
     visit(HeightTolerance, rdLength);
     visit(WidthTolerance, rdLength);
 }

@@ -11,34 +11,16 @@
 
 namespace {
 
-// The pixel rows of a region: first row, row length in bytes, row count, pitch. Empty when the
-// region has no pixels.
-struct Rows {
-    unsigned char* first = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t pitch = 0;
+using Rows = KzPixelRows;
 
-    bool Empty() const { return !first || width <= 0 || height <= 0; }
-    unsigned char* Row(int r) const { return first + r * pitch; }
-    // One past the last byte the rows cover.
-    const unsigned char* End() const { return Row(height - 1) + width; }
-};
-
-Rows RowsOf(KzROIBW8* region) {
-    region->Refresh();
-    Rows rows;
-    rows.first = region->PixelAddress(0, 0);
-    rows.width = region->GetWidth();
-    rows.height = region->GetHeight();
-    rows.pitch = region->GetPitch();
-    if (rows.Empty()) rows = Rows{};
-    return rows;
+// One past the last byte the rows cover.
+const unsigned char* End(const Rows& rows) {
+    return rows.Row(rows.height - 1) + rows.width;
 }
 
 bool Overlap(const Rows& a, const Rows& b) {
     const std::less<const unsigned char*> before;
-    return before(a.first, b.End()) && before(b.first, a.End());
+    return before(a.first, End(b)) && before(b.first, End(a));
 }
 
 // The plain loops below run on rows that never alias, so the compiler vectorises them.
@@ -82,7 +64,7 @@ void KzImage::Threshold(KzROIBW8* region, int mode, int low, int high) {
     if (region && mode >= 1 && mode <= 3) {
         // The values in the range become 255.
         const KzGrayRange range = StrictGrayRange(mode == 1, mode == 3, mode == 2, low, high);
-        const Rows rows = RowsOf(region);
+        const Rows rows = region->Pixels();
         for (int r = 0; r < rows.height; ++r) {
             if (range.Empty())
                 std::memset(rows.Row(r), 0, static_cast<std::size_t>(rows.width));
@@ -97,7 +79,7 @@ void KzImage::Threshold(KzROIBW8* region, int mode, int low, int high) {
 void KzImage::Fill(KzROIBW8* region, unsigned char value) {
     KzStopwatch clock;
     if (region) {
-        const Rows rows = RowsOf(region);
+        const Rows rows = region->Pixels();
         for (int r = 0; r < rows.height; ++r)
             std::memset(rows.Row(r), value, static_cast<std::size_t>(rows.width));
     }
@@ -113,8 +95,11 @@ template <class Image> int CopyImage(Image* source, Image* target) {
         if (target->GetWidth() != source->GetWidth() || target->GetHeight() != source->GetHeight())
             target->Resize(source->GetWidth(), source->GetHeight());
         // Equal sizes mean equal pitches: the whole padded block is copied.
-        if (target->GetWidth() == source->GetWidth() && target->GetHeight() == source->GetHeight() &&
-            source->bits && target->bits)
+        const bool sameSize =
+            target->GetWidth() == source->GetWidth() && target->GetHeight() == source->GetHeight();
+        // A target that could not take the source's size copies nothing.
+        if (source->bits && (!sameSize || !target->bits)) return -1;
+        if (sameSize && source->bits)
             std::memcpy(target->bits, source->bits, std::min(source->BlockSize(), target->BlockSize()));
     }
     return clock.ElapsedMs();
@@ -137,8 +122,8 @@ namespace {
 template <class RowOp> int OnEqualRegions(KzROIBW8* source, KzROIBW8* target, RowOp rowOp) {
     KzStopwatch clock;
     if (!source || !target) return -1;
-    const Rows s = RowsOf(source);
-    const Rows t = RowsOf(target);
+    const Rows s = source->Pixels();
+    const Rows t = target->Pixels();
     if (source->GetWidth() != target->GetWidth() || source->GetHeight() != target->GetHeight()) return -1;
     if (!s.Empty() && !t.Empty()) ForRowPairs(s, t, rowOp);
     return clock.ElapsedMs();

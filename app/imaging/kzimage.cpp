@@ -93,6 +93,22 @@ void PutInfoHeader(std::vector<unsigned char>& out, const KzBitmapInfoHeader& h)
 
 // ---- KzImageBase
 
+namespace {
+
+void* ZeroedBlock(std::size_t bytes) {
+    return std::calloc(bytes, 1);
+}
+
+KzBlockAllocator blockAllocator = ZeroedBlock;
+
+} // namespace
+
+KzBlockAllocator KzSetBlockAllocator(KzBlockAllocator allocator) {
+    const KzBlockAllocator previous = blockAllocator;
+    blockAllocator = allocator ? allocator : ZeroedBlock;
+    return previous;
+}
+
 template <class T>
 void KzImageBase<T>::Adopt(std::unique_ptr<unsigned char[], FreeBlock> block, int w, int h) {
     constexpr int bpp = sizeof(T);
@@ -116,7 +132,7 @@ template <class T> void KzImageBase<T>::Resize(int w, int h) {
     if (w < 0 || h < 0 || w > kKzMaxImageSide || h > kKzMaxImageSide) return;
     const std::size_t bytes =
         static_cast<std::size_t>(KzROI<T>::AlignedWidth(w)) * sizeof(T) * static_cast<std::size_t>(h);
-    std::unique_ptr<unsigned char[], FreeBlock> block(static_cast<unsigned char*>(std::calloc(bytes, 1)));
+    std::unique_ptr<unsigned char[], FreeBlock> block(static_cast<unsigned char*>(blockAllocator(bytes)));
     if (!block) {
         memory.reset();
         memorySize = 0;
@@ -208,7 +224,7 @@ template <class T> bool KzImageBase<T>::LoadBitmapFile(const std::filesystem::pa
     const std::size_t rowBytes = static_cast<std::size_t>(w) * bpp;
     if (stride > pitch) return false;
     std::unique_ptr<unsigned char[], FreeBlock> block(
-        static_cast<unsigned char*>(std::calloc(pitch * static_cast<std::size_t>(hgt), 1)));
+        static_cast<unsigned char*>(blockAllocator(pitch * static_cast<std::size_t>(hgt))));
     if (!block) return false;
     in.seekg(static_cast<std::streamoff>(h.offBits));
     for (int r = 0; r < hgt; ++r) {

@@ -13,6 +13,11 @@
 // Largest width or height an image takes, from Resize or from a bitmap file.
 inline constexpr int kKzMaxImageSide = 32768;
 
+// Where pixel blocks come from: zero-initialised, freed with std::free, null when the block cannot
+// be had (std::calloc by default). Tests install one that fails; returns the one it replaces.
+using KzBlockAllocator = void* (*)(std::size_t bytes);
+KzBlockAllocator KzSetBlockAllocator(KzBlockAllocator allocator);
+
 template <class T> class KzImageBase : public KzROI<T> {
 public:
     KzImageBase() = default;

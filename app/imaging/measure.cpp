@@ -23,6 +23,39 @@ void PointAlong(int x1, int y1, int x2, int y2, double position, float& x, float
     y = static_cast<float>(d > 0 ? y1 + position * dy / d : y1);
 }
 
+// The sub-pixel position of a peak whose largest whole sample is g[k] (first of equals): the
+// centroid of the derivative around it. The derivative of a blurred step is symmetric about the
+// edge, so its centroid over the whole bump is exact whatever the edge's sub-pixel phase, where a
+// parabola through the top samples (plain or through their logarithms) is off by up to a tenth
+// (plain) or a twentieth (logarithms) of a pixel, depending on the phase. The bump is taken out
+// to 3.5 of its widths (the width from the curvature of the logarithms of the top three samples),
+// and only while it falls and stays positive, so a neighbouring edge adds nothing. A flat top of
+// more than two samples (a ramp) has no such centre: the fitted vertex over the whole peak stands.
+double PeakCentre(const std::vector<float>& g, std::size_t k, std::size_t last, double fitted) {
+    std::size_t flatEnd = k;
+    while (flatEnd + 1 <= last && g[flatEnd + 1] == g[k])
+        ++flatEnd;
+    if (flatEnd >= k + 2) return fitted;
+    std::size_t reach = 3;
+    if (g[k - 1] > 0 && g[k + 1] > 0) {
+        const double curvature = std::log(g[k - 1]) - 2 * std::log(g[k]) + std::log(g[k + 1]);
+        if (curvature < 0) reach = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(3.5 / std::sqrt(-curvature))), 3, 64);
+    }
+    std::size_t lo = k;
+    while (lo > 0 && k - lo < reach && g[lo - 1] > 0 && g[lo - 1] <= g[lo])
+        --lo;
+    std::size_t hi = k;
+    while (hi + 1 < g.size() && hi - k < reach && g[hi + 1] > 0 && g[hi + 1] <= g[hi])
+        ++hi;
+    double weight = 0;
+    double moment = 0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+        weight += g[i];
+        moment += (static_cast<double>(i) - static_cast<double>(k)) * g[i];
+    }
+    return static_cast<double>(k) + moment / weight;
+}
+
 // Rising edges of g against +threshold. Falling edges are the rising edges of -g: every test and
 // every fitted value only changes its sign, so peak and strength come out positive.
 void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int threshold, int minPeak,
@@ -53,10 +86,11 @@ void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int 
         const long long te = static_cast<long long>(e);
         const long long m = te - ts - (e == static_cast<double>(te) ? 1 : 0);
         if (m <= 0) continue;
-        bool above = false;
-        for (long long k = ts + 1; k <= ts + m && !above; ++k)
-            above = g[static_cast<std::size_t>(k)] > t;
-        if (!above) continue;
+        // The largest whole sample of the peak (first of equals) must pass the threshold.
+        std::size_t top = static_cast<std::size_t>(ts + 1);
+        for (long long k = ts + 2; k <= ts + m; ++k)
+            if (g[static_cast<std::size_t>(k)] > g[top]) top = static_cast<std::size_t>(k);
+        if (!(g[top] > t)) continue;
 
         // Fitted on positions relative to the peak's start and scaled by its span, so a peak far
         // along a long line keeps its precision; the start is added back below.
@@ -79,7 +113,8 @@ void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int 
         if (!(area >= minStrength)) continue;
 
         KzEdge edge{};
-        const double position = s + u * span;
+        // Whole samples on both sides of the largest one: s >= 0 and e <= count - 1 bound them.
+        const double position = PeakCentre(g, top, static_cast<std::size_t>(ts + m), s + u * span);
         edge.start = static_cast<float>(s);
         edge.span = static_cast<float>(span);
         edge.peak = h;
@@ -96,12 +131,13 @@ int LineProfile(KzROIBW8* region, int x1, int y1, int x2, int y2, KzBW8Vector& o
     KzStopwatch clock;
     out.Clear();
     if (!region) return -1;
-    const int w = region->GetWidth();
-    const int h = region->GetHeight();
-    const unsigned char* base = region->PixelAddress(0, 0);
-    const std::ptrdiff_t pitch = region->GetPitch();
-    const std::ptrdiff_t step = region->GetPixelStep();
-    if (!base) return -1;
+    const KzPixelRows rows = region->Pixels();
+    const int w = rows.width;
+    const int h = rows.height;
+    const unsigned char* base = rows.first;
+    const std::ptrdiff_t pitch = rows.pitch;
+    const std::ptrdiff_t step = rows.step;
+    if (rows.Empty()) return -1;
     if (x1 < 0 || x2 < 0 || x1 >= w || x2 >= w || y1 < 0 || y2 < 0 || y1 >= h || y2 >= h) return -1;
 
     const long long dx = static_cast<long long>(x2) - x1;
@@ -226,9 +262,9 @@ void KzMeasure::Measure(KzROIBW8* region, bool wantRising, bool wantFalling) {
     falling.clear();
     if (!wantRising && !wantFalling) return;
     KzStopwatch clock;
-    region->Refresh();
-    const int w = region->GetWidth();
-    const int h = region->GetHeight();
+    const KzPixelRows rows = region->Pixels();
+    const int w = rows.width;
+    const int h = rows.height;
     int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
     if (ClipLine(cx1, cy1, cx2, cy2, w, h)) {
         SetLine(cx1, cy1, cx2, cy2);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <utility>
 
@@ -19,10 +21,6 @@ constexpr std::size_t kRunTableStart = 65536;
 constexpr std::size_t kRunTableStep = 32768;
 constexpr std::size_t kBlobTableStart = 2048;
 constexpr std::size_t kBlobTableStep = 1024;
-constexpr std::size_t kRunIndexStart = 2048;
-constexpr std::size_t kRunIndexStep = 512;
-constexpr std::size_t kContourStart = 512;
-constexpr std::size_t kContourStep = 256;
 
 // Gives the vector room for `needed` entries: `start` entries first, then whole steps, with the
 // room it would have after growing one step at a time but reached with one reallocation.
@@ -66,9 +64,53 @@ std::uint64_t ObjectMask64(const unsigned char* p, GrayRange range) {
 
 } // namespace
 
+// ---- KzListArena
+
+namespace {
+constexpr std::size_t kArenaBlockStart = 256 * 1024;
+} // namespace
+
+void* KzListArena::Take(std::size_t bytes, std::size_t alignment) {
+    if (bytes == 0) bytes = 1;
+    for (;;) {
+        if (current_ < blocks_.size()) {
+            Block& block = blocks_[current_];
+            const std::size_t at = (used_ + alignment - 1) / alignment * alignment;
+            if (at <= block.size && bytes <= block.size - at) {
+                used_ = at + bytes;
+                return block.data.get() + at;
+            }
+            if (current_ + 1 < blocks_.size()) {
+                ++current_;
+                used_ = 0;
+                continue;
+            }
+        }
+        // Each new block is at least as large as all before it together, so the blocks stay few.
+        const std::size_t size = std::max({bytes + alignment, kArenaBlockStart, Held()});
+        blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+        current_ = blocks_.size() - 1;
+        used_ = 0;
+    }
+}
+
+void KzListArena::Reset() {
+    current_ = 0;
+    used_ = 0;
+}
+
+std::size_t KzListArena::Held() const {
+    std::size_t sum = 0;
+    for (const Block& block : blocks_)
+        sum += block.size;
+    return sum;
+}
+
 // ---- KzBlob
 
-KzBlob::KzBlob(const std::vector<KzRun>* table) : runTable(table) {}
+KzBlob::KzBlob(const std::vector<KzRun>* table, KzListArena* arena)
+    : runTable(table), runIndices(KzListAllocator<std::uint32_t>(arena)),
+      pixelList(KzListAllocator<KzBlobPoint>(arena)) {}
 
 float KzBlob::GetFeature(std::uint16_t code) const {
     const int i = FeatureIndex(code);
@@ -77,9 +119,75 @@ float KzBlob::GetFeature(std::uint16_t code) const {
 
 // ---- KzObject
 
+// ---- tables passed from one analyser to the next
+
+// Every table an analyser keeps, with the room of its objects' lists.
+struct KzObjectTables {
+    std::vector<KzRun> runTable;
+    std::vector<std::uint32_t> rowFirstRun, rowLastRun, rowRunCount;
+    std::vector<KzBlob> blobTable;
+    std::vector<std::uint32_t> selection, allObjects;
+    std::vector<std::int32_t> labels;
+    std::vector<std::uint32_t> objectOfLabel, objectOfRun, runsOf, areaOf;
+    std::vector<std::uint32_t*> indexCursor;
+    std::vector<KzBlobPoint*> pixelCursor;
+    std::unique_ptr<KzListArena> arena;
+    std::uint32_t listedObjects = 0;
+};
+
+namespace {
+
+std::mutex spareMutex;
+std::unique_ptr<KzObjectTables> spareTables;
+
+} // namespace
+
+void KzObject::SwapTables(KzObjectTables& t) {
+    runTable.swap(t.runTable);
+    rowFirstRun.swap(t.rowFirstRun);
+    rowLastRun.swap(t.rowLastRun);
+    rowRunCount.swap(t.rowRunCount);
+    blobTable.swap(t.blobTable);
+    selection.swap(t.selection);
+    allObjects.swap(t.allObjects);
+    labels_.swap(t.labels);
+    objectOfLabel_.swap(t.objectOfLabel);
+    objectOfRun_.swap(t.objectOfRun);
+    runsOf_.swap(t.runsOf);
+    areaOf_.swap(t.areaOf);
+    indexCursor_.swap(t.indexCursor);
+    pixelCursor_.swap(t.pixelCursor);
+    listArena_.swap(t.arena);
+    std::swap(listedObjects_, t.listedObjects);
+}
+
 KzObject::KzObject() {
+    {
+        const std::lock_guard<std::mutex> lock(spareMutex);
+        if (spareTables) {
+            SwapTables(*spareTables);
+            spareTables.reset();
+        }
+    }
+    if (!listArena_) listArena_ = std::make_unique<KzListArena>();
+    // Only the room is taken over: a new analyser has no results.
+    selection.clear();
+    allObjects.clear();
     runTable.reserve(kRunTableStart);
     blobTable.reserve(kBlobTableStart);
+}
+
+KzObject::~KzObject() {
+    const std::lock_guard<std::mutex> lock(spareMutex);
+    if (spareTables) return;
+    spareTables = std::make_unique<KzObjectTables>();
+    SwapTables(*spareTables);
+}
+
+void KzObject::ReleaseSpareTables() {
+    std::unique_ptr<KzObjectTables> tables;
+    const std::lock_guard<std::mutex> lock(spareMutex);
+    tables.swap(spareTables);
 }
 
 void KzObject::SetColourMode(unsigned char mode) {
@@ -93,14 +201,15 @@ void KzObject::Analyse(KzROIBW8* newRegion) {
     region = newRegion;
     if (newRegion) {
         // Clipped to its image first, so no run reaches outside the pixels.
-        newRegion->Refresh();
-        unsigned char* first = newRegion->PixelAddress(0, 0);
-        const int width = first ? std::max(newRegion->GetWidth(), 0) : 0;
+        const KzPixelRows rows = newRegion->Pixels();
+        unsigned char* first = rows.first;
+        const int width = rows.width;
+        // Rows of a region without pixels still count: the row tables keep its height.
         const int height = std::max(newRegion->GetHeight(), 0);
         analysedFirst_ = first;
         analysedWidth_ = width;
         analysedHeight_ = height;
-        analysedPitch_ = newRegion->GetPitch();
+        analysedPitch_ = rows.pitch;
         ExtractRuns(first, width, height, analysedPitch_);
         JoinRuns();
         BuildPixelLists();
@@ -241,54 +350,70 @@ void KzObject::JoinRuns() {
     allObjects = selection;
     selectedCount = objectCount;
 
+    // Runs are counted per object in small tables first: the objects' own records are large, and
+    // touching one per run would cost a cache miss per run on a busy frame.
+    objectOfRun_.resize(runCount);
+    runsOf_.assign(objectCount, 0);
+    areaOf_.assign(objectCount, 0);
+    for (std::uint32_t i = 0; i < runCount; ++i) {
+        const std::uint32_t o = objectOfLabel_[runTable[i].label];
+        objectOfRun_[i] = o;
+        ++runsOf_[o];
+        areaOf_[o] += runTable[i].length;
+    }
+
+    // The lists of the last analysis give their room back to the arena all at once. Only the
+    // objects of that analysis hold room in it.
+    for (std::uint32_t o = 0; o < std::min<std::size_t>(listedObjects_, blobTable.size()); ++o) {
+        KzBlob& blob = blobTable[o];
+        KzRunIndexList(blob.runIndices.get_allocator()).swap(blob.runIndices);
+        KzBlobPointList(blob.pixelList.get_allocator()).swap(blob.pixelList);
+    }
+    listArena_->Reset();
+    listedObjects_ = objectCount;
     ReserveInSteps(blobTable, objectCount, kBlobTableStart, kBlobTableStep);
     while (blobTable.size() < objectCount)
-        blobTable.emplace_back(&runTable);
+        blobTable.emplace_back(&runTable, listArena_.get());
+    // Each object's lists take the room it needs; the runs and pixels are then written in raster
+    // order through one cursor per object.
+    indexCursor_.resize(objectCount);
+    pixelCursor_.resize(objectCount);
     for (std::uint32_t o = 0; o < objectCount; ++o) {
         KzBlob& blob = blobTable[o];
-        blob.runIndices.clear();
-        blob.runCount = 0;
-        blob.area = 0;
+        blob.runTable = &runTable;
+        blob.runCount = runsOf_[o];
+        blob.area = areaOf_[o];
         blob.contourList.clear();
         blob.contourCount = 0;
         std::fill(std::begin(blob.features), std::end(blob.features), 0.0f);
+        blob.runIndices.resize(blob.runCount);
+        blob.pixelList.resize(blob.area);
+        indexCursor_[o] = blob.runIndices.data();
+        pixelCursor_[o] = blob.pixelList.data();
     }
-
-    // Runs go to their objects in raster order; counted first so each list grows once.
-    for (std::uint32_t i = 0; i < runCount; ++i) {
-        KzBlob& blob = blobTable[objectOfLabel_[runTable[i].label]];
-        ++blob.runCount;
-        blob.area += runTable[i].length;
-    }
-    for (std::uint32_t o = 0; o < objectCount; ++o)
-        ReserveInSteps(blobTable[o].runIndices, blobTable[o].runCount, kRunIndexStart, kRunIndexStep);
     for (std::uint32_t i = 0; i < runCount; ++i)
-        blobTable[objectOfLabel_[runTable[i].label]].runIndices.push_back(i);
+        *indexCursor_[objectOfRun_[i]]++ = i;
 }
 
 void KzObject::BuildPixelLists() {
-    for (std::uint32_t o = 0; o < objectCount; ++o) {
-        KzBlob& blob = blobTable[o];
-        blob.pixelList.resize(blob.area);
-        KzBlobPoint* out = blob.pixelList.data();
-        for (std::uint32_t i = 0; i < blob.runCount; ++i) {
-            const KzRun& run = blob.Run(i);
-            const auto y = static_cast<float>(run.row);
-            for (std::uint32_t j = 0; j < run.length; ++j, ++out) {
-                const unsigned char g = run.pixels[j];
-                out->colour = KzC24{g, g, g};
-                out->x = static_cast<float>(run.start + j);
-                out->y = y;
-            }
+    for (std::uint32_t i = 0; i < runCount; ++i) {
+        const KzRun& run = runTable[i];
+        KzBlobPoint*& out = pixelCursor_[objectOfRun_[i]];
+        const auto y = static_cast<float>(run.row);
+        for (std::uint32_t j = 0; j < run.length; ++j, ++out) {
+            const unsigned char g = run.pixels[j];
+            out->colour = KzC24{g, g, g};
+            out->x = static_cast<float>(run.start + j);
+            out->y = y;
         }
     }
 }
 
 bool KzObject::RegionUnchanged() {
     if (!region || !analysedFirst_) return false;
-    region->Refresh();
-    return region->PixelAddress(0, 0) == analysedFirst_ && region->GetWidth() == analysedWidth_ &&
-           region->GetHeight() == analysedHeight_ && region->GetPitch() == analysedPitch_;
+    const KzPixelRows rows = region->Pixels();
+    return rows.first == analysedFirst_ && rows.width == analysedWidth_ && rows.height == analysedHeight_ &&
+           rows.pitch == analysedPitch_;
 }
 
 void KzObject::ComputeFeatures(std::uint16_t mask, std::int32_t position) {
@@ -310,30 +435,32 @@ void KzObject::ComputeFeaturesOf(KzBlob& blob, std::uint16_t mask) {
     float* f = blob.features;
     if (mask & kzArea) f[0] = static_cast<float>(blob.area);
 
-    const auto centreX = [&] {
-        double sum = 0;
+    // Centre sums and box in one pass over the runs, which lie in raster order: the first run is
+    // on the top row, the last on the bottom row.
+    double sumX = 0;
+    double sumY = 0;
+    std::uint32_t left = UINT32_MAX;
+    std::uint32_t right = 0;
+    const bool plain = (mask & (kzCentreX | kzCentreY | kzGrayCentreX | kzGrayCentreY | kzLeft | kzWidth)) != 0;
+    if (plain) {
         for (std::uint32_t i = 0; i < blob.runCount; ++i) {
             const KzRun& run = blob.Run(i);
-            sum += static_cast<double>(std::uint64_t{run.start + run.end} * run.length) * 0.5;
+            sumX += static_cast<double>(std::uint64_t{run.start + run.end} * run.length) * 0.5;
+            sumY += static_cast<double>(std::uint64_t{run.row} * run.length);
+            left = std::min(left, run.start);
+            right = std::max(right, run.end);
         }
-        return sum / blob.area;
-    };
-    const auto centreY = [&] {
-        double sum = 0;
-        for (std::uint32_t i = 0; i < blob.runCount; ++i) {
-            const KzRun& run = blob.Run(i);
-            sum += static_cast<double>(std::uint64_t{run.row} * run.length);
-        }
-        return sum / blob.area;
-    };
-    if (mask & kzCentreX) f[1] = static_cast<float>(centreX());
-    if (mask & kzCentreY) f[2] = static_cast<float>(centreY());
+    }
+    const double centreX = sumX / blob.area;
+    const double centreY = sumY / blob.area;
+    if (mask & kzCentreX) f[1] = static_cast<float>(centreX);
+    if (mask & kzCentreY) f[2] = static_cast<float>(centreY);
 
     if (mask & (kzGrayCentreX | kzGrayCentreY)) {
         // Integer sums are exact; the weights are summed wide enough for any image.
         std::uint64_t weight = 0;
-        std::uint64_t sumX = 0;
-        std::uint64_t sumY = 0;
+        std::uint64_t grayX = 0;
+        std::uint64_t grayY = 0;
         for (std::uint32_t i = 0; i < blob.runCount; ++i) {
             const KzRun& run = blob.Run(i);
             std::uint64_t rowWeight = 0;
@@ -343,36 +470,22 @@ void KzObject::ComputeFeaturesOf(KzBlob& blob, std::uint16_t mask) {
                 rowX += std::uint64_t{j} * run.pixels[j];
             }
             weight += rowWeight;
-            sumX += rowX + std::uint64_t{run.start} * rowWeight;
-            sumY += std::uint64_t{run.row} * rowWeight;
+            grayX += rowX + std::uint64_t{run.start} * rowWeight;
+            grayY += std::uint64_t{run.row} * rowWeight;
         }
         // An object of gray value 0 throughout has no weight: its plain centre stands in.
         if (mask & kzGrayCentreX)
-            f[3] = static_cast<float>(weight ? static_cast<double>(sumX) / static_cast<double>(weight)
-                                             : centreX());
+            f[3] = static_cast<float>(weight ? static_cast<double>(grayX) / static_cast<double>(weight) : centreX);
         if (mask & kzGrayCentreY)
-            f[4] = static_cast<float>(weight ? static_cast<double>(sumY) / static_cast<double>(weight)
-                                             : centreY());
+            f[4] = static_cast<float>(weight ? static_cast<double>(grayY) / static_cast<double>(weight) : centreY);
     }
 
-    if (mask & (kzLeft | kzTop | kzWidth | kzHeight)) {
-        const KzRun& firstRun = blob.Run(0);
-        std::uint32_t left = firstRun.start;
-        std::uint32_t right = firstRun.end;
-        std::uint32_t top = firstRun.row;
-        std::uint32_t bottom = firstRun.row;
-        for (std::uint32_t i = 1; i < blob.runCount; ++i) {
-            const KzRun& run = blob.Run(i);
-            left = std::min(left, run.start);
-            right = std::max(right, run.end);
-            top = std::min(top, run.row);
-            bottom = std::max(bottom, run.row);
-        }
-        if (mask & kzLeft) f[5] = static_cast<float>(left);
-        if (mask & kzTop) f[6] = static_cast<float>(top);
-        if (mask & kzWidth) f[7] = static_cast<float>(right - left + 1.0);
-        if (mask & kzHeight) f[8] = static_cast<float>(bottom - top + 1.0);
-    }
+    const std::uint32_t top = blob.Run(0).row;
+    const std::uint32_t bottom = blob.Run(blob.runCount - 1).row;
+    if (mask & kzLeft) f[5] = static_cast<float>(left);
+    if (mask & kzTop) f[6] = static_cast<float>(top);
+    if (mask & kzWidth) f[7] = static_cast<float>(right - left + 1.0);
+    if (mask & kzHeight) f[8] = static_cast<float>(bottom - top + 1.0);
 }
 
 void KzObject::SelectByFeature(std::uint16_t code, std::uint16_t mode, float value) {
@@ -436,8 +549,7 @@ void KzObject::TraceBoundary(std::int32_t position) {
             }
             if (onBoundary) boundary.push_back(i);
         }
-        ReserveInSteps(blob.contourList, blob.contourList.size() + boundary.size(), kContourStart,
-                       kContourStep);
+        blob.contourList.reserve(blob.contourList.size() + boundary.size());
         for (const std::uint32_t i : boundary)
             blob.contourList.push_back(blob.pixelList[i]);
         blob.contourCount = static_cast<std::uint32_t>(blob.contourList.size());

@@ -5,17 +5,20 @@
 // in the raster order of their first run; a selection of them can be filtered and sorted by one
 // feature.
 //
-// The tables start large and grow in large steps, so one analyser serves a whole measurement
-// without reallocating: 65,536 runs (+32,768), 2,048 objects (+1,024), per object 2,048 run
-// indices (+512) and 512 boundary pixels (+256). The room is taken when a table is first used,
-// not when the analyser is built: an analyser is built for every measurement, and 28 MB of
-// untouched room per analyser would cost more than the analysis.
+// The run and object tables start large and grow in large steps: 65,536 runs (+32,768), 2,048
+// objects (+1,024). Each object's lists (run indices, pixels, boundary pixels) take the room that
+// object needs, the first two from one arena of the analyser, so a busy frame of a hundred
+// thousand specks costs memory in proportion to its pixels and no allocation per speck. An
+// analyser used again keeps all its room, and a destroyed analyser hands its tables to the next
+// one built (one set is kept for the process).
 
 #include "roi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,18 +38,70 @@ struct KzBlobPoint {
     float y;
 };
 
-// Pixel lists are filled right after they are sized: the allocator leaves new entries
-// uninitialised instead of zeroing them first.
-template <class T> struct KzUninitialisedAllocator : std::allocator<T> {
-    template <class U> struct rebind { using other = KzUninitialisedAllocator<U>; };
-    KzUninitialisedAllocator() = default;
-    template <class U> KzUninitialisedAllocator(const KzUninitialisedAllocator<U>&) noexcept {}
+// Room for the per-object lists of one analyser: large blocks handed out in order and all taken
+// back when the analyser starts its next analysis, so a frame of a hundred thousand specks costs
+// no allocation per speck, and an analyser used again reuses its blocks.
+class KzListArena {
+public:
+    KzListArena() = default;
+    KzListArena(const KzListArena&) = delete;
+    KzListArena& operator=(const KzListArena&) = delete;
+
+    void* Take(std::size_t bytes, std::size_t alignment);
+    // Everything taken is free again; the blocks stay.
+    void Reset();
+    // Bytes held in blocks.
+    std::size_t Held() const;
+
+private:
+    struct Block {
+        std::unique_ptr<std::byte[]> data;
+        std::size_t size = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0; // the block being handed out
+    std::size_t used_ = 0;    // bytes of it handed out
+};
+
+// The allocator of the per-object lists. With an arena (the analyser's own lists) it takes room
+// from it and gives nothing back one by one; without one (copies of a list, boundary lists) it
+// is the ordinary heap. A copy of a list always lives on the heap, so it outlives the analyser.
+// New entries are left uninitialised: the lists are filled right after they are sized.
+template <class T> struct KzListAllocator {
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::false_type;
+    using propagate_on_container_swap = std::false_type;
+
+    KzListAllocator() = default;
+    explicit KzListAllocator(KzListArena* room) noexcept : arena(room) {}
+    template <class U> KzListAllocator(const KzListAllocator<U>& other) noexcept : arena(other.arena) {}
+
+    T* allocate(std::size_t n) {
+        if (arena) return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!arena) std::allocator<T>().deallocate(p, n);
+    }
+    KzListAllocator select_on_container_copy_construction() const { return KzListAllocator(); }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    friend bool operator==(const KzListAllocator& a, const KzListAllocator& b) noexcept {
+        return a.arena == b.arena;
+    }
+
+    KzListArena* arena = nullptr;
 };
-using KzBlobPointList = std::vector<KzBlobPoint, KzUninitialisedAllocator<KzBlobPoint>>;
+template <class T> using KzUninitialisedAllocator = KzListAllocator<T>;
+// A list compares equal to a plain vector with the same entries.
+template <class T> bool operator==(const std::vector<T, KzListAllocator<T>>& list, const std::vector<T>& plain) {
+    return std::equal(list.begin(), list.end(), plain.begin(), plain.end());
+}
+using KzBlobPointList = std::vector<KzBlobPoint, KzListAllocator<KzBlobPoint>>;
+using KzRunIndexList = std::vector<std::uint32_t, KzListAllocator<std::uint32_t>>;
 
 // Feature codes: one bit each; a mask may combine them.
 enum KzFeature : std::uint16_t {
@@ -66,7 +121,8 @@ inline constexpr int kKzFeatureCount = 9;
 class KzBlob {
 public:
     KzBlob() = default;
-    explicit KzBlob(const std::vector<KzRun>* table);
+    // Its run indices and pixels take their room from the arena (null: the heap).
+    explicit KzBlob(const std::vector<KzRun>* table, KzListArena* arena = nullptr);
 
     // The stored feature of a code; 0 for a code that is not exactly one feature bit.
     float GetFeature(std::uint16_t code) const;
@@ -74,21 +130,30 @@ public:
     const KzRun& Run(std::uint32_t i) const { return (*runTable)[runIndices[i]]; }
 
     const std::vector<KzRun>* runTable = nullptr;
-    std::vector<std::uint32_t> runIndices; // in raster order; runCount entries
+    KzRunIndexList runIndices; // in raster order; runCount entries
     std::uint32_t runCount = 0;
     std::uint32_t area = 0;
-    KzBlobPointList pixelList; // run by run, left to right; area entries
+    // Run by run, left to right; area entries. Valid until the analyser's next analysis or its
+    // end: copy it to keep it.
+    KzBlobPointList pixelList;
     std::uint32_t contourCount = 0;
     KzBlobPointList contourList; // contourCount entries, appended by TraceBoundary
     // Area, centre x, centre y, gray-weighted centre x and y, left, top, width, height.
     float features[kKzFeatureCount] = {};
 };
 
+struct KzObjectTables;
+
 class KzObject {
 public:
+    // A new analyser takes over the tables (with their room) that the last one destroyed left
+    // behind, so building one per measurement costs no allocation once the first has run.
     KzObject();
+    ~KzObject();
     KzObject(const KzObject&) = delete;
     KzObject& operator=(const KzObject&) = delete;
+    // Frees the tables kept for the next analyser (after a busy frame, say).
+    static void ReleaseSpareTables();
 
     void SetUpperLimit(unsigned char value) { upperLimit = value; }
     void SetLowerLimit(unsigned char value) { lowerLimit = value; }
@@ -145,6 +210,8 @@ private:
     void JoinRuns();
     void BuildPixelLists();
     void ComputeFeaturesOf(KzBlob& blob, std::uint16_t mask);
+    // Exchanges every table with the set kept between analysers.
+    void SwapTables(KzObjectTables& tables);
     // True when the remembered region still lies over the pixels that were analysed.
     bool RegionUnchanged();
 
@@ -153,7 +220,17 @@ private:
     int analysedWidth_ = 0;
     int analysedHeight_ = 0;
     std::ptrdiff_t analysedPitch_ = 0;
+    // Room of the objects' run indices and pixel lists; on the heap, so the objects' lists keep
+    // pointing at it when the tables pass to another analyser.
+    std::unique_ptr<KzListArena> listArena_;
+    // Objects (from the first) whose lists hold room in the arena.
+    std::uint32_t listedObjects_ = 0;
     // Working tables of the joining, kept between analyses.
     std::vector<std::int32_t> labels_;
     std::vector<std::uint32_t> objectOfLabel_;
+    std::vector<std::uint32_t> objectOfRun_;
+    std::vector<std::uint32_t> runsOf_;
+    std::vector<std::uint32_t> areaOf_;
+    std::vector<std::uint32_t*> indexCursor_;
+    std::vector<KzBlobPoint*> pixelCursor_;
 };

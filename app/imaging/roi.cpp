@@ -170,21 +170,42 @@ template <class T> void KzROI<T>::Refresh() {
     h.biSizeImage = static_cast<std::uint32_t>(rootW * rootH * bytesPerPixel);
 }
 
+template <class T> KzPixelRows KzROI<T>::Pixels() {
+    Refresh();
+    KzPixelRows rows;
+    rows.first = PixelAddress(0, 0);
+    if (!rows.first || width <= 0 || height <= 0) return KzPixelRows{};
+    rows.width = width;
+    rows.height = height;
+    rows.pitch = pitch;
+    rows.step = pixelStep;
+    return rows;
+}
+
+template <class T> bool KzROI<T>::IsFresh() const {
+    if (!IsRegion()) return true;
+    const KzGenericROI* root = GetRoot();
+    if (root == this || root->IsRegion()) return !bits;
+    return bits == root->PixelAddress(0, 0) && pitch == root->GetPitch() && originX >= 0 && originY >= 0 &&
+           static_cast<long long>(originX) + width <= root->GetWidth() &&
+           static_cast<long long>(originY) + height <= root->GetHeight();
+}
+
 template <class T> unsigned char* KzROI<T>::PixelAddress(int x, int y) const {
-    if (!bits) return nullptr;
+    if (!bits || !IsFresh()) return nullptr;
     return bits + (static_cast<std::ptrdiff_t>(originY) + y) * pitch +
            (static_cast<std::ptrdiff_t>(originX) + x) * pixelStep;
 }
 
 template <class T> int KzROI<T>::Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) {
     if (!canvas) return 0;
-    Refresh();
+    const KzPixelRows rows = Pixels();
     if (x < 0) x = GetAbsoluteX();
     if (y < 0) y = GetAbsoluteY();
     // Colour regions have always been drawn at the canvas's origin; callers place them so.
     if (bytesPerPixel == 3) x = y = 0;
-    return KzStretchDraw(canvas, PixelAddress(0, 0), width, height, pitch, bytesPerPixel, bitmapInfo, x, y,
-                         scaleX, scaleY);
+    return KzStretchDraw(canvas, rows.first, rows.width, rows.height, static_cast<int>(rows.pitch), bytesPerPixel,
+                         bitmapInfo, x, y, scaleX, scaleY);
 }
 
 template <class T> void KzROI<T>::DrawFrame(TCanvas* canvas, std::uint32_t colour) {

@@ -3,9 +3,24 @@
 // top-down bitmap with its header and palette kept beside it, so a region can be drawn or handed
 // to a bitmap file without conversion.
 
+#include <cstddef>
 #include <cstdint>
 
 class TCanvas;
+
+// The pixel rows of a region as they lie now: its first pixel, size, pitch and pixel step. Empty
+// (no first pixel, size 0) when the region has no pixels.
+struct KzPixelRows {
+    unsigned char* first = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t pitch = 0;
+    std::ptrdiff_t step = 0;
+
+    bool Empty() const { return !first || width <= 0 || height <= 0; }
+    unsigned char* Row(int r) const { return first + r * pitch; }
+    unsigned char* At(int x, int y) const { return first + y * pitch + x * step; }
+};
 
 // A colour pixel in bitmap byte order.
 struct KzC24 {
@@ -127,15 +142,22 @@ public:
     int GetOriginY() const override { return originY; }
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }
+    // Null when there are no pixels, and for a region whose image was resized or reallocated
+    // since it was last placed or refreshed: such a region's copy of the pixel address is stale.
     unsigned char* PixelAddress(int x, int y) const override;
     // 8-bit regions draw at (x, y); colour regions always at the canvas's origin.
     int Draw(TCanvas* canvas, int x, int y, float scaleX, float scaleY) override;
     void DrawFrame(TCanvas* canvas, std::uint32_t colour) override;
 
     // Clips the rectangle to the root image and takes the root's pixels again; a region with no
-    // image above it has no pixels. Images ignore it. Operations call it before they touch
-    // pixels, so a region placed before its image was resized still stays inside the image.
+    // image above it has no pixels. Images ignore it.
     void Refresh();
+    // The one way operations reach the pixels: refreshed first, so a region placed before its
+    // image was resized still lies inside the image and addresses its current pixel block.
+    KzPixelRows Pixels();
+    // True when the copied pixel address and pitch are the root image's current ones and the
+    // rectangle still lies inside it (always true for images).
+    bool IsFresh() const;
 
     // Width rounded up to a multiple of 4 pixels; 0 for widths that are not positive.
     static int AlignedWidth(int w);

@@ -1,8 +1,14 @@
 #include "constructed.h"
 
+#include "kdmessage.h"
 #include "line.h"
+#include "services.h"
 
 #include <cmath>
+
+void ShowTableMessage(int index) {
+    tavro::MessageBox(MessageTable().Text(index), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
 
 TPoint2D GlobalPoint(double x, double y) {
     TPoint2D point;
@@ -18,8 +24,9 @@ void TakeCrossings(const TCrossingPair& pair, TPoint2D& first, TPoint2D& second)
     second.SetY(pair.SecondY);
 }
 
-bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set) {
+bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set, bool secondProduct) {
     return AppendShaped(point, canvas, set, [&](TPoint2D& crossing) {
+        crossing.IsSecondProduct = secondProduct;
         crossing.SetX(point.GlobalX);
         crossing.SetY(point.GlobalY);
         crossing.GlobalToPixel(&set.Grid);
@@ -28,9 +35,10 @@ bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& 
     });
 }
 
-bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set) {
+bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set, bool secondProduct) {
     if (!set) return false;
     return AppendShaped(work, canvas, *set, [&](TLine& line) {
+        line.IsSecondProduct = secondProduct;
         line.SetStartPoint(work.GetStartPoint());
         line.SetEndPoint(work.GetEndPoint());
         line.UpdateMiddlePoint();

@@ -12,6 +12,10 @@
 class TCanvas;
 class TLine;
 
+// Message text index in a modal box with the table's caption and an OK button: the tools' and
+// the constructions' messages.
+void ShowTableMessage(int index);
+
 // A default point at a global position, as the crossings give their points.
 TPoint2D GlobalPoint(double x, double y);
 
@@ -34,11 +38,13 @@ bool AppendShaped(const T& work, TCanvas* canvas, TGeometricSet& set, Shape shap
 }
 
 // A new point of point's class carrying only its global X and Y, in pixels through the set's
-// grid.
-bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set);
+// grid; secondProduct marks it as the second result of its construction.
+bool AppendCrossingPoint(const TPoint2D& point, TCanvas* canvas, TGeometricSet& set,
+                         bool secondProduct = false);
 
 // For the constructions whose result is a segment held in a working instance of a class derived
 // from TLine: a new line through work's Create carrying work's start and end points, with its
 // middle point, length and extents, in pixels through the set's grid. False, with nothing
 // appended, also when the set is missing or the line's length would not be finite.
-bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set);
+// secondProduct marks it as the second result of its construction.
+bool AppendLineCopy(const TLine& work, TCanvas* canvas, TGeometricSet* set, bool secondProduct = false);

@@ -4,10 +4,11 @@
 
 #include "geometricset.h"
 
+#include "autoinspection.h"
+#include "constructed.h"
 #include "geometry.h"
-#include "kdmessage.h"
-#include "services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,10 +18,6 @@ constexpr double kQuarterTurn = 1.57079632675;
 
 constexpr int kMsgSameInputPoint = 1;
 constexpr int kMsgNoIntersection = 8;
-
-void ShowMessage(int index) {
-    tavro::MessageBox(MessageTable().Text(index), MessageTable().Caption, tavro::MsgButtons::Ok);
-}
 
 // Direction of the line from its start to its end.
 double Direction(const TLine& line) {
@@ -47,12 +44,14 @@ bool TGeometricSet::TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) con
         const auto* circle = dynamic_cast<const TCircle*>(element);
         if (!circle) return false;
         pick = circle->Center;
+        pick.HitPart = 0;
         return true;
     }
     if (x == -1 && y == -1 && name == "Line") {
         const auto* line = dynamic_cast<const TLine*>(element);
         if (!line) return false;
         pick = lineEnd == 0 ? line->StartPoint : line->EndPoint;
+        pick.HitPart = lineEnd == 0 ? 0 : 1;
         return true;
     }
     const TPoint2D probe(x, y, clRed);
@@ -68,7 +67,10 @@ void TGeometricSet::TranslateCoordinateTool(int x, int y) {
         return;
     }
     TakePosition(Grid.PartOrigin, pick);
+    RecordFramePick(1, pick);
     FinishFrame();
+    // A translation keeps the machine's axis directions.
+    CommitFrameStep(53, 0.0);
 }
 
 void TGeometricSet::RotateCoordinateTool(int x, int y) {
@@ -84,15 +86,17 @@ void TGeometricSet::RotateCoordinateTool(int x, int y) {
     if (!second) {
         // A first pick, also when the input was emptied under a count of 1.
         InputPoints.assign(1, pick);
+        RecordFramePick(1, pick);
         PointsTaken = 1;
         return;
     }
     if (pick.SamePixel(InputPoints.front())) {
         PointsTaken = 1;
-        ShowMessage(kMsgSameInputPoint);
+        ShowTableMessage(kMsgSameInputPoint);
         return;
     }
     InputPoints.push_back(pick);
+    RecordFramePick(2, pick);
     const TPoint2D& p1 = InputPoints[0];
     const TPoint2D& p2 = InputPoints[1];
     const double theta = VectorAngle(p2.GlobalX - p1.GlobalX, p2.GlobalY - p1.GlobalY);
@@ -103,6 +107,7 @@ void TGeometricSet::RotateCoordinateTool(int x, int y) {
     InputPoints.clear();
     PointsTaken = 0;
     FinishFrame();
+    CommitFrameStep(54, -theta);
 }
 
 void TGeometricSet::PointLineTransform1Tool(int x, int y) {
@@ -175,14 +180,17 @@ void TGeometricSet::RunRotatedFrameTool(std::int16_t mode, int x, int y) {
         WorkLineB.SetEndPoint(pick);
         break;
     }
+    RecordFramePick(n, pick);
     if (n < tool.picks) return;
 
     FramePickCount = 0;
+    // A frame that cannot be built records nothing; its picks start again.
+    const auto noFrame = [&] { RecordStep.PointTable.clear(); };
     double fx = 0.0, fy = 0.0;
     double turn = -Direction(WorkLineA);
     switch (mode) {
     case 1004:
-        if (!WorkPointLineDis.Compute(WorkPoint2D, WorkLineA)) return;
+        if (!WorkPointLineDis.Compute(WorkPoint2D, WorkLineA)) return noFrame();
         fx = WorkPointLineDis.EndPoint.GlobalX, fy = WorkPointLineDis.EndPoint.GlobalY;
         break;
     case 1005:
@@ -198,8 +206,8 @@ void TGeometricSet::RunRotatedFrameTool(std::int16_t mode, int x, int y) {
         WorkLineB.SetLength(1.0);
         if (!WorkTwoLineCrossPoint.Intersect(WorkLineA, WorkLineB)) {
             // Never a frame at a stale point: the frame stays, the picks start again.
-            ShowMessage(kMsgNoIntersection);
-            return;
+            ShowTableMessage(kMsgNoIntersection);
+            return noFrame();
         }
         fx = WorkTwoLineCrossPoint.GlobalX, fy = WorkTwoLineCrossPoint.GlobalY;
         break;
@@ -215,6 +223,8 @@ void TGeometricSet::RunRotatedFrameTool(std::int16_t mode, int x, int y) {
     Grid.RotOrigin.GlobalY = fy;
     Grid.RotOrigin.AddAngle(turn + Grid.Offset.Angle);
     FinishFrame();
+    // Modes 1004 to 1009 record kinds 55 to 60; the axis angle without the offset angle.
+    CommitFrameStep(static_cast<std::int16_t>(55 + (mode - 1004)), turn);
 }
 
 void TGeometricSet::RePanTool(int x, int y) {
@@ -249,6 +259,13 @@ void TGeometricSet::RePanTool(int x, int y) {
     FinishFrame();
     // Every further pick moves the origin again.
     MeasureMode = 1010;
+    if (IsRecording()) {
+        RecordStep.PanTranslated = translated;
+        RecordStep.PanRotated = rotated;
+        RecordStep.PanRotatedTranslated = both;
+        RecordFramePick(1, pick);
+        CommitFrameStep(61, angle);
+    }
 }
 
 void TGeometricSet::ConvertPendingOrigin() {
@@ -307,4 +324,23 @@ void TGeometricSet::ReturnToMachineFrame() {
     InputPoints.clear();
     PointsTaken = 0;
     FramePickCount = 0;
+    if (IsRecording()) {
+        RecordStep.PointTable.clear();
+        CommitFrameStep(52, 0.0);
+    }
+}
+
+void TGeometricSet::RecordFramePick(int n, const TPoint2D& pick) {
+    if (!IsRecording() || n < 1) return;
+    std::vector<TObjectPointTable>& table = RecordStep.PointTable;
+    table.resize(std::min(table.size(), static_cast<std::size_t>(n - 1)));
+    table.push_back({PickedIndex, pick.HitPart});
+}
+
+void TGeometricSet::CommitFrameStep(std::int16_t kind, double axisAngle) {
+    if (!IsRecording()) return;
+    RecordStep.Kind = kind;
+    RecordStep.AxisAngle = axisAngle;
+    RecordStep.CoordinateSetup = Grid.Offset;
+    Document->CommitStep(RecordStep);
 }

@@ -1,14 +1,15 @@
 #include "geometricset.h"
 
 #include "control.h"
+#include "elementkinds.h"
 #include "files.h"
 #include "image.h"
 #include "stringgrid.h"
 #include "treeview.h"
 
-#include <algorithm>
-#include <cmath>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 
 bool CrossReset = true;
 
@@ -31,12 +32,6 @@ void SetViewCanvas(TImage* image, int penWidth) {
     canvas->Pen.Style = psSolid;
     canvas->Pen.Width = penWidth;
     canvas->Brush.Style = bsClear;
-}
-
-// A new element of the working instance's class.
-template <typename T> T* CreateLike(const T& work, std::unique_ptr<TElement>& element) {
-    element = work.Create();
-    return dynamic_cast<T*>(element.get());
 }
 
 void EmptyTrees(std::initializer_list<TTreeView*> trees) {
@@ -140,9 +135,14 @@ void TGeometricSet::ResetPickStates() {
     WorkCircleCenterLineDis.CircleFitted = WorkCircleCenterLineDis.CirclePicked = false;
     WorkCircleLineCrossPoints.PickState.fill(false);
     WorkTwoCircleCrossPoints.PickState.fill(false);
+    WorkTwoCircleTangentLine.PickState.fill(false);
+    WorkParallelLine.PickState.fill(false);
     // The crossing tool's four input flags; a new crossing still waiting for its angle stays.
     WorkTwoLineCrossPoint.PointsLine1 = WorkTwoLineCrossPoint.PointsLine2 = false;
     WorkTwoLineCrossPoint.PickedLine1 = WorkTwoLineCrossPoint.PickedLine2 = false;
+    MadeInputs.fill(nullptr);
+    // The picks recorded for the construction under way go with it.
+    RecordStep.PointTable.clear();
 }
 
 // Lookups
@@ -170,69 +170,9 @@ TCanvas* TGeometricSet::DrawingCanvas() const {
 
 bool TGeometricSet::AddImageElement(TImageElement& record) {
     const TViewScope scope(*this);
+    const TElementKind* kind = KindOfImage(record.GetName());
     std::unique_ptr<TElement> element;
-    if (record.GetName() == "Point") {
-        const auto* point = dynamic_cast<const TImgPoint*>(&record);
-        if (!point || !std::isfinite(point->RealX) || !std::isfinite(point->RealY)) return false;
-        TPoint2D* created = CreateLike(WorkPoint2D, element);
-        if (!created) return false;
-        created->SetFromImgPoint(*point);
-    } else if (record.GetName() == "Line") {
-        const auto* line = dynamic_cast<const TImgLine*>(&record);
-        if (!line) return false;
-        TLine* created = CreateLike(WorkLine, element);
-        if (!created) return false;
-        created->SetFromImgLine(*line);
-        // Ends that are not finite, or too far apart to measure, make no line.
-        if (!std::isfinite(created->Length)) return false;
-    } else if (record.GetName() == "Circle") {
-        const auto* circle = dynamic_cast<const TImgCircle*>(&record);
-        TCircle* created = CreateLike(WorkCircle, element);
-        if (!circle || !created || !created->SetFromImgCircle(*circle)) return false;
-    } else if (record.GetName() == "RegressionLine") {
-        const auto* line = dynamic_cast<const TImgRegressionLine*>(&record);
-        if (!line || !line->Line.StartPoint.HasFiniteReal() || !line->Line.EndPoint.HasFiniteReal() ||
-            !std::ranges::all_of(line->InputPoints, &TImgPoint::HasFiniteReal) ||
-            !std::isfinite(line->AverageShift) || !std::isfinite(line->MaxShift) ||
-            !std::isfinite(line->MinShift))
-            return false;
-        TRegressionLine* created = CreateLike(WorkRegressionLine, element);
-        if (!created) return false;
-        // The image tool's shifts are kept as they came.
-        created->SetFromImgRegressionLine(*line);
-        created->UpdateLengthAndDeltas();
-        created->UpdateMiddlePoint();
-        if (!std::isfinite(created->Length)) return false;
-    } else if (record.GetName() == "PointGroup") {
-        const auto* group = dynamic_cast<const TImgPointGroup*>(&record);
-        if (!group || !std::ranges::all_of(group->Points, &TImgPoint::HasFiniteReal)) return false;
-        TPoint2DCollect* created = CreateLike(WorkPoint2DCollect, element);
-        if (!created) return false;
-        created->SetFromImgPointGroup(*group);
-    } else if (record.GetName() == "Rectangle") {
-        const auto* rect = dynamic_cast<const TImgRect*>(&record);
-        if (!rect || !std::ranges::all_of(rect->InputPoints, &TImgPoint::HasFiniteReal) ||
-            !std::ranges::all_of(rect->Corners, &TImgPoint::HasFiniteReal) || !std::isfinite(rect->Width) ||
-            !std::isfinite(rect->Height))
-            return false;
-        TRectangle* created = CreateLike(WorkRectangle, element);
-        if (!created) return false;
-        created->SetFromImgRect(*rect);
-    } else if (record.GetName() == "BSpline") {
-        const auto* spline = dynamic_cast<const TImgBSpline*>(&record);
-        TBSpline* created = CreateLike(WorkBSpline, element);
-        if (!spline || !created || !created->SetFromImgBSpline(*spline)) return false;
-    } else if (record.GetName() == "Ellipse") {
-        const auto* ellipse = dynamic_cast<const TImgEllipse*>(&record);
-        TEllipse* created = CreateLike(WorkEllipse, element);
-        if (!ellipse || !created || !created->SetFromImgEllipse(*ellipse)) return false;
-        // Built from the record's millimetres, before the unit conversion scales it.
-        created->BuildOutline(this);
-    } else if (record.GetName() == "Arc") {
-        const auto* arc = dynamic_cast<const TImgArc*>(&record);
-        TArc* created = CreateLike(WorkArc, element);
-        if (!arc || !created || !created->SetFromImgArc(*arc)) return false;
-    }
+    if (!kind || !kind->FromImage || !kind->FromImage(*this, record, element)) return false;
     if (!element) return false;
 
     if (InchUnits && !ImportingDxf) element->ToInch();

@@ -15,6 +15,7 @@
 #include "imagerecords.h"
 #include "line.h"
 #include "matrix.h"
+#include "methodinspection.h"
 #include "middlepointline.h"
 #include "middleseparateline.h"
 #include "parallelline.h"
@@ -30,7 +31,9 @@
 #include "twocirclecrosspoints.h"
 #include "twolinecrosspoint.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,12 +47,16 @@ class TAutoInspection;
 class TCalibrate;
 class TSpcSeam;
 class TQuantityPublisher;
+class TDistanceMethodSeam;
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
 extern bool CrossReset;
 
 class TGeometricSet {
+    // The construction tools' shared pick steps.
+    friend class TPicking;
+
 public:
     // Measure modes outside the construction tools (0 to 19) and the coordinate tools (1002 to
     // 1010).
@@ -152,6 +159,17 @@ public:
     TImgPoint LastPosition;
     // The main window's measurement document.
     TAutoInspection* Document = nullptr;
+    // The step the construction and coordinate tools fill in the document's learning state and
+    // commit to the document. A tool that records appends its element(s), calls CommitNewElement
+    // after each, fills RecordStep's Kind and PointTable and hands it to the document's
+    // CommitStep (commitelement.cpp).
+    TAutoMethodInspection RecordStep;
+    // Where CommitNewElement put the element it committed last, and that element.
+    int CommittedIndex = -1;
+    TElement* CommittedElement = nullptr;
+    // The elements committed since the document stored its last step, in commit order; the
+    // document's CommitStep finds a step's products here and empties the list.
+    std::vector<TElement*> PendingCommits;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
@@ -227,6 +245,14 @@ public:
     // The drawing's current size; without a drawing, the set's drawing size.
     int DrawingWidth() const;
     int DrawingHeight() const;
+
+    // The document records steps: its learning state is on in mode 1.
+    bool IsRecording() const;
+    // Commits the element just appended for the step being recorded. In the document's insert
+    // mode it moves to the element position after the elements of the steps up to the current
+    // one (and after the step's elements committed before it), and every stored element index
+    // at or after it moves up by one; otherwise it stays last and becomes the current element.
+    void CommitNewElement();
 
     // Output quantities by name (quantities.cpp). Each routine takes the element at the index,
     // accepts it when it is of the routine's class or derived from it, and posts the value of
@@ -344,8 +370,9 @@ public:
     void RefreshTrees();
     void ShowNewDepth();
 
-    // Every element, every undo group, the input under way, the grid's origins and the view's
-    // frame to the other unit; then the result and a fit.
+    // Every element, every undo group, the grid's origins and offsets and the view's frame to the
+    // other unit; then the result and a fit. Stage points of an input under way stay in machine
+    // millimetres.
     void ToggleInchUnits();
     void ConvertAllToInch();
     void ConvertAllToMillimetre();
@@ -396,6 +423,34 @@ public:
     void StagePointToEllipse(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToArc(int pixelX, int pixelY, TCalibrate* calibration);
     void StagePointToCircle(int pixelX, int pixelY, TCalibrate* calibration);
+
+    // What a construction mode's tool button does besides choosing the mode: the points needed it
+    // presets (0: none) and its status bar text. Null for other modes.
+    struct TToolButton {
+        int Preset;
+        int StatusText;
+    };
+    static const TToolButton* ToolButton(std::int16_t mode);
+    // "taken/needed" followed by the suffix, as every picking prompt reads.
+    static std::string Prompt(long long taken, long long needed, const char* suffix);
+
+    // The elements a tool appended from points for its first and second input, found again only
+    // while listed (deleted and restored by undo, it is the same element); emptied with the
+    // tools' pick states.
+    std::array<const TElement*, 2> MadeInputs{};
+    // The made input of the slot when it is listed and of class T; null otherwise.
+    template <class T> T* FindMadeInput(std::size_t slot) const {
+        const TElement* made = MadeInputs.at(slot);
+        if (!made) return nullptr;
+        for (const std::unique_ptr<TElement>& element : Elements)
+            if (element.get() == made) return dynamic_cast<T*>(element.get());
+        return nullptr;
+    }
+    // The distance dialog of the two distance tools; null: each keeps its last method.
+    TDistanceMethodSeam* DistanceDialog = nullptr;
+    // Whether constructions are recorded as learning steps of the measurement document: while it
+    // records (IsRecording), never without a document.
+    bool RecordsConstructions() const;
 
     // The construction tools of modes 0 to 19, each run on one pick at drawing pixel (x, y).
     void ConstructPoint(int x, int y);
@@ -451,6 +506,9 @@ public:
     void SetPartOriginFromLine(double x, double y, double x1, double y1, double x2, double y2);
     // Part to machine coordinates for a row vector [u, v, 1].
     Matrix GetFrameMatrix() const;
+    // Converts a pending rotated origin at once, so local coordinates and the frame calls are
+    // right even when the view does not move the drawn origin.
+    void ConvertPendingOrigin();
 
 private:
     // The prompt "0/<picks><suffix>" of a construction mode; empty for other modes.
@@ -466,9 +524,11 @@ private:
     bool TakeFramePick(int x, int y, int lineEnd, TPoint2D& pick) const;
     // Modes 1004 to 1009: one pick counted in FramePickCount.
     void RunRotatedFrameTool(std::int16_t mode, int x, int y);
-    // Converts a pending rotated origin at once, so local coordinates and the frame calls are
-    // right even when the view does not move the drawn origin.
-    void ConvertPendingOrigin();
     // Fit, result refresh, idle mode and every element into the new frame.
     void FinishFrame();
+    // Recording a coordinate step: pick n of the command is entry n - 1 of the step's point
+    // table, so picks asked for again replace their entries; the step of the frame installed is
+    // stored with its axis angle and the offset record in force.
+    void RecordFramePick(int n, const TPoint2D& pick);
+    void CommitFrameStep(std::int16_t kind, double axisAngle);
 };

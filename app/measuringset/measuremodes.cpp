@@ -15,61 +15,73 @@ namespace {
 enum : std::uint8_t { kLeftButton = 0, kRightButton = 1 };
 enum : std::uint8_t { kZoomWindow = 4, kSelectWindow = 5 };
 
-std::string Prompt(long long taken, long long needed, const char* suffix) {
-    return std::to_string(taken) + "/" + std::to_string(needed) + suffix;
+// How a construction mode's first prompt counts its picks: a fixed number, or from the points
+// needed N.
+enum class TPicks : std::uint8_t { Fixed, N, TwiceN, NPlusOne, NPlusTwo };
+
+struct TModeRow {
+    TPicks Picks;
+    int FixedPicks;
+    const char* Suffix;
+    TGeometricSet::TToolButton Button;
+};
+
+// Modes 0 to 19 in order. Mode 3 has no button and so no status text.
+constexpr TModeRow kModes[] = {
+    {TPicks::Fixed, 1, ":0/1", {0, 2501}},    {TPicks::Fixed, 2, ":0/1", {0, 2502}},
+    {TPicks::N, 0, ":0/1", {3, 2503}},        {TPicks::Fixed, 5, ":0/1", {0, 0}},
+    {TPicks::N, 0, ":0/1", {5, 2557}},        {TPicks::Fixed, 2, ":0/1", {0, 2504}},
+    {TPicks::TwiceN, 0, ":0/2", {3, 2508}},   {TPicks::Fixed, 4, ":0/2", {0, 2505}},
+    {TPicks::Fixed, 3, ":0/2", {0, 2506}},    {TPicks::NPlusTwo, 0, ":0/2", {3, 2509}},
+    {TPicks::NPlusTwo, 0, ":0/2", {3, 2510}}, {TPicks::TwiceN, 0, ":0/2", {3, 2511}},
+    {TPicks::Fixed, 4, ":0/2", {0, 2507}},    {TPicks::NPlusOne, 0, ":0/2", {3, 2512}},
+    {TPicks::N, 0, ":0/1", {0, 2513}},        {TPicks::N, 0, ":0/1", {3, 2515}},
+    {TPicks::N, 0, ":0/1", {3, 2514}},        {TPicks::N, 0, ":0/1", {0, 2516}},
+    {TPicks::Fixed, 4, ":0/2", {0, 2543}},    {TPicks::TwiceN, 0, ":0/2", {3, 2544}},
+};
+
+const TModeRow* ModeRow(std::int16_t mode) {
+    if (mode < 0 || static_cast<std::size_t>(mode) >= std::size(kModes)) return nullptr;
+    return &kModes[mode];
 }
 
 } // namespace
 
+std::string TGeometricSet::Prompt(long long taken, long long needed, const char* suffix) {
+    return std::to_string(taken) + "/" + std::to_string(needed) + suffix;
+}
+
+const TGeometricSet::TToolButton* TGeometricSet::ToolButton(std::int16_t mode) {
+    const TModeRow* row = ModeRow(mode);
+    return row ? &row->Button : nullptr;
+}
+
 std::string TGeometricSet::StartPrompt(std::int16_t mode) {
+    const TModeRow* row = ModeRow(mode);
+    if (!row) return {};
     const long long n = PointsNeeded;
-    long long picks = 0;
-    const char* suffix = ":0/1";
-    switch (mode) {
-    case 0:
-        picks = 1;
+    long long picks = row->FixedPicks;
+    switch (row->Picks) {
+    case TPicks::Fixed:
         break;
-    case 1:
-        picks = 2;
-        break;
-    case 3:
-        picks = 5;
-        break;
-    case 5:
-        picks = 2;
-        break;
-    case 2:
-    case 4:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
+    case TPicks::N:
         picks = n;
         break;
-    case 6:
-    case 11:
-    case 19:
-        picks = 2 * n, suffix = ":0/2";
+    case TPicks::TwiceN:
+        picks = 2 * n;
         break;
-    case 7:
-    case 12:
-    case 18:
-        picks = 4, suffix = ":0/2";
+    case TPicks::NPlusOne:
+        picks = n + 1;
         break;
-    case 8:
-        picks = 3, suffix = ":0/2";
+    case TPicks::NPlusTwo:
+        picks = n + 2;
         break;
-    case 9:
-    case 10:
-        picks = n + 2, suffix = ":0/2";
-        break;
-    case 13:
-        picks = n + 1, suffix = ":0/2";
-        break;
-    default:
-        return {};
     }
-    return Prompt(0, picks, suffix);
+    return Prompt(0, picks, row->Suffix);
+}
+
+bool TGeometricSet::RecordsConstructions() const {
+    return IsRecording();
 }
 
 void TGeometricSet::SetPrompt(const std::string& text) {

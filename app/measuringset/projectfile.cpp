@@ -1,5 +1,6 @@
 #include "projectfile.h"
 
+#include "elementkinds.h"
 #include "files.h"
 #include "geometricset.h"
 #include "kdmessage.h"
@@ -8,7 +9,6 @@
 #include "treeview.h"
 
 #include <algorithm>
-#include <array>
 #include <fstream>
 #include <locale>
 #include <memory>
@@ -27,28 +27,6 @@ constexpr std::streamsize kProjectPrecision = 12;
 DxfWriter& CurrentDxfWriter() {
     static DxfWriter writer;
     return writer;
-}
-
-// The working instance that creates the elements of a type name, in the order the reader tests
-// them; null for a word that names no element.
-const TElement* WorkingInstanceOf(const TGeometricSet& set, const std::string& typeName) {
-    const std::array<std::pair<const char*, const TElement*>, 12> types{{
-        {"Point2D", &set.WorkPoint2D},
-        {"Line", &set.WorkLine},
-        {"Circle", &set.WorkCircle},
-        {"Rectangle", &set.WorkRectangle},
-        {"RegressionLine", &set.WorkRegressionLine},
-        {"Arc", &set.WorkArc},
-        {"Point2DCollect", &set.WorkPoint2DCollect},
-        {"BSpline", &set.WorkBSpline},
-        {"TwoLineCrossPoint", &set.WorkTwoLineCrossPoint},
-        {"ParallelLine", &set.WorkParallelLine},
-        {"Depth", &set.WorkDepth},
-        {"Ellipse", &set.WorkEllipse},
-    }};
-    for (const auto& [name, work] : types)
-        if (typeName == name) return work;
-    return nullptr;
 }
 
 // The stream's position, also after a failed read or at the end of the data; -1 when it cannot
@@ -141,15 +119,15 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         const std::streamoff start = PositionOf(in);
         std::string word;
         if (!tavro::ReadWord(in, word)) break; // only white space left
-        const TElement* work = WorkingInstanceOf(*this, word);
-        if (!work) {
+        const TElementKind* kind = KindOfType(word);
+        if (!kind) {
             complete = false;
             faultLine = LineAt(in, PositionOf(in));
             break;
         }
         // The element reads its own type name again.
         in.seekg(start);
-        std::unique_ptr<TElement> element = work->Create();
+        std::unique_ptr<TElement> element = kind->Work(*this).Create();
         if (element) element->Read(in);
         if (!element || !in) {
             // The element being read is dropped: shown and saved half-read it would corrupt the part.

@@ -3,6 +3,8 @@
 // the refreshes of its grids. The SPC window implements it; the measuring set holds a pointer to
 // it and knows nothing else of SPC.
 
+class TSpcStatistic;
+
 class TSpcSeam {
 public:
     // Number of items in the window's item list.
@@ -15,6 +17,12 @@ public:
     virtual void ShowDataGrid() = 0;
     // Rewrites the item's row of the item grid.
     virtual void ShowItemRow(int item) = 0;
+    // The item's record, for those that publish a posted value with its name and limits; null
+    // for an index that names no item.
+    virtual const TSpcStatistic* ItemRecord(int item) const { return nullptr; }
+    // An element was inserted at list position k: items that follow the element at k or after
+    // it (element number k + 1 or more) follow it to its new position.
+    virtual void ShiftStepIndices(int k) {}
 
 protected:
     ~TSpcSeam() = default;

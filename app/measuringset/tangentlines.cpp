@@ -2,8 +2,6 @@
 
 #include "constructed.h"
 #include "crossings.h"
-#include "kdmessage.h"
-#include "services.h"
 #include "twocirclecenterdis.h"
 
 #include <cmath>
@@ -58,7 +56,7 @@ bool TTwoCircleTangentLine::SetCircles(const TCircle& circle1, const TCircle& ci
     SrcCircle2 = circle2;
     OrderByRadius();
     if (!CheckTangentExists()) return true;
-    tavro::MessageBox(MessageTable().Text(12), MessageTable().Caption);
+    ShowTableMessage(12);
     return false;
 }
 

@@ -202,14 +202,15 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
         element->UpdateRealBox();
         element->GlobalToPixel(&Grid);
     }
-    // Deleted elements come back in the list's unit, and an input under way is not finished from
-    // points of two units.
+    // Deleted elements come back in the list's unit. Stage points of an input under way stay in
+    // machine millimetres: only the finished element is converted, when it is added.
     UndoStack.ForEachElement([&](TElement& element) {
         convert(element);
         element.UpdateRealBox();
     });
-    for (TPoint2D& point : InputPoints)
-        convert(point);
+    // The coordinate set-up's shift is a length of the part frame; its turn is not.
+    Grid.Offset.X *= factor;
+    Grid.Offset.Y *= factor;
     for (TElement* origin :
          std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
         convert(*origin);

@@ -13,12 +13,83 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <new>
+#include <random>
 #include <string>
 #include <vector>
+
+// ---- heap accounting: every operator new of the program is counted, so the peak of one
+// analysis can be read off (the library's tables are standard containers).
+
+namespace {
+
+std::atomic<std::size_t> heapNow{0};
+std::atomic<std::size_t> heapPeak{0};
+
+void* Counted(void* p) {
+    if (!p) throw std::bad_alloc();
+    const std::size_t now = heapNow += malloc_usable_size(p);
+    std::size_t peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void Uncounted(void* p) noexcept {
+    if (!p) return;
+    heapNow -= malloc_usable_size(p);
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n) {
+    return Counted(std::malloc(n ? n : 1));
+}
+void* operator new[](std::size_t n) {
+    return Counted(std::malloc(n ? n : 1));
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return Counted(std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) /
+                                                                         static_cast<std::size_t>(a) *
+                                                                         static_cast<std::size_t>(a)));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
+void operator delete(void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    Uncounted(p);
+}
 
 namespace {
 
@@ -85,6 +156,20 @@ struct Picture {
 
 // ---- pairs and the ratio table
 
+// Peak heap of one analysis per frame, against its limit (0: none).
+struct PeakRecord {
+    std::string frame;
+    int connectivity;
+    std::uint32_t objects;
+    double megabytes;
+    double limit;
+};
+std::vector<PeakRecord>& Peaks() {
+    static std::vector<PeakRecord> peaks;
+    return peaks;
+}
+
+
 struct Pair {
     std::string label;
     std::string kz;
@@ -96,21 +181,34 @@ std::vector<Pair>& Pairs() {
     return pairs;
 }
 
+// Every benchmark is run this many times (each run at least kMinSeconds long); the table takes
+// the median of the runs.
+constexpr int kRepetitions = 5;
+constexpr double kMinSeconds = 0.2;
+
 template <class KzBody, class CvBody>
 void AddPair(const std::string& label, const std::string& size, double target, KzBody kz, CvBody cv) {
     const std::string name = label + "/" + size;
     benchmark::RegisterBenchmark((name + "/kz").c_str(), [kz](benchmark::State& state) mutable {
         for (auto _ : state)
             kz();
-    })->Unit(benchmark::kMicrosecond);
+    })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(kMinSeconds);
     benchmark::RegisterBenchmark((name + "/opencv").c_str(), [cv](benchmark::State& state) mutable {
         for (auto _ : state)
             cv();
-    })->Unit(benchmark::kMicrosecond);
+    })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(kMinSeconds);
     Pairs().push_back({label + " " + size, name + "/kz", name + "/opencv", target});
 }
 
-// Keeps each run's time per iteration (the median when runs are repeated) and prints the pairs.
+// Keeps each benchmark's median time per iteration over its repetitions and prints the pairs.
 class PairReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -119,7 +217,7 @@ public:
             if (run.error_occurred) continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
-            const std::string name = run.run_name.str();
+            const std::string name = run.run_name.function_name;
             if (median || !medians_.count(name)) {
                 seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 if (median) medians_[name] = true;
@@ -143,6 +241,17 @@ public:
                 allMet = allMet && ratio <= p.target;
             }
             std::printf("%-40s %12.1f %12.1f %8.2f %s\n", p.label.c_str(), kz, cv, ratio, target.c_str());
+        }
+        std::printf("\n%-40s %6s %9s %10s %8s\n", "peak heap of one analysis", "conn.", "objects", "MB",
+                    "limit");
+        for (const PeakRecord& r : Peaks()) {
+            std::string limit = "-";
+            if (r.limit > 0) {
+                limit = std::to_string(static_cast<int>(r.limit)) + (r.megabytes < r.limit ? " met" : " MISSED");
+                allMet = allMet && r.megabytes < r.limit;
+            }
+            std::printf("%-40s %6d %9u %10.1f %s\n", r.frame.c_str(), r.connectivity, r.objects, r.megabytes,
+                        limit.c_str());
         }
         std::printf("%s\n", allMet ? "every target met" : "some targets missed");
     }
@@ -183,48 +292,151 @@ void AddImageOperations(Picture& p) {
 
 constexpr std::uint16_t kBlobFeatures = kzArea | kzCentreX | kzCentreY | kzLeft | kzTop | kzWidth | kzHeight;
 
-void Label(KzObject& object, KzROIBW8* region) {
+void Label(KzObject& object, KzROIBW8* region, int connectivity) {
     object.SetColourMode(1);
-    object.SetJoinMode(1);
+    object.SetJoinMode(connectivity == 8 ? 1 : 0);
     object.SetUpperLimit(128);
     object.SetLowerLimit(128);
     object.Analyse(region);
     object.ComputeFeatures(kBlobFeatures, -1);
 }
 
-void AddBlobs(Picture& p) {
-    const std::string size = p.Size();
-    KzROIBW8* region = &p.binaryRegion;
-    cv::Mat binary = MatOf(p.binaryRegion);
-    // OpenCV at its fastest: its output matrices are allocated once and reused.
-    const auto opencv = [binary, labels = cv::Mat(), stats = cv::Mat(), centroids = cv::Mat()]() mutable {
-        const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
-        benchmark::DoNotOptimize(n);
-    };
-    // As the callers use it: one analyser per measurement.
+// OpenCV's labelling algorithms with statistics. For 4-connected labelling, BBDT runs SAUF in its
+// place and Spaghetti runs its 4-connected form (Spaghetti4C); the default is Spaghetti.
+struct CvAlgorithm {
+    int id;
+    const char* name;
+};
+std::vector<CvAlgorithm> CvAlgorithms(int connectivity) {
+    if (connectivity == 4) return {{cv::CCL_SAUF, "SAUF"}, {cv::CCL_SPAGHETTI, "Spaghetti4C"}};
+    return {{cv::CCL_SAUF, "SAUF"}, {cv::CCL_BBDT, "BBDT"}, {cv::CCL_SPAGHETTI, "Spaghetti"}};
+}
+
+double MedianSeconds(const std::function<void()>& body, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The algorithm that is fastest on this frame, by the median of 15 calls each; prints them all.
+CvAlgorithm FastestLabelling(const cv::Mat& binary, int connectivity, const std::string& frame) {
+    cv::Mat labels, stats, centroids;
+    const std::vector<CvAlgorithm> algorithms = CvAlgorithms(connectivity);
+    CvAlgorithm best = algorithms[0];
+    double bestTime = 1e30;
+    std::printf("%-34s %d-connected:", frame.c_str(), connectivity);
+    for (const CvAlgorithm& a : algorithms) {
+        const double t = MedianSeconds(
+            [&] { cv::connectedComponentsWithStats(binary, labels, stats, centroids, connectivity, CV_32S, a.id); },
+            15);
+        std::printf("  %s %.0f us", a.name, t * 1e6);
+        if (t < bestTime) {
+            bestTime = t;
+            best = a;
+        }
+    }
+    std::printf("  -> %s\n", best.name);
+    return best;
+}
+
+// Peak heap of one analysis from nothing: no tables left by an earlier analyser, a new analyser,
+// the analysis and the features, the analyser destroyed.
+double PeakMegabytes(KzROIBW8* region, int connectivity) {
+    KzObject::ReleaseSpareTables();
+    const std::size_t before = heapNow.load();
+    heapPeak = before;
+    {
+        KzObject object;
+        Label(object, region, connectivity);
+        benchmark::DoNotOptimize(object.GetCount());
+    }
+    return static_cast<double>(heapPeak.load() - before) / (1024.0 * 1024.0);
+}
+
+// One pair of blob analyses on a binarised frame: a new analyser per run as the callers use it,
+// against OpenCV's fastest labelling with statistics on this frame, output matrices reused.
+void AddBlobPair(const std::string& frame, const std::string& size, KzROIBW8* region, int connectivity,
+                 double target, double memoryLimit) {
+    const cv::Mat binary = MatOf(*region);
+    const CvAlgorithm algorithm = FastestLabelling(binary, connectivity, frame + " " + size);
+    KzObject probe;
+    Label(probe, region, connectivity);
+    Peaks().push_back({frame + " " + size, connectivity, probe.GetCount(), PeakMegabytes(region, connectivity),
+                       memoryLimit});
     AddPair(
-        "blobs with area, box, centre", size, 3.0,
-        [region] {
+        frame + ", " + std::to_string(connectivity) + "-conn. (OpenCV " + algorithm.name + ")", size, target,
+        [region, connectivity] {
             KzObject object;
-            Label(object, region);
+            Label(object, region, connectivity);
             benchmark::DoNotOptimize(object.GetCount());
         },
-        opencv);
-    AddPair(
-        "blobs: analyser construction alone", size, 0,
-        [] {
-            KzObject object;
-            benchmark::DoNotOptimize(&object);
-        },
-        opencv);
-    auto reused = std::make_shared<KzObject>();
-    AddPair(
-        "blobs: analyser reused", size, 0,
-        [region, reused] {
-            Label(*reused, region);
-            benchmark::DoNotOptimize(reused->GetCount());
-        },
-        opencv);
+        [binary, connectivity, id = algorithm.id, labels = cv::Mat(), stats = cv::Mat(),
+         centroids = cv::Mat()]() mutable {
+            const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, connectivity, CV_32S, id);
+            benchmark::DoNotOptimize(n);
+        });
+}
+
+void AddBlobs(Picture& p) {
+    AddBlobPair("blobs of the part", p.Size(), &p.binaryRegion, 8, 2.0, 0);
+}
+
+// A binarised frame of random pixels: each pixel 255 with the given probability, else 0.
+struct NoiseFrame {
+    KzImageBW8 image;
+    KzROIBW8 region;
+    int percent;
+
+    NoiseFrame(int w, int h, int density, unsigned seed) : percent(density) {
+        image.Resize(w, h);
+        std::mt19937 rng(seed);
+        std::bernoulli_distribution on(density / 100.0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *image.PixelAddress(x, y) = on(rng) ? 255 : 0;
+        SetIn(region, image);
+    }
+};
+
+std::vector<std::unique_ptr<NoiseFrame>>& NoiseFrames() {
+    static std::vector<std::unique_ptr<NoiseFrame>> frames;
+    return frames;
+}
+
+void AddNoisyBlobs(int w, int h) {
+    for (const int density : {10, 30, 50}) {
+        NoiseFrames().push_back(std::make_unique<NoiseFrame>(w, h, density, static_cast<unsigned>(w + density)));
+        NoiseFrame& f = *NoiseFrames().back();
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        for (const int connectivity : {4, 8}) {
+            // Peak memory targets of one analysis at 1600 x 1200.
+            const double limit = w == 1600 ? (density == 10 ? 64.0 : 128.0) : 0.0;
+            AddBlobPair("blobs on " + std::to_string(density) + "% noise", size, &f.region, connectivity, 2.0, limit);
+            if (w == 1600 && density == 10 && connectivity == 8) {
+                // The first analysis of a process, with no tables left by an earlier analyser.
+                KzROIBW8* region = &f.region;
+                const cv::Mat binary = MatOf(f.region);
+                AddPair(
+                    "blobs on 10% noise, 8-conn., from nothing", size, 0,
+                    [region] {
+                        KzObject::ReleaseSpareTables();
+                        KzObject object;
+                        Label(object, region, 8);
+                        benchmark::DoNotOptimize(object.GetCount());
+                    },
+                    [binary, labels = cv::Mat(), stats = cv::Mat(), centroids = cv::Mat()]() mutable {
+                        const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S,
+                                                                       cv::CCL_BBDT);
+                        benchmark::DoNotOptimize(n);
+                    });
+            }
+        }
+    }
 }
 
 // A scan line of n samples through the middle of the picture, at a slope of 1 in 3 so no band of
@@ -258,6 +470,24 @@ void AddMeasure(Picture& p, int n) {
         });
 }
 
+// The same objects (count and sorted areas) on both sides.
+bool SameObjects(KzROIBW8* region, int connectivity, const std::string& frame) {
+    KzObject object;
+    Label(object, region, connectivity);
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(MatOf(*region), labels, stats, centroids, connectivity, CV_32S);
+    if (static_cast<int>(object.GetCount()) != n - 1) return false;
+    std::vector<int> kzAreas, cvAreas;
+    for (std::uint32_t i = 0; i < object.GetCount(); ++i)
+        kzAreas.push_back(static_cast<int>(object.GetObject(i)->area));
+    for (int i = 1; i < n; ++i)
+        cvAreas.push_back(stats.at<int>(i, cv::CC_STAT_AREA));
+    std::sort(kzAreas.begin(), kzAreas.end());
+    std::sort(cvAreas.begin(), cvAreas.end());
+    std::printf("%s, %d-connected: %u objects\n", frame.c_str(), connectivity, object.GetCount());
+    return kzAreas == cvAreas;
+}
+
 // Both sides must do the same work before their times mean anything.
 bool SameResults(Picture& p) {
     KzImageBW8 a, b;
@@ -273,21 +503,7 @@ bool SameResults(Picture& p) {
     const cv::Mat ma = MatOf(ra);
     if (cv::countNonZero(ma != mb) != 0) return false;
 
-    KzObject object;
-    Label(object, &p.binaryRegion);
-    cv::Mat labels, stats, centroids;
-    const int n =
-        cv::connectedComponentsWithStats(MatOf(p.binaryRegion), labels, stats, centroids, 8, CV_32S);
-    if (static_cast<int>(object.GetCount()) != n - 1) return false;
-    std::vector<int> kzAreas, cvAreas;
-    for (std::uint32_t i = 0; i < object.GetCount(); ++i)
-        kzAreas.push_back(static_cast<int>(object.GetObject(i)->area));
-    for (int i = 1; i < n; ++i)
-        cvAreas.push_back(stats.at<int>(i, cv::CC_STAT_AREA));
-    std::sort(kzAreas.begin(), kzAreas.end());
-    std::sort(cvAreas.begin(), cvAreas.end());
-    std::printf("%s: %u objects\n", p.Size().c_str(), object.GetCount());
-    return kzAreas == cvAreas;
+    return SameObjects(&p.binaryRegion, 8, p.Size() + " part");
 }
 
 } // namespace
@@ -302,12 +518,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::printf("\nOpenCV labelling with statistics, median of 15 calls per algorithm:\n");
     for (Picture* p : {&small, &large}) {
         AddImageOperations(*p);
         AddBlobs(*p);
         for (const int n : {50, 200, 1000})
             if (n <= p->grayRegion.GetWidth()) AddMeasure(*p, n);
+        AddNoisyBlobs(p->width, p->height);
     }
+    for (const auto& f : NoiseFrames())
+        for (const int connectivity : {4, 8}) {
+            const std::string frame = std::to_string(f->percent) + "% noise " +
+                                      std::to_string(f->image.GetWidth()) + "x" +
+                                      std::to_string(f->image.GetHeight());
+            if (!SameObjects(&f->region, connectivity, frame)) {
+                std::fprintf(stderr, "%s: the library and OpenCV disagree\n", frame.c_str());
+                return 1;
+            }
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     PairReporter reporter;

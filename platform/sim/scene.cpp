@@ -233,6 +233,9 @@ std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int 
     for (const Shape& shape : scene.shapes) {
         const std::vector<Vec2> outline = Outline(shape, view, width, height);
         if (outline.size() < 3) continue;
+        // A scale so small that the shape's pixels overflow: refused like any non-finite input.
+        for (const Vec2& v : outline)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return {};
         double minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
         for (const Vec2& v : outline) {
             minX = std::min(minX, v.x);
@@ -265,41 +268,59 @@ std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int 
     return planes;
 }
 
-// One pass of the blur over `lines` lines of `count` samples, `step` apart within a line and
-// `lineStep` apart from line to line. Each line is copied out with its end samples repeated
-// `radius` times outwards, so the kernel never reaches past it.
-void BlurPass(const float* in, float* out, int count, int lines, std::size_t step, std::size_t lineStep,
-              const std::vector<double>& kernel) {
+std::vector<float> GaussianKernel(double sigma) {
+    const int radius = static_cast<int>(std::ceil(4 * sigma));
+    std::vector<double> weights(static_cast<std::size_t>(2 * radius + 1));
+    double total = 0;
+    for (int i = -radius; i <= radius; ++i)
+        total += weights[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
+    std::vector<float> kernel;
+    for (double w : weights)
+        kernel.push_back(static_cast<float>(w / total));
+    return kernel;
+}
+
+// Both passes run tap by tap over whole rows, so the inner loops are plain multiply-adds over
+// contiguous floats that the compiler vectorises. Borders are repeated outwards.
+void BlurRows(const float* in, float* out, int width, int height, const std::vector<float>& kernel) {
     const int radius = static_cast<int>(kernel.size() / 2);
-    std::vector<float> line(static_cast<std::size_t>(count + 2 * radius));
-    for (int l = 0; l < lines; ++l) {
-        const float* source = in + l * lineStep;
-        float* target = out + l * lineStep;
-        for (int k = 0; k < count + 2 * radius; ++k)
-            line[k] = source[std::clamp(k - radius, 0, count - 1) * step];
-        for (int k = 0; k < count; ++k) {
-            double s = 0;
-            for (int i = 0; i <= 2 * radius; ++i)
-                s += kernel[i] * line[k + i];
-            target[k * step] = static_cast<float>(s);
+    std::vector<float> line(static_cast<std::size_t>(width + 2 * radius));
+    for (int y = 0; y < height; ++y) {
+        const float* source = in + static_cast<std::size_t>(y) * width;
+        float* target = out + static_cast<std::size_t>(y) * width;
+        for (int k = 0; k < width + 2 * radius; ++k)
+            line[k] = source[std::clamp(k - radius, 0, width - 1)];
+        std::fill(target, target + width, 0.0f);
+        for (std::size_t i = 0; i < kernel.size(); ++i) {
+            const float weight = kernel[i];
+            const float* shifted = line.data() + i;
+            for (int x = 0; x < width; ++x)
+                target[x] += weight * shifted[x];
         }
     }
 }
 
-// Separable Gaussian blur, borders repeated outwards.
+void BlurColumns(const float* in, float* out, int width, int height, const std::vector<float>& kernel) {
+    const int radius = static_cast<int>(kernel.size() / 2);
+    for (int y = 0; y < height; ++y) {
+        float* target = out + static_cast<std::size_t>(y) * width;
+        std::fill(target, target + width, 0.0f);
+        for (int i = -radius; i <= radius; ++i) {
+            const float weight = kernel[i + radius];
+            const float* source = in + static_cast<std::size_t>(std::clamp(y + i, 0, height - 1)) * width;
+            for (int x = 0; x < width; ++x)
+                target[x] += weight * source[x];
+        }
+    }
+}
+
 void Blur(std::vector<float>& plane, int width, int height, double sigma) {
-    if (sigma <= 0 || width <= 0 || height <= 0) return;
-    const int radius = static_cast<int>(std::ceil(4 * sigma));
-    std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
-    double total = 0;
-    for (int i = -radius; i <= radius; ++i)
-        total += kernel[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
-    for (double& k : kernel)
-        k /= total;
+    if (!(sigma > 0) || width <= 0 || height <= 0 || plane.size() != static_cast<std::size_t>(width) * height)
+        return;
+    const std::vector<float> kernel = GaussianKernel(sigma);
     std::vector<float> tmp(plane.size());
-    const auto w = static_cast<std::size_t>(width);
-    BlurPass(plane.data(), tmp.data(), width, height, 1, w, kernel);
-    BlurPass(tmp.data(), plane.data(), height, width, w, 1, kernel);
+    BlurRows(plane.data(), tmp.data(), width, height, kernel);
+    BlurColumns(tmp.data(), plane.data(), width, height, kernel);
 }
 
 // Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
@@ -334,10 +355,11 @@ std::uint8_t Quantise(double v) {
     return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
 }
 
-void Render(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
+bool Render(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
             int height, std::ptrdiff_t stride, const std::vector<int>& channels) {
-    if (!pixels || width <= 0 || height <= 0) return;
+    if (!pixels || width <= 0 || height <= 0 || !IsDrawable(scene, view, effects)) return false;
     std::vector<std::vector<float>> planes = Paint(scene, view, width, height, channels);
+    if (planes.empty()) return false;
     for (auto& plane : planes)
         Blur(plane, width, height, effects.blurSigma);
     Noise noise(effects.seed);
@@ -351,26 +373,56 @@ void Render(const Scene& scene, const View& view, const Effects& effects, std::u
                 row[x * n + c] = Quantise(v);
             }
     }
+    return true;
 }
 
 } // namespace
 
 std::vector<float> RenderLevels(const Scene& scene, const View& view, int width, int height, int channel,
                                 double blurSigma) {
-    if (width <= 0 || height <= 0) return {};
-    std::vector<float> plane = std::move(Paint(scene, view, width, height, {channel})[0]);
-    Blur(plane, width, height, blurSigma);
-    return plane;
+    if (width <= 0 || height <= 0 || !IsDrawable(scene, view, {blurSigma, 0, 1})) return {};
+    std::vector<std::vector<float>> planes = Paint(scene, view, width, height, {channel});
+    if (planes.empty()) return {};
+    Blur(planes[0], width, height, blurSigma);
+    return std::move(planes[0]);
 }
 
-void RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
+std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& view, int width, int height,
+                                             const std::vector<int>& channels) {
+    if (width <= 0 || height <= 0 || !IsDrawable(scene, view)) return {};
+    return Paint(scene, view, width, height, channels);
+}
+
+void BlurPlane(std::vector<float>& plane, int width, int height, double sigma) {
+    if (std::isfinite(sigma)) Blur(plane, width, height, sigma);
+}
+
+bool IsDrawable(const Scene& scene, const View& view, const Effects& effects) {
+    const auto finite = [](std::initializer_list<double> values) {
+        return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    };
+    const auto colour = [&](const Colour& c) { return finite({c.red, c.green, c.blue}); };
+    if (!finite({view.centre.x, view.centre.y, view.mmPerPixel, view.rotation, effects.blurSigma,
+                 effects.noiseSigma}) ||
+        !(view.mmPerPixel > 0) || effects.blurSigma < 0 || effects.noiseSigma < 0 ||
+        !colour(scene.background))
+        return false;
+    for (const Shape& shape : scene.shapes) {
+        if (!finite({shape.a, shape.b, shape.angle}) || !colour(shape.colour)) return false;
+        for (const Vec2& p : shape.points)
+            if (!finite({p.x, p.y})) return false;
+    }
+    return true;
+}
+
+bool RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
                 int height, std::ptrdiff_t stride) {
-    Render(scene, view, effects, pixels, width, height, stride, {3});
+    return Render(scene, view, effects, pixels, width, height, stride, {3});
 }
 
-void RenderColour(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels,
+bool RenderColour(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels,
                   int width, int height, std::ptrdiff_t stride) {
-    Render(scene, view, effects, pixels, width, height, stride, {2, 1, 0});
+    return Render(scene, view, effects, pixels, width, height, stride, {2, 1, 0});
 }
 
 } // namespace tavro::sim

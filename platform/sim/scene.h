@@ -71,16 +71,29 @@ struct Effects {
 Vec2 ToPixel(const View& view, int width, int height, Vec2 table);
 Vec2 ToTable(const View& view, int width, int height, Vec2 pixel);
 
+// Every number of the scene, view and effects finite, the scale above 0, the blur and noise not
+// negative. The renderers refuse anything else: they return false (or nothing) and leave the
+// buffer untouched.
+bool IsDrawable(const Scene& scene, const View& view, const Effects& effects = {});
+
 // The levels of one channel (0 red, 1 green, 2 blue, 3 gray) before noise and rounding: width x
-// height floats, row by row.
+// height floats, row by row. Empty when refused.
 std::vector<float> RenderLevels(const Scene& scene, const View& view, int width, int height, int channel,
                                 double blurSigma = 0);
 
+// The levels of several channels at once, each shape's coverage worked out once for all of them.
+// Empty when refused.
+std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& view, int width, int height,
+                                             const std::vector<int>& channels);
+
+// Separable Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none.
+void BlurPlane(std::vector<float>& plane, int width, int height, double sigma);
+
 // An 8-bit gray picture, rows `stride` bytes apart.
-void RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
+bool RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,
                 int height, std::ptrdiff_t stride);
 // A 24-bit picture, bytes blue, green, red; rows `stride` bytes apart.
-void RenderColour(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels,
+bool RenderColour(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels,
                   int width, int height, std::ptrdiff_t stride);
 
 } // namespace tavro::sim

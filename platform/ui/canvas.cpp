@@ -159,7 +159,8 @@ void ForEachLinePixel(int x0, int y0, int x1, int y1, int width, int height, Plo
         last = std::min(last, start);
     }
     for (long long n = first; n <= last; ++n) {
-        const long long m = (2 * minor * n + major - 1 + bias) / (2 * major);
+        // 2 * minor * n reaches 2^65 for a line across the whole int range.
+        const auto m = static_cast<long long>((__int128{2} * minor * n + major - 1 + bias) / (2 * major));
         const long long x = xMajor ? x0 + xInc * n : x0 + xInc * m;
         const long long y = xMajor ? y0 + yInc * m : y0 + yInc * n;
         if (x >= 0 && x < width && y >= 0 && y < height) plot(static_cast<int>(x), static_cast<int>(y), n);
@@ -394,13 +395,26 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
             {{b.r - 1, b.t}, {b.l, b.t}, {b.l, b.b - 1}, {b.r - 1, b.b - 1}, {b.r - 1, b.t}}};
         if (ThinPen(Pen)) {
             const auto pattern = PenPattern(Pen);
+            // Pixel n of the frame counts along the whole frame for the dashes, but only the
+            // steps of each side that lie in the covered box are walked.
             long long n = 0;
             for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
-                auto [px, py] = corners[i];
+                const auto [px, py] = corners[i];
                 const auto [qx, qy] = corners[i + 1];
                 const long long sx = (qx > px) - (qx < px), sy = (qy > py) - (qy < py);
-                for (; px != qx || py != qy; px += sx, py += sy, ++n)
-                    cover.Mark(px, py, DashOn(pattern, n) ? Coverage::Pen : Coverage::Gap);
+                const long long steps = std::llabs(qx - px) + std::llabs(qy - py);
+                long long first = 0, last = steps - 1;
+                const auto keep = [&](long long from, long long step, long long low, long long high) {
+                    if (step > 0) first = std::max(first, low - from), last = std::min(last, high - from);
+                    if (step < 0) first = std::max(first, from - high), last = std::min(last, from - low);
+                    if (step == 0 && (from < low || from > high)) last = -1;
+                };
+                keep(px, sx, cover.Left(), cover.Left() + cover.Width() - 1);
+                keep(py, sy, cover.Top(), cover.Top() + cover.Height() - 1);
+                for (long long k = first; k <= last; ++k)
+                    cover.Mark(px + sx * k, py + sy * k,
+                               DashOn(pattern, n + k) ? Coverage::Pen : Coverage::Gap);
+                n += steps;
             }
             if (b.r - b.l == 1 || b.b - b.t == 1) cover.MarkBox(b.l, b.t, b.r, b.b, Coverage::Pen);
         } else {
@@ -426,8 +440,17 @@ public:
         : b_(b), w_(b.r - b.l), h_(b.b - b.t), cx2_(b.l + b.r - 1), cy2_(b.t + b.b - 1) {}
 
     bool Inside(long long x, long long y) const {
-        const __int128 dx = 2 * x - cx2_, dy = 2 * y - cy2_, w = w_, h = h_;
-        return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+        const long long dx = 2 * x - cx2_, dy = 2 * y - cy2_;
+        // Exact in 128 bits while every term stays below 2^31 (any box of a drawing); a box that
+        // spans the int range would overflow even them, and is judged in extended precision.
+        constexpr long long kExact = 1LL << 31;
+        if (std::llabs(dx) < kExact && std::llabs(dy) < kExact && w_ < kExact && h_ < kExact) {
+            const __int128 x2 = __int128{dx} * dx, y2 = __int128{dy} * dy, w2 = __int128{w_} * w_,
+                           h2 = __int128{h_} * h_;
+            return x2 * h2 + y2 * w2 <= w2 * h2;
+        }
+        const long double fx = static_cast<long double>(dx) / w_, fy = static_cast<long double>(dy) / h_;
+        return fx * fx + fy * fy <= 1.0L;
     }
     // The inside pixels of row y, [x0, x1]; false when there are none.
     bool Row(long long y, long long& x0, long long& x1) const {
@@ -585,11 +608,13 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 void TCanvas::FillRect(const TRect& r) {
     if (Brush.Style != bsSolid || r.Right <= r.Left || r.Bottom <= r.Top) return;
     QImage& image = Bitmap();
-    const QRect box = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top).intersected(image.rect());
+    // Clipped before any width is formed: Right - Left may not fit an int.
+    const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+    const int right = std::min(r.Right, image.width()), bottom = std::min(r.Bottom, image.height());
     const QRgb rgb = RgbFromColor(Brush.Color);
-    for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int y = top; y < bottom; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(line + box.left(), line + box.right() + 1, rgb);
+        if (left < right) std::fill(line + left, line + right, rgb);
     }
 }
 

@@ -15,6 +15,9 @@ enum TShiftFlag : std::uint8_t {
     ssDouble = 64
 };
 
+// The button of a mouse press or release, numbered as the platform numbers them.
+enum TMouseButton : std::uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
 struct TShiftState {
     std::uint8_t Flags = 0;
 

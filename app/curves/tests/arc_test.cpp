@@ -372,10 +372,33 @@ TEST_F(ArcTest, ShownAnglesTurnWithARotatedPartFrameOnly) {
         arc.GlobalToLocal(&grid);
         EXPECT_NEAR(arc.ShownStartAngle, -161.3521103, 1e-6);
         EXPECT_NEAR(arc.ShownEndAngle, -141.3521103, 1e-6);
-        // The default nominals keep the machine frame's angles.
-        EXPECT_EQ(arc.Tolerances[TArc::StartAngleRecord].Nominal, 170);
-        EXPECT_EQ(arc.Tolerances[TArc::EndAngleRecord].Nominal, -170);
+        // The default nominals follow the angles shown, in the same frame.
+        EXPECT_EQ(arc.Tolerances[TArc::StartAngleRecord].Nominal, arc.ShownStartAngle);
+        EXPECT_EQ(arc.Tolerances[TArc::EndAngleRecord].Nominal, arc.ShownEndAngle);
     }
+}
+
+TEST_F(ArcTest, EndAnglesAreJudgedInThePartFrameTheyAreShownIn) {
+    // A 30 degree part frame: the start end lies at 10 degrees in it, judged within one degree.
+    TArc arc;
+    arc.StartAngle = 10.0 + 30.0;
+    arc.EndAngle = 80.0 + 30.0;
+    arc.ArcAngle = 70.0;
+    TGrid grid;
+    grid.RotOrigin.SetAngle(-30.0 * 3.1415926535 / 180.0);
+    grid.SetMode(TGridMode::Rotated);
+    for (int r : {TArc::StartAngleRecord, TArc::EndAngleRecord}) {
+        arc.Tolerances[r].UpperTol = arc.Tolerances[r].LowerTol = 1.0;
+        arc.Tolerances[r].UpperSet = arc.Tolerances[r].LowerSet = true;
+    }
+    arc.GlobalToLocal(&grid);
+    ASSERT_NEAR(arc.ShownStartAngle, 10.0, 1e-6);
+    arc.EvaluateTolerances({});
+    for (int r : {TArc::StartAngleRecord, TArc::EndAngleRecord}) {
+        EXPECT_FALSE(arc.Tolerances[r].OutOfTolerance) << r;
+        EXPECT_NEAR(arc.Tolerances[r].UpperLimit - arc.Tolerances[r].Nominal, 1.0, 1e-9);
+    }
+    EXPECT_NEAR(arc.Tolerances[TArc::StartAngleRecord].UpperLimit, 11.0, 1e-6);
 }
 
 TEST_F(ArcTest, TruePositionIsAlwaysFlaggedOnceToleranced) {

@@ -196,8 +196,16 @@ TEST_F(BSplineTest, TextForm) {
     EXPECT_FALSE(back.Checked);
     EXPECT_EQ(back.CurvePoints.size(), 20u);
 
-    // Damaged text: a cut, a count beyond the data, a foreign name. Nothing changes.
-    const std::string damaged[] = {text.substr(0, text.size() / 2), "BSpline\n99999\n100\n",
+    // Damaged text: a cut, a count of each list that is negative or beyond the data, a foreign
+    // name. Nothing changes.
+    const std::string damaged[] = {text.substr(0, text.size() / 2),
+                                   "BSpline\n99999\n100\n",
+                                   "BSpline\n-1\n100\n0\n0\n0\n-1\n1\n",
+                                   "BSpline\n0\n100\n-2\n0\n0\n-1\n1\n",
+                                   "BSpline\n0\n100\n2147483647\n0\n0\n-1\n1\n",
+                                   "BSpline\n0\n100\n0\n-3\n0\n-1\n1\n",
+                                   "BSpline\n0\n100\n0\n2147483647\n0\n-1\n1\n",
+                                   "BSpline\n0\n100\n0\n0\n-1\n-1\n1\n",
                                    "BSpline\n0\n100\n0\n0\n1000000\n0 1\n-1\n1\n",
                                    "Ellipse\n0\n100\n0\n0\n0\n-1\n1\n"};
     for (const std::string& bad : damaged) {
@@ -238,8 +246,8 @@ TEST_F(BSplineTest, DrawingPickingAndResults) {
     TRecordingCanvas canvas(495, 414);
     spline.Draw(&canvas);
     const auto lines = canvas.CallsOf("LineTo");
-    // Two strokes per input-point cross, then the curve.
-    ASSERT_EQ(lines.size(), 6u + spline.CurvePoints.size());
+    // Two strokes per input-point cross, then the curve: one stroke from each sample to the next.
+    ASSERT_EQ(lines.size(), 6u + spline.CurvePoints.size() - 1);
     EXPECT_EQ(lines.back().Pen.Color, clAqua);
     EXPECT_EQ(canvas.CallsOf("MoveTo")[6].Args, (std::vector<int>{10, 30}));
     EXPECT_EQ(canvas.Calls().front().Brush.Style, bsClear);

@@ -12,8 +12,11 @@
 #include "treeview.h"
 
 #include <climits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,76 @@ TEST_F(CircleTest, TextFormIsExactAndRoundTrips) {
         EXPECT_EQ(read.GetRadius(), c.circle.GetRadius());
         EXPECT_EQ(read.Number, c.circle.Number);
         EXPECT_EQ(read.Checked, c.circle.Checked);
+    }
+}
+
+// The sizes of the curves sit on the lines of their stored layout, written and read back each
+// to its own field: distinct values in every field show two fields exchanged on both ways,
+// which a round trip alone lets through.
+TEST_F(CircleTest, CurveSizesHaveTheirOwnLinesInTheTextForm) {
+    // A point with default records fills 29 lines.
+    constexpr std::size_t kPointLines = 29;
+    TCircle circle;
+    circle.Radius = 1.5, circle.Area = 2.5, circle.MaxRadius = 3.5, circle.MinRadius = 4.5;
+    circle.Roundness = 5.5, circle.Diameter = 6.5;
+    TArc arc;
+    arc.Radius = 1.5, arc.Diameter = 2.5, arc.StartAngle = 3.5, arc.EndAngle = 4.5, arc.ArcAngle = 5.5;
+    arc.ArcLength = 6.5;
+    arc.Points.resize(3); // an arc is read with at least three points
+    TEllipse ellipse;
+    ellipse.MA = 1.5, ellipse.MB = 2.5, ellipse.FocalDistance = 3.5, ellipse.Angle = 4.5, ellipse.Area = 5.5;
+    struct Case {
+        TElement* element;
+        std::size_t first;                               // line of the first size
+        std::vector<std::pair<double*, double*>> fields; // (written, read back) in layout order
+        std::unique_ptr<TElement> read;
+    };
+    auto readCircle = std::make_unique<TCircle>();
+    auto readArc = std::make_unique<TArc>();
+    auto readEllipse = std::make_unique<TEllipse>();
+    Case cases[] = {
+        {&circle,
+         1 + kPointLines,
+         {{&circle.Radius, &readCircle->Radius},
+          {&circle.Area, &readCircle->Area},
+          {&circle.MaxRadius, &readCircle->MaxRadius},
+          {&circle.MinRadius, &readCircle->MinRadius},
+          {&circle.Roundness, &readCircle->Roundness},
+          {&circle.Diameter, &readCircle->Diameter}},
+         std::move(readCircle)},
+        {&arc,
+         1 + kPointLines,
+         {{&arc.Radius, &readArc->Radius},
+          {&arc.Diameter, &readArc->Diameter},
+          {&arc.StartAngle, &readArc->StartAngle},
+          {&arc.EndAngle, &readArc->EndAngle},
+          {&arc.ArcAngle, &readArc->ArcAngle},
+          {&arc.ArcLength, &readArc->ArcLength}},
+         std::move(readArc)},
+        {&ellipse,
+         1 + 2 * kPointLines,
+         {{&ellipse.MA, &readEllipse->MA},
+          {&ellipse.MB, &readEllipse->MB},
+          {&ellipse.FocalDistance, &readEllipse->FocalDistance},
+          {&ellipse.Angle, &readEllipse->Angle},
+          {&ellipse.Area, &readEllipse->Area}},
+         std::move(readEllipse)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.element->GetName());
+        const std::string text = TextOf(*c.element);
+        std::vector<std::string> lines;
+        std::istringstream split(text);
+        for (std::string line; std::getline(split, line);)
+            lines.push_back(line);
+        ASSERT_GT(lines.size(), c.first + c.fields.size());
+        std::istringstream in(text);
+        c.read->Read(in);
+        ASSERT_TRUE(in);
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(std::stod(lines[c.first + i]), *c.fields[i].first) << i;
+            EXPECT_EQ(*c.fields[i].second, *c.fields[i].first) << i;
+        }
     }
 }
 

@@ -124,7 +124,7 @@ TEST(CurveFits, RoundnessFromTheExtremeDistancesBeyondThreePoints) {
     EXPECT_LT(r.radius, 10.1);
 }
 
-// Sets that fix no circle fail before anything is written; the message is the Part's per fit.
+// Sets that fix no circle fail before anything is written; each fit shows its own failure message.
 TEST(CurveFits, DegenerateSetsWriteNothing) {
     const std::vector<TCurveXY> sets[] = {
         {},
@@ -300,6 +300,9 @@ TEST(CurveFits, EllipseTable) {
         {"2 x 1 mm at (300, 300)", 300, 300, 2, 1, 0, 0, 2, 1},
         {"2 x 1 mm at (300, 300) turned by 30 degrees", 300, 300, 2, 1, 30, 30, 2, 1},
         {"0.2 x 0.1 mm at (300, 250) turned by -20 degrees", 300, 250, 0.2, 0.1, -20, -20, 0.2, 0.1},
+        // Half a millimetre of ovality on 100 mm is no circle, wherever the part lies.
+        {"50 x 49.5 mm", 0, 0, 50, 49.5, 0, 0, 50, 49.5},
+        {"50 x 49.5 mm at (300, 250) turned by 10 degrees", 300, 250, 50, 49.5, 10, 10, 50, 49.5},
     };
     for (const EllipseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,6 +336,18 @@ TEST(CurveFits, EllipseTable) {
             EXPECT_NEAR(q.X * q.X / (c.a * c.a) + q.Y * q.Y / (c.b * c.b), 1, 1e-8);
         }
     }
+}
+
+TEST(CurveFits, AnEllipseTurnedByFortyFiveDegreesIsNoCircle) {
+    // Equal x² and y² terms, but a large cross term.
+    std::vector<TCurveXY> points;
+    for (int i = 0; i < 12; ++i)
+        points.push_back(Turned(Rad(45), 2 * std::cos(Rad(i * 30.0 + 7)), std::sin(Rad(i * 30.0 + 7))));
+    const TEllipseFitResult r = FitEllipse(points);
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.circleCase);
+    EXPECT_NEAR(std::max(r.MA, r.MB), 2, kTol);
+    EXPECT_NEAR(std::min(r.MA, r.MB), 1, kTol);
 }
 
 TEST(CurveFits, HyperbolaIsNoEllipse) {

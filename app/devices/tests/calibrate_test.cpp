@@ -73,14 +73,29 @@ void QuadraticModel(double x, double y, double& X, double& Y) {
     Y = q[6] * x * x + q[7] * x * y + q[8] * y * y + q[9] * x + q[10] * y + q[11];
 }
 
-// A calibration with the plain linear scale of 0.01 mm per pixel, Y upward, stage moved by (10, 20).
-TCalibrate SimpleLinear() {
+// Every pixel onto one stage position, and every pixel onto one stage line.
+void OnePositionModel(double, double, double& X, double& Y) {
+    X = 50, Y = 60;
+}
+void OneLineModel(double x, double y, double& X, double& Y) {
+    X = 0.01 * x + 0.002 * y;
+    Y = 2 * X + 1;
+}
+
+// A linear calibration of pixels sx mm wide and sy mm high (negative: Y upward), stage moved by
+// (10, 20).
+TCalibrate PixelScales(double sx, double sy) {
     TCalibrate c;
-    const double a[6] = {0.01, 0, 0, 0, -0.01, 0};
+    const double a[6] = {sx, 0, 0, 0, sy, 0};
     for (int i = 0; i < 6; ++i)
         c.CoeffLinear(i, 0) = a[i];
     c.SetStagePoint(Stage(10, 20));
     return c;
+}
+
+// The plain linear scale of 0.01 mm per pixel, Y upward.
+TCalibrate SimpleLinear() {
+    return PixelScales(0.01, -0.01);
 }
 
 TEST(Calibrate, ConstructionValues) {
@@ -240,6 +255,13 @@ TEST(Calibrate, UndeterminedFitsAreRefusedAndChangeNothing) {
         {"quadratic, five points", 2, QuadraticModel, PixelGrid(2, 2)},
         {"quadratic, on one circle", 2, QuadraticModel, circle(9)},
         {"not finite", 0, LinearModel, {{0, 0}, {100, 0}, {0, 100}, {nan, 5}}},
+        // Models that would map the image onto a point or a line.
+        {"one stage position", 0, OnePositionModel, {{100, 100}, {500, 120}, {300, 400}}},
+        {"projective, one stage position", 1, OnePositionModel, PixelGrid(3, 3)},
+        {"quadratic, one stage position", 2, OnePositionModel, PixelGrid(3, 3)},
+        {"stage targets on a line", 0, OneLineModel, PixelGrid(3, 3)},
+        {"projective, stage targets on a line", 1, OneLineModel, PixelGrid(3, 3)},
+        {"quadratic, stage targets on a line", 2, OneLineModel, PixelGrid(3, 3)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -309,26 +331,96 @@ TEST(Calibrate, MappingsThatCannotBeEvaluatedLeaveThePoint) {
     EXPECT_EQ(r.RealX, 0);
 }
 
-TEST(Calibrate, LengthsAgreeWithPointMappings) {
-    TCalibrate c;
-    c.CalibrateMethod = 2;
-    for (int i = 0; i < 12; ++i) {
-        c.CoeffNonLinear(i, 0) = kQuadratic[i];
-        c.InverCoeffNonLinear(i, 0) = 1;
-    }
-    c.SetStagePoint(Stage(5, 6));
-    TImgPoint a = Pixel(0, 0), b = Pixel(100, 0);
-    c.PointToStage(a);
-    c.PointToStage(b);
-    const double d = std::hypot(b.RealX - a.RealX, b.RealY - a.RealY);
-    EXPECT_DOUBLE_EQ(c.LengthToStage(100), d);
-    EXPECT_DOUBLE_EQ(c.LengthToStage(250), 2.5 * d);
-    for (double L : {0.0, 0.37, 12.5, -3.0})
-        EXPECT_NEAR(c.LengthToImage(c.LengthToStage(L)), L, 1e-12);
+// Pixels 0.0101 mm wide and 0.0099 mm high.
+TCalibrate OblongPixels() {
+    return PixelScales(0.0101, -0.0099);
 }
 
-// Every record maps its points as PointToStage/PointToImage do and its lengths as
-// LengthToStage/LengthToImage do; points that the calibration does not map keep their values.
+TEST(Calibrate, LengthsTakeTheLocalScaleAtTheirPosition) {
+    // Square pixels, turned: the scale of any direction, as before.
+    TCalibrate square = SimpleLinear();
+    const double t = 0.3;
+    const double turned[6] = {0.01 * std::cos(t), -0.01 * std::sin(t), 0,
+                              0.01 * std::sin(t), 0.01 * std::cos(t),  0};
+    for (int i = 0; i < 6; ++i)
+        square.CoeffLinear(i, 0) = turned[i];
+    EXPECT_NEAR(square.LengthToStage(100), 1.0, 1e-13);
+    EXPECT_NEAR(square.LengthToStage(250, 400, 300), 2.5, 1e-13);
+
+    // Oblong pixels: the same in every direction, the geometric mean of the two scales.
+    const TCalibrate oblong = OblongPixels();
+    EXPECT_NEAR(oblong.LengthToStage(100, 320, 240), 100 * std::sqrt(0.0101 * 0.0099), 1e-13);
+
+    // A quadratic model: the scale depends on the position, and the way back agrees.
+    TCalibrate c;
+    c.CalibrateMethod = 2;
+    for (int i = 0; i < 12; ++i)
+        c.CoeffNonLinear(i, 0) = kQuadratic[i];
+    c.SetStagePoint(Stage(5, 6));
+    EXPECT_GT(std::fabs(c.LengthToStage(100, 600, 400) - c.LengthToStage(100, 0, 0)), 1e-4);
+    for (double L : {0.0, 0.37, 12.5, -3.0})
+        EXPECT_NEAR(c.LengthToImage(c.LengthToStage(L, 300, 200), 300, 200), L, 1e-12);
+}
+
+// Sizes with a direction map along it: the fault was one axis's scale for every length, so a
+// rectangle's height differed between the image and its own corners.
+TEST(Calibrate, SizesMapAlongTheirOwnDirection) {
+    struct Case {
+        const char* what;
+        TCalibrate calibration;
+        double width, height, circleRadius, ellipseMA, ellipseMB;
+    };
+    const Case cases[] = {
+        {"oblong pixels", OblongPixels(), 10.1, 4.95, 100 * std::sqrt(0.0101 * 0.0099), 1.01, 0.495},
+        {"square pixels, as always", SimpleLinear(), 10.0, 5.0, 1.0, 1.0, 0.5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TCalibrate& c = k.calibration;
+        // 1000 x 500 pixels: corner 1 to 2 runs down the image, corner 1 to 4 across it.
+        TImgRect rect;
+        const double corners[4][2] = {{100, 50}, {100, 550}, {1100, 550}, {1100, 50}};
+        for (int i = 0; i < 4; ++i)
+            rect.Corners[static_cast<std::size_t>(i)] = Pixel(corners[i][0], corners[i][1]);
+        rect.Width = 1000, rect.Height = 500;
+        c.RectToStage(rect);
+        EXPECT_NEAR(rect.Width, k.width, 1e-12);
+        EXPECT_NEAR(rect.Height, k.height, 1e-12);
+        c.RectToImage(rect);
+        EXPECT_NEAR(rect.Width, 1000, 1e-9);
+        EXPECT_NEAR(rect.Height, 500, 1e-9);
+
+        TImgCircle circle;
+        circle.Center = Pixel(320, 240);
+        circle.PixelRadius = 100;
+        c.CircleToStage(circle);
+        EXPECT_NEAR(circle.Radius, k.circleRadius, 1e-13);
+        TImgArc arc;
+        arc.Center = Pixel(320, 240);
+        arc.PixelRadius = 100;
+        c.ArcToStage(arc);
+        EXPECT_NEAR(arc.Radius, k.circleRadius, 1e-13);
+
+        // Semi-axes of 100 pixels across and 50 down the image.
+        TImgEllipse ellipse;
+        ellipse.Center = ellipse.FitCenter = Pixel(320, 240);
+        ellipse.AxisPoints = {Pixel(420, 240), Pixel(220, 240), Pixel(320, 190), Pixel(320, 290)};
+        ellipse.PixelMA = 100, ellipse.PixelMB = 50;
+        c.EllipseToStage(ellipse);
+        EXPECT_NEAR(ellipse.MA, k.ellipseMA, 1e-12);
+        EXPECT_NEAR(ellipse.MB, k.ellipseMB, 1e-12);
+        EXPECT_NEAR(ellipse.FocalDistance, std::sqrt(k.ellipseMA * k.ellipseMA - k.ellipseMB * k.ellipseMB),
+                    1e-12);
+        ellipse.PixelMA = ellipse.PixelMB = 0;
+        c.EllipseToImage(ellipse);
+        EXPECT_NEAR(ellipse.PixelMA, 100, 1e-9);
+        EXPECT_NEAR(ellipse.PixelMB, 50, 1e-9);
+    }
+}
+
+// Every record maps its points as PointToStage/PointToImage do; a radius by the local scale at
+// the centre (its first point), sides and semi-axes from their mapped ends; points that the
+// calibration does not map keep their values.
 TEST(Calibrate, RecordMappings) {
     using Points = std::vector<TImgPoint*>;
     using Lengths = std::vector<std::pair<double*, double*>>; // (pixel field, stage field)
@@ -391,41 +483,41 @@ TEST(Calibrate, RecordMappings) {
                         EXPECT_EQ(arc(e).Diameter, 2 * arc(e).Radius);
                         EXPECT_EQ(arc(e).ArcLength, 0.5);
                     }});
-    rows.push_back({std::make_unique<TImgEllipse>(),
-                    [&](const TCalibrate& c, TImageElement& e) { c.EllipseToStage(ellipse(e)); },
-                    [&](const TCalibrate& c, TImageElement& e) { c.EllipseToImage(ellipse(e)); },
-                    [&](TImageElement& e) {
-                        return Points{&ellipse(e).Center, &ellipse(e).FitCenter};
-                    },
-                    [&](TImageElement& e) {
-                        Points p;
-                        for (TImgPoint& a : ellipse(e).AxisPoints)
-                            p.push_back(&a);
-                        return p;
-                    },
-                    [&](TImageElement& e) {
-                        TImgEllipse& k = ellipse(e);
-                        return Lengths{{&k.PixelMA, &k.MA},
-                                       {&k.PixelMB, &k.MB},
-                                       {&k.PixelFocalDistance, &k.FocalDistance}};
-                    },
-                    [&](TImageElement& e) { EXPECT_EQ(ellipse(e).Area, 0.5); }});
-    rows.push_back({std::make_unique<TImgRect>(),
-                    [&](const TCalibrate& c, TImageElement& e) { c.RectToStage(rect(e)); },
-                    [&](const TCalibrate& c, TImageElement& e) { c.RectToImage(rect(e)); },
-                    [&](TImageElement& e) {
-                        Points p;
-                        for (TImgPoint& a : rect(e).InputPoints)
-                            p.push_back(&a);
-                        for (TImgPoint& a : rect(e).Corners)
-                            p.push_back(&a);
-                        return p;
-                    },
-                    [](TImageElement&) { return Points{}; },
-                    [&](TImageElement& e) {
-                        return Lengths{{&rect(e).Height, &rect(e).Height}, {&rect(e).Width, &rect(e).Width}};
-                    },
-                    [](TImageElement&) {}});
+    rows.push_back(
+        {std::make_unique<TImgEllipse>(),
+         [&](const TCalibrate& c, TImageElement& e) { c.EllipseToStage(ellipse(e)); },
+         [&](const TCalibrate& c, TImageElement& e) { c.EllipseToImage(ellipse(e)); },
+         [&](TImageElement& e) {
+             Points p{&ellipse(e).Center, &ellipse(e).FitCenter};
+             for (TImgPoint& a : ellipse(e).AxisPoints)
+                 p.push_back(&a);
+             return p;
+         },
+         [](TImageElement&) { return Points{}; }, [](TImageElement&) { return Lengths{}; },
+         [&](TImageElement& e) {
+             TImgEllipse& k = ellipse(e);
+             const auto& a = k.AxisPoints;
+             EXPECT_DOUBLE_EQ(k.MA, 0.5 * std::hypot(a[1].RealX - a[0].RealX, a[1].RealY - a[0].RealY));
+             EXPECT_DOUBLE_EQ(k.MB, 0.5 * std::hypot(a[3].RealX - a[2].RealX, a[3].RealY - a[2].RealY));
+             EXPECT_EQ(k.Area, 0.5);
+         }});
+    rows.push_back(
+        {std::make_unique<TImgRect>(), [&](const TCalibrate& c, TImageElement& e) { c.RectToStage(rect(e)); },
+         [&](const TCalibrate& c, TImageElement& e) { c.RectToImage(rect(e)); },
+         [&](TImageElement& e) {
+             Points p;
+             for (TImgPoint& a : rect(e).InputPoints)
+                 p.push_back(&a);
+             for (TImgPoint& a : rect(e).Corners)
+                 p.push_back(&a);
+             return p;
+         },
+         [](TImageElement&) { return Points{}; }, [](TImageElement&) { return Lengths{}; },
+         [&](TImageElement& e) {
+             const auto& k = rect(e).Corners;
+             EXPECT_DOUBLE_EQ(rect(e).Height, std::hypot(k[1].RealX - k[0].RealX, k[1].RealY - k[0].RealY));
+             EXPECT_DOUBLE_EQ(rect(e).Width, std::hypot(k[3].RealX - k[0].RealX, k[3].RealY - k[0].RealY));
+         }});
 
     TCalibrate c;
     c.CalibrateMethod = 1;
@@ -479,7 +571,7 @@ TEST(Calibrate, RecordMappings) {
         }
         i = 0;
         for (auto [pixel, stage] : row.lengths(e))
-            EXPECT_EQ(*stage, c.LengthToStage(pixelLengths[i++]));
+            EXPECT_EQ(*stage, c.LengthToStage(pixelLengths[i++], before[0].PixelX, before[0].PixelY));
         row.checkForward(e);
 
         for (TImgPoint* p : row.mapped(e))

@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include "elementglobals.h"
+#include "grid.h"
 #include "kdmessage.h"
 #include "recordingcanvas.h"
 #include "services.h"
@@ -80,6 +81,9 @@ TEST_F(LineClipTest, DrawsTheVisiblePartAndTheEndsOnTheDrawing) {
         {"both ends on the drawing", {10, 20}, {300, 20}, {10, 20, 300, 20}, 2},
         {"end far right and below", {100, 100}, {2000, 1000}, {100, 100, 495, 287}, 1},
         {"start far right and below", {2000, 1000}, {100, 100}, {100, 100, 495, 287}, 1},
+        {"end off to the left", {100, 100}, {-300, 100}, {100, 100, 0, 100}, 1},
+        {"end off to the top", {100, 100}, {100, -300}, {100, 100, 100, 0}, 1},
+        {"end off to the left and top", {100, 100}, {-100, -300}, {100, 100, 50, 0}, 1},
         {"both ends off, crossing the drawing", {-100, 200}, {600, 200}, {0, 200, 495, 200}, 0},
         {"off the drawing", {-50, -50}, {-10, -10}, {}, 0},
         {"box on the drawing, line too far from its centre", {-5000, 600}, {600, -5000}, {}, 0},
@@ -102,6 +106,26 @@ TEST_F(LineClipTest, DrawsTheVisiblePartAndTheEndsOnTheDrawing) {
         EXPECT_EQ(canvas.Calls()[0].Pen.Width, 2);
         // Each point drawn is a cross of two strokes.
         EXPECT_EQ(segments.size(), 1u + 2u * static_cast<std::size_t>(c.pointsDrawn));
+    }
+}
+
+// Zoomed far in, the ends lie billions of pixels off the drawing: the line still crosses it
+// along its own direction, on the drawing and in the hit map.
+TEST_F(LineClipTest, AtExtremeZoomTheLineKeepsItsDirection) {
+    PixelSize = 1e-8;
+    TGrid grid; // the machine origin at the drawing's centre pixel (247, 207)
+    grid.SetImageOrigin(-247 * PixelSize, 207 * PixelSize);
+    TLine line = TLine::Between(-30, -30, 30, 30);
+    line.Color = clRed;
+    line.GlobalToPixel(&grid);
+    ASSERT_EQ(line.StartPoint.PixelX, INT_MIN);
+    ASSERT_EQ(line.StartPoint.PixelY, INT_MAX);
+    TCanvas drawing(495, 414), hitMap(495, 414);
+    line.Draw(&drawing);
+    line.DrawColored(&hitMap, clBlue, 1);
+    for (int k = -200; k <= 200; k += 50) {
+        EXPECT_EQ(drawing.GetPixel(247 + k, 207 - k), clRed) << k;
+        EXPECT_EQ(hitMap.GetPixel(247 + k, 207 - k), clBlue) << k;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -290,6 +291,31 @@ TEST_F(PointTest, PixelAndGlobalConvertThroughTheImageOrigin) {
     point.GlobalToPixelRaw(&grid);
     EXPECT_EQ(point.PixelX, INT_MAX);
     EXPECT_EQ(point.PixelY, 50);
+}
+
+// Polylines of the elements draw each segment through DrawSegment: zoomed far in, a segment whose
+// ends were clamped apart still crosses the canvas along its own direction; segments within the
+// pixel range are drawn from their pixels as they are.
+TEST_F(PointTest, SegmentsKeepTheirDirectionAtExtremeZoom) {
+    PixelSize = 1e-8;
+    TGrid grid; // the machine origin at pixel (247, 207)
+    grid.SetImageOrigin(-247 * PixelSize, 207 * PixelSize);
+    TPoint2D from, to;
+    from.GlobalX = from.GlobalY = -30;
+    to.GlobalX = to.GlobalY = 30;
+    from.GlobalToPixel(&grid);
+    to.GlobalToPixel(&grid);
+    TCanvas canvas(495, 414);
+    canvas.Pen.Color = clRed;
+    DrawSegment(&canvas, from, to);
+    for (int k = -200; k <= 200; k += 50)
+        EXPECT_EQ(canvas.GetPixel(247 + k, 207 - k), clRed) << k;
+
+    TRecordingCanvas near(495, 414);
+    DrawSegment(&near, TPoint2D(-5000, 3, clRed), TPoint2D(10, 20, clRed));
+    ASSERT_EQ(near.CallsOf("LineTo").size(), 1u);
+    EXPECT_EQ(near.CallsOf("MoveTo")[0].Args, (std::vector<int>{-5000, 3}));
+    EXPECT_EQ(near.CallsOf("LineTo")[0].Args, (std::vector<int>{10, 20}));
 }
 
 TEST_F(PointTest, RotatedFramesTurnTheDrawingAboutTheirCentreOnly) {

@@ -86,11 +86,10 @@ TEST_F(CollectTest, PointInputCounts) {
     EXPECT_FALSE(set.WorkPoint2DCollect.InputPoint(5, 5, &set, &calibration));
     EXPECT_TRUE(set.InputPoints.empty());
 
-    // No points needed: the pick completes an empty collection.
+    // No points needed: the pick completes the input, but a group without points is no element.
     PointsNeeded = 0;
     EXPECT_TRUE(Pick(5, 5));
-    ASSERT_EQ(set.Elements.size(), 2u);
-    EXPECT_EQ(Added(1).GetCount(), 0);
+    EXPECT_EQ(set.Elements.size(), 1u);
     EXPECT_TRUE(set.InputPoints.empty());
 
     // A negative count is refused and empties the buffer.
@@ -99,7 +98,7 @@ TEST_F(CollectTest, PointInputCounts) {
     EXPECT_FALSE(Pick(5, 5));
     EXPECT_TRUE(set.InputPoints.empty());
     EXPECT_EQ(PointsTaken, 0);
-    EXPECT_EQ(set.Elements.size(), 2u);
+    EXPECT_EQ(set.Elements.size(), 1u);
 
     // A pick the calibration cannot map is not counted.
     PointsNeeded = 2;

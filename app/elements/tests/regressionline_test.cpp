@@ -61,6 +61,8 @@ TEST_F(RegressionTest, FitsFromTheSmallestToTheLargestCoordinateAlongTheWiderSpr
         {"input order", {{2, 0}, {0, 0}, {1, 0}}, {0, 0}, {2, 0}, 0},
         {"vertical", {{4, 3}, {4, -1}, {4, 7}}, {4, -1}, {4, 7}, 0},
         {"equal spreads: X on Y", {{0, 0}, {1, 1}, {2, 2}}, {0, 0}, {2, 2}, 0},
+        // Off the diagonal the two regressions differ: Y on X would give (0, 0.5) to (2, 1.5).
+        {"equal spreads off the diagonal: X on Y", {{0, 0}, {2, 1}, {1, 2}}, {0.5, 0}, {1.5, 2}, 1e-12},
         {"identical points", {{0.1, 0.7}, {0.1, 0.7}, {0.1, 0.7}}, {0.1, 0.7}, {0.1, 0.7}, 0},
         {"0.02 mm line far out on the table",
          {{300.0, 250.0}, {300.01, 250.005}, {300.02, 250.01}},
@@ -135,7 +137,7 @@ TEST_F(RegressionTest, ShiftsAreUnsignedDistancesFromTheLine) {
     EXPECT_EQ(empty.MaxShift, 4);
 }
 
-// The Part's tolerance cases; the datum is the X axis from (0, 0) to (10, 0).
+// Orientation and form cases of the regression line; the datum is the X axis from (0, 0) to (10, 0).
 TEST_F(RegressionTest, FormAndOrientationFromAllPoints) {
     TLine datum = TLine::Between(0, 0, 10, 0);
     auto evaluate = [&](TRegressionLine& line, int record) -> TStandardValue_Tolerance& {

@@ -85,6 +85,7 @@ public:
         SetResultRow(table, 1, " X ", GlobalX, Record);
     }
     void GlobalToLocal(TGrid*) override {}
+    void ForEachRecord(const TRecordVisitor&) override {}
     bool HitTest(const TPoint2D&, TPoint2D&) const override { return false; }
     void UpdateRealBox() override { RealBox = {GlobalX, GlobalY, GlobalX, GlobalY}; }
     void UpdatePixelBox() override { PixelBox = {PixelX, PixelY, PixelX, PixelY}; }

@@ -1,5 +1,8 @@
-#include "kzimage.h"
+#include "canvas.h"
 #include "imageops.h"
+#include "kzimage.h"
+#include "measure.h"
+#include "object.h"
 
 #include "testimages.h"
 
@@ -146,4 +149,86 @@ TEST(Region, PlacementIsClippedToTheImage) {
     EXPECT_EQ(region.GetHeight(), 3);
     EXPECT_EQ(*image.PixelAddress(11, 7), 9);
     EXPECT_EQ(*image.PixelAddress(9, 7), 0);
+}
+
+// A region placed over a 100 x 100 image whose image then shrinks to 10 x 10: every operation
+// that takes the region works on the 10 x 10 pixels it still covers, and nothing reads the
+// freed block (the sanitizers watch).
+TEST(Region, EveryOperationRefreshesARegionWhoseImageWasResized) {
+    KzImageBW8 image, other;
+    other.Resize(10, 10);
+    KzROIBW8 otherRegion = RegionOf(other, 0, 0, 10, 10);
+    const auto stale = [&](KzROIBW8& region) {
+        image.Resize(100, 100);
+        region.Attach(&image);
+        region.SetRegion(0, 0, 100, 100);
+        FillGray(image, 10, 10, [](int x, int) { return x < 5 ? 0 : 200; });
+        EXPECT_FALSE(region.IsFresh());
+        EXPECT_EQ(region.PixelAddress(0, 0), nullptr); // a stale address is never handed out
+    };
+    KzROIBW8 r;
+    KzImage ops;
+
+    stale(r);
+    KzBW8Vector profile;
+    EXPECT_EQ(LineProfile(&r, 0, 50, 99, 50, profile), -1);
+    EXPECT_EQ(r.GetWidth(), 10);
+    EXPECT_GE(LineProfile(&r, 0, 5, 9, 5, profile), 0);
+    EXPECT_EQ(profile.GetSize(), 10u);
+
+    stale(r);
+    KzMeasure m;
+    m.SetLine(0, 5, 99, 5);
+    m.Measure(&r, true, true);
+    ASSERT_EQ(m.GetEdgeCount(0), 1);
+    EXPECT_NEAR(m.rising[0].x, 4.5f, 1e-4);
+
+    stale(r);
+    KzObject object;
+    object.SetColourMode(1);
+    object.SetUpperLimit(128);
+    object.Analyse(&r);
+    ASSERT_EQ(object.GetCount(), 1u);
+    EXPECT_EQ(object.GetObject(0)->area, 50u);
+
+    stale(r);
+    ops.Threshold(&r, 1, 100, 100);
+    EXPECT_EQ(*image.PixelAddress(9, 9), 255);
+    stale(r);
+    ops.Fill(&r, 7);
+    EXPECT_EQ(*image.PixelAddress(9, 9), 7);
+    stale(r);
+    ops.CopyROI(&r, &otherRegion);
+    EXPECT_EQ(ops.elapsedMs >= 0, true);
+    EXPECT_EQ(*other.PixelAddress(9, 9), 200);
+    stale(r);
+    ops.CopyROI(&otherRegion, &r);
+    EXPECT_GE(ops.elapsedMs, 0);
+    stale(r);
+    ops.Invert(&r, &r);
+    EXPECT_EQ(*image.PixelAddress(0, 0), 255);
+
+    stale(r);
+    TCanvas canvas(20, 20);
+    EXPECT_EQ(r.Draw(&canvas, 0, 0, 1.0f, 1.0f), 10);
+    EXPECT_TRUE(r.IsFresh());
+}
+
+// An image copy whose target cannot get its pixel block copies nothing and says so.
+TEST(ImageOps, CopyIntoATargetThatCannotAllocate) {
+    KzImageBW8 gray, grayTarget;
+    gray.Resize(8, 4);
+    KzImageC24 colour, colourTarget;
+    colour.Resize(8, 4);
+    const KzBlockAllocator previous = KzSetBlockAllocator([](std::size_t) -> void* { return nullptr; });
+    KzImage ops;
+    ops.CopyImageBW8(&gray, &grayTarget);
+    const int grayMs = ops.elapsedMs;
+    ops.CopyImageC24(&colour, &colourTarget);
+    const int colourMs = ops.elapsedMs;
+    KzSetBlockAllocator(previous);
+    EXPECT_EQ(grayMs, -1);
+    EXPECT_EQ(colourMs, -1);
+    EXPECT_EQ(grayTarget.GetWidth(), 0);
+    EXPECT_EQ(grayTarget.PixelAddress(0, 0), nullptr);
 }

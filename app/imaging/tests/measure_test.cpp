@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,6 +134,14 @@ TEST(Measure, PeakThresholds) {
     EXPECT_TRUE(down.empty());
     ExtractEdges(0, 0, 4, 0, g, 5, up, down, 5, 19, 27, true, true);
     EXPECT_TRUE(up.empty()); // area 26.7 below the minimum strength
+    // An area equal to the minimum strength is enough: the parabola through (1, 0), (2, 30), (3, 0)
+    // has the area 40.
+    const float g40[] = {0, 5, 30, 5, 0};
+    ExtractEdges(0, 0, 4, 0, g40, 5, up, down, 5, 5, 40, true, true);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_FLOAT_EQ(up[0].strength, 40);
+    ExtractEdges(0, 0, 4, 0, g40, 5, up, down, 5, 5, 41, true, true);
+    EXPECT_TRUE(up.empty());
 
     // Fewer than 2 samples: no edges and no write before the gradient's buffer.
     const float one[] = {50};
@@ -170,6 +179,9 @@ TEST(Measure, ProfilesSmoothingAndGradient) {
     KzBW8Vector v = Vector({9, 0, 0, 30, 0, 0});
     SmoothProfile(v, v, 1);
     EXPECT_EQ(Values(v), (std::vector<int>{6, 3, 10, 10, 10, 0}));
+    KzBW8Vector sums = Vector({1, 2, 2, 5, 0, 0}); // sums 4, 5, 9, 7, 5, 0: the quotients truncate
+    SmoothProfile(sums, sums, 1);
+    EXPECT_EQ(Values(sums), (std::vector<int>{1, 1, 3, 2, 1, 0}));
     KzBW8Vector shortOne = Vector({1, 2});
     SmoothProfile(shortOne, shortOne, 1); // fewer than 3 samples: unchanged
     EXPECT_EQ(Values(shortOne), (std::vector<int>{1, 2}));
@@ -197,6 +209,30 @@ TEST(Measure, ClippingToTheRegion) {
     m.Measure(&image, true, true);
     m.GetLine(x1, y1, x2, y2);
     EXPECT_EQ(std::vector<int>({x1, y1, x2, y2}), std::vector<int>({-5, -5, -1, -30}));
+
+    // An end beyond one border moves to the point where the line meets that border; a line
+    // ending at x = width is one pixel too long.
+    struct Clip {
+        const char* what;
+        int x1, y1, x2, y2;
+        int cx1, cy1, cx2, cy2;
+    };
+    const Clip clips[] = {
+        {"right", 10, 10, 50, 14, 10, 10, 39, 13},   // meets x = 39 at y = 12.9
+        {"top", 10, 10, 20, -10, 10, 10, 15, 0},      // meets y = 0 at x = 15
+        {"bottom", 10, 10, 14, 30, 10, 10, 12, 19},   // meets y = 19 at x = 11.8
+        {"left and top", -10, 5, 10, -5, 0, 0, 0, 0}, // (0, 0) both times
+        {"x = width", 0, 7, 40, 7, 0, 7, 39, 7},
+        {"start beyond, end inside", 45, 12, 20, 2, 39, 10, 20, 2}, // meets x = 39 at y = 9.6
+    };
+    for (const Clip& c : clips) {
+        int a = c.x1, b = c.y1, d = c.x2, e = c.y2;
+        ASSERT_TRUE(KzMeasure::ClipLine(a, b, d, e, 40, 20)) << c.what;
+        EXPECT_EQ(std::vector<int>({a, b, d, e}), std::vector<int>({c.cx1, c.cy1, c.cx2, c.cy2})) << c.what;
+    }
+    KzBW8Vector row;
+    EXPECT_EQ(LineProfile(&image, 0, 1, 640, 1, row), -1);
+    EXPECT_EQ(row.GetSize(), 0u);
 
     // Every clipped line ends on pixels of the image, also where a border point lies within half
     // a pixel of the far edge.
@@ -236,6 +272,33 @@ TEST(Measure, BandsOrdersAndCentre) {
     m.SetLine(0, 0, 7, 7); // oblique lines take no band
     m.Measure(&image, true, true);
     EXPECT_EQ(m.profiles.size(), 1u);
+
+    // The band of a vertical line in its order -1, +1, -2, +2 (here +2 alone beyond the left
+    // border), each profile read from its own column top to bottom.
+    FillGray(image, 8, 8, [](int x, int y) { return 10 * x + y; });
+    m.SetProfileWidth(2);
+    m.SetLine(1, 0, 1, 7);
+    m.Measure(&image, true, true);
+    ASSERT_EQ(m.profiles.size(), 4u);
+    for (const auto& [p, column] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 2}, {3, 3}})
+        EXPECT_EQ(Values(m.profiles[p]), (std::vector<int>{10 * column, 10 * column + 1, 10 * column + 2,
+                                                           10 * column + 3, 10 * column + 4, 10 * column + 5,
+                                                           10 * column + 6, 10 * column + 7}))
+            << "profile " << p;
+    m.SetLine(1, 7, 1, 0); // upwards: every profile runs upwards
+    m.Measure(&image, true, true);
+    EXPECT_EQ(Values(m.profiles[1]), (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}));
+    m.SetProfileWidth(0);
+
+    // Two rising edges of the same height: the first of equals is both the strongest and the
+    // weakest.
+    RowsOf(image, {0, 0, 0, 60, 60, 60, 120, 120, 120});
+    m.SetLine(0, 1, 8, 1);
+    m.Measure(&image, true, true);
+    ASSERT_EQ(m.GetEdgeCount(0), 2);
+    ASSERT_EQ(m.rising[0].peak, m.rising[1].peak);
+    EXPECT_EQ(m.GetEdge(0, 0, 0), &m.rising[0]);
+    EXPECT_EQ(m.GetEdge(0, 1, 0), &m.rising[0]);
 
     // Two rising edges (weak, strong) and a falling one.
     RowsOf(image, {0, 0, 0, 40, 40, 40, 40, 200, 200, 200, 200, 100, 100, 100, 100});
@@ -398,4 +461,49 @@ TEST(Measure, RenderedBlurredEdges) {
                     std::sqrt(f.sumSq / f.lines), f.worstLine, f.lines);
         EXPECT_GE(f.edges, 5) << f.scan.name;
     }
+}
+
+// Noise-free blurred steps (blur 1 px, 100 levels) at 18 orientations and 20 sub-pixel phases of
+// the edge: every single row, column and 45-degree scan line crossing the edge at up to 45 degrees
+// must place it within 0.05 px. Averaging lines would hide an error that follows the edge's phase.
+TEST(Measure, EverySingleLineOnNoiseFreeBlurredEdges) {
+    using namespace tavro::sim;
+    const int size = 72;
+    const View view{{0, 0}, 1.0, 0.0};
+    const Scan scans[] = {{"row", 1, 0}, {"column", 0, 1}, {"45 degrees down", 1, 1}, {"45 degrees up", 1, -1}};
+    double worst[4] = {};
+    std::string worstAt[4];
+    int lines = 0;
+    for (int deg = 0; deg < 180; deg += 10) {
+        const double a = (deg + 3.7) * std::numbers::pi / 180;
+        const double ux = std::cos(a), uy = std::sin(a);
+        const double nx = -uy, ny = ux;
+        for (int phase = 0; phase < 20; ++phase) {
+            const double px = 36.0 + nx * phase / 20.0, py = 36.0 + ny * phase / 20.0;
+            Scene scene{Colour::Gray(50), {Shape::HalfPlane(ToTable(view, size, size, {px, py}), -a, Colour::Gray(150))}};
+            KzImageBW8 image;
+            image.Resize(size, size);
+            RenderGray(scene, view, {1.0, 0.0, 1}, image.PixelAddress(0, 0), size, size, image.GetPitch());
+            for (int f = 0; f < 4; ++f) {
+                const Scan& scan = scans[f];
+                const double len = std::hypot(scan.dx, scan.dy);
+                if (std::abs(scan.dx * nx + scan.dy * ny) / len < std::cos(std::numbers::pi / 4) - 1e-9) continue;
+                for (int t = -20; t <= 20; t += 5) {
+                    const double err =
+                        ScanError(image, scan, px + t * ux, py + t * uy, px, py, nx, ny, static_cast<int>(8 / len) + 1);
+                    ASSERT_FALSE(std::isnan(err)) << scan.name << " at " << deg << " degrees";
+                    if (std::abs(err) > worst[f]) {
+                        worst[f] = std::abs(err);
+                        worstAt[f] = std::to_string(deg) + " degrees, phase " + std::to_string(phase) + "/20";
+                    }
+                    ++lines;
+                }
+            }
+        }
+    }
+    for (int f = 0; f < 4; ++f) {
+        std::printf("noise-free single %s lines: worst %.4f px (%s)\n", scans[f].name, worst[f], worstAt[f].c_str());
+        EXPECT_LT(worst[f], 0.05) << scans[f].name << " at " << worstAt[f];
+    }
+    EXPECT_EQ(lines, 18 * 20 * 2 * 9);
 }

@@ -103,9 +103,9 @@ TEST(Blobs, AgreeWithFloodFillOnRandomImages) {
         for (const int join : {0, 1}) {
             SCOPED_TRACE(testing::Message()
                          << c.w << "x" << c.h << " density " << c.density << " join " << join);
-            KzObject object;
-            EXPECT_EQ(object.RunCapacity(), 65536u);
-            EXPECT_EQ(object.BlobCapacity(), 2048u);
+            KzObject object; // with at least the starting room, or what the last analyser left
+            EXPECT_GE(object.RunCapacity(), 65536u);
+            EXPECT_GE(object.BlobCapacity(), 2048u);
             Analyse(object, &region, join);
             int count = 0;
             const std::vector<int> reference = ReferenceLabels(region, join == 1, count);
@@ -518,7 +518,7 @@ TEST(Blobs, RegionsAreClippedAndRemembered) {
     EXPECT_EQ(object.rowCount, 5u);
 }
 
-TEST(Blobs, PerObjectListsGrowInSteps) {
+TEST(Blobs, PerObjectListsGrowOnDemand) {
     // One object of 4,500 runs whose 10,500 pixels all lie on its boundary: rows "####" and "#.##".
     KzImageBW8 image;
     FillGray(image, 4, 3000, [](int x, int y) { return y % 2 && x == 1 ? 0 : 255; });
@@ -526,9 +526,62 @@ TEST(Blobs, PerObjectListsGrowInSteps) {
     Analyse(object, &image, 0);
     ASSERT_EQ(object.GetCount(), 1u);
     KzBlob& blob = *object.GetObject(0);
-    EXPECT_EQ(blob.runCount, 4500u);
-    EXPECT_EQ(blob.runIndices.capacity(), 2048u + 5 * 512);
+    ASSERT_EQ(blob.runCount, 4500u);
+    ASSERT_EQ(blob.runIndices.size(), 4500u);
+    for (std::uint32_t i = 0; i < blob.runCount; ++i)
+        ASSERT_EQ(blob.runIndices[i], i);
+    EXPECT_EQ(blob.Run(4499).row, 2999u);
+    EXPECT_EQ(blob.Run(4499).start, 2u);
     object.TraceBoundary(0);
-    EXPECT_EQ(blob.contourCount, 10500u);
-    EXPECT_EQ(blob.contourList.capacity(), 512u + 40 * 256);
+    ASSERT_EQ(blob.contourCount, 10500u);
+    EXPECT_EQ(PixelsOf(blob.contourList), PixelsOf(blob.pixelList));
+    object.TraceBoundary(0); // appended, not replaced
+    EXPECT_EQ(blob.contourCount, 21000u);
+}
+
+// A busy frame of specks: the room each object holds follows its contents, and an analyser used
+// again on another frame gives what a new one gives.
+TEST(Blobs, BusyFramesAndReusedAnalysers) {
+    KzImageBW8 noisy, sparse;
+    RandomImage(noisy, 320, 240, 0.1, 11);
+    RandomImage(sparse, 100, 80, 0.3, 12);
+    KzObject reused;
+    Analyse(reused, &noisy);
+    const std::uint32_t objects = reused.GetCount();
+    ASSERT_GT(objects, 4000u);
+    std::size_t indexRoom = 0;
+    for (std::uint32_t o = 0; o < objects; ++o)
+        indexRoom += reused.GetObject(o)->runIndices.capacity();
+    EXPECT_LE(indexRoom, 2u * reused.runCount);
+    reused.TraceBoundary(0);
+    ASSERT_GT(reused.GetObject(0)->contourCount, 0u);
+
+    {
+        // A new analyser built after a busy one was destroyed takes its room, not its results.
+        { KzObject busy; Analyse(busy, &noisy); }
+        KzObject next;
+        EXPECT_EQ(next.GetCount(), 0u);
+        EXPECT_EQ(next.GetObject(0), nullptr);
+        next.SelectByFeature(kzArea, 3, -1.0f);
+        EXPECT_EQ(next.GetCount(), 0u);
+        Analyse(next, &sparse);
+        KzObject::ReleaseSpareTables();
+    }
+    for (const int join : {0, 1}) {
+        SCOPED_TRACE(join);
+        Analyse(reused, &sparse, join);
+        KzObject fresh;
+        Analyse(fresh, &sparse, join);
+        ASSERT_EQ(reused.GetCount(), fresh.GetCount());
+        for (std::uint32_t o = 0; o < fresh.GetCount(); ++o) {
+            const KzBlob& a = *reused.GetObject(o);
+            const KzBlob& b = *fresh.GetObject(o);
+            ASSERT_EQ(a.area, b.area) << o;
+            ASSERT_EQ(a.runCount, b.runCount) << o;
+            ASSERT_EQ(std::vector<std::uint32_t>(a.runIndices.begin(), a.runIndices.end()),
+                      std::vector<std::uint32_t>(b.runIndices.begin(), b.runIndices.end()));
+            ASSERT_EQ(PixelsOf(a.pixelList), PixelsOf(b.pixelList)) << o;
+            ASSERT_EQ(a.contourCount, 0u);
+        }
+    }
 }

@@ -366,6 +366,45 @@ TEST_F(FrameTest, RePanMovesTheOriginAndKeepsTheDirection) {
     EXPECT_EQ(set.Grid.RotOrigin.GlobalY, 0.0);
 }
 
+// A drawing pixel taken to the machine frame and placed again lands where it was, in both rotated
+// frames and for either sense of turn: a turn the wrong way would land it elsewhere.
+TEST_F(FrameTest, APixelTakenToTheMachineFrameIsPlacedBackOnItself) {
+    for (double angle : {0.5, -1.2}) {
+        for (bool translated : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << angle << (translated ? " rotated and translated" : " rotated"));
+            set.ReturnToMachineFrame();
+            if (translated) {
+                set.SetPartOrigin(3, -2, angle);
+            } else {
+                set.Grid.SetMode(TGridMode::Rotated);
+                set.Grid.RotOrigin.SetAngle(angle);
+            }
+            const TGeometricSet::TViewScope scope(set);
+            for (auto [x, y] : {std::pair{300, 100}, std::pair{10, 400}}) {
+                TPoint2D point;
+                point.PixelX = x, point.PixelY = y;
+                point.PixelToGlobal(&set.Grid);
+                point.GlobalToPixel(&set.Grid);
+                EXPECT_NEAR(point.PixelX, x, 1);
+                EXPECT_NEAR(point.PixelY, y, 1);
+            }
+        }
+    }
+}
+
+TEST_F(FrameTest, RePanAfterAUnitSwitchShiftsByTheOffsetInTheNewUnit) {
+    const int p = AddPoint(2, 3);
+    set.Grid.Offset = {1.0, 2.0, 0.0}; // millimetres
+    set.SetPartOrigin(0, 0, 0);
+    set.ToggleInchUnits();
+    set.StartCoordinateCommand(1010);
+    Pick(p);
+    // The origin lies at the pick shifted by the offset, so the picked point is minus the offset.
+    EXPECT_NEAR(PointAt(p).LocalX, -1.0 / 25.4, 1e-12);
+    EXPECT_NEAR(PointAt(p).LocalY, -2.0 / 25.4, 1e-12);
+}
+
 TEST_F(FrameTest, CommandsPrepareTheFrameKindAndTheLocalOrigin) {
     set.InputPoints.resize(3);
     PointsTaken = 2;

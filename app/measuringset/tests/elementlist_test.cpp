@@ -1,9 +1,11 @@
 // The element list: type texts, selection, deletion, undo with datum references, and the change
 // of length unit.
 
+#include "elementkinds.h"
 #include "ellipse.h"
 #include "formatfloat.h"
 #include "kdmessage.h"
+#include "oneofeach.h"
 #include "setbench.h"
 #include "testelement.h"
 #include "twolinecrosspoint.h"
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,31 @@ TEST(TypeTexts, EveryTypeOfTheListHasItsTreeText) {
     EXPECT_EQ(ElementTypeText("Rectangle"), " Rectangle");
     EXPECT_EQ(ElementTypeText("Point"), "");
     EXPECT_EQ(ElementTypeText(""), "");
+}
+
+// Each row of the kinds table agrees with itself: its working instance creates elements of its
+// type name, the image name finds the row again, and a rebuilt tree label reads as the label the
+// element gives its own node.
+TEST_F(ListTest, EveryKindCreatesItsOwnTypeAndLabelsItsNodeWithItsText) {
+    for (const TElementKind& kind : ElementKinds()) {
+        SCOPED_TRACE(kind.TypeName);
+        EXPECT_EQ(KindOfType(kind.TypeName), &kind);
+        EXPECT_EQ(kind.Work(set).GetName(), kind.TypeName);
+        std::unique_ptr<TElement> element = kind.Work(set).Create();
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->GetName(), kind.TypeName);
+        EXPECT_EQ(kind.ImageName == nullptr, kind.FromImage == nullptr);
+        if (kind.ImageName) {
+            EXPECT_EQ(KindOfImage(kind.ImageName), &kind);
+        }
+        TTreeView labels;
+        std::vector<TTreeNode*> nodes;
+        element->AddTreeNode(nullptr, nullptr, &labels, nodes, 0);
+        ASSERT_EQ(labels.Count(), 1);
+        EXPECT_EQ(labels.Item(0)->Text(), TElement::NodeText(0, ElementTypeText(kind.TypeName)));
+    }
+    EXPECT_EQ(KindOfType("Point"), nullptr);
+    EXPECT_EQ(KindOfImage("Point2D"), nullptr);
 }
 
 TEST_F(ListTest, TypeTextsComeInTheLanguageOfTheMoment) {
@@ -273,6 +303,17 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
         EXPECT_NEAR(record.Nominal, c.value, 1e-12);
         EXPECT_EQ(record.NominalSet, c.value != 0.0);
     }
+    // Perpendicularity to a datum that moves is judged again too: the end lies 10 from the
+    // perpendicular to the datum through the start.
+    DatumBench fresh;
+    TStandardValue_Tolerance& perpendicularity = fresh.Line(2).Tolerances[TLine::PerpendicularityRecord];
+    perpendicularity.HasDatum = true;
+    perpendicularity.DatumIndex = 3;
+    PickedIndex = 1;
+    fresh.set.DeleteCurrentElement();
+    EXPECT_EQ(perpendicularity.DatumIndex, 2);
+    EXPECT_NEAR(perpendicularity.Nominal, 10.0, 1e-12);
+    EXPECT_TRUE(perpendicularity.NominalSet);
 }
 
 TEST_F(DatumTest, AnUndoneElementFindsItsDatumWhereverItIsNow) {
@@ -326,7 +367,7 @@ TEST_F(ListTest, ACircleJudgesItsConcentricityAgainWhenItsDatumMoves) {
 
 // Units
 
-TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnderWay) {
+TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheFrame) {
     AddPoint(25.4, 50.8);
     set.Elements.push_back(std::make_unique<TTwoLineCrossPoint>());
     set.ShowNewElement();
@@ -340,8 +381,10 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnder
     AddPoint(127, 0);
     PickedIndex = 2;
     set.DeleteCurrentElement(); // converted while deleted
+    // Stage points of an input under way stay in machine millimetres.
     set.InputPoints.emplace_back();
     set.InputPoints.back().GlobalX = 2.54;
+    set.Grid.Offset = {2.54, -5.08, 0.25};
     set.Grid.PartOrigin.GlobalX = 254;
     set.Grid.RotOrigin.GlobalY = -25.4;
     set.Grid.RotOrigin.SetAngle(0.5);
@@ -357,7 +400,10 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnder
     EXPECT_NEAR(cross.GlobalX, 10.0, 1e-12);
     EXPECT_EQ(cross.AngleTolerance.Nominal, 30);
     EXPECT_EQ(cross.AngleTolerance.UpperTol, 0.5);
-    EXPECT_NEAR(set.InputPoints[0].GlobalX, 0.1, 1e-12);
+    EXPECT_EQ(set.InputPoints[0].GlobalX, 2.54);
+    EXPECT_NEAR(set.Grid.Offset.X, 0.1, 1e-12);
+    EXPECT_NEAR(set.Grid.Offset.Y, -0.2, 1e-12);
+    EXPECT_EQ(set.Grid.Offset.Angle, 0.25);
     EXPECT_NEAR(set.Grid.PartOrigin.GlobalX, 10.0, 1e-12);
     EXPECT_NEAR(set.Grid.RotOrigin.GlobalY, -1.0, 1e-12);
     EXPECT_EQ(set.Grid.RotOrigin.GetAngle(), 0.5);
@@ -371,6 +417,101 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheInputUnder
     EXPECT_NEAR(x.UpperTol, 0.254, 1e-12);
     EXPECT_NEAR(Point(2).GlobalX, 127, 1e-12);
     EXPECT_NEAR(set.Grid.PartOrigin.GlobalX, 254, 1e-12);
+    EXPECT_NEAR(set.Grid.Offset.X, 2.54, 1e-12);
+}
+
+// Every record of every kind follows a unit switch as the value its result row shows does:
+// lengths by the factor, areas by its square, angles and counts not at all. Each record the
+// element lists is marked with an excess of its own; a result row that shows a nominal without
+// such a mark belongs to a record the element never listed, which the switch would skip.
+TEST_F(ListTest, EveryRecordOfEveryKindFollowsAUnitSwitchAsItsValueDoes) {
+    AddOneOfEach(set);
+    std::set<std::string> kinds, listed;
+    for (const auto& element : set.Elements)
+        kinds.insert(element->GetName());
+    for (const TElementKind& kind : ElementKinds())
+        listed.insert(kind.TypeName);
+    EXPECT_EQ(kinds, listed);
+
+    constexpr double kMark = 2000;
+    constexpr int kFields = 7;
+    using Fields = std::array<double, kFields>;
+    const auto fieldsOf = [](const TStandardValue_Tolerance& r) {
+        return Fields{r.Nominal, r.UpperTol, r.LowerTol, r.UpperLimit, r.LowerLimit, r.Deviation, r.Excess};
+    };
+    const auto recordsOf = [](TElement& element) {
+        std::vector<TStandardValue_Tolerance*> records;
+        element.ForEachRecord(
+            [&](TStandardValue_Tolerance& r, TElement::TRecordDimension) { records.push_back(&r); });
+        return records;
+    };
+    const auto number = [](const std::string& text) { return text.empty() ? std::nan("") : std::stod(text); };
+    struct Row {
+        int record = -1;
+        double millimetres = 0;
+    };
+    std::vector<std::map<int, Row>> rows(set.Elements.size());
+    std::vector<std::vector<Fields>> before(set.Elements.size());
+
+    const TGeometricSet::TViewScope scope(set);
+    for (std::size_t e = 0; e < set.Elements.size(); ++e) {
+        TElement& element = *set.Elements[e];
+        SCOPED_TRACE(element.GetName());
+        const auto records = recordsOf(element);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            TStandardValue_Tolerance& r = *records[i];
+            const double k = static_cast<double>(i);
+            r.HasDatum = false, r.DatumIndex = -1;
+            r.Nominal = 1000 + k, r.NominalSet = true, r.UpperSet = r.LowerSet = false;
+            r.UpperTol = 1 + k, r.LowerTol = 2 + k, r.UpperLimit = 3 + k, r.LowerLimit = 4 + k;
+            r.Deviation = 5 + k, r.OutOfTolerance = true, r.Excess = kMark + k;
+        }
+        TStringGrid table(4, 1);
+        element.FillResultGrid(&set.Grid, &table, nullptr, static_cast<int>(e), set.OutputFlags);
+        for (int row = 1; row < table.RowCount(); ++row) {
+            const double excess = number(table.Cell(3, row));
+            if (excess >= kMark) {
+                rows[e][row] = {static_cast<int>(excess - kMark), number(table.Cell(1, row))};
+                continue;
+            }
+            EXPECT_TRUE(table.Cell(2, row).empty()) << "row " << row << " (" << table.Cell(0, row)
+                                                    << ") shows a record the element does not list";
+        }
+        for (TStandardValue_Tolerance* r : records)
+            before[e].push_back(fieldsOf(*r));
+    }
+
+    for (bool toInch : {true, false}) {
+        set.ToggleInchUnits();
+        ASSERT_EQ(set.InchUnits, toInch);
+        for (std::size_t e = 0; e < set.Elements.size(); ++e) {
+            TElement& element = *set.Elements[e];
+            SCOPED_TRACE(element.GetName());
+            TStringGrid table(4, 1);
+            element.FillResultGrid(&set.Grid, &table, nullptr, static_cast<int>(e), set.OutputFlags);
+            const auto records = recordsOf(element);
+            ASSERT_EQ(records.size(), before[e].size());
+            for (const auto& [row, shown] : rows[e]) {
+                SCOPED_TRACE(table.Cell(0, row));
+                const double value = number(table.Cell(1, row));
+                // The power of the unit the row's value has, from how it changed; rows too small to
+                // tell are only required to list their record.
+                int power = 0;
+                if (toInch) {
+                    if (!(std::fabs(shown.millimetres) >= 0.5 && std::fabs(value) >= 0.005)) continue;
+                    const double p = std::log(value / shown.millimetres) / std::log(MillimetreToInch);
+                    ASSERT_NEAR(p, std::round(p), 0.05) << value << " from " << shown.millimetres;
+                    power = static_cast<int>(std::round(p));
+                }
+                const double factor = std::pow(MillimetreToInch, power);
+                const Fields now = fieldsOf(*records[static_cast<std::size_t>(shown.record)]);
+                const Fields& was = before[e][static_cast<std::size_t>(shown.record)];
+                for (int f = 0; f < kFields; ++f)
+                    EXPECT_NEAR(now[f], was[f] * factor, 1e-9 * std::fabs(was[f]) + 1e-12)
+                        << "field " << f << " of record " << shown.record;
+            }
+        }
+    }
 }
 
 TEST_F(ListTest, AreasConvertByTheSquareOfTheLengthFactor) {

@@ -170,6 +170,8 @@ TEST_F(SetTest, RecordsThatAreNotAUsablePointAddNothing) {
     EXPECT_FALSE(set.AddImageElement(notFinite));
     TImgPoint infinite = RealPoint(1, INFINITY);
     EXPECT_FALSE(set.AddImageElement(infinite));
+    TImgPointGroup empty; // no points: no element, and no view pulled to the machine origin
+    EXPECT_FALSE(set.AddImageElement(empty));
     EXPECT_TRUE(set.Elements.empty());
     EXPECT_TRUE(set.TreeNodes.empty());
     EXPECT_EQ(caption.Caption(), "");

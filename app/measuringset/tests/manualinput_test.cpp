@@ -134,6 +134,8 @@ TEST_F(ManualInputTest, InInchesATypedRadiusReadsInInches) {
     const auto& circle = Last<TCircle>();
     EXPECT_NEAR(circle.GetRadius(), 1, 1e-12);
     EXPECT_NEAR(circle.Diameter, 2, 1e-12);
+    // An area in square inches: the square of the length factor.
+    EXPECT_NEAR(circle.Area, 3.1415926535, 1e-9);
     EXPECT_NEAR(circle.Center.GlobalX, 0.5, 1e-12);
     EXPECT_NEAR(circle.Center.GlobalY, 1.75, 1e-12);
     EXPECT_NEAR(circle.Center.LocalX, 2, 1e-12);

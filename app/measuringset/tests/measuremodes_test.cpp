@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,48 @@ TEST_F(ModeTest, StagePointsShowTheirCountUntilTheLineIsComplete) {
     EXPECT_EQ(status.Caption(), "0/3:0/1");
     ASSERT_EQ(set.Elements.size(), 3u);
     EXPECT_EQ(set.Elements[2]->GetName(), "Circle");
+}
+
+// Stage picks arrive in machine millimetres and only the finished element takes the set's unit,
+// so a unit switch in the middle of a point-by-point input changes nothing of its result.
+TEST(StageInput, AUnitSwitchDuringTheInputGivesTheSameElement) {
+    TCalibrate calibration;
+    for (int i = 0; i < 6; ++i)
+        calibration.CoeffLinear(i, 0) = std::array{1.0 / 128, 0.0, -2.5, 0.0, -1.0 / 128, 1.875}[i];
+    using Feed = void (TGeometricSet::*)(int, int, TCalibrate*);
+    struct Case {
+        const char* what;
+        Feed feed;
+        std::vector<std::array<int, 2>> picks;
+    };
+    const Case cases[] = {
+        {"circle", &TGeometricSet::StagePointToCircle, {{100, 100}, {200, 100}, {150, 180}}},
+        {"arc", &TGeometricSet::StagePointToArc, {{100, 100}, {200, 100}, {150, 180}}},
+        {"ellipse",
+         &TGeometricSet::StagePointToEllipse,
+         {{100, 100}, {220, 110}, {160, 170}, {110, 150}, {200, 60}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PointsNeeded = static_cast<int>(k.picks.size());
+        TRealRect box[2];
+        for (int switched = 0; switched < 2; ++switched) {
+            SetBench bench;
+            PointsTaken = 0;
+            for (std::size_t i = 0; i < k.picks.size(); ++i) {
+                if (switched && i + 1 == k.picks.size()) bench.set.ToggleInchUnits();
+                (bench.set.*k.feed)(k.picks[i][0], k.picks[i][1], &calibration);
+            }
+            ASSERT_EQ(bench.set.Elements.size(), 1u);
+            box[switched] = bench.set.Elements[0]->RealBox;
+        }
+        const double k25 = InchToMillimetre;
+        EXPECT_NEAR(box[1].Left * k25, box[0].Left, 1e-9);
+        EXPECT_NEAR(box[1].Top * k25, box[0].Top, 1e-9);
+        EXPECT_NEAR(box[1].Right * k25, box[0].Right, 1e-9);
+        EXPECT_NEAR(box[1].Bottom * k25, box[0].Bottom, 1e-9);
+    }
+    PointsNeeded = 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -118,4 +119,103 @@ TEST(Scene, ColourPicturesAreBlueGreenRedWithStride) {
         }
         EXPECT_EQ(pixels[y * stride + 12], 99); // padding untouched
     }
+}
+
+TEST(Scene, RefusesNonFiniteGeometryAndNonPositiveScales) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Scene good{Colour::Gray(10), {Shape::Disc({0, 0}, 2, Colour::Gray(200))}};
+    struct Case {
+        const char* what;
+        Scene scene;
+        View view;
+        Effects effects;
+    } cases[] = {
+        {"NaN vertex",
+         {Colour::Gray(10), {Shape::Polygon({{0, 0}, {nan, 1}, {1, 0}}, Colour::Gray(1))}},
+         UnitView(),
+         {}},
+        {"infinite radius", {Colour::Gray(10), {Shape::Disc({0, 0}, inf, Colour::Gray(1))}}, UnitView(), {}},
+        {"NaN angle",
+         {Colour::Gray(10), {Shape::Rectangle({0, 0}, 1, 1, nan, Colour::Gray(1))}},
+         UnitView(),
+         {}},
+        {"NaN colour", {Colour::Gray(nan), {}}, UnitView(), {}},
+        {"scale 0", good, View{{0, 0}, 0.0, 0}, {}},
+        {"negative scale", good, View{{0, 0}, -1.0, 0}, {}},
+        {"NaN scale", good, View{{0, 0}, nan, 0}, {}},
+        {"scale so small pixels overflow", good, View{{0, 0}, 1e-320, 0}, {}},
+        {"infinite centre", good, View{{inf, 0}, 1, 0}, {}},
+        {"NaN blur", good, UnitView(), {nan, 0, 1}},
+        {"negative noise", good, UnitView(), {0, -1, 1}},
+    };
+    const int w = 8, h = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> gray(w * h, 77), colour(3 * w * h, 77);
+        EXPECT_FALSE(RenderGray(c.scene, c.view, c.effects, gray.data(), w, h, w));
+        EXPECT_FALSE(RenderColour(c.scene, c.view, c.effects, colour.data(), w, h, 3 * w));
+        EXPECT_EQ(gray, std::vector<std::uint8_t>(w * h, 77));
+        EXPECT_EQ(colour, std::vector<std::uint8_t>(3 * w * h, 77));
+        if (!(c.effects.noiseSigma < 0)) { // the levels carry no noise
+            EXPECT_TRUE(RenderLevels(c.scene, c.view, w, h, 3, c.effects.blurSigma).empty());
+        }
+    }
+    std::vector<std::uint8_t> gray(w * h);
+    EXPECT_TRUE(RenderGray(good, UnitView(), {}, gray.data(), w, h, w));
+}
+
+TEST(Scene, BlurSpreadsAStepByItsSigma) {
+    // A vertical step on a pixel border; the blurred profile across it is the normal distribution
+    // function of sigma, so its 16 % and 84 % points lie one sigma either side.
+    const int w = 80, h = 3;
+    const Scene step{Colour::Gray(0), {Shape::HalfPlane({0, 0}, -std::numbers::pi / 2, Colour::Gray(1))}};
+    for (const double sigma : {0.7, 1.5, 3.0}) {
+        SCOPED_TRACE(sigma);
+        const std::vector<float> row = RenderLevels(step, UnitView(), w, h, 3, sigma);
+        // Pixel x's level is the mean of the blurred step over [x, x + 1): interpolate where the
+        // profile crosses a level between the pixel centres.
+        const auto crossing = [&](double level) {
+            for (int x = 0; x + 1 < w; ++x) {
+                const double a = row[w + x], b = row[w + x + 1];
+                if (a < level && b >= level) return x + 0.5 + (level - a) / (b - a);
+            }
+            return -1.0;
+        };
+        const double p16 = 0.5 * std::erfc(1 / std::numbers::sqrt2);
+        const double width = crossing(1 - p16) - crossing(p16);
+        // The box of the pixel adds 1/12 to the variance.
+        EXPECT_NEAR(width, 2 * std::sqrt(sigma * sigma + 1.0 / 12), 0.1);
+        EXPECT_NEAR(crossing(0.5), w / 2.0, 0.02);
+    }
+}
+
+TEST(Scene, NoiseSamplesAreIndependent) {
+    // A flat picture: every sample is level + noise. Neighbours across, down and between channels
+    // are uncorrelated, and so are two seeds.
+    const int w = 256, h = 128;
+    const Scene flat{Colour::Gray(128), {}};
+    const auto render = [&](std::uint64_t seed) {
+        std::vector<std::uint8_t> pixels(3 * w * h);
+        EXPECT_TRUE(RenderColour(flat, UnitView(), {0, 8.0, seed}, pixels.data(), w, h, 3 * w));
+        return pixels;
+    };
+    const std::vector<std::uint8_t> a = render(3), b = render(4);
+    const auto correlation = [&](const std::vector<std::uint8_t>& p, const std::vector<std::uint8_t>& q,
+                                 std::size_t offset) {
+        double sp = 0, sq = 0, spq = 0, spp = 0, sqq = 0;
+        const std::size_t n = p.size() - offset;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = p[i], y = q[i + offset];
+            sp += x, sq += y, spq += x * y, spp += x * x, sqq += y * y;
+        }
+        const double cov = spq / n - sp / n * sq / n;
+        return cov / std::sqrt((spp / n - sp / n * sp / n) * (sqq / n - sq / n * sq / n));
+    };
+    // 98304 samples: a correlation beyond 0.02 is over six standard errors.
+    EXPECT_NEAR(correlation(a, a, 1), 0, 0.02);     // the next channel
+    EXPECT_NEAR(correlation(a, a, 3), 0, 0.02);     // the next pixel
+    EXPECT_NEAR(correlation(a, a, 3 * w), 0, 0.02); // the next row
+    EXPECT_NEAR(correlation(a, b, 0), 0, 0.02);     // another seed
+    EXPECT_NEAR(correlation(a, a, 0), 1, 1e-12);
 }

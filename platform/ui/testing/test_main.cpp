@@ -1,12 +1,30 @@
 // Test entry shared by every test program: a widget application on Qt's offscreen platform, so
 // drawing, fonts and windows work without a display.
+#include "services.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A modal box waits forever on the offscreen platform: a box that no test scripted (with a
+// MessageBoxRecorder) fails the running test and names its text instead, and the code goes on
+// with the answer a recorder would give.
+tavro::MsgResult FailUnscriptedBox(const std::string& text, const std::string& caption,
+                                   tavro::MsgButtons buttons) {
+    ADD_FAILURE() << "unexpected message box \"" << text << "\" (caption \"" << caption << "\")";
+    const bool yesNo = buttons == tavro::MsgButtons::YesNo || buttons == tavro::MsgButtons::YesNoCancel;
+    return yesNo ? tavro::MsgResult::Yes : tavro::MsgResult::Ok;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    tavro::SetMessageBoxHandler(FailUnscriptedBox);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -89,6 +90,60 @@ TEST(Canvas, LinesOffTheImageDrawOnlyTheirVisiblePart) {
     canvas.MoveTo(3, -50);
     canvas.LineTo(3, 50);
     EXPECT_EQ(Art(canvas), Lines({"...R....", "RRRRRRRR", "...R....", "...R...."}));
+}
+
+// Calls over the whole int range (a drawing zoomed far in) finish at once, paint what falls on
+// the image and overflow nothing (the sanitizers watch the arithmetic).
+TEST(Canvas, FullRangeShapesPaintTheirVisiblePartAtOnce) {
+    constexpr int lo = INT_MIN, hi = INT_MAX;
+    for (int width : {1, 3}) {
+        SCOPED_TRACE(width);
+        // The diagonal through the whole range crosses the image on its main diagonal.
+        TCanvas diagonal(8, 8);
+        diagonal.Pen.Color = clRed;
+        diagonal.Pen.Width = width;
+        diagonal.MoveTo(lo + 1, lo + 1);
+        diagonal.LineTo(hi, hi);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(diagonal.GetPixel(i, i), clRed) << i;
+
+        // A frame around everything is off the image; filled, it covers all of it.
+        TCanvas frame(8, 4);
+        frame.Pen.Color = clRed;
+        frame.Pen.Width = width;
+        frame.Brush.Style = bsClear;
+        frame.Rectangle(-1000000000, -1000000000, 1000000000, 1000000000);
+        EXPECT_EQ(PixelsOf(frame, clRed).count, 0);
+        frame.Brush.Style = bsSolid;
+        frame.Brush.Color = clBlue;
+        frame.Rectangle(lo, lo, hi, hi);
+        EXPECT_EQ(PixelsOf(frame, clBlue).count, 32);
+
+        // An ellipse over the whole range: its outline passes far off, the image lies inside it.
+        TCanvas ellipse(8, 4);
+        ellipse.Pen.Color = clRed;
+        ellipse.Pen.Width = width;
+        ellipse.Brush.Color = clBlue;
+        ellipse.Ellipse(lo, lo, hi, hi);
+        EXPECT_EQ(PixelsOf(ellipse, clBlue).count, 32);
+        ellipse.Arc(lo, lo, hi, hi, 0, 0, 5, 5);
+        ellipse.Pie(lo, lo, hi, hi, 0, 0, 5, 5);
+    }
+    // A frame's dashes run on along its sides wherever the visible part begins.
+    TCanvas dotted(8, 4);
+    dotted.Pen.Color = clRed;
+    dotted.Pen.Style = psDot;
+    dotted.Brush.Style = bsClear;
+    dotted.Rectangle(-1000000000, 1, 1000000000, 1000000000);
+    EXPECT_EQ(PixelsOf(dotted, clRed).count, 4);
+
+    TCanvas fill(8, 4);
+    fill.Brush.Color = clBlue;
+    fill.FillRect({lo, lo, hi, hi});
+    EXPECT_EQ(PixelsOf(fill, clBlue).count, 32);
+    fill.Brush.Color = clRed;
+    fill.FillRect({lo, 2, 3, hi});
+    EXPECT_EQ(PixelsOf(fill, clRed).count, 6);
 }
 
 TEST(Canvas, RectangleLeavesOutTheRightColumnAndBottomRow) {

@@ -1,5 +1,6 @@
 #include "services.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace tavro {
@@ -24,6 +25,15 @@ TEST(Services, RecordersAnswerFromAScriptAndRestoreThePrevious) {
     Beep(1000, 50);
     Beep(700, 50);
     EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{1000, 50}, {700, 50}}));
+}
+
+// A box no test scripted fails the test with its text rather than wait for a click that never
+// comes; a recorder still scripts it.
+TEST(Services, AnUnscriptedMessageBoxFailsTheTestWithItsText) {
+    EXPECT_NONFATAL_FAILURE(MessageBox("Calibration Fail!!", "TAVRO", MsgButtons::Ok), "Calibration Fail!!");
+    MessageBoxRecorder scripted;
+    MessageBox("Calibration Fail!!", "TAVRO", MsgButtons::Ok);
+    EXPECT_EQ(scripted.Calls().size(), 1u);
 }
 
 } // namespace

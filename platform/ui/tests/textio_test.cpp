@@ -60,6 +60,14 @@ TEST(TextIo, CountsNeverExceedTheDataLeft) {
         EXPECT_EQ(n, -1);
     }
     {
+        // Items that exactly fill the data left (three of two characters, the file ending with
+        // the last item) fit.
+        std::istringstream in("3\n1\n2\n3");
+        int n = -1;
+        EXPECT_TRUE(ReadCount(in, n, 2));
+        EXPECT_EQ(n, 3);
+    }
+    {
         std::istringstream in("2000000000\n1\n");
         int n = -1;
         EXPECT_FALSE(ReadCount(in, n, 10));

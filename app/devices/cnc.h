@@ -1,0 +1,113 @@
+#pragma once
+// The stage controller: opens the scale reader and the motion card, moves the stage to a
+// position with closed-loop passes on the scales, waits for motion and for the readings to
+// settle, jogs from a mouse drag or the joystick, drives the zoom motor and parks the stage at
+// the gate. It owns neither device.
+//
+// The waits run on the window's thread: each pass lets pending events run (a Stop command among
+// them) and waits at most one live tick for the next. A card that cannot report its state
+// (StatusFailed), a stop, a missing card or the time limit end a wait with false.
+
+#include "stagereader.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCounterCard;
+class TMotionCard;
+class TLampManager;
+
+namespace tavro {
+class TIniFile;
+}
+
+// A drag on the live image: offsets in -1..1 (Z unclamped) and the Z-mode flag.
+struct TMouseDeflection {
+    float dx = 0.0f;
+    float dy = 0.0f;
+    std::uint8_t ZMode = 0;
+};
+
+class TCNC : public TStageReader {
+public:
+    TCNC() = default;
+    ~TCNC() override = default;
+    TCNC(const TCNC&) = delete;
+    TCNC& operator=(const TCNC&) = delete;
+
+    std::uint8_t MotionCardType = 1;
+    TCounterCard* CounterCard = nullptr;
+    TLampManager* Lamps = nullptr;
+    std::array<double, 3> Pitch{5.0, 5.0, 5.0};
+    TMotionCard* MotionCard = nullptr;
+    std::uint16_t MachineType = 0;
+    std::array<float, 3> GatePosition{};
+    std::uint8_t StopRequested = 0;
+    std::uint8_t Motorized = 0;
+    std::uint8_t JoystickPresent = 0;
+    std::int32_t ZoomPosition = 0;
+    std::int32_t SettleCount = 10;
+    double SettleResolution = 0.001;
+
+    // The jog state shared by every caller: X, Y, Z jogging and direction (-1 none, 0 for a
+    // positive deflection, 1 for a negative one).
+    struct JogState {
+        std::array<std::uint8_t, 3> Jogging{};
+        std::array<std::int32_t, 3> Direction{-1, -1, -1};
+    };
+    static JogState MouseJog;
+    static JogState StickJog;
+
+    // Longest a motion wait or the settling wait may take.
+    int MotionWaitLimitMs = 120000;
+    int SettleWaitLimitMs = 30000;
+    // One pass of a wait loop; by default the window's events for at most one live tick.
+    std::function<void()> WaitPass;
+    static constexpr int kLiveTickMs = 150;
+
+    bool OpenDevices();
+    void ApplyAxisParameters();
+    void ApplyAxisParameters(int axis);
+    bool WaitAxisStopped(int axis);
+    bool WaitAllStopped();
+    void WaitPositionSettled();
+    void MoveZoom(std::int32_t target);
+    float DistanceToTarget(int axis, float target);
+    bool MoveTo(float x, float y, float z, std::int32_t passes, double tolerance);
+    void Stop();
+    void JogFromMouse(const TMouseDeflection& deflection, double deadZone);
+    void JoystickJog(float x, float y, float z);
+    static std::uint32_t JogSpeed(float deflection, std::uint32_t low, std::uint32_t high);
+    bool OpenGate();
+    bool CloseGate();
+
+    // The stage reader of the measuring interaction.
+    double StagePosition(int axis) override;
+    std::int32_t ZoomPulses() const override { return ZoomPosition; }
+
+private:
+    bool IsGalil() const { return MotionCardType == 2; }
+    template <class Ask> bool WaitStopped(Ask ask);
+    void Pass();
+    void JogAxis(JogState& state, int axis, float d, double deadZone, double speed, bool reapply);
+    void StopJogAxis(JogState& state, int axis, bool reapply);
+
+    bool moving_ = false;
+};
+
+// How the program ends when the devices do not open (status not 0); tests record it.
+using ExitHandler = std::function<void(int status)>;
+ExitHandler SetExitHandler(ExitHandler handler);
+void ExitProgram(int status);
+
+// Whether the machine has motors: "Motorized" in section "KERNEL" (0, a manual machine, when
+// missing).
+bool ReadMotorized(const tavro::TIniFile& config);
+
+// The motion step of the device start-up: sets the controller's Motorized flag from the
+// configuration and, on a motorised machine, makes the card of "MotionCardType" (0 PCI-1240,
+// 1 Orvane, 2 Galil; another value none) with its settings, the controller's pitches and card
+// type, and hands the card to the controller. Null on a manual machine.
+std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCNC& cnc);

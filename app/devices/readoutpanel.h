@@ -1,0 +1,65 @@
+#pragma once
+// The commands of the position readout panel: local origins for X, Y, Z and X-Y together, the
+// switch between the local origin and machine coordinates, its reset, and the operator-guided
+// reference-mark searches. None of them moves the stage. The main window mirrors the states of
+// Btn_LocalMachineSwitch and Btn_Reset kept here and calls these bodies from its slots.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class TCounterCard;
+class TCalibrate;
+class TMeasure;
+class TImgPoint;
+
+// The relative-coordinate dialog: false when the operator cancelled, else the chosen item
+// (0: the current coordinate becomes 0, 1: it becomes half).
+class TReCoorChooser {
+public:
+    virtual ~TReCoorChooser() = default;
+    virtual bool Choose(int language, int* item) = 0;
+};
+
+struct TSpeedButtonState {
+    bool Enabled = false;
+    bool Down = false;
+};
+
+class TReadoutPanel {
+public:
+    TCounterCard* CounterCard = nullptr;
+    TCalibrate* Calibrate = nullptr;
+    TMeasure* Engine = nullptr;
+    TReCoorChooser* Chooser = nullptr;
+    int Language = 0;
+    // The drawing image's size, for the anchor of a search without a lens centre.
+    int PlotWidth = 640;
+    int PlotHeight = 480;
+    // The live loop's readout-refresh flag and the page switch of the window.
+    std::uint8_t* ReadoutRefresh = nullptr;
+    std::function<void()> ShowImagePage;
+
+    std::array<std::uint8_t, 3> SavedOriginSet{};
+    TSpeedButtonState LocalMachineSwitch; // Btn_LocalMachineSwitch
+    TSpeedButtonState Reset;              // Btn_Reset
+
+    // The stage position under the lens centre; also hands the scales' reading to the
+    // calibration as the current stage position.
+    TImgPoint LensCentreStagePoint();
+
+    void Panel_XDblClick();
+    void Panel_YDblClick();
+    void Panel_ZDblClick();
+    void Btn_ClearXYClick();
+    // The click has already toggled the button's down state (LocalMachineSwitch.Down).
+    void Btn_LocalMachineSwitchClick();
+    void Btn_ResetClick();
+    void Btn_HomeClick();
+    void C_XYHomeClick() { Btn_HomeClick(); }
+    void C_ZHomeClick();
+
+private:
+    void SetOrigin(int axis, int item, double millimetres);
+    void PressSwitch();
+};

@@ -1,0 +1,233 @@
+#pragma once
+// The measuring interaction object: every press, move and release on the live image, every
+// foot-pedal step and every image tool button reaches the measurement through here. It owns the
+// image measuring engine (and through it the seven interactive tools), takes stage points and
+// fits elements from them, and hands every finished element to the part's measuring set. The
+// main window holds the one instance by value and writes several members directly, so they are
+// plain public data.
+
+#include "calibrate.h"
+#include "canvas.h"
+#include "engine.h"
+#include "imagerecords.h"
+#include "screencursor.h"
+#include "shiftstate.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class KzImageBW8;
+class KzImageC24;
+class TCombineImageElement;
+class TCounterCard;
+class TGeometricSet;
+class TImage;
+class TStageReader;
+
+class TMeasureUI {
+public:
+    // StageMeasureMode values handled by stage-point measuring; 1000 is none.
+    enum : std::uint16_t {
+        ModePoint = 0,
+        ModeLine = 1,
+        ModeCircle = 2,
+        ModeEllipse = 4,
+        ModeArc = 15,
+        ModePointGroup = 17,
+        ModeNone = 1000
+    };
+
+    TMeasureUI();
+    virtual ~TMeasureUI();
+    TMeasureUI(const TMeasureUI&) = delete;
+    TMeasureUI& operator=(const TMeasureUI&) = delete;
+
+    // ---- Members, in order (pointers are not owned) ----
+    TImage* LiveImage = nullptr;
+    TImage* PlotImage = nullptr;
+    TCalibrate* Calibrate = nullptr;
+    TGeometricSet* GeometricSet = nullptr;
+    TStageReader* Cnc = nullptr;
+    TCounterCard* CounterCard = nullptr;
+    TMeasure Measure;
+    std::uint16_t StageMeasureMode = ModeNone;
+    KzImageBW8* GrayFrame = nullptr;
+    KzImageC24* ColorFrame = nullptr;
+    // Set by the pedal poll around its call of TakeStagePoint.
+    bool PedalBusy = false;
+    bool ImageToolMode = false;
+    bool StagePointMode = false;
+    bool Dragging = false;
+    // Handed to the engine on every release: -1 automatic, else the threshold itself.
+    std::int32_t ThresholdMode = -1;
+    bool InvertBinary = false;
+    // Indexes of the elements drawn on the live image.
+    std::vector<std::uint32_t> LiveElements;
+    std::vector<TImgPoint> StagePoints;
+    TImgCircle WorkCircle;
+    TImgLine WorkLine;
+    TImgEllipse WorkEllipse;
+    TImgArc WorkArc;
+    TImgArc WorkArcFit;
+    TImgPointGroup WorkPointGroup;
+    TImgPoint MousePoint;
+    bool OriginSelection = false;
+    double LimitAngle = 10.0;
+    bool PlotRealObject = true;
+    bool ShowLensCentre = false;
+    TCombineImageElement* Combination = nullptr;
+    double VsDist = 20.0;
+    TPoint DragStart;
+    TPoint DragEnd;
+    double SnapDistance = 10.0;
+    // Zoom sections recorded by the zoom-ratio flow so far, for the whole run; a new start of the
+    // flow continues from here.
+    std::int32_t RatioMeasurementCount = 0;
+    // The sections recorded so far; the calibration takes them only when the flow completes.
+    std::array<TZoomSection, TCalibrate::ZoomSectionCount> RatioSections{};
+
+    // ---- Wiring (the main window, once at start) ----
+    void SetLiveImage(TImage* image) { LiveImage = image; }
+    void SetImages(KzImageC24* colour, KzImageBW8* grey);
+    // The calibration for this object, the engine and the seven interactive tools, which also get
+    // the colour frame, the live view and the screen cursor: set the images first.
+    void AttachTools(TCalibrate* calibrate, TCursor* screenCursor);
+    void SetGeometricSet(TGeometricSet* set) { GeometricSet = set; }
+    void SetStage(TStageReader* cnc) { Cnc = cnc; }
+    // The element buttons' hook; does nothing.
+    void ElementButtonClicked() {}
+
+    // ---- Tool selection (the image tool buttons) ----
+    void SelectPointInRectangle();           // 1
+    void SelectLineInRectangle();            // 2
+    void SelectArcInRectangle();             // 3
+    void SelectCircleInRectangle();          // 5
+    void SelectEllipseInRectangle();         // 6
+    void SelectObjectOfPointMeasuring();     // 7
+    void SelectObjectOfLineMeasuring();      // 8
+    void SelectObjectOfCircleMeasuring();    // 9
+    void SelectObjectOfEllipseMeasuring();   // 10
+    void SelectObjectOfCentroidMeasuring();  // 11
+    void SelectToolOfPointAutoMeasuring();   // 19
+    void SelectToolOfLineAutoMeasuring();    // 20
+    void SelectToolOfCircleAutoMeasuring();  // 21
+    void SelectToolOfEllipseAutoMeasuring(); // 23
+    void SelectToolOfArcAutoMeasuring();     // 24
+    void SelectToolOfPointMeasuring();       // 25
+    void SelectToolOfLineMeasuring();        // 26
+    void SelectToolOfCircleMeasuring();      // 27
+    void SelectToolOfArcMeasuring();         // 28
+    void SelectToolOfEllipseMeasuring();     // 29
+    void SelectToolOfpointGroupMeasuring();  // 30
+    void SelectEdgePointMeasuring();         // 31
+    // Stage calibration starts: linear, projective, quadratic.
+    void StartLinearCalibration();
+    void StartMatrixCalibration();
+    void StartNonlinearCalibration();
+
+    // ---- Presses ----
+    // A press on the live image, or a pedal step at the lens-centre pixel with the left button.
+    void TakeStagePoint(int x, int y, TShiftState shift, TMouseButton button);
+    void CalibrationPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
+    void InteractiveToolPress(int x, int y, TMouseButton button, TImgPoint stagePoint);
+    void PickToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
+    void LockedToolPress(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
+
+    // ---- Releases and moves ----
+    // A release on the live image: the stage position, then the drag rectangle of the rectangle
+    // and object tools (run once: the first call ends the drag) and the interactive tool. The main
+    // window may call it twice for one release.
+    void FinishImageTool(int x, int y, TShiftState shift, TMouseButton button);
+    void ImageMouseMove(int x, int y, TShiftState shift);
+    // The edge-pick search square, yellow, on the live view.
+    void DrawCursorSquare(int x, int y, int halfSize);
+    // A '+' of the half size at the point's pixel position (rounded, halves down) on the live
+    // view; nothing for a position left of or above the view.
+    void DrawMarkerCross(int halfSize, TColor colour, TImgPoint point);
+
+    // ---- Stage-point measuring ----
+    void StagePointInput(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
+    void FinishStagePointGroup();
+    void FinishStageLine();
+    void FinishStageCircle();
+    void FinishStageArc();
+    void FinishStageEllipse();
+    void FinishStagePointGroupStep();
+
+    // ---- Fits from stage points (real X/Y of the points only) ----
+    // y = a x + b when the points spread more in x, else x = c y + d; ends at the extremes of the
+    // independent coordinate; largest, smallest and mean distance. False, record untouched, for
+    // fewer than two points or points on one spot.
+    static bool FitStageLine(const std::vector<TImgPoint>& points, TImgLine& line);
+    // Algebraic circle, screened by the whole-number spread about the mean radius, then fitted
+    // again without the points whose whole-number deviation, over the radius, is not below the
+    // tolerance. A radius outside (0, 1e7] fails after writing centre, radius and diameter.
+    static bool FitStageCircle(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // The circle (centre mapped back to pixels), then WorkArcFit from the projections of the
+    // first, second and last point, counter-clockwise. Beeps 1000 Hz on success, 700 Hz on
+    // failure.
+    bool FitStageArc(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
+    // Conic A x^2 + B xy + C y^2 + D x + E y = 1 turned to its axes; a nearly circular set is
+    // fitted as a circle. A conic that is no ellipse, or a semi-axis of 0, shows message text 3.
+    bool FitStageEllipse(const std::vector<TImgPoint>& points, TImgEllipse& ellipse);
+
+    // A point named "Point" at `radius` from the centre towards the point (real X/Y only).
+    static TImgPoint ProjectOntoCircle(const TImgPoint& centre, const TImgPoint& point, double radius);
+    // ax by - bx ay < 0.
+    static bool IsClockwiseTurn(double ax, double ay, double bx, double by);
+    // Direction of (dx, dy) in radians counter-clockwise from +X, in [0, 2 pi') with the
+    // program's pi' = 3.1415927; exactly pi'/2, pi', 3 pi'/2 on the axes; 0 for the zero vector.
+    static double DirectionAngle(double dx, double dy);
+
+    // A regression line record of a fitted line: its maximum, minimum and mean distance become
+    // the shifts.
+    static TImgRegressionLine RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints);
+
+    // Step A of every finished measurement: the record becomes an element of the measuring set
+    // and its index enters LiveElements, only when the set took it.
+    bool AddElement(TImageElement& record);
+
+private:
+    // The stage position: X, Y, Z read from the stage, each rounded to single precision; the
+    // calibration's current position when there is no stage.
+    TImgPoint ReadStagePoint() const;
+    // Writes the image tool code and the three engine switches.
+    void SelectImageTool(std::int8_t code, bool binarise, bool pick, bool interactive);
+    // The same for an interactive tool (25 to 31), resetting that tool after the code is written.
+    void SelectInteractiveTool(std::int8_t code);
+    void StartCalibration(std::uint8_t method);
+    // Whether image input is active and the Shift key up; stage-point input the same way.
+    bool ImageInputActive() const;
+    bool StageInputActive() const;
+    // The pixel point taken by a left press, mapped to the stage.
+    TImgPoint TakenPoint(int x, int y) const;
+    // The pedal path of modes 0 to 15: the measuring set's own stage-point input.
+    void FeedStageInput(int x, int y);
+
+    // ---- Release steps ----
+    // The rectangle and object tools (codes 1 to 11) on the finished drag rectangle.
+    void FinishBinariseTool(int x, int y, int dragDistance);
+    // Step E: the engine binarises the colour frame inside the drag rectangle and runs the tool.
+    // False, nothing run, without a frame.
+    bool RunEngineOnDrag(int x, int y);
+    // Codes 1 and 7: one group of every SamplingStep-th found point, all mapped.
+    void AddSampledPointGroup();
+    // Codes 2 and 8: one regression line per line found, its line mapped.
+    void AddRegressionLines();
+    // Codes 5 and 6 (and 9, 10): while the stage calibration collects, the first result's centre
+    // seen at the current stage position becomes a calibration point. True when collecting.
+    bool CollectCalibrationPoint(const TImgPoint* firstCentre);
+    // Code 9 while the lens-centre or zoom-ratio flow runs: true when a flow took the release.
+    bool OpticalCalibrationRelease();
+    void LensCentreRelease();
+    // The four sightings fix a lens centre inside the view; LenCenter is kept otherwise.
+    bool ComputeLensCentre();
+    void ZoomRatioRelease();
+    // The twelfth section: the calibration takes the sections, or refuses radii that are not
+    // positive finite numbers.
+    void CompleteZoomRatio();
+    void FinishInteractiveTool(int x, int y, TMouseButton button);
+    // The right-press fit of the edge-picking tools 20 to 24.
+    void FitPickedPoints();
+};

@@ -1,0 +1,39 @@
+// Committing an element for the step the measurement document is recording.
+
+#include "geometricset.h"
+
+#include "autoinspection.h"
+#include "spcseam.h"
+
+#include <algorithm>
+
+bool TGeometricSet::IsRecording() const {
+    return Document && Document->Learning && Document->Mode == 1;
+}
+
+void TGeometricSet::CommitNewElement() {
+    const TViewScope scope(*this);
+    if (Elements.empty()) return;
+    TElement* element = Elements.back().get();
+    const int last = static_cast<int>(Elements.size()) - 1;
+    if (Document && Document->InsertMode) {
+        // After the elements of the steps up to the current one and the step's own earlier ones.
+        const int k = std::clamp(Document->CountStepElements(Document->CurrentStep, 0) +
+                                     static_cast<int>(PendingCommits.size()),
+                                 0, last);
+        if (SpcItems) SpcItems->ShiftStepIndices(k);
+        Document->ShiftPointTableIndices(k);
+        Document->ShiftSpcStepElementIndices(k);
+        std::rotate(Elements.begin() + k, Elements.end() - 1, Elements.end());
+        CommittedIndex = k;
+        RebuildTrees();
+        FitView();
+    } else {
+        CommittedIndex = last;
+        SelectLastElement();
+        DrawLastElement();
+    }
+    CommittedElement = element;
+    PendingCommits.push_back(element);
+    RefitIfAuto();
+}

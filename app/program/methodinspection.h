@@ -1,0 +1,103 @@
+#pragma once
+// One step of the measurement program and its parts. A plain value type: steps are copied into
+// the document's list and never stored in a file; the elements a step produced are shared by all
+// copies of the step.
+
+#include "calibrate.h"
+#include "geometry.h"
+#include "imagerecords.h"
+#include "spcstatistic.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TElement;
+
+// One pick of a step: the element and which of its points was hit.
+struct TObjectPointTable {
+    std::int32_t ElementIndex = 0;
+    std::int32_t PointIndex = 0;
+};
+
+// The element selected on the image for a composition step.
+struct TSelectObjectID {
+    std::int32_t Index = 0;
+    TImgPoint PickPoint;
+    std::uint8_t Flag = 0;
+};
+
+struct TIntRect {
+    std::int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+// The measuring window carried with a step: its corners and parameters.
+struct TStepWindow {
+    TIntRect Corners{290, 210, 350, 270};
+    double Value1 = 12.0;
+    double Value2 = 0.1;
+    std::int32_t Count = 60;
+    std::uint8_t Flag = 1;
+    std::int32_t Option = 0;
+};
+
+struct TAutoMethodInspection {
+    std::int16_t Kind = 0;
+    std::uint8_t SubMode = 0; // composition steps: variant 0, 1 or 2
+    TIntRect ToolRect;
+    double StageX = 0.0, StageY = 0.0, StageZ = 0.0;
+    double Scale = 1.0;
+    TImgPoint ImagePoint1, ImagePoint2;
+    TIntRect EdgeSearchRect;
+    TIntRect EdgeLine;
+    double FrameAngle = 0.0; // axis direction, written into step 1 by ComputeLineStepAngle
+    std::vector<TObjectPointTable> PointTable;
+    double RefX = 0.0, RefY = 0.0;
+    TImgLine ImageLine;
+    std::int32_t PickX = 0, PickY = 0;
+    std::int32_t DetectPixel = 5;
+    TSpcStatistic Spc;
+    std::int32_t SpcIndex = -1;
+    std::uint8_t SpcDefined = 0;
+    std::uint8_t PanTranslated = 0, PanRotated = 0, PanRotatedTranslated = 0;
+    double AxisAngle = 0.0;
+    std::int32_t FrameNumber = -1;
+    std::int32_t LampLevels[5] = {};
+    std::uint8_t LampSegments = 0;
+    std::uint8_t FromPointSets = 0;
+    TCoordinateSetup CoordinateSetup;
+    TStepWindow Window;
+    TZoomSection ZoomSection; // the calibration's zoom section when an image or stage step was taken
+    std::uint8_t PartFrame = 0;
+    TImgPoint ImagePoints1[5];
+    std::int32_t ToolValues[3] = {}; // written with ImagePoints1; nothing reads them
+    std::uint8_t ToolFlag = 0;
+    std::int32_t ElementCounter = 0;
+    std::int32_t ElementIndex = -1;
+    std::int32_t AngleMode = 1;
+    std::uint8_t FirstProductSet = 0;
+    std::shared_ptr<TElement> FirstProduct;
+    std::uint8_t SecondProductSet = 0;
+    std::shared_ptr<TElement> SecondProduct;
+    TSelectObjectID Selection;
+    std::uint8_t SelectionTaken = 0; // a later composition took up this step's selection
+    TImgPoint MatchPoint1, MatchPoint2;
+    std::int32_t MatchValues[2] = {};
+    TImgPoint MatchCorners[4];
+    TImgPoint MatchPoint3, MatchPoint4;
+
+    // A fresh input record again after a commit; the definition fields (element index, frame
+    // number, SPC record, window and the rest) stay.
+    void Reset() {
+        Kind = 0;
+        StageX = StageY = StageZ = 0.0;
+        Scale = 1.0;
+        EdgeSearchRect = {};
+        EdgeLine = {};
+        PointTable.clear();
+        FirstProductSet = 0;
+        FirstProduct.reset();
+        SecondProductSet = 0;
+        SecondProduct.reset();
+    }
+};

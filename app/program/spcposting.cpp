@@ -1,0 +1,117 @@
+// Posting the value of an SPC step's quantity to its item, and publishing posted values.
+
+#include "autoinspection.h"
+
+#include "formatfloat.h"
+#include "geometricset.h"
+#include "spcstatistic.h"
+#include "waitservices.h"
+
+#include <locale>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+using TPostOperation = void (TGeometricSet::*)(int, int, std::string);
+
+// The quantity names in comparison order, each group with the set's post operation for its
+// class. Four names reach an operation that has no value for them and post nothing.
+struct TPostGroup {
+    std::vector<std::string_view> Names;
+    TPostOperation Post;
+};
+
+const std::vector<TPostGroup>& PostGroups() {
+    static const std::vector<TPostGroup> groups = {
+        {{"Point2D_X", "Point2D_Y", "Point2D_SVT_PositionRFS"}, &TGeometricSet::PostPoint2DQuantity},
+        {{"Line_Length", "Line_SX", "Line_SY", "Line_EX", "Line_EY", "Line_DeltaX", "Line_DeltaY",
+          "Line_SVT_Straightness", "Line_SVT_Parallelism", "Line_SVT_Angularity", "Line_SVT_Perpendicularity"},
+         &TGeometricSet::PostLineQuantity},
+        {{"Circle_CX", "Circle_CY", "Circle_Diameter", "Circle_Radius", "Circle_MaxRadius", "Circle_MinRadius",
+          "Circle_Area", "Circle_SVT_PositionRFS", "Circle_SVT_TrueCircle", "Circle_SVT_Concentricity"},
+         &TGeometricSet::PostCircleQuantity},
+        {{"Rectangle_WIDTH", "Rectangle_HEIGHT"}, &TGeometricSet::PostRectangleQuantity},
+        {{"Ellipse_CX", "Ellipse_CY", "Ellipse_MA", "Ellipse_MB", "Ellipse_Area", "Ellipse_SVT_PositionRFS"},
+         &TGeometricSet::PostEllipseQuantity},
+        {{"TwoLineCrossPoint_X", "TwoLineCrossPoint_Y", "TwoLineCrossPoint_Angle", "TwoLineCrossPoint_AuxAngle",
+          "TwoLineCrossPoint_AnotherAuxAngle", "TwoLineCrossPoint_SVT_PositionRFS"},
+         &TGeometricSet::PostTwoLineCrossPointQuantity},
+        {{"RegressionLine_Length", "RegressionLine_SX", "RegressionLine_SY", "RegressionLine_EX",
+          "RegressionLine_EY", "RegressionLine_DeltaX", "RegressionLine_DeltaY", "RegressionLine_AveragecShift",
+          "RegressionLine_MaxShift", "RegressionLine_MinShift", "RegressionLine_SVT_Straightness",
+          "RegressionLine_SVT_Parallelism", "RegressionLine_SVT_Angularity", "RegressionLine_SVT_Perpendicularity"},
+         &TGeometricSet::PostRegressionLineQuantity},
+        {{"Arc_CX", "Arc_CY", "Arc_Diameter", "Arc_Radius", "Arc_StartAngle", "Arc_EndAngle", "Arc_ArcAngle",
+          "Arc_ArcLength", "Arc_SVT_PositionRFS"},
+         &TGeometricSet::PostArcQuantity},
+        {{"ParallelLine_FLLength", "ParallelLine_FLSX", "ParallelLine_FLSY", "ParallelLine_FLEX",
+          "ParallelLine_FLEY", "ParallelLine_FLDeltaX", "ParallelLine_FLDeltaY", "ParallelLine_SLLength",
+          "ParallelLine_SLSX", "ParallelLine_SLSY", "ParallelLine_SLEX", "ParallelLine_SLEY",
+          "ParallelLine_SLDeltaX", "ParallelLine_SLDeltaY", "ParallelLine_AverageLength", "ParallelLine_MaxLength",
+          "ParallelLine_MinLength", "ParallelLine_Angle", "ParallelLine_AuxAngle", "ParallelLine_AnotherAuxAngle"},
+         &TGeometricSet::PostParallelLineQuantity},
+        {{"Depth_Depth"}, &TGeometricSet::PostDepthQuantity},
+    };
+    return groups;
+}
+
+TPostOperation PostOperationFor(const std::string& name) {
+    for (const TPostGroup& group : PostGroups())
+        for (std::string_view candidate : group.Names)
+            if (candidate == name) return group.Post;
+    return nullptr;
+}
+
+// The list index of an element number counted from 1; -1 names no element.
+int ElementIndexOf(std::int32_t number) {
+    return number > 0 ? number - 1 : -1;
+}
+
+} // namespace
+
+bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {
+    tavro::ProgramPause(50);
+    const std::string& name = step.Spc.QuantityName;
+    if (const TPostOperation post = PostOperationFor(name); post && MeasuringSet)
+        (MeasuringSet->*post)(ElementIndexOf(step.Spc.ElementNumber), step.SpcIndex, name);
+    if (!DdeOn || waiting_) return true;
+
+    // Nothing acknowledges in this system, so the wait is bounded; a post made by a handler
+    // that runs inside it does not wait again.
+    waiting_ = true;
+    const std::int64_t start = tavro::MonotonicMs();
+    bool result = true;
+    while (true) {
+        tavro::HandleEvents();
+        if (StopWaiting) {
+            StopWaiting = 0;
+            result = false;
+            break;
+        }
+        if (DdeAcknowledged) {
+            DdeAcknowledged = 0;
+            break;
+        }
+        if (tavro::MonotonicMs() - start >= CompanionWaitMs) break;
+    }
+    waiting_ = false;
+    return result;
+}
+
+void TAutoInspection::PublishValue(int item, double value) {
+    const TSpcStatistic* record =
+        MeasuringSet && MeasuringSet->SpcItems ? MeasuringSet->SpcItems->ItemRecord(item) : nullptr;
+    if (!record) return;
+    if (ResultFileOn) {
+        std::ostringstream line;
+        line.imbue(std::locale::classic());
+        line << '"' << record->ItemName << '"' << ' ' << value << ' ' << record->Nominal << ' '
+             << record->UpperTolerance << ' ' << -record->LowerTolerance << ' ' << value - record->Nominal << " \n";
+        ResultFile.open(ResultFileName, std::ios::out | std::ios::app | std::ios::binary);
+        ResultFile << line.str();
+        ResultFile.close();
+        ResultFile.clear();
+    }
+    if (DdeOn && DdeLink) DdeLink->PublishDdeValues(DdeText, record->ItemName, tavro::FormatFloat("0.00000", value));
+}

@@ -1,0 +1,256 @@
+// Storing steps in the document, the elements they produced, and the searches back along the
+// stored steps.
+
+#include "autoinspection.h"
+
+#include "arc.h"
+#include "bspline.h"
+#include "circle.h"
+#include "depth.h"
+#include "ellipse.h"
+#include "geometricset.h"
+#include "listbox.h"
+#include "parallelline.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
+#include "regressionline.h"
+#include "twolinecrosspoint.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+template <class T> std::shared_ptr<TElement> TypedCopy(const TElement& element) {
+    const auto* typed = dynamic_cast<const T*>(&element);
+    if (!typed) return nullptr;
+    auto copy = std::make_shared<T>();
+    *copy = *typed;
+    return copy;
+}
+
+struct TCopyRow {
+    const char* Name;
+    std::shared_ptr<TElement> (*Copy)(const TElement&);
+};
+
+// The classes a step keeps its element as, by type name: a construction that reports one of
+// these names is kept as that class.
+const TCopyRow kCopyRows[] = {
+    {"Point2D", TypedCopy<TPoint2D>},
+    {"TwoLineCrossPoint", TypedCopy<TTwoLineCrossPoint>},
+    {"Line", TypedCopy<TLine>},
+    {"Rectangle", TypedCopy<TRectangle>},
+    {"Depth", TypedCopy<TDepth>},
+    {"RegressionLine", TypedCopy<TRegressionLine>},
+    {"Circle", TypedCopy<TCircle>},
+    {"Arc", TypedCopy<TArc>},
+    {"ParallelLine", TypedCopy<TParallelLine>},
+    {"Ellipse", TypedCopy<TEllipse>},
+    {"Point2DCollect", TypedCopy<TPoint2DCollect>},
+    {"BSpline", TypedCopy<TBSpline>},
+};
+
+int PositionOf(const TResourceVector& elements, const TElement* element) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].get() == element) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+std::shared_ptr<TElement> TAutoInspection::CopyElement(const TElement& element) {
+    const std::string name = element.GetName();
+    for (const TCopyRow& row : kCopyRows)
+        if (name == row.Name) return row.Copy(element);
+    return nullptr;
+}
+
+bool TAutoInspection::IsFrameStep(const TAutoMethodInspection& step) {
+    return step.Kind >= 52 && step.Kind <= 61;
+}
+
+int TAutoInspection::ElementsProduced(const TAutoMethodInspection& step, bool inserting) {
+    const int kind = step.Kind;
+    if (kind == 42 || kind == 43 || kind == 45 || kind == 51) return 2;
+    if ((kind >= 1 && kind <= 20) || (kind >= 22 && kind <= 41) || kind == 44 || (kind >= 46 && kind <= 50) ||
+        kind == 62 || (kind >= 64 && kind <= 68) || kind == 1004 || kind == 1005 || kind == 1007 ||
+        kind == 1008 || kind == 1010 || kind == 1011 || kind == 1013 || kind == 1014 ||
+        (kind >= 1017 && kind <= 1020))
+        return 1;
+    if (kind == 1021) return step.SubMode == 0 || step.SubMode == 1 ? 0 : 1;
+    if (kind == 1022 || kind == 1023) return inserting ? 0 : 1;
+    return 0;
+}
+
+int TAutoInspection::CountStepElements(int last, int first) const {
+    last = std::min(last, static_cast<int>(Steps.size()) - 1);
+    first = std::max(first, 0);
+    int count = 0;
+    for (int i = first; i <= last; ++i)
+        count += ElementsProduced(Steps[static_cast<std::size_t>(i)], true);
+    return count;
+}
+
+void TAutoInspection::ShiftPointTableIndices(int k) {
+    for (TAutoMethodInspection& step : Steps)
+        for (TObjectPointTable& entry : step.PointTable)
+            if (entry.ElementIndex >= k && entry.ElementIndex < INT32_MAX) ++entry.ElementIndex;
+}
+
+void TAutoInspection::ShiftSpcStepElementIndices(int k) {
+    for (TAutoMethodInspection& step : Steps)
+        if (step.Kind == 1015 && static_cast<long long>(step.Spc.ElementNumber) - 1 >= k &&
+            step.Spc.ElementNumber < INT32_MAX)
+            ++step.Spc.ElementNumber;
+}
+
+void TAutoInspection::NumberFrameStep(TAutoMethodInspection& step) {
+    if (!IsFrameStep(step)) return;
+    ++FrameCounter;
+    step.FrameNumber = FrameCounter;
+}
+
+int TAutoInspection::LastSearchedStep() const {
+    return std::min(CurrentStep, static_cast<int>(Steps.size()) - 1);
+}
+
+void TAutoInspection::InheritSpcStepFrame(TAutoMethodInspection& step) {
+    if (step.Kind != 1015) return;
+    const int start = InsertMode ? LastSearchedStep() : static_cast<int>(Steps.size()) - 1;
+    for (int i = start; i >= 1; --i)
+        if (IsFrameStep(Steps[static_cast<std::size_t>(i)])) {
+            step.FrameNumber = Steps[static_cast<std::size_t>(i)].FrameNumber;
+            return;
+        }
+}
+
+bool TAutoInspection::TakeProducts(TAutoMethodInspection& step, const std::vector<int>& positions, int index) {
+    if (!MeasuringSet || positions.empty()) return false;
+    std::vector<TElement*> elements;
+    for (int position : positions) {
+        TElement* element = MeasuringSet->ElementAt(position);
+        if (!element) return false;
+        elements.push_back(element);
+    }
+    step.ElementIndex = positions.back();
+    for (std::size_t slot = 0; slot < elements.size(); ++slot) {
+        std::shared_ptr<TElement> copy = CopyElement(*elements[slot]);
+        if (!copy) continue;
+        elements[slot]->Number = index;
+        copy->Number = index;
+        (slot == 0 ? step.FirstProduct : step.SecondProduct) = std::move(copy);
+        (slot == 0 ? step.FirstProductSet : step.SecondProductSet) = 1;
+    }
+    return true;
+}
+
+void TAutoInspection::CommitStep(TAutoMethodInspection& step) {
+    NumberFrameStep(step);
+    InheritSpcStepFrame(step);
+    const int produced = ElementsProduced(step, InsertMode);
+    std::vector<TElement*> pending;
+    if (MeasuringSet) pending.swap(MeasuringSet->PendingCommits);
+
+    if (!InsertMode) {
+        const int index = static_cast<int>(Steps.size());
+        const int last = MeasuringSet ? static_cast<int>(MeasuringSet->Elements.size()) - 1 : -1;
+        std::vector<int> positions;
+        for (int i = produced - 1; i >= 0; --i)
+            positions.push_back(last - i);
+        if (produced > 0 && last - (produced - 1) >= 0) TakeProducts(step, positions, index);
+        Steps.push_back(step);
+        ListLastStep();
+    } else {
+        const int p = static_cast<int>(
+            std::clamp(static_cast<long long>(CurrentStep) + 1, 0LL, static_cast<long long>(Steps.size())));
+        CurrentStep = p;
+        // The products stand where CommitNewElement put them, found by identity.
+        std::vector<TElement*> products;
+        std::vector<int> positions;
+        if (produced > 0 && static_cast<int>(pending.size()) >= produced && MeasuringSet) {
+            products.assign(pending.end() - produced, pending.end());
+            for (TElement* element : products)
+                positions.push_back(PositionOf(MeasuringSet->Elements, element));
+        }
+        if (!TakeProducts(step, positions, p)) products.clear();
+        Steps.insert(Steps.begin() + p, step);
+        RenumberAfterInsert(p, products);
+        ListAllSteps();
+        if (StepList) StepList->SetItemIndex(CurrentStep);
+    }
+    step.Reset();
+}
+
+void TAutoInspection::RenumberAfterInsert(int p, const std::vector<TElement*>& products) {
+    if (MeasuringSet)
+        for (const auto& element : MeasuringSet->Elements)
+            if (element && element->Number >= p &&
+                std::find(products.begin(), products.end(), element.get()) == products.end())
+                ++element->Number;
+    for (std::size_t j = 0; j < Steps.size(); ++j) {
+        TAutoMethodInspection& stored = Steps[j];
+        if (stored.FirstProduct && stored.FirstProduct->Number != -1)
+            stored.FirstProduct->Number = static_cast<int>(j);
+        if (stored.SecondProduct && stored.SecondProduct->Number != -1)
+            stored.SecondProduct->Number = static_cast<int>(j);
+    }
+    if (!MeasuringSet) return;
+    const auto& elements = MeasuringSet->Elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const int number = elements[i] ? elements[i]->Number : -1;
+        if (number >= 0 && number < static_cast<int>(Steps.size()))
+            Steps[static_cast<std::size_t>(number)].ElementIndex = static_cast<int>(i);
+    }
+}
+
+bool TAutoInspection::EvaluateFrameStep(TAutoMethodInspection& step) {
+    switch (step.Kind) {
+    case 52: ResetToMachineFrame(); return true;
+    case 53: EvaluateTranslateStep(step); return true;
+    case 54: EvaluateRotateStep(step); return true;
+    case 55: EvaluatePointLineTransform1Step(step); return true;
+    case 56: EvaluateTwoPointsMidpointStep(step); return true;
+    case 57: EvaluatePointLineTransform2Step(step); return true;
+    case 58: EvaluateTwoLinesIntersectionStep(step); return true;
+    case 59: Evaluate2PointsFormXStep(step); return true;
+    case 60: Evaluate2PointsFormYStep(step); return true;
+    case 61: EvaluatePanAfterRotateStep(step); return true;
+    default: return false;
+    }
+}
+
+int TAutoInspection::ReapplyLastFrameStep() {
+    ElementTotal = MeasuringSet ? static_cast<int>(MeasuringSet->Elements.size()) : 0;
+    for (int i = LastSearchedStep(); i >= 1; --i)
+        if (EvaluateFrameStep(Steps[static_cast<std::size_t>(i)])) return i;
+    ResetToMachineFrame();
+    return -1;
+}
+
+int TAutoInspection::FindLastFrameStep() {
+    ElementTotal = MeasuringSet ? static_cast<int>(MeasuringSet->Elements.size()) : 0;
+    for (int i = LastSearchedStep(); i >= 1; --i) {
+        TAutoMethodInspection& found = Steps[static_cast<std::size_t>(i)];
+        if (!IsFrameStep(found)) continue;
+        if (found.Kind == 61)
+            for (int j = i - 1; j >= 1; --j) {
+                const TAutoMethodInspection& earlier = Steps[static_cast<std::size_t>(j)];
+                if (earlier.Kind >= 53 && earlier.Kind <= 60) {
+                    found.AxisAngle = earlier.AxisAngle;
+                    break;
+                }
+            }
+        return i;
+    }
+    return -1;
+}
+
+bool TAutoInspection::FindSpcStep(std::string name, TAutoMethodInspection& out) const {
+    for (const TAutoMethodInspection& step : Steps)
+        if (step.Kind == 1015 && step.Spc.ItemName == name) {
+            out = step;
+            return true;
+        }
+    return false;
+}

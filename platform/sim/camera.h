@@ -1,0 +1,76 @@
+#pragma once
+// The simulated camera: the scene on the table seen at the stage position through the zoom lens.
+// Pixel (u, v) (its centre) sees the stage point S + R(rotation) · (s (u - u0), -s (v - v0)), with S
+// the stage X/Y, (u0, v0) the lens centre, s the millimetres per pixel at the zoom (1x at zoom 0,
+// 11x at the zoom motor's end). The picture blurs as Z leaves the focus, its brightness follows the
+// ring light and the ambient light, and its noise is fixed by (seed, frame number).
+//
+// The sharp picture is drawn once per stage or zoom position and kept; blur, light and noise are
+// applied per frame.
+
+#include "machine.h"
+#include "scene.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tavro::sim {
+
+struct CameraGeometry {
+    int width = 0;
+    int height = 0;
+    double u0 = 0;
+    double v0 = 0;
+    double mmPerPixel = 0;
+    double rotation = 0;
+    Vec2 stage;
+
+    Vec2 PixelToStage(double u, double v) const;
+    Vec2 StageToPixel(Vec2 table) const;
+    // The renderer's view for this geometry.
+    View ToView() const;
+};
+
+class Camera {
+public:
+    explicit Camera(Machine& machine);
+
+    int Width() const { return machine_.Settings().width; }
+    int Height() const { return machine_.Settings().height; }
+    CameraGeometry Geometry();
+    static double MmPerPixelAt(const MachineSettings& settings, int zoom);
+    double BlurSigma();
+    double Illumination(); // the factor the scene's levels are lit with
+
+    // One frame, `stride` bytes per row: 8-bit gray, or 24-bit blue, green, red. False (buffer
+    // untouched) when the settings make the picture undrawable.
+    bool GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride);
+    bool GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride);
+    // The number of the next frame; each grab takes one.
+    std::uint64_t NextFrame() const;
+    void SetFrame(std::uint64_t frame);
+
+private:
+    struct Look {
+        std::int64_t x = 0, y = 0, zoom = 0;
+        SceneKind scene = SceneKind::TestPart;
+        double blur = 0, light = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look Current(CameraGeometry* geometry);
+    bool Prepare(const Look& look, const CameraGeometry& geometry);
+    bool Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour);
+
+    Machine& machine_;
+    mutable std::mutex mutex_;
+    std::uint64_t frame_ = 0;
+    bool haveSharp_ = false;
+    bool haveBlurred_ = false;
+    Look sharpLook_;
+    Look blurredLook_;
+    std::vector<std::vector<float>> sharp_; // blue, green, red
+    std::vector<std::vector<float>> blurred_;
+};
+
+} // namespace tavro::sim

@@ -1,0 +1,305 @@
+#include "simulatorwindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace tavro::sim {
+
+JoystickPad::JoystickPad(Machine& machine, QWidget* parent) : QWidget(parent), machine_(machine) {
+    setObjectName("joystickPad");
+    setMinimumSize(100, 100);
+}
+
+void JoystickPad::Deflect(QPointF at) {
+    const double half = std::min(width(), height()) / 2.0;
+    const double x = std::clamp((at.x() - width() / 2.0) / half, -1.0, 1.0);
+    const double y = std::clamp((height() / 2.0 - at.y()) / half, -1.0, 1.0);
+    knob_ = {x, y};
+    const std::array<double, 3> now = machine_.Joystick();
+    machine_.SetJoystick(x, y, now[2]);
+    update();
+}
+
+void JoystickPad::mousePressEvent(QMouseEvent* event) {
+    Deflect(event->position());
+}
+
+void JoystickPad::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) Deflect(event->position());
+}
+
+void JoystickPad::mouseReleaseEvent(QMouseEvent*) {
+    knob_ = {};
+    const std::array<double, 3> now = machine_.Joystick();
+    machine_.SetJoystick(0, 0, now[2]);
+    update();
+}
+
+void JoystickPad::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double half = std::min(width(), height()) / 2.0;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    p.drawRect(QRectF(centre.x() - half, centre.y() - half, 2 * half - 1, 2 * half - 1));
+    p.drawLine(QPointF(centre.x() - half, centre.y()), QPointF(centre.x() + half, centre.y()));
+    p.drawLine(QPointF(centre.x(), centre.y() - half), QPointF(centre.x(), centre.y() + half));
+    p.setBrush(Qt::darkGray);
+    p.drawEllipse(QPointF(centre.x() + knob_.x() * half, centre.y() - knob_.y() * half), 8, 8);
+}
+
+namespace {
+
+QSlider* MakeSlider(QWidget* parent, const QString& name, Qt::Orientation orientation, int minimum,
+                    int maximum, int value) {
+    auto* slider = new QSlider(orientation, parent);
+    slider->setObjectName(name);
+    slider->setRange(minimum, maximum);
+    slider->setValue(value);
+    return slider;
+}
+
+constexpr int kThumbWidth = 384;
+
+} // namespace
+
+SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* board, QWidget* parent)
+    : QWidget(parent), machine_(machine), camera_(camera), board_(board) {
+    setObjectName("SimulatorWindow");
+    setWindowTitle("Machine simulator");
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    layout->addLayout(left);
+    layout->addLayout(right);
+
+    readout_ = new QLabel(this);
+    readout_->setObjectName("readout");
+    readout_->setTextFormat(Qt::PlainText);
+    readout_->setFont(QFont("monospace"));
+    left->addWidget(readout_);
+
+    thumbnail_ = new QLabel(this);
+    thumbnail_->setObjectName("thumbnail");
+    thumbnail_->setFixedSize(kThumbWidth, kThumbWidth * 3 / 4);
+    thumbnail_->installEventFilter(this);
+    left->addWidget(thumbnail_);
+
+    auto* sceneBox = new QComboBox(this);
+    sceneBox->setObjectName("scene");
+    sceneBox->addItems({"Test part", "Calibration plate"});
+    sceneBox->setCurrentIndex(machine_.Scene() == SceneKind::CalibrationPlate ? 1 : 0);
+    connect(sceneBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        machine_.SetScene(index == 1 ? SceneKind::CalibrationPlate : SceneKind::TestPart);
+    });
+    left->addWidget(sceneBox);
+
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(new QLabel("Zoom", this));
+    auto* zoom =
+        MakeSlider(this, "zoom", Qt::Horizontal, 0, machine_.Settings().zoomMaximum, machine_.Zoom());
+    connect(zoom, &QSlider::valueChanged, this, [this](int v) { machine_.SetZoom(v); });
+    zoomRow->addWidget(zoom);
+    left->addLayout(zoomRow);
+
+    // Pedal and probe: held while the button is held.
+    auto* inputs = new QHBoxLayout;
+    auto* pedal = new QPushButton("Pedal", this);
+    pedal->setObjectName("pedal");
+    connect(pedal, &QPushButton::pressed, this, [this] { machine_.SetPedal(true); });
+    connect(pedal, &QPushButton::released, this, [this] { machine_.SetPedal(false); });
+    auto* probe = new QPushButton("Probe", this);
+    probe->setObjectName("probe");
+    connect(probe, &QPushButton::pressed, this, [this] { machine_.SetProbe(true); });
+    connect(probe, &QPushButton::released, this, [this] { machine_.SetProbe(false); });
+    inputs->addWidget(pedal);
+    inputs->addWidget(probe);
+    left->addLayout(inputs);
+
+    auto* joystickBox = new QGroupBox("Joystick", this);
+    auto* joystickLayout = new QHBoxLayout(joystickBox);
+    joystickLayout->addWidget(new JoystickPad(machine_, joystickBox));
+    auto* joystickSide = new QVBoxLayout;
+    auto* power = new QCheckBox("Power", joystickBox);
+    power->setObjectName("joystickPower");
+    power->setChecked(machine_.JoystickPowered());
+    connect(power, &QCheckBox::toggled, this, [this](bool on) { machine_.SetJoystickPower(on); });
+    joystickSide->addWidget(power);
+    auto* joystickZ = MakeSlider(joystickBox, "joystickZ", Qt::Vertical, -100, 100, 0);
+    connect(joystickZ, &QSlider::valueChanged, this, [this](int v) {
+        const std::array<double, 3> now = machine_.Joystick();
+        machine_.SetJoystick(now[0], now[1], v / 100.0);
+    });
+    connect(joystickZ, &QSlider::sliderReleased, joystickZ, [joystickZ] { joystickZ->setValue(0); });
+    joystickSide->addWidget(joystickZ);
+    joystickLayout->addLayout(joystickSide);
+    right->addWidget(joystickBox);
+
+    auto* lights = new QGroupBox("Lights", this);
+    auto* lightGrid = new QGridLayout(lights);
+    for (int i = 0; i < 5; ++i) {
+        lightGrid->addWidget(new QLabel(QString("Ring %1").arg(i), lights), i, 0);
+        auto* level = MakeSlider(lights, QString("ring%1").arg(i), Qt::Horizontal, 0, 255,
+                                 static_cast<int>(machine_.Led(i)));
+        connect(level, &QSlider::valueChanged, this, [this, i](int v) { machine_.SetLed(i, v); });
+        lightGrid->addWidget(level, i, 1);
+    }
+    lightGrid->addWidget(new QLabel("Ambient", lights), 5, 0);
+    auto* ambient = MakeSlider(lights, "ambient", Qt::Horizontal, 0, 255,
+                               static_cast<int>(std::lround(machine_.Ambient())));
+    connect(ambient, &QSlider::valueChanged, this, [this](int v) { machine_.SetAmbient(v); });
+    lightGrid->addWidget(ambient, 5, 1);
+    right->addWidget(lights);
+    if (board_) AddBoardInputs(right);
+    right->addStretch();
+
+    auto* readoutTimer = new QTimer(this);
+    connect(readoutTimer, &QTimer::timeout, this, &SimulatorWindow::RefreshReadouts);
+    readoutTimer->start(100);
+    auto* thumbTimer = new QTimer(this);
+    connect(thumbTimer, &QTimer::timeout, this, &SimulatorWindow::RefreshThumbnail);
+    thumbTimer->start(200);
+    RefreshReadouts();
+}
+
+// The input byte of each board axis (IN0 to IN3 in bits 0-3, in-position 6, alarm 7); 0xFF is
+// every input open.
+void SimulatorWindow::AddBoardInputs(QLayout* layout) {
+    auto* box = new QGroupBox("Board inputs", this);
+    auto* grid = new QGridLayout(box);
+    static const char* names[] = {"X", "Y", "Z", "U"};
+    std::array<QSpinBox*, 4> bytes{};
+    const MotionBoardRegisters now = board_->Registers();
+    const int initial[4] = {now.rr4 & 0xFF, now.rr4 >> 8, now.rr5 & 0xFF, now.rr5 >> 8};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(names[i], box), i / 2, 2 * (i % 2));
+        bytes[i] = new QSpinBox(box);
+        bytes[i]->setObjectName(QString("input%1").arg(names[i]));
+        bytes[i]->setRange(0, 255);
+        bytes[i]->setDisplayIntegerBase(16);
+        bytes[i]->setValue(initial[i]);
+        grid->addWidget(bytes[i], i / 2, 2 * (i % 2) + 1);
+    }
+    for (QSpinBox* byte : bytes)
+        connect(byte, &QSpinBox::valueChanged, this, [this, bytes] {
+            board_->SetInputs(static_cast<std::uint16_t>(bytes[0]->value() | bytes[1]->value() << 8),
+                              static_cast<std::uint16_t>(bytes[2]->value() | bytes[3]->value() << 8));
+        });
+    layout->addWidget(box);
+}
+
+void SimulatorWindow::RefreshReadouts() {
+    QString text;
+    static const char* names[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const auto axis = static_cast<Axis>(i);
+        text += QString("%1 %2 mm  %3%4\n")
+                    .arg(names[i])
+                    .arg(machine_.Position(axis), 10, 'f', 4)
+                    .arg(machine_.Count(axis), 9)
+                    .arg(machine_.Busy(axis) ? "  moving" : "");
+    }
+    text += QString("Zoom %1").arg(machine_.Zoom());
+    readout_->setText(text);
+}
+
+void SimulatorWindow::RefreshThumbnail() {
+    if (!camera_ || !isVisible()) return;
+    QImage frame(camera_->Width(), camera_->Height(), QImage::Format_Grayscale8);
+    if (!camera_->GrabGray(frame.bits(), frame.bytesPerLine())) return;
+    thumbnail_->setPixmap(
+        QPixmap::fromImage(frame.scaled(thumbnail_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+namespace {
+
+bool StageKey(int key, Axis* axis, int* direction) {
+    switch (key) {
+    case Qt::Key_Left:
+        *axis = Axis::X, *direction = -1;
+        return true;
+    case Qt::Key_Right:
+        *axis = Axis::X, *direction = 1;
+        return true;
+    case Qt::Key_Up:
+        *axis = Axis::Y, *direction = 1;
+        return true;
+    case Qt::Key_Down:
+        *axis = Axis::Y, *direction = -1;
+        return true;
+    case Qt::Key_PageUp:
+        *axis = Axis::Z, *direction = 1;
+        return true;
+    case Qt::Key_PageDown:
+        *axis = Axis::Z, *direction = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
+    Axis axis;
+    int direction;
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) {
+        machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? 100 : -100));
+        return;
+    }
+    if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyPressEvent(event);
+    // Held keys repeat: the jog started by the first press goes on until the release.
+    if (!event->isAutoRepeat()) machine_.Jog(axis, direction);
+}
+
+void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
+    Axis axis;
+    int direction;
+    if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) machine_.StopJog(axis);
+}
+
+// Dragging the thumbnail drags the part: the stage moves against the pointer by the distance it
+// covers on the table.
+bool SimulatorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != thumbnail_) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        dragging_ = true;
+        dragFrom_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        return true;
+    case QEvent::MouseMove: {
+        if (!dragging_) return false;
+        const QPoint to = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const double cameraPixels = static_cast<double>(machine_.Settings().width) / thumbnail_->width();
+        const double mm = Camera::MmPerPixelAt(machine_.Settings(), machine_.Zoom()) * cameraPixels;
+        machine_.PlaceAt(Axis::X, machine_.Position(Axis::X) - (to.x() - dragFrom_.x()) * mm);
+        machine_.PlaceAt(Axis::Y, machine_.Position(Axis::Y) + (to.y() - dragFrom_.y()) * mm);
+        dragFrom_ = to;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        dragging_ = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tavro::sim

@@ -1,0 +1,66 @@
+#pragma once
+// The machine simulator window: the operator's hands on the simulated machine. It shows the stage
+// readouts and a camera thumbnail, moves the stage with the arrow keys (X, Y), Page Up/Down (Z)
+// and by dragging the thumbnail, sets the zoom, holds the pedal and probe while their buttons are
+// pressed, deflects the joystick with a pad (and switches its power), chooses the scene and sets
+// the ring and ambient light, and sets the input signals of a motion board. It drives the machine
+// model and the board only through their public calls.
+
+#include "camera.h"
+#include "machine.h"
+#include "motionboard.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace tavro::sim {
+
+// A square pad: pressing or dragging deflects the joystick's X and Y by the pointer's offset
+// from the centre (-1..1, Y up); releasing springs it back to rest.
+class JoystickPad : public QWidget {
+public:
+    explicit JoystickPad(Machine& machine, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {120, 120}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Deflect(QPointF at);
+    Machine& machine_;
+    QPointF knob_;
+};
+
+class SimulatorWindow : public QWidget {
+public:
+    // The camera and the board may be null: their parts of the window are then left out.
+    SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* board = nullptr,
+                    QWidget* parent = nullptr);
+
+    // Refreshes the readouts and the thumbnail (the timers call these).
+    void RefreshReadouts();
+    void RefreshThumbnail();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddBoardInputs(QLayout* layout);
+
+    Machine& machine_;
+    Camera* camera_;
+    MotionBoard* board_;
+    QLabel* readout_ = nullptr;
+    QLabel* thumbnail_ = nullptr;
+    QPoint dragFrom_;
+    bool dragging_ = false;
+};
+
+} // namespace tavro::sim

@@ -1,0 +1,123 @@
+#include "serialboxes.h"
+#include "simulatorwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace tavro::sim;
+
+namespace {
+
+void Key(QWidget* w, QEvent::Type type, int key) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPointF at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
+    auto clock = std::make_shared<ManualClock>();
+    Machine machine({}, clock);
+    Camera camera(machine);
+    SerialBoxes boxes(machine);
+    MotionBoard board(machine, 0);
+    SimulatorWindow window(machine, &camera, &board);
+    window.show();
+
+    // Arrow keys jog while held.
+    Key(&window, QEvent::KeyPress, Qt::Key_Right);
+    clock->Advance(200);
+    EXPECT_GT(machine.Position(Axis::X), 0);
+    EXPECT_TRUE(machine.Busy(Axis::X));
+    Key(&window, QEvent::KeyRelease, Qt::Key_Right);
+    clock->Advance(500);
+    EXPECT_FALSE(machine.Busy(Axis::X));
+    const double x = machine.Position(Axis::X);
+    Key(&window, QEvent::KeyPress, Qt::Key_PageDown);
+    clock->Advance(50);
+    Key(&window, QEvent::KeyRelease, Qt::Key_PageDown);
+    clock->Advance(500);
+    EXPECT_LT(machine.Position(Axis::Z), 0);
+    EXPECT_EQ(machine.Position(Axis::X), x);
+
+    // Pedal and probe are down while their buttons are.
+    auto* pedal = window.findChild<QPushButton*>("pedal");
+    ASSERT_TRUE(pedal);
+    emit pedal->pressed();
+    EXPECT_TRUE(machine.Pedal().down);
+    emit pedal->released();
+    EXPECT_FALSE(machine.Pedal().down);
+    EXPECT_EQ(machine.Pedal().presses, 1);
+    auto* probe = window.findChild<QPushButton*>("probe");
+    emit probe->pressed();
+    EXPECT_TRUE(machine.Probe().down);
+
+    // Zoom, scene and lights.
+    window.findChild<QSlider*>("zoom")->setValue(1500);
+    clock->Advance(2000);
+    EXPECT_EQ(machine.Zoom(), 1500);
+    window.findChild<QComboBox*>("scene")->setCurrentIndex(1);
+    EXPECT_EQ(machine.Scene(), SceneKind::CalibrationPlate);
+    window.findChild<QSlider*>("ring3")->setValue(77);
+    EXPECT_EQ(machine.Led(3), 77);
+    EXPECT_EQ(board.Registers().rr4, 0xFFFF);
+    window.findChild<QSpinBox*>("inputY")->setValue(0x3C);
+    window.findChild<QSpinBox*>("inputU")->setValue(0x80);
+    EXPECT_EQ(board.Registers().rr4, 0x3CFF);
+    EXPECT_EQ(board.Registers().rr5, 0x80FF);
+
+    // The pad deflects the joystick; the box sends it and its power shows on CTS and DSR.
+    auto* pad = window.findChild<JoystickPad*>("joystickPad");
+    ASSERT_TRUE(pad);
+    const int fd = ::open(ports::PathOf("COM3")->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    boxes.Pump(); // the frames due so far, at rest
+    std::uint8_t junk[4096];
+    while (::read(fd, junk, sizeof junk) > 0) {
+    }
+    Mouse(pad, QEvent::MouseButtonPress, QPointF(pad->width(), 0)); // top right corner
+    EXPECT_DOUBLE_EQ(machine.Joystick()[0], 1.0);
+    EXPECT_DOUBLE_EQ(machine.Joystick()[1], 1.0);
+    clock->Advance(10);
+    boxes.Pump();
+    std::uint8_t frame[8];
+    ASSERT_EQ(::read(fd, frame, sizeof frame), 8);
+    EXPECT_EQ(frame[1], 255);
+    EXPECT_EQ(frame[2], 255);
+    Mouse(pad, QEvent::MouseButtonRelease, QPointF(pad->width(), 0));
+    EXPECT_EQ(machine.Joystick()[0], 0.0);
+    window.findChild<QCheckBox*>("joystickPower")->setChecked(false);
+    boxes.Pump();
+    EXPECT_FALSE(ports::Lines("COM3")->cts);
+    emit pedal->pressed();
+    boxes.Pump();
+    EXPECT_TRUE(ports::Lines("COM2")->dsr);
+    ::close(fd);
+
+    // Dragging the thumbnail moves the stage against the pointer.
+    auto* thumb = window.findChild<QLabel*>("thumbnail");
+    const double y = machine.Position(Axis::Y);
+    Mouse(thumb, QEvent::MouseButtonPress, QPointF(100, 100));
+    Mouse(thumb, QEvent::MouseMove, QPointF(100, 110));
+    Mouse(thumb, QEvent::MouseButtonRelease, QPointF(100, 110));
+    EXPECT_GT(machine.Position(Axis::Y), y);
+    window.RefreshThumbnail();
+    window.RefreshReadouts();
+    EXPECT_TRUE(window.findChild<QLabel*>("readout")->text().startsWith("X"));
+}
