@@ -1,7 +1,8 @@
 #pragma once
 // Edge measurement along a line: the gray profile along the line (averaged over a band of
-// parallel lines when the line is horizontal or vertical) is smoothed and differentiated, and a
-// parabola fitted to each derivative peak that passes the threshold gives a sub-pixel edge.
+// parallel lines when the line is horizontal or vertical) is smoothed and differentiated; each
+// derivative peak that passes the threshold gives an edge, its height and area from a parabola
+// fitted to the peak, its sub-pixel position from the centroid of the derivative around its top.
 // Rising edges (brighter towards the line's end) and falling edges are kept apart, each list in
 // order from the line's start. Buffers follow the line's length and the band's width.
 
@@ -14,10 +15,10 @@ struct KzEdge {
     float start;    // first threshold crossing, in samples from the line's start
     float span;     // first to second crossing, in samples
     float peak;     // height of the fitted parabola's vertex, positive for both polarities
-    float position; // the vertex along the profile: the sub-pixel edge position
+    float position; // the sub-pixel edge position along the profile
     float strength; // area under the parabola between the crossings, positive for both polarities
-    float x;        // image column of the vertex
-    float y;        // image row of the vertex
+    float x;        // image column of the edge position
+    float y;        // image row of the edge position
 };
 
 class KzMeasure {
@@ -85,7 +86,7 @@ int SmoothProfile(const KzBW8Vector& in, KzBW8Vector& out, int n);
 // Central differences, one-sided at the ends; all 0 for fewer than 2 samples.
 int ProfileGradient(const KzBW8Vector& in, std::vector<float>& out);
 // Finds the peaks of the derivative beyond +threshold (rising) and -threshold (falling) and
-// fills the asked-for lists (cleared first) with their parabola vertices; positions count from
+// fills the asked-for lists (cleared first) with their edges; positions count from
 // (x1, y1) along the line to (x2, y2).
 int ExtractEdges(int x1, int y1, int x2, int y2, const float* gradient, int count,
                  std::vector<KzEdge>& rising, std::vector<KzEdge>& falling, int threshold, int minPeak,

@@ -489,9 +489,17 @@ void TTwoLineCrossPoint::Read(std::istream& in) {
     int mode = 0, number = 0;
     std::array<TPointAngle, 4> points = AnglePoints;
     TStandardValue_Tolerance record = AngleTolerance;
-    bool ok = tavro::ReadWord(in, type) && type == TypeName && ReadText(in, point) &&
-              point.Name == "Point2D" && tavro::ReadNumber(in, radius) && tavro::ReadNumber(in, mode) &&
-              mode >= 1 && mode <= 4;
+    // The embedded point's type name is checked as soon as it is read, so a fault is reported
+    // on its own line, not after the point's other lines.
+    bool ok = tavro::ReadWord(in, type) && type == TypeName;
+    const std::streampos pointStart = ok ? in.tellg() : std::streampos(-1);
+    if (ok && pointStart != std::streampos(-1)) {
+        std::string pointType;
+        ok = tavro::ReadWord(in, pointType) && pointType == "Point2D";
+        if (ok) in.seekg(pointStart);
+    }
+    ok = ok && ReadText(in, point) && point.Name == "Point2D" && tavro::ReadNumber(in, radius) &&
+         tavro::ReadNumber(in, mode) && mode >= 1 && mode <= 4;
     for (TPointAngle& p : points)
         if (ok) {
             p.Read(in);

@@ -312,18 +312,18 @@ std::vector<CvAlgorithm> CvAlgorithms(int connectivity) {
     return {{cv::CCL_SAUF, "SAUF"}, {cv::CCL_BBDT, "BBDT"}, {cv::CCL_SPAGHETTI, "Spaghetti"}};
 }
 
-double MedianSeconds(const std::function<void()>& body, int runs) {
-    std::vector<double> times;
+// The shortest of the calls: on a shared machine the least disturbed one.
+double BestSeconds(const std::function<void()>& body, int runs) {
+    double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         body();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return best;
 }
 
-// The algorithm that is fastest on this frame, by the median of 15 calls each; prints them all.
+// The algorithm that is fastest on this frame, by the best of 15 calls each; prints them all.
 CvAlgorithm FastestLabelling(const cv::Mat& binary, int connectivity, const std::string& frame) {
     cv::Mat labels, stats, centroids;
     const std::vector<CvAlgorithm> algorithms = CvAlgorithms(connectivity);
@@ -331,7 +331,7 @@ CvAlgorithm FastestLabelling(const cv::Mat& binary, int connectivity, const std:
     double bestTime = 1e30;
     std::printf("%-34s %d-connected:", frame.c_str(), connectivity);
     for (const CvAlgorithm& a : algorithms) {
-        const double t = MedianSeconds(
+        const double t = BestSeconds(
             [&] { cv::connectedComponentsWithStats(binary, labels, stats, centroids, connectivity, CV_32S, a.id); },
             15);
         std::printf("  %s %.0f us", a.name, t * 1e6);
@@ -518,7 +518,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("\nOpenCV labelling with statistics, median of 15 calls per algorithm:\n");
+    std::printf("\nOpenCV labelling with statistics, best of 15 calls per algorithm:\n");
     for (Picture* p : {&small, &large}) {
         AddImageOperations(*p);
         AddBlobs(*p);

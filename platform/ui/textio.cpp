@@ -13,12 +13,22 @@ bool Fail(std::istream& in) {
     return false;
 }
 
+// Where the digits of a number word start: past one leading '+', which from_chars does not take.
+// Null for a word with a sign after its sign ("+-5", "++5"), which is malformed.
+const char* NumberStart(const std::string& word) {
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first == last || *first != '+') return first;
+    ++first;
+    return first != last && (*first == '+' || *first == '-') ? nullptr : first;
+}
+
 template <typename T> bool ReadInteger(std::istream& in, T& out) {
     std::string word;
     if (!ReadWord(in, word)) return false;
-    const char* first = word.data();
+    const char* first = NumberStart(word);
     const char* last = word.data() + word.size();
-    if (first != last && *first == '+') ++first;
+    if (!first) return Fail(in);
     T value{};
     auto res = std::from_chars(first, last, value);
     if (res.ec != std::errc() || res.ptr != last) return Fail(in);
@@ -38,9 +48,9 @@ bool ReadWord(std::istream& in, std::string& out) {
 bool ReadNumber(std::istream& in, double& out) {
     std::string word;
     if (!ReadWord(in, word)) return false;
-    const char* first = word.data();
+    const char* first = NumberStart(word);
     const char* last = word.data() + word.size();
-    if (first != last && *first == '+') ++first;
+    if (!first) return Fail(in);
     double value = 0;
     auto res = std::from_chars(first, last, value, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value)) return Fail(in);

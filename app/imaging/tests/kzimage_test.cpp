@@ -190,6 +190,12 @@ TEST(Region, EveryOperationRefreshesARegionWhoseImageWasResized) {
     object.Analyse(&r);
     ASSERT_EQ(object.GetCount(), 1u);
     EXPECT_EQ(object.GetObject(0)->area, 50u);
+    // Resized after the analysis: the boundary and the gray centres read nothing any more.
+    image.Resize(100, 100);
+    object.TraceBoundary(0);
+    EXPECT_EQ(object.GetObject(0)->contourCount, 0u);
+    object.ComputeFeatures(kzGrayCentreX, 0);
+    EXPECT_EQ(object.GetObject(0)->GetFeature(kzGrayCentreX), 0.0f);
 
     stale(r);
     ops.Threshold(&r, 1, 100, 100);

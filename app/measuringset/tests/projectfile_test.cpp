@@ -10,6 +10,7 @@
 #include "setbench.h"
 #include "testelement.h"
 #include "treeview.h"
+#include "twolinecrosspoint.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,13 @@ std::string Text(const TElement& element) {
     out.precision(12);
     element.Write(out);
     return out.str();
+}
+
+// A crossing point's text whose embedded point is named "Banana" instead of "Point2D".
+std::string MisnamedCrossingPoint() {
+    std::string text = Text(TTwoLineCrossPoint());
+    const std::size_t at = text.find("\nPoint2D\n");
+    return at == std::string::npos ? text : text.replace(at + 1, 7, "Banana");
 }
 
 std::vector<std::string> Names(const TGeometricSet& set) {
@@ -260,6 +268,8 @@ TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsL
         {"number with junk", "0\nPoint2D\n10x\n", 0, 3},
         // The unit flag, the name, the centre's 29 lines and six values come before the count.
         {"arc without points", "0\n" + Text(TArc()), 0, 38},
+        // The crossing point's own point has a wrong type name on line 3 of the file.
+        {"crossing point's point misnamed", "0\n" + MisnamedCrossingPoint(), 0, 3},
     };
     for (const Case& c : cases) {
         for (bool crlf : {false, true}) {

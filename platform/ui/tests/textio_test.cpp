@@ -19,6 +19,7 @@ TEST(TextIo, NumbersAreCheckedAndTargetsKeptOnFailure) {
         {"1.5", true, 1.5}, {"-2e-05", true, -2e-05}, {"+3", true, 3},     {"12", true, 12},
         {"nan", false, 7},  {"inf", false, 7},        {"-inf", false, 7},  {"1.5x", false, 7},
         {"1,5", false, 7},  {"", false, 7},           {"1e999", false, 7}, {"abc", false, 7},
+        {"+-5", false, 7},  {"++5", false, 7},        {"+", false, 7},     {"-+5", false, 7},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
@@ -44,6 +45,21 @@ TEST(TextIo, IntegersAndFlags) {
     int c = 9;
     EXPECT_FALSE(ReadNumber(in, c));
     EXPECT_EQ(c, 9);
+
+    // A sign after a sign is malformed for every integer width, and the target keeps its value.
+    for (const char* text : {"+-5", "++5", "-+5", "+"}) {
+        std::istringstream word(text);
+        int i = 9;
+        std::int64_t wide = 9;
+        EXPECT_FALSE(ReadNumber(word, i)) << text;
+        std::istringstream again(text);
+        EXPECT_FALSE(ReadNumber(again, wide)) << text;
+        EXPECT_EQ(i, 9);
+        EXPECT_EQ(wide, 9);
+    }
+    std::istringstream plus("+5");
+    EXPECT_TRUE(ReadNumber(plus, c));
+    EXPECT_EQ(c, 5);
 }
 
 TEST(TextIo, CountsNeverExceedTheDataLeft) {

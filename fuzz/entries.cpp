@@ -1,0 +1,379 @@
+#include "entries.h"
+
+#include "arc.h"
+#include "bspline.h"
+#include "circle.h"
+#include "control.h"
+#include "depth.h"
+#include "ellipse.h"
+#include "geometricset.h"
+#include "grid.h"
+#include "image.h"
+#include "imagerecords.h"
+#include "kdmessage.h"
+#include "kzimage.h"
+#include "line.h"
+#include "outputflags.h"
+#include "parallelline.h"
+#include "point2d.h"
+#include "point2dcollect.h"
+#include "projectfile.h"
+#include "rectangle.h"
+#include "regressionline.h"
+#include "scrollbox.h"
+#include "services.h"
+#include "stringgrid.h"
+#include "tolerance.h"
+#include "treeview.h"
+#include "twolinecrosspoint.h"
+
+#include <QGuiApplication>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace tavro::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A broken promise: the message names it, and the process stops so the fuzzer keeps the input.
+void Check(bool promise, const char* what) {
+    if (promise) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+std::string Bytes(const std::uint8_t* data, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// A file of this process for the readers that take a file name; removed when the process ends.
+fs::path ScratchFile(const char* name) {
+    return fs::temp_directory_path() / ("tavro_fuzz_" + std::to_string(::getpid()) + "_" + name);
+}
+
+// The machine folder made for this process when none was given.
+fs::path& OwnHome() {
+    static fs::path home;
+    return home;
+}
+
+void RemoveScratchFiles() {
+    std::error_code ignored;
+    for (const char* name : {"project.kdp", "image.bmp", "copy.bmp"})
+        fs::remove(ScratchFile(name), ignored);
+    if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Check(static_cast<bool>(out), "the scratch file can be written");
+}
+
+// ---- project file
+
+// A measuring set bound to a small drawing, its trees, result grid and scroll box, as the main
+// window binds it: loading also draws and lists every element read.
+struct SetRig {
+    explicit SetRig(bool inch) {
+        set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, &scroll, nullptr);
+        set.InchUnits = inch;
+    }
+    ~SetRig() {
+        PickedIndex = 0;
+        PointsTaken = 0;
+        CrossReset = true;
+    }
+    TImage drawing{160, 120};
+    TImage hitMap{160, 120};
+    TTreeView tree, xtree;
+    TStringGrid grid{4, 1};
+    TControl caption, status;
+    TScrollBox scroll{300, 200};
+    TGeometricSet set;
+};
+
+struct LoadResult {
+    bool ok = false;
+    std::vector<MessageBoxRecorder::Call> messages;
+    std::string saved; // the part after the load, as the project writer writes it
+    std::size_t elements = 0;
+};
+
+LoadResult Load(const std::string& bytes, bool inch) {
+    const fs::path file = ScratchFile("project.kdp");
+    WriteFile(file, bytes);
+    SetRig rig(inch);
+    MessageBoxRecorder recorder;
+    LoadResult result;
+    result.ok = rig.set.LoadFromFile(file.string());
+    result.messages = recorder.Calls();
+    result.elements = rig.set.Elements.size();
+    std::ostringstream out;
+    {
+        const TGeometricSet::TViewScope scope(rig.set);
+        Check(WriteProject(out, rig.set.InchUnits, rig.set.Elements), "a loaded part can be written");
+    }
+    result.saved = out.str();
+    return result;
+}
+
+// The line a failed load reports (" (line N)" at the end of its message); 0 when there is none.
+int ReportedLine(const std::string& message) {
+    const std::size_t at = message.rfind(" (line ");
+    if (at == std::string::npos) return 0;
+    return std::atoi(message.c_str() + at + 7);
+}
+
+// The text before line n (its first n - 1 lines).
+std::string LinesBefore(const std::string& text, int n) {
+    std::size_t end = 0;
+    for (int line = 1; line < n; ++line) {
+        const std::size_t newline = text.find('\n', end);
+        if (newline == std::string::npos) return text;
+        end = newline + 1;
+    }
+    return text.substr(0, end);
+}
+
+// The elements' part of a written project: everything after the unit flag's line.
+std::string ElementsOf(const std::string& project) {
+    const std::size_t flagEnd = project.find('\n');
+    return flagEnd == std::string::npos ? std::string() : project.substr(flagEnd + 1);
+}
+
+void ProjectFile(const std::uint8_t* data, std::size_t size, bool inch) {
+    const std::string bytes = Bytes(data, size);
+    const LoadResult first = Load(bytes, inch);
+    if (first.ok) {
+        Check(first.messages.empty(), "a good load tells the operator nothing");
+        const LoadResult again = Load(first.saved, inch);
+        Check(again.ok, "a saved part loads again");
+        Check(again.saved == first.saved, "save, load and save give the same file");
+        return;
+    }
+    Check(first.messages.size() == 1, "a failed load tells the operator once");
+    const int line = ReportedLine(first.messages[0].text);
+    if (line <= 0) return; // the file could not be opened
+    // The elements kept are exactly those the lines before the reported one hold.
+    // The fault lies on the reported line: the text through that line fails the same way and
+    // keeps the same elements, and the text before it keeps the same elements but for the last
+    // one, which may end on the fault's line ("0 Banana" on one line). The unit flag is not
+    // compared: a fault on the flag's own line comes after it was taken.
+    const std::string kept = ElementsOf(first.saved);
+    const LoadResult through = Load(LinesBefore(bytes, line + 1), inch);
+    Check(!through.ok && ElementsOf(through.saved) == kept,
+          "the text through the reported line fails there too (the fault is not on a later line)");
+    const LoadResult before = Load(LinesBefore(bytes, line), inch);
+    const std::string beforeKept = ElementsOf(before.saved);
+    Check(kept.compare(0, beforeKept.size(), beforeKept) == 0 && first.elements - before.elements <= 1 &&
+              first.elements >= before.elements,
+          "a failed load keeps exactly the elements before the reported line");
+}
+
+// ---- bitmap files
+
+// Everything of an image that a refused file must leave as it was.
+template <class Image> std::string ImageState(const Image& image) {
+    std::string state;
+    const auto add = [&](const void* p, std::size_t n) { state.append(static_cast<const char*>(p), n); };
+    const int size[] = {image.width, image.height, image.alignedWidth, image.pitch, image.pixelStep};
+    add(size, sizeof size);
+    add(&image.bitmapInfo, sizeof image.bitmapInfo);
+    if (image.bits) add(image.bits, image.BlockSize());
+    return state;
+}
+
+// The visible pixels, row by row.
+template <class Image> std::string Pixels(const Image& image) {
+    std::string rows;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.bytesPerPixel;
+    for (int y = 0; image.bits && y < image.height; ++y)
+        rows.append(reinterpret_cast<const char*>(image.PixelAddress(0, y)), rowBytes);
+    return rows;
+}
+
+template <class Image> void Bitmap(const std::uint8_t* data, std::size_t size) {
+    const fs::path file = ScratchFile("image.bmp");
+    WriteFile(file, Bytes(data, size));
+    Image image;
+    image.Resize(5, 3);
+    for (std::size_t i = 0; i < image.BlockSize(); ++i)
+        image.bits[i] = static_cast<unsigned char>(i * 37 + 11);
+    const std::string before = ImageState(image);
+    if (!image.LoadBmp(file)) {
+        Check(ImageState(image) == before, "a refused bitmap leaves the image as it was");
+        return;
+    }
+    Check(image.width > 0 && image.height > 0 && image.width <= kKzMaxImageSide &&
+              image.height <= kKzMaxImageSide && image.bits,
+          "a loaded bitmap gives an image with pixels");
+    const fs::path copy = ScratchFile("copy.bmp");
+    Check(image.SaveBmp(copy), "a loaded bitmap can be saved");
+    Image back;
+    Check(back.LoadBmp(copy), "a saved bitmap loads");
+    Check(back.width == image.width && back.height == image.height && Pixels(back) == Pixels(image),
+          "a saved bitmap loads back to the same pixels");
+}
+
+// ---- text forms
+
+template <class T> void ReadTextForm(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    T object;
+    const std::string before = TextFormOf(object);
+    object.Read(in);
+    if (!in) {
+        Check(TextFormOf(object) == before, "a failed Read leaves the object as it was");
+        return;
+    }
+    const std::string written = TextFormOf(object);
+    std::istringstream again(written);
+    again.imbue(std::locale::classic());
+    T copy;
+    copy.Read(again);
+    Check(static_cast<bool>(again), "a written text form reads again");
+    Check(TextFormOf(copy) == written, "a text form reads and writes back unchanged");
+}
+
+struct TextFormClass {
+    const char* name;
+    void (*read)(const std::string& text);
+};
+
+const std::vector<TextFormClass>& TextFormTable() {
+    static const std::vector<TextFormClass> table{
+        {"TPoint2D", ReadTextForm<TPoint2D>},
+        {"TLine", ReadTextForm<TLine>},
+        {"TCircle", ReadTextForm<TCircle>},
+        {"TRectangle", ReadTextForm<TRectangle>},
+        {"TRegressionLine", ReadTextForm<TRegressionLine>},
+        {"TArc", ReadTextForm<TArc>},
+        {"TPoint2DCollect", ReadTextForm<TPoint2DCollect>},
+        {"TBSpline", ReadTextForm<TBSpline>},
+        {"TTwoLineCrossPoint", ReadTextForm<TTwoLineCrossPoint>},
+        {"TParallelLine", ReadTextForm<TParallelLine>},
+        {"TDepth", ReadTextForm<TDepth>},
+        {"TEllipse", ReadTextForm<TEllipse>},
+        {"TPointAngle", ReadTextForm<TPointAngle>},
+        {"TRotLocalOrigin", ReadTextForm<TRotLocalOrigin>},
+        {"TStandardValue_Tolerance", ReadTextForm<TStandardValue_Tolerance>},
+        {"TImgPoint", ReadTextForm<TImgPoint>},
+        {"TImgLine", ReadTextForm<TImgLine>},
+        {"TImgCircle", ReadTextForm<TImgCircle>},
+        {"TImgPointGroup", ReadTextForm<TImgPointGroup>},
+    };
+    return table;
+}
+
+} // namespace
+
+const std::vector<NamedEntry>& Entries() {
+    static const std::vector<NamedEntry> entries{
+        {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
+        {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
+    };
+    return entries;
+}
+
+void Initialise() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (!QCoreApplication::instance()) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "tavro_fuzz";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication app(argc, argv);
+    }
+    if (!std::getenv("TAVRO_HOME")) {
+        const fs::path home = fs::temp_directory_path() / ("tavro_fuzz_home_" + std::to_string(::getpid()));
+        fs::create_directories(home);
+        OwnHome() = home;
+        ::setenv("TAVRO_HOME", home.c_str(), 1);
+    }
+    // Nothing the readers say may wait for an answer.
+    static MessageBoxRecorder quiet;
+    std::atexit(RemoveScratchFiles);
+}
+
+void ProjectFileMm(const std::uint8_t* data, std::size_t size) {
+    ProjectFile(data, size, false);
+}
+
+void ProjectFileInch(const std::uint8_t* data, std::size_t size) {
+    ProjectFile(data, size, true);
+}
+
+void Bitmap8(const std::uint8_t* data, std::size_t size) {
+    Bitmap<KzImageBW8>(data, size);
+}
+
+void Bitmap24(const std::uint8_t* data, std::size_t size) {
+    Bitmap<KzImageC24>(data, size);
+}
+
+void OutputFlags(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    OutputQuantityFlags flags;
+    for (int i = 0; i < OutputQuantityFlags::Count; ++i)
+        flags.Flags[static_cast<std::size_t>(i)] = i % 3 == 0;
+    const OutputQuantityFlags before = flags;
+    std::istringstream in(bytes);
+    ReadOutputQuantityFlags(in, flags);
+
+    // The words of the file, split at white space; the leading 0s and 1s set the flags.
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : bytes) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    std::size_t set = 0;
+    while (set < words.size() && set < flags.Flags.size() && (words[set] == "0" || words[set] == "1"))
+        ++set;
+    for (std::size_t i = 0; i < flags.Flags.size(); ++i)
+        Check(flags.Flags[i] == (i < set ? words[i] == "1" : before.Flags[i]),
+              "UI.sys sets the flags before the first other word and keeps the rest");
+
+    std::ostringstream out;
+    Check(WriteOutputQuantityFlags(out, flags), "the flags can be written");
+    OutputQuantityFlags back;
+    back.Flags.fill(false);
+    std::istringstream again(out.str());
+    ReadOutputQuantityFlags(again, back);
+    Check(back.Flags == flags.Flags, "written flags read back");
+}
+
+void TextForms(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    const auto& table = TextFormTable();
+    table[data[0] % table.size()].read(Bytes(data + 1, size - 1));
+}
+
+std::vector<std::string> TextFormClasses() {
+    std::vector<std::string> names;
+    for (const TextFormClass& c : TextFormTable())
+        names.emplace_back(c.name);
+    return names;
+}
+
+} // namespace tavro::fuzz

@@ -1,0 +1,56 @@
+#pragma once
+// Fuzzing entries, one for each reader of outside data. An entry takes any bytes; it must never
+// crash, hang or allocate without bound, and it checks the reader's own promises, stopping the
+// process with a message when one is broken. The fuzz build makes a libFuzzer program of each;
+// the test build replays the checked-in corpus through all of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavro::fuzz {
+
+using Entry = void (*)(const std::uint8_t* data, std::size_t size);
+
+struct NamedEntry {
+    const char* name; // also the name of its corpus folder and dictionary
+    Entry run;
+};
+
+// Every entry, in a fixed order.
+const std::vector<NamedEntry>& Entries();
+
+// Once per process, before the first input: an offscreen Qt application when there is none, a
+// private machine folder and a recorder for message boxes.
+void Initialise();
+
+// The project file, loaded into a set in millimetre or inch state. A failed load keeps exactly
+// the elements before the line it reports; a good load saves, loads and saves again unchanged.
+void ProjectFileMm(const std::uint8_t* data, std::size_t size);
+void ProjectFileInch(const std::uint8_t* data, std::size_t size);
+// Bitmap files into 8-bit and 24-bit images: a refused file leaves the image as it was, a loaded
+// one saves and loads back to the same pixels.
+void Bitmap8(const std::uint8_t* data, std::size_t size);
+void Bitmap24(const std::uint8_t* data, std::size_t size);
+// "UI.sys": the flags before the first word other than 0 or 1 are set, the rest keep their values.
+void OutputFlags(const std::uint8_t* data, std::size_t size);
+// The text form of one class, chosen by the first byte: a failed Read leaves the object as it
+// was, a good one writes a text that reads and writes back unchanged.
+void TextForms(const std::uint8_t* data, std::size_t size);
+
+// An object's text form as the project file writes it: classic locale, 12 significant digits.
+template <class T> std::string TextFormOf(const T& object) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(12);
+    object.Write(out);
+    return out.str();
+}
+
+// The classes whose text forms TextForms reads, in the order of the first byte (modulo their count).
+std::vector<std::string> TextFormClasses();
+
+} // namespace tavro::fuzz
