@@ -2,19 +2,12 @@
 
 #include "engine.h"
 
+#include "toolgeometry.h"
+
 #include <cmath>
 
 void TMeasure::ColourToGrey(const KzImageC24& colour, KzImageBW8& grey) {
-    const int w = colour.GetWidth();
-    const int h = colour.GetHeight();
-    grey.Resize(w, h);
-    if (grey.GetWidth() != w || grey.GetHeight() != h || !colour.PixelAddress(0, 0)) return;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* in = colour.PixelAddress(0, y); // blue, green, red
-        unsigned char* out = grey.PixelAddress(0, y);
-        for (int x = 0; x < w; ++x, in += 3)
-            out[x] = static_cast<unsigned char>((in[0] + in[1] + in[2]) / 3);
-    }
+    ConvertColorToGray(colour, grey); // the tools' conversion: one routine for every grey frame
 }
 
 void TMeasure::Histogram(KzROIBW8* region, std::array<std::int32_t, 257>& histogram) {

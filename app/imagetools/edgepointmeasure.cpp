@@ -166,7 +166,10 @@ void JxEdgePointMeasure::SearchEdges(int start) {
             chosen = up;
         else if (down && downPeak > upPeak)
             chosen = down;
-        if (chosen) edgeCandidates.push_back(PointAt(chosen->x, chosen->y));
+        if (!chosen) continue;
+        const KzEdge* edge =
+            RefinedEdge(*chosen, chosen == up, line.from.x, line.from.y, line.to.x, line.to.y);
+        edgeCandidates.push_back(PointAt(edge->x, edge->y));
     }
 }
 

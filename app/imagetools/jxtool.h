@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-class TCanvas;
 class TImage;
 
 // Handles are squares of this half size; the point and line tools grab them within this reach.
@@ -51,6 +50,8 @@ public:
     void ClearMarks();
 
 protected:
+    KzEdge refinedEdge{}; // what NearestEdgeOnLine and RefinedEdge return
+
     JxTool() = default;
     ~JxTool() = default;
     JxTool(const JxTool&) = delete;
@@ -76,8 +77,18 @@ protected:
     // Sets the gradient threshold and the scan line (ends truncated toward zero), measures both
     // edge kinds on the grey work image and returns the edge nearest the exact start: of each
     // kind the nearest (the later of equally near ones), then the falling edge unless the rising
-    // one is strictly nearer. Null when the line shows no edge.
+    // one is strictly nearer, with its x and y refined (RefinedEdge). Null when the line shows no
+    // edge.
     const KzEdge* NearestEdgeOnLine(double x1, double y1, double x2, double y2);
+    // Moves the edge found on the scan line from (x1, y1) to (x2, y2) to the centroid of the grey
+    // image's derivative along the exact line direction, sampled bilinearly through the found
+    // point. The profile of the edge measurement takes the nearest pixel of each step, which on an
+    // oblique line puts the edge up to about 0.2 pixels off; bilinear samples have no such steps.
+    // The edge stays where it was when the derivative shows no peak of its polarity near it.
+    void RefineEdgeAlongLine(KzEdge& edge, bool rising, double x1, double y1, double x2, double y2) const;
+    // A copy of an edge the measurement found on the scan line (x1, y1)-(x2, y2) just measured,
+    // refined unless that line runs along a row or a column; lives until the next call.
+    const KzEdge* RefinedEdge(const KzEdge& edge, bool rising, double x1, double y1, double x2, double y2);
     // The scan arrow of a straight band: at the middle of the long side c1-c2, pointing across
     // the band, square to the axis from anchor `from` to the other anchor (angle -psi). Maps the
     // two corners and both anchors to the image in place.

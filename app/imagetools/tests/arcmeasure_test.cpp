@@ -173,16 +173,15 @@ sim::Scene Disc(const tooltest::Camera& camera, double cx, double cy, double r) 
 }
 
 TEST(ArcToolOnImages, MeasuresRenderedArcs) {
-    // The edge points of oblique scan lines lie within about 0.2 px of the contour (the edge
-    // measurement samples the nearest pixel row), which a 30-degree arc of seven points turns
-    // into px of centre and radius; the centred fit takes such arcs at any size and place.
+    // A 30-degree arc of seven points turns every hundredth of a pixel of its edge points into a
+    // tenth of a pixel of centre and radius: the oblique scan lines must find the contour itself.
     struct Case {
         const char* name;
         double mm, cx, cy;
         double first, mid, last; // anchor angles on screen, degrees
         double tolerancePx, toleranceDeg;
     } cases[] = {{"90 degrees of r 1 mm across 0", 0.01, 0, 0, -45, 0, 45, 0.2, 0.1},
-                 {"30 degrees of r 0.2 mm at (300, 250)", 0.002, 300, 250, 60, 75, 90, 3, 1}};
+                 {"30 degrees of r 0.2 mm at (300, 250)", 0.002, 300, 250, 60, 75, 90, 0.2, 0.1}};
     for (const Case& c : cases) {
         tooltest::Camera camera(400, 300, c.mm, {c.cx, c.cy});
         JxArcMeasure tool;

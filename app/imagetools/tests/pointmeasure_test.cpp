@@ -195,6 +195,32 @@ TEST_F(PointTool, StagePositionLiesOnTheScenesEdgeWhereverTheStageIs) {
     EXPECT_NEAR(point.resultPoint.RealY, fine.Table(0, 100).y, 1e-9);
 }
 
+TEST_F(PointTool, EdgePointOnAnObliqueScanLineLiesOnTheContour) {
+    // Scan lines at slopes whose nearest-pixel profiles put the edge 0.1 to 0.2 px off; the
+    // point must lie on the blurred edge itself, whatever the edge's angle to the line.
+    const struct {
+        int x1, y1, x2, y2;
+        double edgeDegrees; // direction of the edge on screen
+    } cases[] = {{100, 70, 220, 130, 100}, {100, 70, 220, 130, 130}, {110, 40, 210, 160, 20},
+                 {210, 60, 110, 140, 45},  {130, 20, 190, 180, 160}, {100, 90, 220, 110, 80}};
+    const double ex = 160.3, ey = 100.2; // a point of every edge, tool pixels
+    for (const auto& c : cases) {
+        const double ux = std::cos(c.edgeDegrees * M_PI / 180), uy = std::sin(c.edgeDegrees * M_PI / 180);
+        const sim::Vec2 a = camera.Table(ex, ey), b = camera.Table(ex + 10 * ux, ey + 10 * uy);
+        sim::Scene scene;
+        scene.background = sim::Colour::Gray(200);
+        scene.shapes.push_back(
+            sim::Shape::HalfPlane(a, std::atan2(b.y - a.y, b.x - a.x), sim::Colour::Gray(60)));
+        camera.Render(scene, {1.0, 0, 1});
+        tool.Reset();
+        Outline(c.x1, c.y1, c.x2, c.y2);
+        ASSERT_TRUE(tool.MouseUp(0, 0, kRight)) << c.edgeDegrees;
+        const double off = (tool.resultPoint.PixelX - ex) * uy - (tool.resultPoint.PixelY - ey) * ux;
+        EXPECT_LT(std::fabs(off), 0.03) << c.x1 << "," << c.y1 << " edge " << c.edgeDegrees;
+        tool.MouseDown(0, 0, kMiddle);
+    }
+}
+
 TEST_F(PointTool, LineWithoutEdgesFailsWithZeroedResult) {
     sim::Scene flat;
     flat.background = sim::Colour::Gray(128);
