@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "machine.h"
 #include "measureui.h"
+#include "runevents.h"
 #include "serialboxes.h"
 #include "serialport.h"
 #include "services.h"
@@ -99,14 +100,6 @@ struct Fixture {
         boxes.Pump();
     }
 };
-
-void RunEventsFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
 
 } // namespace
 
