@@ -20,6 +20,7 @@ namespace {
 struct Endpoint {
     std::string path;
     PortLines lines;
+    bool led = false;
 };
 struct Table {
     std::mutex mutex;
@@ -71,7 +72,54 @@ std::optional<PortLines> Lines(const std::string& name) {
     return it->second.lines;
 }
 
+bool IsLedController(const std::string& name) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    const auto it = t.endpoints.find(Key(name));
+    return it != t.endpoints.end() && it->second.led;
+}
+
+void MarkLedController(const std::string& name) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    const auto it = t.endpoints.find(Key(name));
+    if (it != t.endpoints.end()) it->second.led = true;
+}
+
 } // namespace ports
+
+LedPacket MakeLedPacket(std::uint8_t mask, const std::array<std::uint8_t, 5>& levels) {
+    LedPacket packet{kLedPacketStart, mask, levels[0], levels[1], levels[2], levels[3], levels[4], 0};
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 1 < packet.size(); ++i)
+        sum += packet[i];
+    packet.back() = static_cast<std::uint8_t>(sum);
+    return packet;
+}
+
+namespace {
+
+// Gathers the controller's packets from its byte stream; bytes before a start byte and packets
+// with a wrong checksum are dropped.
+class LedDecoder {
+public:
+    template <class Apply> void Feed(const std::uint8_t* data, std::size_t size, Apply apply) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (filled_ == 0 && data[i] != kLedPacketStart) continue;
+            packet_[filled_++] = data[i];
+            if (filled_ < packet_.size()) continue;
+            filled_ = 0;
+            const std::array<std::uint8_t, 5> levels{packet_[2], packet_[3], packet_[4], packet_[5], packet_[6]};
+            if (MakeLedPacket(packet_[1], levels) == packet_) apply(packet_[1], levels);
+        }
+    }
+
+private:
+    LedPacket packet_{};
+    std::size_t filled_ = 0;
+};
+
+} // namespace
 
 std::uint8_t JoystickByte(double deflection) {
     const double d = std::isfinite(deflection) ? std::clamp(deflection, -1.0, 1.0) : 0.0;
@@ -123,6 +171,7 @@ struct SerialBoxes::Impl {
     Machine& machine;
     Terminal led, pedal, joystick;
     std::mutex mutex; // the receiver and the pump's own state
+    LedDecoder ledDecoder;
     std::function<void(const std::uint8_t*, std::size_t)> receiver;
     bool streaming = false;
     std::int64_t streamStartUs = 0;
@@ -138,7 +187,7 @@ struct SerialBoxes::Impl {
 
 SerialBoxes::SerialBoxes(Machine& machine) : impl_(std::make_unique<Impl>(machine)) {
     const MachineSettings& s = machine.Settings();
-    impl_->led.Open(s.ledPort);
+    if (impl_->led.Open(s.ledPort)) ports::MarkLedController(s.ledPort);
     impl_->pedal.Open(s.pedalPort);
     impl_->joystick.Open(s.joystickPort);
     Pump();
@@ -216,6 +265,11 @@ void SerialBoxes::Pump() {
         for (;;) {
             const ssize_t n = ::read(d.led.master, buffer, sizeof buffer);
             if (n <= 0) break;
+            d.ledDecoder.Feed(buffer, static_cast<std::size_t>(n),
+                              [&](std::uint8_t mask, const std::array<std::uint8_t, 5>& levels) {
+                                  for (int segment = 0; segment < 5; ++segment)
+                                      if (mask & (1u << segment)) d.machine.SetLed(segment, levels[segment]);
+                              });
             if (d.receiver) d.receiver(buffer, static_cast<std::size_t>(n));
         }
     }

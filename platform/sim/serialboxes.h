@@ -7,6 +7,7 @@
 
 #include "machine.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,17 @@ void Unpublish(const std::string& name);
 std::optional<std::string> PathOf(const std::string& name);
 void SetLines(const std::string& name, PortLines lines);
 std::optional<PortLines> Lines(const std::string& name);
+// Whether the named port is the LED controller's (published by the boxes).
+bool IsLedController(const std::string& name);
+void MarkLedController(const std::string& name);
 } // namespace ports
+
+// The LED controller's byte protocol: a packet of 0xA5, the segment mask, the five segment levels
+// and a checksum (the low byte of the sum of the seven bytes before it). The segments in the mask
+// take their level; the others keep theirs.
+inline constexpr std::uint8_t kLedPacketStart = 0xA5;
+using LedPacket = std::array<std::uint8_t, 8>;
+LedPacket MakeLedPacket(std::uint8_t mask, const std::array<std::uint8_t, 5>& levels);
 
 // The byte a deflection -1..1 is sent as (128 at rest).
 std::uint8_t JoystickByte(double deflection);

@@ -14,6 +14,7 @@
 #include "orvanemotioncard.h"
 #include "readoutpanel.h"
 #include "services.h"
+#include "simulatedstage.h"
 #include "testcounter.h"
 #include "wait.h"
 
@@ -292,41 +293,6 @@ TEST(StageMoves, ZoomMovesRelativeOrAbsoluteByCard) {
     c.cnc.MoveZoom(400);
     EXPECT_EQ(c.card.Log, (Calls{"PointToPoint(3,1,450)", "PointToPoint(3,1,400)"}));
 }
-
-// The simulated machine, motorised, with the Orvane card and the USB scale reader.
-struct SimulatedMachine {
-    SimulatedMachine() {
-        board = std::make_shared<sim::MotionBoard>(machine, 0);
-        box = std::make_shared<tavro::vendor::UsbScaleBox>(machine);
-        ids = {sim::InstallMotionBoard(board), tavro::vendor::InstallUsbScaleBox(box, 0)};
-        tavro::TIniFile config(folder.path().toStdString() + "/TAVROPAR.ini");
-        config.WriteInteger("KERNEL", "Motorized", 1);
-        config.WriteInteger("KERNEL", "CounterCardType", 0);
-        config.WriteInteger("KERNEL", "RulerSignX", 0);
-        config.WriteInteger("KERNEL", "RulerSignY", 0);
-        config.WriteInteger("KERNEL", "RulerSignZ", 0);
-        RegisterCounterCardMakers();
-        reader = CreateCounterCard(config, folder.path().toStdString()).Card;
-        card = CreateMotionCard(config, cnc);
-        cnc.CounterCard = reader.get();
-        cnc.WaitPass = [this] { clock->Advance(5); };
-    }
-    ~SimulatedMachine() {
-        card.reset();
-        reader.reset();
-        for (dio::DeviceId id : ids)
-            dio::Unregister(id);
-    }
-    QTemporaryDir folder;
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    sim::Machine machine{{}, clock};
-    std::shared_ptr<sim::MotionBoard> board;
-    std::shared_ptr<tavro::vendor::UsbScaleBox> box;
-    std::vector<dio::DeviceId> ids;
-    std::unique_ptr<TCounterCard> reader;
-    std::unique_ptr<TMotionCard> card;
-    TCNC cnc;
-};
 
 TEST(StageOnTheSimulatedMachine, MovesToAPositionOnTheScales) {
     SimulatedMachine m;

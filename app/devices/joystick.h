@@ -1,0 +1,119 @@
+#pragma once
+// The joystick of a motorised machine: the serial joystick box streams four-byte frames (a header
+// alternating 0xF0 / 0x0F, then the X, Y and Z readings 0..255); the analogue box is read through
+// its library. Readings are averaged, turned into deflections -1..1 with the calibration the
+// joystick tool stores in "JoyStick.sys", and handed to the stage controller's joystick jog.
+
+#include "serialport.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCNC;
+
+namespace tavro {
+class TIniFile;
+}
+
+struct TJoyAxisCalibration {
+    double Min = 2.0;
+    double Max = 2.0;
+    double Centre = 2.0;
+    double Span = 2.0;
+    double LowerSpan = 2.0;
+    double UpperSpan = 2.0;
+
+    // Min < Centre < Max with positive spans; an axis that fails it never deflects.
+    bool Usable() const;
+    // The deflection of a raw reading, clamped to -1..1; 0 on an unusable calibration.
+    float Deflection(double raw) const;
+};
+
+struct TxyzVector {
+    std::vector<int> X, Y, Z;
+};
+
+// The frame reader's waits: the time the box takes to fill the queue before each attempt and
+// the pause after a failed attempt. Tests replace the wait.
+inline constexpr std::chrono::milliseconds kJoystickFillWait{21}; // about 20 bytes at 9600 baud
+inline constexpr std::chrono::milliseconds kJoystickRetryWait{50};
+// One read gives up once its waits would pass this: one timer period.
+inline constexpr std::chrono::milliseconds kJoystickReadLimit{200};
+using JoystickWait = std::function<void(std::chrono::milliseconds)>;
+JoystickWait SetJoystickWait(JoystickWait wait);
+
+using TJoystickPort = std::unique_ptr<tavro::serial::SerialPort>;
+
+// Opens the box's port at 9600 8N1 and empties its queue. Null after "Please Check RS232!!" (no
+// port, or its settings failed) or "Please Joystick Power!!" (CTS off).
+TJoystickPort OpenJoystickPort(const std::string& name);
+// False when nothing was open.
+bool CloseJoystickPort(TJoystickPort& port);
+// Parses the queued frames into the three vectors; count is the number of frames the queue
+// held, less the one that only confirms the header before it. Fails without a port, with fewer
+// than 20 bytes queued, with more than 256 (the queue is emptied) and when no frame was found.
+bool ReadJoystickFrames(tavro::serial::SerialPort* port, TxyzVector& samples, int& count);
+// The frames of one buffer as ReadJoystickFrames scans them.
+bool ParseJoystickFrames(const std::uint8_t* bytes, std::size_t size, TxyzVector& samples, int& count);
+// False only when the lines can be read and CTS is off.
+bool IsJoystickPowered(const tavro::serial::SerialPort* port);
+
+class TSorvikJoyStick {
+public:
+    TSorvikJoyStick() = default;
+    ~TSorvikJoyStick();
+    TSorvikJoyStick(const TSorvikJoyStick&) = delete;
+    TSorvikJoyStick& operator=(const TSorvikJoyStick&) = delete;
+
+    std::uint32_t SampleCount = 30;
+    std::array<TJoyAxisCalibration, 3> AxisCalibration{};
+    std::array<double, 3> Raw{};
+    std::array<float, 3> Deflection{};
+    std::uint32_t Handle = 0; // the analogue box's handle
+    TJoystickPort Port;       // the serial box's port
+    bool IsOpen = false;
+    bool Enabled = false;
+    std::uint8_t DeviceType = 2; // 1 analogue box, 2 serial box
+
+    void Open(const std::string& portName);
+    void Read();
+    void UpdateDeflection();
+    // "JoyStick.sys" in the folder: values missing or malformed keep what they held.
+    void LoadCalibration(const std::filesystem::path& folder);
+    bool IsPowered() const;
+
+private:
+    void ReadAnalogue();
+    void ReadSerial();
+};
+
+class TJoyStick {
+public:
+    std::uint8_t Type = 0;
+    TSorvikJoyStick Device;
+    std::string PortName = "COM2";
+    std::filesystem::path Folder; // where "JoyStick.sys" lives: the machine folder
+
+    // True at once for a type other than 2; for 2 false when the box did not open, else the
+    // calibration is loaded and the device enabled.
+    bool Open();
+    void Enable();
+    void Disable();
+};
+
+// Device start-up on a motorised machine: "JoyStickType", for type 2 "JoyStickPort", the open,
+// and the stage controller's joystick-present flag. A manual machine reads and opens nothing.
+void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick, const std::filesystem::path& folder);
+
+// How the deflections reach the stage; tests record them.
+using JoystickJogger = std::function<void(TCNC& cnc, float x, float y, float z)>;
+JoystickJogger SetJoystickJogger(JoystickJogger jogger);
+
+// One tick of the main window's 200 ms joystick timer.
+void JoyStickTimerTimer(TJoyStick& joystick, TCNC& cnc);

@@ -1,0 +1,205 @@
+#include "serialport.h"
+
+#include "serialboxes.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tavro::serial {
+
+namespace {
+
+std::string Key(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Names open in this process, device paths set by the configuration, and faults for tests.
+struct Registry {
+    std::mutex mutex;
+    std::set<std::string> open;
+    std::map<std::string, std::string> paths;
+    std::map<std::string, Fault> faults;
+};
+Registry& TheRegistry() {
+    static Registry* registry = new Registry; // ports may close after other statics are gone
+    return *registry;
+}
+
+Fault FaultOf(const std::string& key) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.faults.find(key);
+    return it == r.faults.end() ? Fault::None : it->second;
+}
+
+bool Claim(const std::string& key) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.open.insert(key).second;
+}
+
+void Release(const std::string& key) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.open.erase(key);
+}
+
+// Another process holding the device: a lock file per device path, since root ignores a
+// terminal's exclusive mode.
+int LockFile(std::string device) {
+    std::replace(device.begin(), device.end(), '/', '_');
+    const std::string path = QDir::tempPath().toStdString() + "/tavro-serial" + device + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Configure(int fd) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, B9600) != 0 || ::cfsetospeed(&tio, B9600) != 0) return false;
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+} // namespace
+
+void SetDevicePath(const std::string& name, const std::string& path) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    if (path.empty())
+        r.paths.erase(Key(name));
+    else
+        r.paths[Key(name)] = path;
+}
+
+std::string DevicePathOf(const std::string& name) {
+    const std::string key = Key(name);
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        const auto it = r.paths.find(key);
+        if (it != r.paths.end()) return it->second;
+    }
+    if (key.size() > 3 && key.compare(0, 3, "COM") == 0 &&
+        std::all_of(key.begin() + 3, key.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        const int n = std::stoi(key.substr(3));
+        if (n >= 1 && n <= 256) return "/dev/ttyS" + std::to_string(n - 1);
+    }
+    return {};
+}
+
+void InjectFault(const std::string& name, Fault fault) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    if (fault == Fault::None)
+        r.faults.erase(Key(name));
+    else
+        r.faults[Key(name)] = fault;
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+OpenResult SerialPort::Open(const std::string& name) {
+    Close();
+    const std::string key = Key(name);
+    const std::optional<std::string> simPath = sim::ports::PathOf(key);
+    const std::string path = simPath ? *simPath : DevicePathOf(key);
+    const Fault fault = FaultOf(key);
+    if (path.empty() || fault == Fault::Open) return OpenResult::NotFound;
+    if (!Claim(key)) return OpenResult::InUse;
+    const int lockFd = LockFile(path);
+    if (lockFd < 0) {
+        Release(key);
+        return OpenResult::InUse;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ::close(lockFd);
+        Release(key);
+        return OpenResult::NotFound;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    fd_ = fd;
+    lockFd_ = lockFd;
+    name_ = key;
+    simulated_ = simPath.has_value();
+    if (fault == Fault::Settings || !Configure(fd)) {
+        Close();
+        return OpenResult::SettingsFailed;
+    }
+    return OpenResult::Ok;
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::close(lockFd_);
+    Release(name_);
+    fd_ = lockFd_ = -1;
+    name_.clear();
+    simulated_ = false;
+}
+
+bool SerialPort::Purge() { return fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0; }
+
+std::optional<std::size_t> SerialPort::BytesQueued() const {
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
+}
+
+std::optional<std::size_t> SerialPort::Read(std::uint8_t* data, std::size_t size) {
+    if (fd_ < 0) return std::nullopt;
+    if (size == 0) return 0;
+    const ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return std::nullopt;
+}
+
+bool SerialPort::Write(const std::uint8_t* data, std::size_t size) {
+    if (fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<ModemLines> SerialPort::Lines() const {
+    if (fd_ < 0) return std::nullopt;
+    if (simulated_) {
+        const auto lines = sim::ports::Lines(name_);
+        if (!lines) return std::nullopt;
+        return ModemLines{lines->dsr, lines->cts};
+    }
+    int status = 0;
+    if (::ioctl(fd_, TIOCMGET, &status) != 0) return std::nullopt;
+    return ModemLines{(status & TIOCM_DSR) != 0, (status & TIOCM_CTS) != 0};
+}
+
+} // namespace tavro::serial

@@ -1,0 +1,65 @@
+#pragma once
+// The serial port layer under the pedal, the joystick box and the LED controllers: a port is
+// opened by its "COMn" name, exclusively, at 9600 baud 8N1. A name the simulated machine
+// published maps to its pseudo-terminal, whose modem lines come from the machine's port registry
+// (a pseudo-terminal carries none); any other name maps through a device table (by default the
+// system's n-th serial port). Every failure is a result, never an exception.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavro::serial {
+
+enum class OpenResult { Ok, NotFound, InUse, SettingsFailed };
+
+struct ModemLines {
+    bool dsr = false;
+    bool cts = false;
+};
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens the named port for reading and writing, exclusively, and sets 9600 baud, 8 data bits,
+    // no parity, one stop bit. A port already open (here or in another process) is InUse; when
+    // the settings fail the port is closed again.
+    OpenResult Open(const std::string& name);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Name() const { return name_; }
+
+    // Drops whatever was received and not yet read, and whatever waits to be sent.
+    bool Purge();
+    // Bytes received and not yet read; nullopt when the port cannot be asked.
+    std::optional<std::size_t> BytesQueued() const;
+    // Reads up to size bytes without waiting; the count read, or nullopt on failure.
+    std::optional<std::size_t> Read(std::uint8_t* data, std::size_t size);
+    // Writes all the bytes; false when not all went out.
+    bool Write(const std::uint8_t* data, std::size_t size);
+    // The modem lines; nullopt when they cannot be read (the port is not open).
+    std::optional<ModemLines> Lines() const;
+
+private:
+    int fd_ = -1;
+    int lockFd_ = -1;
+    std::string name_;
+    bool simulated_ = false;
+};
+
+// The device path a "COMn" name maps to when the simulated machine did not publish it. An
+// empty path restores the default, "/dev/ttyS<n-1>".
+void SetDevicePath(const std::string& name, const std::string& path);
+std::string DevicePathOf(const std::string& name);
+
+// Test hooks: the next opens of a name fail at this step (a pseudo-terminal cannot fail its
+// settings). Clearing with Fault::None.
+enum class Fault { None, Open, Settings };
+void InjectFault(const std::string& name, Fault fault);
+
+} // namespace tavro::serial

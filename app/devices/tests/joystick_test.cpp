@@ -1,0 +1,387 @@
+#include "joystick.h"
+
+#include "cnc.h"
+#include "inifile.h"
+#include "machine.h"
+#include "serialboxes.h"
+#include "serialport.h"
+#include "services.h"
+#include "simulatedstage.h"
+#include "ua200control.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+namespace sim = tavro::sim;
+
+namespace {
+
+// The joystick's waits recorded; each also lets a pseudo-terminal deliver what was written.
+struct WaitLog {
+    std::vector<int> waits;
+    std::function<void()> during;
+    JoystickWait previous;
+    WaitLog() {
+        previous = SetJoystickWait([this](std::chrono::milliseconds ms) {
+            waits.push_back(static_cast<int>(ms.count()));
+            if (during) during();
+            std::this_thread::sleep_for(2ms);
+        });
+    }
+    ~WaitLog() { SetJoystickWait(previous); }
+};
+
+struct JogLog {
+    std::vector<std::array<float, 3>> jogs;
+    JoystickJogger previous;
+    JogLog() {
+        previous = SetJoystickJogger([this](TCNC&, float x, float y, float z) { jogs.push_back({x, y, z}); });
+    }
+    ~JogLog() { SetJoystickJogger(previous); }
+};
+
+// A serial box the test writes to: a pseudo-terminal named by the device table.
+struct TestBox {
+    int master = -1, slave = -1;
+    TJoystickPort port;
+    TestBox() {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        tavro::serial::SetDevicePath("COM43", name);
+        port = OpenJoystickPort("COM43");
+    }
+    ~TestBox() {
+        port.reset();
+        tavro::serial::SetDevicePath("COM43", "");
+        ::close(slave);
+        ::close(master);
+    }
+    void Send(const std::vector<std::uint8_t>& bytes) const {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        for (int i = 0; i < 200 && port->BytesQueued().value_or(0) < bytes.size(); ++i)
+            ::usleep(1000);
+    }
+};
+
+// Frames with alternating headers, starting with 0xF0, and the readings x, y + i, z.
+std::vector<std::uint8_t> Frames(int count, std::uint8_t x = 100, std::uint8_t y = 110, std::uint8_t z = 120) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.insert(bytes.end(), {std::uint8_t(i % 2 ? 0x0F : 0xF0), x, std::uint8_t(y + i), z});
+    return bytes;
+}
+
+void WriteCalibration(const std::filesystem::path& folder, const std::string& text) {
+    std::ofstream(folder / "JoyStick.sys") << text;
+}
+
+// Min 1, Max 255, Centre 128 on all three axes.
+const char* kCentred = "1 255 128 254 127 127\n1 255 128 254 127 127\n1 255 128 254 127 127\n";
+
+// The motorised machine with its serial boxes and a centred calibration; each wait of the
+// joystick lets the box stream on.
+struct StickOnTheMachine {
+    SimulatedMachine m;
+    sim::SerialBoxes boxes{m.machine};
+    WaitLog waits;
+    StickOnTheMachine() {
+        WriteCalibration(m.folder.path().toStdString(), kCentred);
+        waits.during = [this] {
+            m.clock->Advance(30);
+            boxes.Pump();
+        };
+    }
+};
+
+} // namespace
+
+TEST(JoystickFrames, ParserOverTheQueue) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        int counted;
+        std::size_t stored;
+    };
+    std::vector<std::uint8_t> offset{0x11, 0x22};
+    for (std::uint8_t b : Frames(6))
+        offset.push_back(b);
+    std::vector<std::uint8_t> allF0 = Frames(6);
+    for (std::size_t i = 0; i < allF0.size(); i += 4)
+        allF0[i] = 0xF0;
+    std::vector<std::uint8_t> nineteen = Frames(5);
+    nineteen.pop_back();
+    std::vector<std::uint8_t> broken = Frames(8);
+    broken[16] = 0x00; // the fifth header is lost: the scan stops there
+    const std::vector<Case> cases{
+        {"two bytes into a frame", std::vector<std::uint8_t>(offset.begin(), offset.begin() + 24), true, 5, 5},
+        {"0xF0 throughout", allF0, false, 5, 0},
+        {"19 bytes", nineteen, false, 3, 0},
+        {"20 bytes", Frames(5), true, 4, 4},
+        {"header lost midway", broken, true, 7, 3},
+    };
+    WaitLog waits;
+    TestBox box;
+    ASSERT_TRUE(box.port);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.port->Purge();
+        box.Send(c.bytes);
+        TxyzVector samples;
+        int count = -1;
+        EXPECT_EQ(ReadJoystickFrames(box.port.get(), samples, count), c.ok);
+        EXPECT_EQ(count, c.counted);
+        EXPECT_EQ(samples.X.size(), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(samples.X[0], 100);
+            EXPECT_EQ(samples.Z.back(), 120);
+        }
+    }
+    EXPECT_EQ(waits.waits.front(), kJoystickFillWait.count());
+
+    // More than 256 bytes: the queue is emptied and the attempt fails.
+    std::vector<std::uint8_t> many = Frames(64);
+    many.push_back(0xF0);
+    box.Send(many);
+    TxyzVector samples;
+    int count = 0;
+    EXPECT_FALSE(ReadJoystickFrames(box.port.get(), samples, count));
+    EXPECT_EQ(box.port->BytesQueued(), 0u);
+    EXPECT_FALSE(ReadJoystickFrames(nullptr, samples, count));
+}
+
+TEST(JoystickFrames, ReadAveragesTheStoredFramesAndGivesUpWithinOnePeriod) {
+    WaitLog waits;
+    TestBox box;
+    ASSERT_TRUE(box.port);
+    TSorvikJoyStick device;
+    device.Port = std::move(box.port);
+    // The third header is lost: two frames are stored of the seven counted, and Y is the
+    // truncated average of 110 and 111.
+    std::vector<std::uint8_t> bytes = Frames(8);
+    bytes[12] = 0x00;
+    ASSERT_EQ(::write(box.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    waits.during = [] { std::this_thread::sleep_for(20ms); };
+    device.Read();
+    EXPECT_EQ(device.Raw, (std::array<double, 3>{100, 110, 120}));
+
+    // A silent box: the waits of one read stay within one timer period.
+    waits.waits.clear();
+    device.Raw = {1, 2, 3};
+    device.Read();
+    int total = 0;
+    for (int w : waits.waits)
+        total += w;
+    EXPECT_LE(total, kJoystickReadLimit.count());
+    EXPECT_GE(waits.waits.size(), 3u); // more than one attempt
+    EXPECT_EQ(device.Raw, (std::array<double, 3>{1, 2, 3}));
+}
+
+TEST(JoystickCalibration, DeflectionTable) {
+    const TJoyAxisCalibration good{28, 228, 128, 200, 100, 100};
+    struct Case {
+        const char* name;
+        TJoyAxisCalibration c;
+        double raw;
+        float deflection;
+    };
+    const std::vector<Case> cases{
+        {"centre", good, 128, 0.0f},
+        {"max", good, 228, 1.0f},
+        {"min", good, 28, -1.0f},
+        {"half", good, 178, 0.5f},
+        {"beyond max", good, 255, 1.0f},
+        {"beyond min", good, 0, -1.0f},
+        {"defaults at rest", TJoyAxisCalibration{}, 128, 0.0f},
+        {"zero span", TJoyAxisCalibration{128, 128, 128, 0, 0, 0}, 200, 0.0f},
+        {"centre outside", TJoyAxisCalibration{28, 228, 300, 200, 272, -72}, 200, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(c.c.Deflection(c.raw), c.deflection);
+    }
+
+    QTemporaryDir folder;
+    WriteCalibration(folder.path().toStdString(), "28 228 128 200 100 100\n");
+    TSorvikJoyStick device;
+    device.LoadCalibration(folder.path().toStdString());
+    EXPECT_EQ(device.AxisCalibration[0].Centre, 128);
+    EXPECT_EQ(device.AxisCalibration[1].Centre, 2.0);
+    EXPECT_EQ(device.AxisCalibration[2].UpperSpan, 2.0);
+    EXPECT_EQ(device.AxisCalibration[1].Deflection(128), 0.0f);
+    // A malformed value stops the reading there.
+    WriteCalibration(folder.path().toStdString(), "1 2 3 4 5 6 7 x 9\n");
+    device.LoadCalibration(folder.path().toStdString());
+    EXPECT_EQ(device.AxisCalibration[1].Min, 7);
+    EXPECT_EQ(device.AxisCalibration[1].Max, 2.0);
+}
+
+TEST(JoystickOpen, ByTypeAndBox) {
+    SimulatedMachine m;
+    sim::SerialBoxes boxes(m.machine);
+    WriteCalibration(m.folder.path().toStdString(), kCentred);
+    struct Case {
+        const char* name;
+        int type;
+        const char* port;
+        bool powered;
+        bool result, open;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases{
+        {"type 0", 0, "COM3", true, true, false, {}},
+        {"type 1", 1, "COM3", true, true, false, {}},
+        {"type 2", 2, "COM3", true, true, true, {}},
+        {"no power", 2, "COM3", false, false, false, {"Please Joystick Power!!|Joystick"}},
+        {"no port", 2, "COM44", true, false, false, {"Please Check RS232!!|Joystick"}},
+    };
+    tavro::serial::SetDevicePath("COM44", "/nonexistent/tty");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.machine.SetJoystickPower(c.powered);
+        boxes.Pump();
+        tavro::MessageBoxRecorder recorder;
+        TJoyStick joystick;
+        joystick.Type = static_cast<std::uint8_t>(c.type);
+        joystick.PortName = c.port;
+        joystick.Folder = m.folder.path().toStdString();
+        EXPECT_EQ(joystick.Open(), c.result);
+        EXPECT_EQ(joystick.Device.IsOpen, c.open);
+        EXPECT_EQ(joystick.Device.Enabled, c.open);
+        std::vector<std::string> texts;
+        for (const auto& call : recorder.Calls())
+            texts.push_back(call.text + "|" + call.caption);
+        EXPECT_EQ(texts, c.boxes);
+        if (c.open) {
+            EXPECT_EQ(joystick.Device.AxisCalibration[2].Centre, 128);
+        }
+    }
+    tavro::serial::SetDevicePath("COM44", "");
+
+    // A manual machine reads and opens nothing.
+    tavro::MessageBoxRecorder recorder;
+    tavro::TIniFile config(m.folder.path().toStdString() + "/manual.ini");
+    config.WriteInteger("KERNEL", "JoyStickType", 2);
+    config.WriteString("KERNEL", "JoyStickPort", "COM44");
+    TCNC manual;
+    TJoyStick joystick;
+    StartJoystick(config, manual, joystick, m.folder.path().toStdString());
+    EXPECT_EQ(joystick.Type, 0);
+    EXPECT_EQ(manual.JoystickPresent, 0);
+    EXPECT_TRUE(recorder.Calls().empty());
+}
+
+TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
+    StickOnTheMachine f;
+    SimulatedMachine& m = f.m;
+    sim::SerialBoxes& boxes = f.boxes;
+    JogLog jogs;
+    m.card->JoyStickSign = {0, 1, 0, 0};
+    m.machine.SetJoystick(0.5, 0.5, 0);
+
+    TJoyStick joystick;
+    joystick.Type = 2;
+    joystick.PortName = "COM3";
+    joystick.Folder = m.folder.path().toStdString();
+    ASSERT_TRUE(joystick.Open());
+
+    JoyStickTimerTimer(joystick, m.cnc);
+    ASSERT_EQ(jogs.jogs.size(), 1u);
+    EXPECT_NEAR(jogs.jogs[0][0], 0.5, 0.01);
+    EXPECT_NEAR(jogs.jogs[0][1], -0.5, 0.01);
+    EXPECT_EQ(jogs.jogs[0][2], 0.0f);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+    };
+    const std::vector<Case> cases{
+        {"manual machine", [&] { m.cnc.Motorized = 0; }, [&] { m.cnc.Motorized = 1; }},
+        {"type 0", [&] { joystick.Type = 0; }, [&] { joystick.Type = 2; }},
+        {"disabled", [&] { joystick.Disable(); }, [&] { joystick.Enable(); }},
+        {"no power",
+         [&] {
+             m.machine.SetJoystickPower(false);
+             boxes.Pump();
+         },
+         [&] {
+             m.machine.SetJoystickPower(true);
+             boxes.Pump();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        JoyStickTimerTimer(joystick, m.cnc);
+        EXPECT_EQ(jogs.jogs.size(), 1u);
+        c.undo();
+    }
+    JoyStickTimerTimer(joystick, m.cnc);
+    EXPECT_EQ(jogs.jogs.size(), 2u);
+}
+
+TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
+    StickOnTheMachine f;
+    SimulatedMachine& m = f.m;
+    ASSERT_TRUE(m.cnc.OpenDevices());
+    tavro::TIniFile config(m.folder.path().toStdString() + "/TAVROPAR.ini");
+    config.WriteInteger("KERNEL", "JoyStickType", 2);
+    config.WriteString("KERNEL", "JoyStickPort", "COM3");
+    TJoyStick joystick;
+    StartJoystick(config, m.cnc, joystick, m.folder.path().toStdString());
+    ASSERT_EQ(m.cnc.JoystickPresent, 1);
+
+    m.machine.SetJoystick(0.5, 0, 0);
+    JoyStickTimerTimer(joystick, m.cnc);
+    const float read = joystick.Device.Deflection[0];
+    EXPECT_NEAR(read, 0.5, 0.01);
+    EXPECT_NE(read, 0.5f); // through the box's bytes and the calibration
+    const double x0 = m.machine.Position(sim::Axis::X);
+    m.clock->Advance(200);
+    EXPECT_GT(std::abs(m.machine.Position(sim::Axis::X) - x0), 0.1);
+    EXPECT_TRUE(m.machine.Busy(sim::Axis::X));
+    EXPECT_FALSE(m.machine.Busy(sim::Axis::Y));
+    // At full speed the stage runs at the jog speed of the deflection read back.
+    m.clock->Advance(1000);
+    const double x1 = m.machine.Position(sim::Axis::X);
+    m.clock->Advance(500);
+    const double mmPerSecond = std::abs(m.machine.Position(sim::Axis::X) - x1) / 0.5;
+    const double expected =
+        TCNC::JogSpeed(read, 1000, static_cast<std::uint32_t>(m.card->XYJoyStickSpeed)) / m.card->PulsesPerMm[0];
+    EXPECT_NEAR(mmPerSecond, expected, expected * 0.05);
+
+    m.machine.SetJoystick(0, 0, 0);
+    JoyStickTimerTimer(joystick, m.cnc);
+    m.clock->Advance(2000);
+    for (sim::Axis a : {sim::Axis::X, sim::Axis::Y, sim::Axis::Z})
+        EXPECT_FALSE(m.machine.Busy(a));
+}
+
+TEST(JoystickAnalogue, ReadsTheBoxSamplesAveragedPerAxis) {
+    sim::Machine machine{{}, std::make_shared<sim::ManualClock>()};
+    tavro::vendor::ua200::UseMachine(&machine);
+    machine.SetJoystick(0.5, -1, 0);
+    {
+        TSorvikJoyStick device;
+        device.DeviceType = 1;
+        device.Open("");
+        ASSERT_TRUE(device.IsOpen);
+        EXPECT_TRUE(device.IsPowered());
+        device.Read();
+        EXPECT_EQ(device.Raw, (std::array<double, 3>{1024, -2047, 0}));
+    }
+    tavro::vendor::ua200::SetPresent(false);
+    TSorvikJoyStick absent;
+    absent.DeviceType = 1;
+    absent.Open("");
+    EXPECT_FALSE(absent.IsOpen);
+    tavro::vendor::ua200::SetPresent(true);
+    tavro::vendor::ua200::UseMachine(nullptr);
+}
