@@ -3,7 +3,11 @@
 #include "countercard.h"
 #include "filenamechoice.h"
 #include "kdmessage.h"
+#include "opticalsetup.h"
 #include "services.h"
+#include "textio.h"
+
+#include <sstream>
 
 namespace {
 
@@ -34,4 +38,23 @@ void TCompensationCommands::SaveOpticalFile() {
 void TCompensationCommands::StartOpticalCompFun() {
     CompensationTicked = !CompensationTicked;
     if (CounterCard) CounterCard->Compensation.EnableCompensation(CompensationTicked);
+}
+
+void TCompensationCommands::BeginSetUp(TOpticalSetUp& setUp, const std::array<int, 3>& sectionCounts,
+                                       bool loadedFromFile, int language) {
+    if (CounterCard) CounterCard->Compensation.EnableCompensation(false);
+    setUp.SectionCount = sectionCounts;
+    setUp.Prepare(loadedFromFile, language, CompensationTicked, CounterCard);
+}
+
+std::optional<int> SectionCountOf(bool ticked, const std::string& text) {
+    if (!ticked) return -1;
+    std::istringstream in(text);
+    int count = 0;
+    std::string rest;
+    if (!tavro::ReadNumber(in, count) || (in >> rest)) {
+        tavro::MessageBox(MessageTable().Text(3), MessageTable().Caption, tavro::MsgButtons::Ok);
+        return std::nullopt;
+    }
+    return count < 1 ? 1 : count;
 }

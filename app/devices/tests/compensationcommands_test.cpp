@@ -3,6 +3,7 @@
 #include "compensationcommands.h"
 #include "filechoice.h"
 #include "kdmessage.h"
+#include "opticalsetup.h"
 #include "services.h"
 #include "testcounter.h"
 
@@ -82,6 +83,24 @@ TEST_F(CompensationMenu, TickSwitchesTheCorrection) {
     EXPECT_FALSE(reader.Compensation.Active[1]);
     commands.StartOpticalCompFun();
     EXPECT_FALSE(reader.Compensation.Active[0]);
+}
+
+TEST_F(CompensationMenu, SectionCountsAndTheStartOfASetUp) {
+    EXPECT_EQ(SectionCountOf(true, "0"), 1);
+    EXPECT_EQ(SectionCountOf(true, "-3"), 1);
+    EXPECT_EQ(SectionCountOf(true, "4"), 4);
+    EXPECT_EQ(SectionCountOf(false, "4"), -1);
+    EXPECT_EQ(SectionCountOf(true, "2.5"), std::nullopt);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+
+    commands.StartOpticalCompFun();
+    TOpticalSetUp setUp;
+    commands.BeginSetUp(setUp, {3, 5, -1}, false, 0);
+    EXPECT_FALSE(reader.Compensation.Active[0]);
+    EXPECT_TRUE(setUp.CompensationWasOn);
+    EXPECT_EQ(setUp.Grid.ColCount(), 6);
+    setUp.Cancel();
+    EXPECT_TRUE(reader.Compensation.Active[0]);
 }
 
 } // namespace
