@@ -2,10 +2,15 @@
 
 #include "geometry.h"
 #include "kdmessage.h"
+#include "files.h"
 #include "services.h"
+#include "textio.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <ios>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -655,4 +660,87 @@ void TCalibrate::ScaleZoomSections(int first, int last, double ratio) {
     if (first < 1 || first > last || last > ZoomSectionCount || ratio == 0 || !std::isfinite(ratio)) return;
     for (int i = first; i <= last; ++i)
         Zoom[static_cast<std::size_t>(i - 1)].Ratio /= ratio;
+}
+
+// ---- The calibration file ---------------------------------------------------------------------
+
+namespace {
+
+// The coefficient matrices a method's record holds, in file order.
+template <class Self, class M> std::vector<M*> RecordMatrices(Self& c, std::uint8_t method) {
+    switch (method) {
+    case TCalibrate::MethodLinear: return {&c.CoeffLinear};
+    case TCalibrate::MethodLinearMatrix: return {&c.CoeffLinearMatrix, &c.InverCoeffLinearMatrix};
+    case TCalibrate::MethodNonLinear: return {&c.CoeffNonLinear, &c.InverCoeffNonLinear};
+    default: return {};
+    }
+}
+
+void ShowFileFault(const std::string& fileName) {
+    TKdMessage& texts = MessageTable();
+    tavro::MessageBox(fileName + "\n" + texts.Text(3), texts.Caption, tavro::MsgButtons::Ok);
+}
+
+} // namespace
+
+bool TCalibrate::WriteCalibration(std::ostream& out) const {
+    if (!out) return false;
+    const auto matrices = RecordMatrices<const TCalibrate, const Matrix>(*this, CalibrateMethod);
+    if (matrices.empty()) return true;
+    // The stream's default: general notation, six significant digits.
+    const std::streamsize precision = out.precision(6);
+    const std::ios_base::fmtflags flags = out.flags();
+    out.unsetf(std::ios_base::floatfield);
+    tavro::WriteLine(out, static_cast<int>(CalibrateMethod));
+    for (const Matrix* m : matrices)
+        for (int i = 0; i < m->rows; ++i)
+            tavro::WriteLine(out, (*m)(i, 0));
+    tavro::WriteLine(out, InitialPoint.RealX);
+    tavro::WriteLine(out, InitialPoint.RealY);
+    out.precision(precision);
+    out.flags(flags);
+    return static_cast<bool>(out);
+}
+
+bool TCalibrate::ReadCalibration(std::istream& in) {
+    if (!in) return false;
+    int method = 0;
+    if (!tavro::ReadNumber(in, method)) return false;
+    if (method < MethodLinear || method > MethodNonLinear) return true;
+    const auto method8 = static_cast<std::uint8_t>(method);
+    // Into copies first: a file cut short must not leave half of another calibration in use.
+    TCalibrate read(*this);
+    for (Matrix* m : RecordMatrices<TCalibrate, Matrix>(read, method8))
+        for (int i = 0; i < m->rows; ++i)
+            if (!tavro::ReadNumber(in, (*m)(i, 0))) return false;
+    TImgPoint reference = InitialPoint;
+    if (!tavro::ReadNumber(in, reference.RealX) || !tavro::ReadNumber(in, reference.RealY)) return false;
+    CalibrateMethod = method8;
+    for (auto [to, from] : {std::pair{&CoeffLinear, &read.CoeffLinear},
+                            std::pair{&CoeffLinearMatrix, &read.CoeffLinearMatrix},
+                            std::pair{&InverCoeffLinearMatrix, &read.InverCoeffLinearMatrix},
+                            std::pair{&CoeffNonLinear, &read.CoeffNonLinear},
+                            std::pair{&InverCoeffNonLinear, &read.InverCoeffNonLinear}})
+        *to = *from;
+    InitialPoint = reference;
+    return true;
+}
+
+bool TCalibrate::SaveCalibrationFile(const std::string& fileName) const {
+    tavro::AtomicFile file(fileName);
+    if (!file.IsOpen() || !WriteCalibration(file.Stream()) || !file.Commit()) {
+        ShowFileFault(fileName);
+        return false;
+    }
+    return true;
+}
+
+bool TCalibrate::LoadCalibrationFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    in.imbue(std::locale::classic());
+    if (!in.is_open() || !ReadCalibration(in)) {
+        ShowFileFault(fileName);
+        return false;
+    }
+    return true;
 }

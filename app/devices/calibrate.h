@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
 // One saved set of calibration coefficients.
@@ -132,6 +134,19 @@ public:
     void FromCalibrationZoom(TImgPoint& point) const;
     void SelectZoomSection(std::int32_t zoomPulse);
     void ScaleZoomSections(int first, int last, double ratio);
+
+    // The calibration file (".clf"): the method, its coefficients and the reference position, one
+    // value a line, reals with six significant digits. Writing false when the stream has already
+    // failed; method 3 writes nothing.
+    bool WriteCalibration(std::ostream& out) const;
+    // False, changing nothing, on a failed stream or a value missing or unreadable; a method other
+    // than 0 to 2 is read alone and changes nothing. The method, its coefficients and the
+    // reference change together only when every value was read.
+    bool ReadCalibration(std::istream& in);
+    // Through a temporary file; a failure shows the file name and text 3 and returns false.
+    bool SaveCalibrationFile(const std::string& fileName) const;
+    // A file that cannot be opened or read whole shows its name and text 3 and changes nothing.
+    bool LoadCalibrationFile(const std::string& fileName);
 
 private:
     bool ZoomCorrectionApplies() const;

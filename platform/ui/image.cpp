@@ -31,3 +31,22 @@ void FillCanvasBox(TImage* image, int width, int height, TColor color) {
     canvas->FillRect({0, 0, image->Width(), image->Height()});
     canvas->Brush = kept;
 }
+
+void FilterNumericKey(const std::string& text, char& key) {
+    if (text.empty()) return;
+    if (text == "-" && key == '-') {
+        key = 0;
+        return;
+    }
+    // A leading zero can only go on as a decimal fraction.
+    if (text == "0" || text == "-0") {
+        key = '.';
+        return;
+    }
+    if (key == '.') {
+        if (text.find('.') != std::string::npos) key = 0;
+        return;
+    }
+    const bool passes = key == '-' || key == 8 || (key >= '0' && key <= '9');
+    if (!passes) key = 0;
+}

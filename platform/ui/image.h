@@ -3,6 +3,7 @@
 // Resizing keeps the picture's top-left part and paints new area white.
 
 #include "canvas.h"
+#include <string>
 
 class TImage {
 public:
@@ -33,3 +34,7 @@ private:
 // The picture becomes width x height, filled with a solid colour. The canvas brush is left as it
 // was, so a clear brush set for drawing stays clear. Nothing for a null image.
 void FillCanvasBox(TImage* image, int width, int height, TColor color);
+
+// Key filter of the numeric edit boxes, given the edit's text before the key: digits, '-',
+// backspace and one '.' pass; a lone "0" or "-0" turns any key into '.'; a refused key becomes 0.
+void FilterNumericKey(const std::string& text, char& key);

@@ -73,3 +73,18 @@ TEST(RecordingCanvas, LogsEachCallWithThePenBrushAndFontOfThatMoment) {
 }
 
 } // namespace
+
+TEST(FilterNumericKey, PassesNumbersOnly) {
+    struct Case {
+        const char* text;
+        char key;
+        char result;
+    };
+    for (const Case& k : {Case{"", 'a', 'a'}, Case{"0", '5', '.'}, Case{"0", 8, '.'}, Case{"-0", '7', '.'},
+                          Case{"-", '-', 0}, Case{"-5", '-', '-'}, Case{"1.5", '.', 0}, Case{".1", '.', 0},
+                          Case{"12", 'a', 0}, Case{"12", '3', '3'}, Case{"12", 8, 8}, Case{"12", '.', '.'}}) {
+        char key = k.key;
+        FilterNumericKey(k.text, key);
+        EXPECT_EQ(key, k.result) << k.text << " " << int(k.key);
+    }
+}

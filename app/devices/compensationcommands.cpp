@@ -1,0 +1,60 @@
+#include "compensationcommands.h"
+
+#include "countercard.h"
+#include "filenamechoice.h"
+#include "kdmessage.h"
+#include "opticalsetup.h"
+#include "services.h"
+#include "textio.h"
+
+#include <sstream>
+
+namespace {
+
+const TFileKind kCompensationFile{".ocf", ".OCF"};
+
+void ShowFileFault(const std::string& name) {
+    tavro::MessageBox(name + "\n" + MessageTable().Text(3), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+} // namespace
+
+void SaveCompensationTables(TCounterCard* counterCard) {
+    if (!counterCard) return;
+    const auto name = ChooseFileToSave(TCompensationCommands::CompensationFileFilter, kCompensationFile);
+    if (name && !counterCard->Compensation.SaveToFile(*name)) ShowFileFault(*name);
+}
+
+void TCompensationCommands::OpenOpticalFile() {
+    if (!CounterCard) return;
+    const auto name = ChooseFileToOpen(CompensationFileFilter, kCompensationFile);
+    if (name && !CounterCard->Compensation.LoadFromFile(*name)) ShowFileFault(*name);
+}
+
+void TCompensationCommands::SaveOpticalFile() {
+    SaveCompensationTables(CounterCard);
+}
+
+void TCompensationCommands::StartOpticalCompFun() {
+    CompensationTicked = !CompensationTicked;
+    if (CounterCard) CounterCard->Compensation.EnableCompensation(CompensationTicked);
+}
+
+void TCompensationCommands::BeginSetUp(TOpticalSetUp& setUp, const std::array<int, 3>& sectionCounts,
+                                       bool loadedFromFile, int language) {
+    if (CounterCard) CounterCard->Compensation.EnableCompensation(false);
+    setUp.SectionCount = sectionCounts;
+    setUp.Prepare(loadedFromFile, language, CompensationTicked, CounterCard);
+}
+
+std::optional<int> SectionCountOf(bool ticked, const std::string& text) {
+    if (!ticked) return -1;
+    std::istringstream in(text);
+    int count = 0;
+    std::string rest;
+    if (!tavro::ReadNumber(in, count) || (in >> rest)) {
+        tavro::MessageBox(MessageTable().Text(3), MessageTable().Caption, tavro::MsgButtons::Ok);
+        return std::nullopt;
+    }
+    return count < 1 ? 1 : count;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The operator's choice of a file to open or save reaches the core through this service, so the
+// commands that ask for one run unchanged under a script in tests.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+enum class FileChoiceKind { Open, Save };
+
+// filter: pairs of description and pattern separated by '|', "Text (*.txt)|*.txt|...".
+// Returns the chosen name, or nothing when the operator cancelled.
+using FileChoiceHandler =
+    std::function<std::optional<std::string>(FileChoiceKind kind, const std::string& filter)>;
+
+// A Qt file dialog by default (nothing without a widget application).
+std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter);
+// Installs a handler; returns the previous one. An empty handler restores the default.
+FileChoiceHandler SetFileChoiceHandler(FileChoiceHandler handler);
+
+// Qt's filter text for a '|'-separated one: "desc (*.a);;desc2 (*.b)".
+std::string QtFileFilter(const std::string& filter);
+
+// Records file choices while alive; answers from a script, then cancels.
+class FileChoiceRecorder {
+public:
+    struct Call {
+        FileChoiceKind kind;
+        std::string filter;
+    };
+    FileChoiceRecorder();
+    ~FileChoiceRecorder();
+    FileChoiceRecorder(const FileChoiceRecorder&) = delete;
+    FileChoiceRecorder& operator=(const FileChoiceRecorder&) = delete;
+
+    void Answer(std::string name) { answers_.emplace_back(std::move(name)); }
+    void Cancel() { answers_.emplace_back(std::nullopt); }
+    const std::vector<Call>& Calls() const { return calls_; }
+
+private:
+    std::vector<Call> calls_;
+    std::deque<std::optional<std::string>> answers_;
+    FileChoiceHandler previous_;
+};
+
+} // namespace tavro
