@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -79,6 +80,27 @@ TEST_F(CompensationWindows, SectionDialogCountsAndRefusals) {
     second.SpeedButton1Click();
     EXPECT_FALSE(second.Accepted);
     EXPECT_EQ(boxes.Calls().back().text, "/nonexistent/tables.ocf" + MessageTable().Text(1501));
+}
+
+TEST_F(CompensationWindows, ProcedureOnALoadedFileShowsItsTables) {
+    const std::string name = ::testing::TempDir() + "compensation_windows.ocf";
+    reader.Compensation.Table.Readings[0] = {100, 200};
+    reader.Compensation.Table.TrueValues[0] = {100.01f, 199.98f};
+    ASSERT_TRUE(reader.Compensation.SaveToFile(name));
+    reader.Compensation.Clear();
+
+    files.Answer(name);
+    OnNextDialog<TOpticalCalFm>([](TOpticalCalFm& d) { d.SpeedButton1->click(); });
+    commands.OpticalCalibrationClick(window, 0);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(Cell(window, 2, 1), "200.0000");
+    EXPECT_EQ(Cell(window, 2, 2), "199.9800");
+    EXPECT_EQ(window.Labs[0]->text(), "X : 2/2");
+    EXPECT_FALSE(window.Sbtns[0]->isEnabled());
+    EXPECT_TRUE(window.Btn_OK->isEnabled());
+    window.Btn_Cancel->click();
+    EXPECT_FALSE(window.isVisible());
+    std::filesystem::remove(name);
 }
 
 TEST_F(CompensationWindows, ProcedureFromTheMenuToSortedTables) {
