@@ -1,5 +1,6 @@
 #include "compensationcommands.h"
 
+#include "compensationforms.h"
 #include "countercard.h"
 #include "filenamechoice.h"
 #include "kdmessage.h"
@@ -25,10 +26,35 @@ void SaveCompensationTables(TCounterCard* counterCard) {
     if (name && !counterCard->Compensation.SaveToFile(*name)) ShowFileFault(*name);
 }
 
+bool OpenCompensationTables(TCounterCard* counterCard) {
+    const auto name = ChooseFileToOpen(TCompensationCommands::CompensationFileFilter, kCompensationFile);
+    if (!name) return false;
+    if (counterCard && !counterCard->Compensation.LoadFromFile(*name)) {
+        ShowFileFault(*name);
+        return false;
+    }
+    return true;
+}
+
 void TCompensationCommands::OpenOpticalFile() {
-    if (!CounterCard) return;
-    const auto name = ChooseFileToOpen(CompensationFileFilter, kCompensationFile);
-    if (name && !CounterCard->Compensation.LoadFromFile(*name)) ShowFileFault(*name);
+    if (CounterCard) OpenCompensationTables(CounterCard);
+}
+
+void TCompensationCommands::OpticalCalibrationClick(TOpticalSetUpFm& window, int language) {
+    bool accepted = false, loaded = false;
+    std::array<int, 3> counts{};
+    {
+        TOpticalCalFm dialog(&window);
+        dialog.Execute(language, CounterCard);
+        accepted = dialog.Accepted;
+        loaded = dialog.LoadedFromFile;
+        counts = dialog.SectionCount;
+    }
+    if (!accepted) return;
+    BeginSetUp(window.SetUp, counts, loaded, language);
+    window.Relabel(language);
+    window.ShowState();
+    window.show();
 }
 
 void TCompensationCommands::SaveOpticalFile() {

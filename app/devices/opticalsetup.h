@@ -52,11 +52,12 @@ public:
     void SetPair(int axis, int section, const std::string& readOut, const std::string& calibrated);
     // Whether a double-click on this column edits a section of the axis.
     bool EditsSection(int axis, int column) const;
+    // A millimetre reading in the unit the grid shows.
+    double Shown(double mm) const { return InchUnits() ? mm * kInchPerMm : mm; }
 
 private:
     void PrepareGrid();
     void RestoreCompensation();
     bool InchUnits() const;
-    double Shown(double mm) const { return InchUnits() ? mm * kInchPerMm : mm; }
     double Stored(double shown) const { return InchUnits() ? shown / kInchPerMm : shown; }
 };
