@@ -231,16 +231,8 @@ bool TMeasureUI::FitStageArc(const std::vector<TImgPoint>& points, TImgCircle& c
 }
 
 TImgPoint TMeasureUI::ProjectOntoCircle(const TImgPoint& centre, const TImgPoint& point, double radius) {
-    TImgPoint projected;
-    const double dx = point.RealX - centre.RealX, dy = point.RealY - centre.RealY;
-    const double d = std::hypot(dx, dy);
-    projected.RealX = centre.RealX;
-    projected.RealY = centre.RealY;
-    if (d > 0) {
-        projected.RealX += radius * dx / d;
-        projected.RealY += radius * dy / d;
-    }
-    return projected;
+    // The point at the radius from the centre towards the point: the engine's step along a ray.
+    return TMeasure::PointAtDistanceTowards(centre, point, radius);
 }
 
 bool TMeasureUI::IsClockwiseTurn(double ax, double ay, double bx, double by) {
