@@ -6,10 +6,24 @@
 #include "elementdrawing.h"
 #include "image.h"
 #include "kdmessage.h"
+#include "kzimage.h"
+#include "measureui.h"
+#include "textraster.h"
+
+#include "arc.h"
+#include "circle.h"
+#include "ellipse.h"
+#include "geometricset.h"
+#include "line.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
 
 namespace {
 
@@ -87,6 +101,143 @@ void BM_DimensionedLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DimensionedLine)->Unit(benchmark::kMicrosecond);
+
+// A part of 500 elements spread over a 640 x 480 view at 50 px/mm (stage millimetres x / 50,
+// -y / 50 for pixel (x, y)), always the same.
+class FrameOfElements {
+public:
+    FrameOfElements() {
+        frame.Resize(640, 480);
+        ui.LiveImage = &live;
+        ui.PlotImage = &pick;
+        ui.Calibrate = &calibration;
+        ui.GeometricSet = &set;
+        ui.ColorFrame = &frame;
+        ui.MousePoint.RealX = 1e6;
+        ui.Measure.LensCentreX = 320;
+        ui.Measure.LensCentreY = 240;
+        axis.TargetImage = &live;
+        axis.Calibration = &calibration;
+        for (int i = 0; i < 200; ++i)
+            AddLine(i % 2 == 0);
+        for (int i = 0; i < 150; ++i)
+            AddCircle();
+        for (int i = 0; i < 60; ++i)
+            AddArc();
+        for (int i = 0; i < 40; ++i)
+            AddEllipse();
+        for (int i = 0; i < 30; ++i)
+            AddRectangle();
+        for (int i = 0; i < 20; ++i)
+            AddCloud();
+        for (std::uint32_t i = 0; i < set.Elements.size(); ++i)
+            ui.LiveElements.push_back(i);
+    }
+    FrameOfElements(const FrameOfElements&) = delete;
+
+    // One camera frame: the frame copied in, the cross axis with its scale, the element layer on
+    // the live and the pick image. The stage stands still, so the list of elements is kept.
+    void Draw() { ui.DrawLiveFrame(TImgPoint{}, &axis, clWhite, false); }
+
+private:
+    static TPoint2D At(double x, double y) {
+        TPoint2D point;
+        point.GlobalX = x / 50;
+        point.GlobalY = -y / 50;
+        return point;
+    }
+    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
+
+    void AddLine(bool dimensioned) {
+        auto line = std::make_unique<TLine>();
+        const double x = Uniform(40, 600), y = Uniform(40, 440), length = Uniform(40, 300),
+                     angle = Uniform(0, 2 * std::numbers::pi);
+        line->StartPoint = At(x, y);
+        line->EndPoint = At(x + length * std::cos(angle), y + length * std::sin(angle));
+        line->Length = length / 50;
+        line->RecallMark = dimensioned;
+        set.Elements.push_back(std::move(line));
+    }
+    void AddCircle() {
+        auto circle = std::make_unique<TCircle>();
+        circle->Center = At(Uniform(0, 640), Uniform(0, 480));
+        circle->Radius = Uniform(10, 100) / 50;
+        set.Elements.push_back(std::move(circle));
+    }
+    void AddArc() {
+        auto arc = std::make_unique<TArc>();
+        const double x = Uniform(0, 640), y = Uniform(0, 480), r = Uniform(20, 100);
+        const double start = Uniform(0, 360), sweep = Uniform(60, 270);
+        arc->Center = At(x, y);
+        arc->Radius = r / 50;
+        arc->StartAngle = start;
+        arc->EndAngle = std::fmod(start + sweep, 360.0);
+        arc->ArcAngle = sweep;
+        for (double a : {start, start + sweep / 2, start + sweep}) {
+            const double t = a * std::numbers::pi / 180;
+            arc->Points.push_back(At(x + r * std::cos(t), y - r * std::sin(t)));
+        }
+        set.Elements.push_back(std::move(arc));
+    }
+    void AddEllipse() {
+        auto ellipse = std::make_unique<TEllipse>();
+        const double x = Uniform(0, 640), y = Uniform(0, 480), a = Uniform(20, 100), b = a * Uniform(0.5, 1),
+                     angle = Uniform(0, std::numbers::pi);
+        const double c = std::cos(angle), s = std::sin(angle);
+        ellipse->Center = ellipse->FitCenter = At(x, y);
+        ellipse->MA = a / 50;
+        ellipse->MB = b / 50;
+        ellipse->Angle = angle;
+        ellipse->AxisEnds = {At(x + a * c, y - a * s), At(x - a * c, y + a * s), At(x - b * s, y - b * c),
+                             At(x + b * s, y + b * c)};
+        set.Elements.push_back(std::move(ellipse));
+    }
+    void AddRectangle() {
+        auto rectangle = std::make_unique<TRectangle>();
+        const double x = Uniform(0, 560), y = Uniform(0, 400), w = Uniform(20, 80), h = Uniform(20, 80);
+        rectangle->Corners = {At(x, y), At(x, y + h), At(x + w, y + h), At(x + w, y)};
+        rectangle->Width = w / 50;
+        rectangle->Height = h / 50;
+        set.Elements.push_back(std::move(rectangle));
+    }
+    void AddCloud() {
+        TImgPointGroup group;
+        const double x = Uniform(40, 600), y = Uniform(40, 440);
+        for (int i = 0; i < 200; ++i) {
+            TImgPoint point;
+            point.RealX = (x + Uniform(-30, 30)) / 50;
+            point.RealY = -(y + Uniform(-30, 30)) / 50;
+            group.Points.push_back(point);
+        }
+        auto cloud = std::make_unique<TPoint2DCollect>();
+        cloud->SetFromImgPointGroup(group);
+        set.Elements.push_back(std::move(cloud));
+    }
+
+    std::mt19937 random{2026};
+    TImage live{640, 480};
+    TImage pick{640, 480};
+    KzImageC24 frame;
+    TCalibrate calibration = FiftyPixelsPerMillimetre();
+    TGeometricSet set;
+    TCrossAxis axis;
+    TMeasureUI ui;
+};
+
+// The live overlay of a busy part: 200 lines (half with their length dimension), 150 circles of
+// 10 to 100 px, 60 arcs, 40 ellipses, 30 rectangles and 20 clouds of 200 points, on both images,
+// with the cross axis and its scale.
+void BM_FrameOf500Elements(benchmark::State& state) {
+    FrameOfElements scene;
+    for (auto _ : state) {
+        scene.Draw();
+        benchmark::ClobberMemory();
+    }
+    // The kept label rasters are the only memory that frames can grow; it is bounded.
+    state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
+    state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
+}
+BENCHMARK(BM_FrameOf500Elements)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

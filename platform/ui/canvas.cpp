@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include "textraster.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -9,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -158,62 +161,200 @@ void ForEachLinePixel(int x0, int y0, int x1, int y1, int width, int height, Plo
         first = std::max(first, start - (limit - 1));
         last = std::min(last, start);
     }
-    for (long long n = first; n <= last; ++n) {
-        // 2 * minor * n reaches 2^65 for a line across the whole int range.
-        const auto m = static_cast<long long>((__int128{2} * minor * n + major - 1 + bias) / (2 * major));
+    if (first > last) return;
+    // The first minor position needs 128 bits (2 * minor * n reaches 2^65 for a line across the
+    // whole int range); from there the quotient steps by at most one, since minor <= major.
+    const __int128 numerator = __int128{2} * minor * first + major - 1 + bias;
+    long long m = static_cast<long long>(numerator / (2 * major));
+    long long rest = static_cast<long long>(numerator % (2 * major));
+    for (long long n = first;; ++n) {
         const long long x = xMajor ? x0 + xInc * n : x0 + xInc * m;
         const long long y = xMajor ? y0 + yInc * m : y0 + yInc * n;
         if (x >= 0 && x < width && y >= 0 && y < height) plot(static_cast<int>(x), static_cast<int>(y), n);
+        if (n == last) break;
+        rest += 2 * minor;
+        if (rest >= 2 * major) {
+            rest -= 2 * major;
+            ++m;
+        }
     }
 }
 
-// Every pixel whose centre lies in the round-capped stroke of width w around the segment.
-// Integer coordinates are pixel centres; a centre on the stroke's top or left border is in,
-// one on its bottom or right border out, so strokes of even width keep their width.
+// Rounding of values known to fit a long long, without a library call per pixel row.
+long long FloorToInt(double v) {
+    const auto f = static_cast<long long>(v);
+    return f > v ? f - 1 : f;
+}
+long long CeilToInt(double v) {
+    const auto f = static_cast<long long>(v);
+    return f < v ? f + 1 : f;
+}
+
+// The round-capped stroke of width w around a segment, row by row: every pixel whose centre lies
+// in it. Integer coordinates are pixel centres; a centre on the stroke's top or left border is in,
+// one on its bottom or right border out, so strokes of even width keep their width. Everything that
+// does not change along the rows is worked out once, so a row costs a few multiplications and at
+// most two square roots.
+class StrokeRows {
+public:
+    StrokeRows(double x0, double y0, double x1, double y1, double w)
+        : x0_(x0), y0_(y0), x1_(x1), y1_(y1), r_(w / 2) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        // Segments are short and far from overflow; hypot's care costs more than the stroke's rows.
+        const double len = std::sqrt(dx * dx + dy * dy);
+        first_ = CeilToInt(std::min(y0, y1) - r_ - kSample);
+        last_ = FloorToInt(std::max(y0, y1) + r_ - kSample);
+        cap0_ = CapRows(y0);
+        cap1_ = CapRows(y1);
+        if (!(len > 0)) return;
+        band_ = true;
+        // Across the segment, |n . (q - p0)| <= r: x = x0 + dx/dy * t -+ r len / |dy| with
+        // t = y - y0, or, level, the rows within r of it.
+        if (dy != 0) {
+            acrossSlope_ = dx / dy;
+            acrossHalf_ = r_ * len / std::abs(dy);
+        }
+        // Along it, 0 <= d . (q - p0) <= len: x = x0 - dy/dx * t + [0, len^2 / dx], or, upright,
+        // the rows between its ends.
+        if (dx != 0) {
+            alongSlope_ = dy / dx;
+            alongReach_ = len * len / dx;
+        }
+    }
+    long long FirstRow() const { return first_; }
+    long long LastRow() const { return last_; }
+
+    // The centres [first, end) of a row; false when the row has none.
+    [[gnu::always_inline]] bool Span(long long row, long long& first, long long& end) const {
+        // The sample point sits just below and right of the centre.
+        const double y = static_cast<double>(row) + kSample;
+        double lo = INFINITY, hi = -INFINITY;
+        if (row >= cap0_.first && row <= cap0_.second) Disc(x0_, y0_, y, lo, hi);
+        if (row >= cap1_.first && row <= cap1_.second) Disc(x1_, y1_, y, lo, hi);
+        if (band_) Band(y, lo, hi);
+        if (lo > hi) return false;
+        first = CeilToInt(lo - kSample);
+        end = FloorToInt(hi - kSample) + 1;
+        return true;
+    }
+
+private:
+    static constexpr double kSample = 1.0 / 4096;
+
+    // Rows whose sample point lies within r of a cap's centre height: one run of rows, found by the
+    // same test the row makes, so a long stroke's middle rows skip the caps altogether.
+    std::pair<long long, long long> CapRows(double cy) const {
+        const auto meets = [&](long long row) { return CapChord(cy, static_cast<double>(row) + kSample) >= 0; };
+        long long a = CeilToInt(cy - r_ - kSample), b = FloorToInt(cy + r_ - kSample);
+        while (a <= b && !meets(a))
+            ++a;
+        while (meets(a - 1))
+            --a;
+        while (b >= a && !meets(b))
+            --b;
+        while (b >= a && meets(b + 1))
+            ++b;
+        return {a, b};
+    }
+    double CapChord(double cy, double y) const { return r_ * r_ - (y - cy) * (y - cy); }
+    void Disc(double cx, double cy, double y, double& lo, double& hi) const {
+        const double h = CapChord(cy, y);
+        if (h < 0) return;
+        const double s = std::sqrt(h);
+        lo = std::min(lo, cx - s);
+        hi = std::max(hi, cx + s);
+    }
+    void Band(double y, double& lo, double& hi) const {
+        const double t = y - y0_;
+        double bandLo = -INFINITY, bandHi = INFINITY;
+        if (y1_ == y0_) {
+            if (std::abs(t) > r_) return;
+        } else {
+            const double mid = x0_ + acrossSlope_ * t;
+            bandLo = mid - acrossHalf_;
+            bandHi = mid + acrossHalf_;
+        }
+        if (x1_ == x0_) {
+            if (std::min(y0_, y1_) > y || y > std::max(y0_, y1_)) return;
+        } else {
+            const double a = x0_ - alongSlope_ * t, b = a + alongReach_;
+            bandLo = std::max(bandLo, std::min(a, b));
+            bandHi = std::min(bandHi, std::max(a, b));
+        }
+        if (bandLo > bandHi) return;
+        lo = std::min(lo, bandLo);
+        hi = std::max(hi, bandHi);
+    }
+
+    double x0_, y0_, x1_, y1_, r_;
+    bool band_ = false;
+    double acrossSlope_ = 0, acrossHalf_ = 0, alongSlope_ = 0, alongReach_ = 0;
+    long long first_ = 0, last_ = -1;
+    std::pair<long long, long long> cap0_{0, -1}, cap1_{0, -1};
+};
+
+// Calls span(row, first, end) for every row of the stroke within [rowMin, rowMax].
 template <class SpanFn>
 void ForEachStrokeSpan(double x0, double y0, double x1, double y1, double w, long long rowMin,
-                   long long rowMax, SpanFn span) {
-    const double r = w / 2;
-    const double e = 1.0 / 4096; // the sample point sits just below and right of the centre
-    const double len = std::hypot(x1 - x0, y1 - y0);
-    const long long rowFirst = static_cast<long long>(std::ceil(std::min(y0, y1) - r - e));
-    const long long rowLast = static_cast<long long>(std::floor(std::max(y0, y1) + r - e));
-    for (long long row = std::max<long long>(rowFirst, rowMin); row <= std::min<long long>(rowLast, rowMax);
-         ++row) {
-        const double y = static_cast<double>(row) + e;
-        double lo = INFINITY, hi = -INFINITY;
-        auto disc = [&](double cx, double cy) {
-            const double h = r * r - (y - cy) * (y - cy);
-            if (h < 0) return;
-            lo = std::min(lo, cx - std::sqrt(h));
-            hi = std::max(hi, cx + std::sqrt(h));
-        };
-        disc(x0, y0);
-        disc(x1, y1);
-        if (len > 0) {
-            // The band: |n . (q - p0)| <= r and 0 <= d . (q - p0) <= len, for q = (x, y).
-            const double dxu = (x1 - x0) / len, dyu = (y1 - y0) / len;
-            double bandLo = -INFINITY, bandHi = INFINITY;
-            auto clip = [&](double a, double b, double low, double high) {
-                // a * x + b in [low, high]
-                if (a == 0) {
-                    if (b < low || b > high) bandLo = INFINITY;
-                    return;
-                }
-                double u = (low - b) / a, v = (high - b) / a;
-                if (u > v) std::swap(u, v);
-                bandLo = std::max(bandLo, u);
-                bandHi = std::min(bandHi, v);
-            };
-            clip(-dyu, dxu * (y - y0) + dyu * x0, -r, r);
-            clip(dxu, dyu * (y - y0) - dxu * x0, 0, len);
-            if (bandLo <= bandHi) {
-                lo = std::min(lo, bandLo);
-                hi = std::max(hi, bandHi);
-            }
-        }
-        if (lo > hi) continue;
-        span(row, static_cast<long long>(std::ceil(lo - e)), static_cast<long long>(std::floor(hi - e)) + 1);
+                       long long rowMax, SpanFn span) {
+    const StrokeRows stroke(x0, y0, x1, y1, w);
+    long long first, end;
+    for (long long row = std::max(stroke.FirstRow(), rowMin); row <= std::min(stroke.LastRow(), rowMax); ++row)
+        if (stroke.Span(row, first, end)) span(row, first, end);
+}
+
+// Four pixels a store: the pick image's wide strokes write about a million pixels a frame, in
+// runs of about their width. Short runs are covered by overlapping stores of the same value, so a
+// run costs the same few branches whatever its length up to 16.
+void FillRun(QRgb* out, long long count, QRgb value) {
+    using Quad = QRgb __attribute__((vector_size(16)));
+    const Quad quad{value, value, value, value};
+    const auto store = [&](long long at) { std::memcpy(out + at, &quad, sizeof quad); };
+    if (count < 4) {
+        if (count <= 0) return;
+        out[0] = value;
+        out[count / 2] = value;
+        out[count - 1] = value;
+    } else if (count <= 8) {
+        store(0);
+        store(count - 4);
+    } else if (count <= 16) {
+        store(0);
+        store(4);
+        store(count - 8);
+        store(count - 4);
+    } else {
+        long long at = 0;
+        for (; at + 4 <= count; at += 4)
+            store(at);
+        store(count - 4);
+    }
+}
+
+// Paints pixels [first, end) of a row through the pen mode, the mode chosen once per run.
+template <TPenMode Mode>
+void CombineRun(QRgb* line, long long first, long long end, QRgb pen) {
+    for (long long x = first; x < end; ++x)
+        line[x] = Combine(Mode, pen, line[x]);
+}
+[[gnu::always_inline]] inline void PaintRun(QRgb* line, long long first, long long end, TPenMode mode, QRgb pen) {
+    if (first >= end) return;
+    switch (mode) {
+    case pmCopy:
+        FillRun(line + first, end - first, Combine(pmCopy, pen, 0));
+        return;
+    case pmXor:
+        CombineRun<pmXor>(line, first, end, pen);
+        return;
+    case pmNot:
+        CombineRun<pmNot>(line, first, end, pen);
+        return;
+    case pmNop:
+        return;
+    default:
+        for (long long x = first; x < end; ++x)
+            line[x] = Combine(mode, pen, line[x]);
+        return;
     }
 }
 
@@ -249,8 +390,9 @@ public:
         if (y < top_ || y >= top_ + height_) return;
         x0 = std::max<long long>(x0, left_);
         x1 = std::min<long long>(x1, left_ + width_);
-        for (long long x = x0; x < x1; ++x)
-            Mark(x, y, kind);
+        std::uint8_t* row = kinds_.data() + static_cast<std::size_t>(y - top_) * width_;
+        for (long long x = x0 - left_; x < x1 - left_; ++x)
+            row[x] = std::max<std::uint8_t>(row[x], kind);
     }
     void MarkBox(long long x0, long long y0, long long x1, long long y1, Kind kind) {
         for (long long y = std::max<long long>(y0, top_); y < std::min<long long>(y1, top_ + height_); ++y)
@@ -268,23 +410,23 @@ public:
         const QRgb penRgb = RgbFromColor(pen);
         const QRgb gapRgb = gap ? RgbFromColor(*gap) : 0;
         const QRgb brushRgb = brush ? RgbFromColor(*brush) : 0;
+        uchar* const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
         for (int y = 0; y < height_; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top_ + y)) + left_;
+            QRgb* line = reinterpret_cast<QRgb*>(bits + (top_ + y) * stride) + left_;
             const std::uint8_t* kinds = kinds_.data() + static_cast<std::size_t>(y) * width_;
-            for (int x = 0; x < width_; ++x) {
-                switch (kinds[x]) {
-                case Pen:
-                    line[x] = Combine(mode, penRgb, line[x]);
-                    break;
-                case Gap:
-                    if (gap) line[x] = Combine(mode, gapRgb, line[x]);
-                    break;
-                case Brush:
-                    if (brush) line[x] = Combine(mode, brushRgb, line[x]);
-                    break;
-                default:
-                    break;
-                }
+            // Runs of one kind at a time, so each run goes through the pen mode in one loop.
+            for (int x = 0; x < width_;) {
+                int end = x + 1;
+                while (end < width_ && kinds[end] == kinds[x])
+                    ++end;
+                if (kinds[x] == Pen)
+                    PaintRun(line, x, end, mode, penRgb);
+                else if (kinds[x] == Gap && gap)
+                    PaintRun(line, x, end, mode, gapRgb);
+                else if (kinds[x] == Brush && brush)
+                    PaintRun(line, x, end, mode, brushRgb);
+                x = end;
             }
         }
     }
@@ -307,7 +449,7 @@ long long PenReach(const TPen& pen) {
     return ThinPen(pen) ? 1 : pen.Width / 2 + 2;
 }
 
-QFont PainterFont(const TFont& font) {
+QFont MakePainterFont(const TFont& font) {
     QFont qfont(QString::fromStdString(font.Name));
     qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     qfont.setBold(font.Bold);
@@ -322,6 +464,25 @@ QFont PainterFont(const TFont& font) {
     }
     qfont.setPixelSize(std::clamp(pixels, 1, 4096));
     return qfont;
+}
+
+// The painter's font for a canvas font, made once: the overlays set the same few fonts for every
+// label of every frame. One cache per thread, as fonts belong to the thread that uses them.
+QFont PainterFont(const TFont& font) {
+    struct Entry {
+        std::string name;
+        int height;
+        bool bold, italic;
+        QFont qfont;
+    };
+    thread_local std::vector<Entry> made;
+    for (const Entry& e : made)
+        if (e.height == font.Height && e.bold == font.Bold && e.italic == font.Italic && e.name == font.Name)
+            return e.qfont;
+    // Programs use a handful of fonts; a stray stream of sizes must not grow this without end.
+    if (made.size() >= 64) made.erase(made.begin());
+    made.push_back({font.Name, font.Height, font.Bold, font.Italic, MakePainterFont(font)});
+    return made.back().qfont;
 }
 
 } // namespace
@@ -367,11 +528,21 @@ void TCanvas::LineTo(int x, int y) {
         const auto pattern = PenPattern(Pen);
         const bool opaque = Brush.Style == bsSolid;
         const QRgb penRgb = RgbFromColor(Pen.Color), gapRgb = RgbFromColor(Brush.Color);
+        uchar* const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        auto pixelAt = [&](int px, int py) -> QRgb& { return reinterpret_cast<QRgb*>(bits + py * stride)[px]; };
+        if (pattern.empty() && Pen.Mode == pmCopy) {
+            // The overlays' usual pen: a plain store per pixel.
+            const QRgb copy = Combine(pmCopy, penRgb, 0);
+            ForEachLinePixel(from.x, from.y, x, y, image.width(), image.height(),
+                             [&](int px, int py, long long) { pixelAt(px, py) = copy; });
+            return;
+        }
         ForEachLinePixel(from.x, from.y, x, y, image.width(), image.height(),
                          [&](int px, int py, long long n) {
                              const bool on = DashOn(pattern, n);
                              if (!on && !opaque) return;
-                             QRgb& pixel = reinterpret_cast<QRgb*>(image.scanLine(py))[px];
+                             QRgb& pixel = pixelAt(px, py);
                              pixel = Combine(Pen.Mode, on ? penRgb : gapRgb, pixel);
                          });
         return;
@@ -381,13 +552,12 @@ void TCanvas::LineTo(int x, int y) {
     const QRgb penRgb = RgbFromColor(Pen.Color);
     const TPenMode mode = Pen.Mode;
     const long long width = image.width();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     ForEachStrokeSpan(from.x, from.y, x, y, Pen.Width, 0, image.height() - 1,
                       [&](long long row, long long first, long long end) {
-                          first = std::max<long long>(first, 0);
-                          end = std::min(end, width);
-                          QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
-                          for (long long px = first; px < end; ++px)
-                              line[px] = Combine(mode, penRgb, line[px]);
+                          PaintRun(reinterpret_cast<QRgb*>(bits + row * stride), std::max<long long>(first, 0),
+                                   std::min(end, width), mode, penRgb);
                       });
 }
 
@@ -634,6 +804,28 @@ void TCanvas::FillRect(const TRect& r) {
 
 namespace {
 
+// Copies a kept text's pixels onto the image with their top-left origin at (x, y).
+void PaintTextMask(QImage& image, const tavro::TTextMask& mask, long long x, long long y, QRgb glyph, QRgb cell) {
+    const long long left = x + mask.left, top = y + mask.top;
+    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(left + mask.width, image.width());
+    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(top + mask.height, image.height());
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (long long py = y0; py < y1; ++py) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + py * stride);
+        const std::size_t row = static_cast<std::size_t>(py - top);
+        const std::uint8_t* levels = mask.levels.data() + row * mask.width;
+        const auto [first, end] = mask.rows[row];
+        for (long long px = std::max(x0, left + first); px < std::min(x1, left + end); ++px) {
+            const std::uint8_t level = levels[px - left];
+            if (level == tavro::TTextMask::Glyph)
+                line[px] = glyph;
+            else if (level == tavro::TTextMask::Cell)
+                line[px] = cell;
+        }
+    }
+}
+
 // Text in the font's colour with its cell's top-left at (x, y), turned by the font's
 // orientation; a solid brush paints the cell (or the clip box, when there is one) first.
 void DrawText(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip) {
@@ -641,8 +833,14 @@ void DrawText(TCanvas& canvas, int x, int y, const std::string& text, const TRec
     if (image.isNull()) return;
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFont font = PainterFont(canvas.Font);
-    const QFontMetrics metrics(font);
     const bool opaque = canvas.Brush.Style == bsSolid;
+    if (!clip) {
+        if (const tavro::TTextMask* mask = tavro::RasterisedText(font, canvas.Font.Orientation, opaque, qtext)) {
+            PaintTextMask(image, *mask, x, y, RgbFromColor(canvas.Font.Color), RgbFromColor(canvas.Brush.Color));
+            return;
+        }
+    }
+    const QFontMetrics metrics(font);
     const QColor brush = QColor::fromRgb(RgbFromColor(canvas.Brush.Color));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);

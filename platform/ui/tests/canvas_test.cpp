@@ -1,4 +1,8 @@
 #include "canvas.h"
+#include "textraster.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +254,36 @@ TEST(Canvas, WidePensAreRoundAndKeepTheirWidth) {
     EXPECT_EQ(canvas.PenPos(), (TPoint{12, 8}));
 }
 
+TEST(Canvas, WideStrokesPaintEachPixelOnceInEveryPenMode) {
+    // The copy mode fills its runs with wide stores; the other modes combine pixel by pixel. Both
+    // must cover the same pixels, for runs of every length from the single pixel of a cap's tip
+    // to long ones.
+    const TColor below = 0x3C5A78, pen = 0x0F0FF0;
+    for (int width : {2, 3, 5, 10, 33}) {
+        for (const auto& [x1, y1] : std::vector<std::pair<int, int>>{{40, 0}, {37, 11}, {9, 30}, {0, 28}, {-23, 17}}) {
+            SCOPED_TRACE(std::to_string(width) + " to " + std::to_string(x1) + "," + std::to_string(y1));
+            TCanvas copy(90, 80), xored(90, 80);
+            for (TCanvas* canvas : {&copy, &xored}) {
+                canvas->Brush.Color = below;
+                canvas->FillRect({0, 0, 90, 80});
+                canvas->Pen.Width = width;
+                canvas->Pen.Color = pen;
+                canvas->Pen.Mode = canvas == &copy ? pmCopy : pmXor;
+                canvas->MoveTo(45, 30);
+                canvas->LineTo(45 + x1, 30 + y1);
+            }
+            int painted = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const bool inCopy = copy.GetPixel(x, y) == pen;
+                    painted += inCopy;
+                    ASSERT_EQ(xored.GetPixel(x, y), inCopy ? (below ^ pen) : below) << x << "," << y;
+                }
+            EXPECT_GT(painted, width * width / 2);
+        }
+    }
+}
+
 TEST(Canvas, StyledPensPaintTheirGapsWithASolidBrush) {
     TCanvas canvas(30, 2);
     canvas.Pen.Color = clRed;
@@ -322,6 +356,72 @@ TEST(Canvas, TextIsDrawnInTheFontColourOverTheBrush) {
     EXPECT_LE(up.box.Right, 20 + height);
     EXPECT_LE(up.box.Bottom, 40);
     EXPECT_GE(up.box.Top, 40 - width);
+}
+
+// The text as the painter draws it straight onto the image, for comparison with the canvas,
+// which keeps rasterised texts.
+QImage PaintedDirectly(const TCanvas& canvas, int x, int y, const std::string& text) {
+    QImage image = canvas.Bitmap().copy();
+    QFont font(QString::fromStdString(canvas.Font.Name));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setPixelSize(-canvas.Font.Height);
+    const QString qtext = QString::fromStdString(text);
+    const QFontMetrics metrics(font);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.translate(x, y);
+    painter.rotate(-canvas.Font.Orientation / 10.0);
+    if (canvas.Brush.Style == bsSolid)
+        painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
+                         QColor::fromRgb(tavro::RgbFromColor(canvas.Brush.Color)));
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(tavro::RgbFromColor(canvas.Font.Color)));
+    painter.drawText(0, metrics.ascent(), qtext);
+    return image;
+}
+
+TEST(Canvas, KeptTextsPaintExactlyWhatThePainterPaints) {
+    // The same label drawn again, elsewhere, turned, opaque or not and partly off the image.
+    struct Case {
+        int x, y, orientation;
+        bool opaque;
+        const char* text;
+    };
+    for (const Case& c : {Case{10, 10, 0, true, "D=12.345mm"}, Case{57, 33, 0, true, "D=12.345mm"},
+                          Case{40, 60, 450, false, "R=2.500mm"}, Case{41, 61, 450, false, "R=2.500mm"},
+                          Case{30, 20, -300, true, "90.000''"}, Case{60, 50, 900, false, "1"},
+                          Case{80, 40, 1800, true, "X=-0.25"}, Case{-12, -5, 0, true, "D=12.345mm"},
+                          Case{95, 70, 2700, false, "Wg"}}) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.orientation));
+        for (int pass = 0; pass < 2; ++pass) { // made, then taken from what was kept
+            TCanvas canvas(100, 80);
+            canvas.Brush.Color = clYellow;
+            canvas.FillRect({0, 0, 100, 80});
+            canvas.Brush.Style = c.opaque ? bsSolid : bsClear;
+            canvas.Brush.Color = clBlue;
+            canvas.Font.Name = "Tahoma";
+            canvas.Font.Height = -16;
+            canvas.Font.Color = clRed;
+            canvas.Font.Orientation = c.orientation;
+            const QImage expected = PaintedDirectly(canvas, c.x, c.y, c.text);
+            canvas.TextOut(c.x, c.y, c.text);
+            ASSERT_EQ(canvas.Bitmap(), expected);
+        }
+    }
+}
+
+TEST(Canvas, KeptTextsStayWithinTheirMemory) {
+    TCanvas canvas(40, 40);
+    canvas.Font.Height = -40;
+    for (int i = 0; i < 1000; ++i) {
+        canvas.Font.Orientation = i * 7 % 3600;
+        canvas.TextOut(0, 0, "label " + std::to_string(i));
+    }
+    const tavro::TTextCacheUse use = tavro::TextCacheUse();
+    EXPECT_LE(use.bytes, std::size_t{8} << 20);
+    EXPECT_GT(use.texts, 10u);
+    EXPECT_LT(use.texts, 1000u);
 }
 
 TEST(Canvas, TextRectFillsItsBoxAndClipsTheText) {

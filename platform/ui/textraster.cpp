@@ -1,0 +1,133 @@
+#include "textraster.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <list>
+#include <unordered_map>
+
+namespace tavro {
+
+namespace {
+
+// A frame of labels is a few hundred texts; past this the least recently drawn go.
+constexpr std::size_t kCacheBytes = 8u << 20;
+// A text whose mask would be larger is painted directly rather than kept.
+constexpr qint64 kLargestMask = 1 << 20;
+
+constexpr QRgb kCellMark = 0xFF0000FFu;
+constexpr QRgb kGlyphMark = 0xFFFF0000u;
+
+// The box, about the origin, that holds every pixel the text and its cell can reach once turned.
+QRect TurnedReach(const QFontMetrics& metrics, const QRect& cell, const QString& text, double degrees) {
+    const QRect ink = metrics.boundingRect(text).translated(0, metrics.ascent());
+    QTransform turn;
+    turn.rotate(degrees);
+    return turn.mapRect(cell.united(ink).adjusted(-2, -2, 2, 2)).adjusted(-2, -2, 2, 2);
+}
+
+// Paints as the canvas would, in two marking colours on a transparent image; the painter is not
+// antialiased, so every pixel is one of the marks or untouched.
+TTextMask Rasterise(const QFont& font, int orientation, bool opaque, const QString& text, bool& tooLarge) {
+    const QFontMetrics metrics(font);
+    const QRect cell(0, 0, metrics.horizontalAdvance(text), metrics.height());
+    const double degrees = -orientation / 10.0;
+    const QRect reach = TurnedReach(metrics, cell, text, degrees);
+    TTextMask mask;
+    tooLarge = qint64{reach.width()} * reach.height() > kLargestMask;
+    if (tooLarge || reach.isEmpty()) return mask;
+    QImage marks(reach.size(), QImage::Format_ARGB32);
+    marks.fill(Qt::transparent);
+    {
+        QPainter painter(&marks);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.translate(-reach.left(), -reach.top());
+        painter.rotate(degrees);
+        if (opaque) painter.fillRect(cell, QColor::fromRgba(kCellMark));
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(kGlyphMark));
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    mask.left = reach.left();
+    mask.top = reach.top();
+    mask.width = reach.width();
+    mask.height = reach.height();
+    mask.levels.resize(static_cast<std::size_t>(mask.width) * mask.height);
+    mask.rows.assign(static_cast<std::size_t>(mask.height), {0, 0});
+    for (int y = 0; y < mask.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(marks.constScanLine(y));
+        auto& [first, end] = mask.rows[static_cast<std::size_t>(y)];
+        first = mask.width;
+        for (int x = 0; x < mask.width; ++x) {
+            const std::uint8_t level =
+                row[x] == kGlyphMark ? TTextMask::Glyph : row[x] == kCellMark ? TTextMask::Cell : TTextMask::Untouched;
+            mask.levels[static_cast<std::size_t>(y) * mask.width + x] = level;
+            if (level != TTextMask::Untouched) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+        }
+        first = std::min(first, end);
+    }
+    return mask;
+}
+
+std::size_t Bytes(const TTextMask& mask) {
+    return mask.levels.size() + mask.rows.size() * sizeof(mask.rows[0]);
+}
+
+// Least recently drawn first out; one per thread, as fonts belong to the thread that uses them.
+class TextCache {
+public:
+    const TTextMask* Find(const QFont& font, int orientation, bool opaque, const QString& text) {
+        const QString key = font.key() + QChar(0) + QString::number(orientation) + QChar(opaque ? '1' : '0') +
+                            QChar(0) + text;
+        if (const auto found = index_.find(key); found != index_.end()) {
+            order_.splice(order_.begin(), order_, found->second);
+            return &found->second->mask;
+        }
+        bool tooLarge = false;
+        TTextMask mask = Rasterise(font, orientation, opaque, text, tooLarge);
+        if (tooLarge) return nullptr;
+        bytes_ += Bytes(mask);
+        order_.push_front({key, std::move(mask)});
+        index_.emplace(key, order_.begin());
+        // The text just made stays even when it alone passes the limit.
+        while (bytes_ > kCacheBytes && order_.size() > 1) {
+            bytes_ -= Bytes(order_.back().mask);
+            index_.erase(order_.back().key);
+            order_.pop_back();
+        }
+        return &order_.front().mask;
+    }
+    TTextCacheUse Use() const { return {order_.size(), bytes_}; }
+
+private:
+    struct Entry {
+        QString key;
+        TTextMask mask;
+    };
+    std::list<Entry> order_;
+    std::unordered_map<QString, std::list<Entry>::iterator> index_;
+    std::size_t bytes_ = 0;
+};
+
+TextCache& ThreadCache() {
+    thread_local TextCache cache;
+    return cache;
+}
+
+} // namespace
+
+const TTextMask* RasterisedText(const QFont& font, int orientation, bool opaque, const QString& text) {
+    return ThreadCache().Find(font, orientation, opaque, text);
+}
+
+TTextCacheUse TextCacheUse() {
+    return ThreadCache().Use();
+}
+
+} // namespace tavro
