@@ -97,6 +97,8 @@ TEST_F(Recall, TwoElementsMergeIntoANewElementOnlyWhenThePairAnswers) {
     EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{2});
     EXPECT_TRUE(ui.SelectedObjects.empty());
     EXPECT_EQ(combination.Count(), 0);
+    // Two elements are merged, never recalled.
+    EXPECT_EQ(MarksOn(ElementAt(point)) + MarksOn(ElementAt(line)), 0);
 
     // Two points on one spot give nothing to build.
     const int a = Add(MakePoint(1, 1));
