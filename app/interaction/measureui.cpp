@@ -26,11 +26,10 @@ void TMeasureUI::AttachTools(TCalibrate* calibrate, TCursor* screenCursor) {
 }
 
 bool TMeasureUI::AddElement(TImageElement& record) {
-    if (!GeometricSet) return false;
-    const auto index = static_cast<std::uint32_t>(GeometricSet->Elements.size());
-    // A refused record adds nothing, so its index would name the next element instead.
-    if (!GeometricSet->AddImageElement(record)) return false;
-    LiveElements.push_back(index);
+    // A refused record adds nothing, so no index may name it; a taken one is found where the set
+    // put it, which while steps are inserted is not the end of the list.
+    if (!GeometricSet || !GeometricSet->AddImageElement(record)) return false;
+    LiveElements.push_back(static_cast<std::uint32_t>(GeometricSet->AddedIndex()));
     return true;
 }
 

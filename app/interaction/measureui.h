@@ -10,12 +10,14 @@
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
+#include "methodinspection.h"
 #include "mykz.h"
 #include "screencursor.h"
 #include "shiftstate.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class KzImageBW8;
@@ -33,6 +35,7 @@ class TPoint2DCollect;
 class TRectangle;
 class TRegressionLine;
 class TCombineImageElement;
+struct TCombineElement;
 class TCounterCard;
 class TGeometricSet;
 class TImage;
@@ -197,8 +200,9 @@ public:
     // the shifts.
     static TImgRegressionLine RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints);
 
-    // Step A of every finished measurement: the record becomes an element of the measuring set
-    // and its index enters LiveElements, only when the set took it.
+    // Every element added from the image (tools, stage points, combinations, a line's midpoint)
+    // enters the measuring set here: only when the set took the record does the index of the new
+    // element, where the set put it, enter LiveElements.
     bool AddElement(TImageElement& record);
 
 
@@ -277,6 +281,27 @@ public:
     void DrawElementLayer(TColor pickedColour, bool usePickedColour);
     // ==== end of live overlay ====
 
+    // ==== Element recall (app/recall: recallmeasureui.cpp) ====
+    // Picks as the main window gathers them; FinishCombination empties the list.
+    std::vector<TSelectObjectID> SelectedObjects;
+
+    // A pick of the element at the index (pick point in stage millimetres) joins the combination
+    // collection as its image record: points, lines (a regression line as a plain line), circles,
+    // arcs, ellipses and point collections. Any other index or kind holds nothing.
+    void AddElementToCombination(std::int32_t elementIndex, bool originPick, TImgPoint pickPoint);
+    // Two held picks: the same element twice goes to RecallPickedPoint, two elements are merged
+    // and a point, line, circle or arc answer joins the set. The snap distance is refreshed first
+    // and the collection is empty afterwards, whatever the path.
+    void FinishCombination();
+    // The same element picked twice: the first pick chooses which recall mark toggles, or, at a
+    // line's midpoint, adds a point there with its mark on. Held picks that are not two picks of
+    // one listed element change nothing. Every held pick is dropped.
+    void RecallPickedPoint();
+    // The first held pick becomes the part origin: a point's position, a curve's centre, a line's
+    // snapped end or middle, or, picked away from them, the current frame point turned along the
+    // line (a line without direction changes nothing). The collection is empty afterwards.
+    void SetOriginFromSelection();
+
 private:
     // The stage position: X, Y, Z read from the stage, each rounded to single precision; the
     // calibration's current position when there is no stage.
@@ -291,6 +316,16 @@ private:
     bool StageInputActive() const;
     // The pixel point taken by a left press, mapped to the stage.
     TImgPoint TakenPoint(int x, int y) const;
+
+    // ---- Recall steps ----
+    // The element's image record by its type name for the seven picked kinds; null otherwise.
+    std::unique_ptr<TImageElement> PickRecord(const TElement& element);
+    // The part origin from one held pick, when it names an element that gives one.
+    void SetOriginFromPick(const TCombineElement& pick);
+    // The mark the first pick of an element picked twice chooses, by the element's kind.
+    void ToggleRecallMark(TElement& element, const TImgPoint& pick);
+    // A point at the line's midpoint, its mark on; its index enters LiveElements.
+    void AddMidpointElement(const TImgLine& line);
     // The pedal path of modes 0 to 15: the measuring set's own stage-point input.
     void FeedStageInput(int x, int y);
 

@@ -181,8 +181,17 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
     // A set without a drawing (a dialog's, or under test) has nothing to draw on.
     if (TCanvas* canvas = DrawingCanvas()) element->Draw(canvas);
     Elements.push_back(std::move(element));
-    ShowNewElement();
+    // While the document records, the commit puts the element where the step being recorded
+    // places it (in insert mode among the steps); otherwise it stays last.
+    if (IsRecording())
+        CommitNewElement();
+    else
+        ShowNewElement();
     return true;
+}
+
+int TGeometricSet::AddedIndex() const {
+    return IsRecording() ? CommittedIndex : static_cast<int>(Elements.size()) - 1;
 }
 
 void TGeometricSet::ShowNewElement() {

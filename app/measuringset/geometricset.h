@@ -211,10 +211,13 @@ public:
     void ResetPickStates();
 
     // Turns an image result (real coordinates in millimetres) into a new element of the matching
-    // class, appended, drawn and shown as the current element. False, with nothing added, for a
-    // record of an unknown kind, of the wrong class for its name, or with a value that is not
-    // finite.
+    // class, appended, drawn and shown as the current element; while the document records, it is
+    // committed instead (CommitNewElement), which in insert mode moves it among the steps. False,
+    // with nothing added, for a record of an unknown kind, of the wrong class for its name, or
+    // with a value that is not finite.
     bool AddImageElement(TImageElement& record);
+    // Where the element that AddImageElement took last stands.
+    int AddedIndex() const;
     // After one element was appended: the view refits in automatic fit, the element becomes
     // current, gets its tree node, shows its result and enters the hit map.
     void ShowNewElement();

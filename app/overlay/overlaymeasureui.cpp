@@ -27,6 +27,7 @@
 #include "snapgeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -208,12 +209,11 @@ constexpr double kMaxElementPixels = 10000.0;
 
 void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
     if (!GeometricSet || !Calibrate) return;
-    const std::size_t n = GeometricSet->Elements.size();
     const std::size_t m = LiveElements.size();
     for (std::size_t i = 0; i < m; ++i) {
         const std::uint32_t idx = LiveElements[i];
-        if (idx >= n) continue;
-        TElement* element = GeometricSet->Elements[idx].get();
+        // An index beyond int names no element either.
+        TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
         if (!element) continue;
         const std::string name = element->GetName();
         const int w = usePickedColour && pickedColour != clWhite && pickedColour == idx ? 5 : 1;

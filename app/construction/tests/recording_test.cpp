@@ -400,3 +400,26 @@ TEST(Recording, NothingIsStoredWithoutLearning) {
 }
 
 } // namespace
+
+namespace {
+
+// An image result is committed in place of being shown while the document records, so the step
+// that records it finds it; either way it gets one node and the set tells where it stands.
+TEST(Recording, AnImageResultIsCommittedOnlyWhileRecording) {
+    for (bool learning : {true, false}) {
+        SCOPED_TRACE(learning);
+        B b;
+        b.Learn(learning);
+        TImgPoint point;
+        point.RealX = 40;
+        ASSERT_TRUE(b.set.AddImageElement(point));
+        EXPECT_EQ(b.Count(), B::kParts + 1);
+        EXPECT_EQ(b.set.AddedIndex(), b.Last());
+        EXPECT_EQ(b.set.CommittedIndex, learning ? b.Last() : -1);
+        EXPECT_EQ(b.set.PendingCommits.size(), learning ? 1u : 0u);
+        EXPECT_EQ(b.set.Current, b.Last());
+        b.ExpectOneNodeEach();
+    }
+}
+
+} // namespace
