@@ -279,6 +279,13 @@ public:
     // Every element LiveElements names on the live image (plain form, 5 px when it is the picked
     // colour's) and into the pick image in the colour of its index.
     void DrawElementLayer(TColor pickedColour, bool usePickedColour);
+    // While the combination holds exactly one pick: the element's number at (100, 100) of the live
+    // image and a small glyph of its kind there, also into the pick image in colour n (the element
+    // count, no element's colour), 5 px wide on the live image when that colour is the picked one.
+    void DrawCombineElements(TColor pickedColour, bool usePickedColour);
+    // The points of the last combination's two point lists as red crosses, the first list first,
+    // on the live image only.
+    void DrawCombinationCrosses();
     // ==== end of live overlay ====
 
     // ==== Element recall (app/recall: recallmeasureui.cpp) ====

@@ -322,3 +322,112 @@ TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
 }
 
 } // namespace
+
+#include "arc.h"
+#include "combineimageelement.h"
+#include "rectangle.h"
+
+namespace {
+
+class CombinationOverlayTest : public ElementLayerTest {
+protected:
+    void SetUp() override {
+        ElementLayerTest::SetUp();
+        ui.Combination = &combination;
+        AddLine(20, 200, 300, 200);                       // 0, away from the glyph
+        set.Elements.push_back(std::make_unique<TRectangle>()); // 1: a kind without a glyph
+    }
+    void Hold(std::initializer_list<int> indices) {
+        combination.Clear();
+        for (int index : indices)
+            combination.AddElement(TImgPoint{}, index, TImgPoint{}, false);
+    }
+    void Draw(TColor picked = clWhite, bool usePicked = false) {
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.DrawActiveMeasurement(picked, usePicked);
+    }
+    // Red text pixels where the number is written.
+    int LabelPixels() const {
+        int n = 0;
+        for (int y = 100; y < 116; ++y)
+            for (int x = 100; x < 124; ++x)
+                n += PixelAt(live, x, y) == clRed;
+        return n;
+    }
+    TCombineImageElement combination;
+};
+
+TEST_F(CombinationOverlayTest, OneHeldPickShowsItsNumberAndTheGlyphOfItsKind) {
+    struct Case {
+        std::initializer_list<int> held;
+        bool label, glyph;
+    };
+    // None held, two held; the count n, a negative index, a rectangle; a line.
+    for (const Case& c : {Case{{}, false, false}, Case{{0, 0}, false, false}, Case{{2}, true, false},
+                          Case{{-1}, true, false}, Case{{1}, true, false}, Case{{0}, true, true}}) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.held)));
+        Hold(c.held);
+        Draw();
+        EXPECT_EQ(LabelPixels() > 0, c.label);
+        // The pick image names the glyph by colour n = 2, which no element has.
+        EXPECT_EQ(CountColoured(plot, 2) > 0, c.glyph);
+        EXPECT_EQ(PixelAt(plot, 92, 92) == 2u, c.glyph);
+        EXPECT_EQ(PixelAt(live, 95, 95) == clBlue, c.glyph);
+    }
+    // The line glyph runs from (90, 90) to (110, 110) at 10 px into the pick image.
+    EXPECT_EQ(PixelAt(plot, 108, 108), 2u);
+    EXPECT_EQ(PixelAt(plot, 100, 106), 2u);
+    EXPECT_EQ(PixelAt(plot, 100, 120), clWhite);
+}
+
+TEST_F(CombinationOverlayTest, TheGlyphWidensOnlyWhenItsOwnColourIsPicked) {
+    Hold({0});
+    auto bluePixels = [&](TColor picked, bool use) {
+        Draw(picked, use);
+        return CountColoured(live, clBlue);
+    };
+    const int thin = bluePixels(clWhite, true);
+    EXPECT_GT(bluePixels(2, true), 3 * thin);
+    EXPECT_EQ(bluePixels(2, false), thin);
+    // The pick image's glyph keeps 10 px whatever is picked.
+    Draw(2, true);
+    EXPECT_EQ(PixelAt(plot, 100, 106), 2u);
+}
+
+TEST_F(CombinationOverlayTest, ArcAndEllipseGlyphsMarkNothingAtTheStageOrigin) {
+    // The stage origin in view at pixel (200, 150).
+    TImgPoint stage;
+    stage.RealX = -2;
+    stage.RealY = 1.5;
+    calibration.SetStagePoint(stage);
+    set.Elements.push_back(std::make_unique<TArc>());     // 2
+    set.Elements.push_back(std::make_unique<TEllipse>()); // 3
+    for (int index : {2, 3}) {
+        SCOPED_TRACE(index);
+        Hold({index});
+        Draw();
+        EXPECT_GT(CountColoured(plot, 4), 0);
+        for (int y = 140; y <= 160; ++y)
+            for (int x = 190; x <= 210; ++x) {
+                ASSERT_EQ(PixelAt(live, x, y), clWhite) << x << "," << y;
+                ASSERT_EQ(PixelAt(plot, x, y), clWhite) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(CombinationOverlayTest, MergedPointsAreRedCrossesOnTheLiveImageOnly) {
+    combination.mergedPoints1 = {AtPixel(50, 50)};
+    combination.mergedPoints2 = {AtPixel(150, 50), AtPixel(250, 50)};
+    ui.LiveElements.clear();
+    Draw();
+    EXPECT_EQ(CountColoured(live, clRed), 3 * 11); // plus and minus 3, end pixels left out
+    EXPECT_EQ(PixelAt(live, 52, 50), clRed);
+    EXPECT_EQ(PixelAt(live, 250, 47), clRed);
+    EXPECT_EQ(CountColoured(plot, clWhite), 320 * 240);
+    // Not while the element layer is off.
+    ui.PlotRealObject = false;
+    Draw();
+    EXPECT_EQ(CountColoured(live, clRed), 0);
+}
+
+} // namespace
