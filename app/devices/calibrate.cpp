@@ -439,12 +439,21 @@ void TCalibrate::PointsToStage(std::vector<TImgPoint>& points) const {
 void TCalibrate::PointToImage(TImgPoint& point) const {
     const double u = point.RealX - (StagePoint.RealX - InitialPoint.RealX);
     const double v = point.RealY - (StagePoint.RealY - InitialPoint.RealY);
-    TImgPoint work;
-    if (!ModelToImage(u, v, work.PixelX, work.PixelY)) return;
-    if (ZoomCorrectionApplies()) FromCalibrationZoom(work);
-    if (!Finite2(work.PixelX, work.PixelY)) return;
-    point.PixelX = work.PixelX;
-    point.PixelY = work.PixelY;
+    double x = 0, y = 0;
+    if (!ModelToImage(u, v, x, y)) return;
+    // The overlay maps every vertex of every element on every frame: a work record (and its
+    // name) only when the zoom correction needs one.
+    if (ZoomCorrectionApplies()) {
+        TImgPoint work;
+        work.PixelX = x;
+        work.PixelY = y;
+        FromCalibrationZoom(work);
+        x = work.PixelX;
+        y = work.PixelY;
+    }
+    if (!Finite2(x, y)) return;
+    point.PixelX = x;
+    point.PixelY = y;
 }
 
 void TCalibrate::PointToStageAsReference(TImgPoint& point) {
