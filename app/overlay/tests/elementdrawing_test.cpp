@@ -4,8 +4,9 @@
 #include "kdmessage.h"
 #include "recordingcanvas.h"
 
-#include <array>
+#include <utility>
 #include <limits>
+#include <vector>
 
 using namespace overlay;
 using namespace overlaytest;
@@ -26,6 +27,24 @@ protected:
     TImage live{640, 480};
     TElementView view;
     TRecordingCanvas canvas{640, 480};
+
+    // Draws by `draw` at width 3 with the mouse at `mouse` on a fresh live image: which probe
+    // pixels came out red, and the pen width left behind.
+    template <typename Draw>
+    std::pair<std::vector<bool>, int> RedProbes(Draw draw, const TImgPoint& mouse,
+                                                const std::vector<std::pair<int, int>>& probes) {
+        TImage image(640, 480);
+        TElementView v = view;
+        v.LiveImage = &image;
+        v.MousePoint = mouse;
+        draw(v, 3);
+        std::vector<bool> red;
+        for (const auto& [x, y] : probes)
+            red.push_back(PixelAt(image, x, y) == clRed);
+        lastYellow = CountColoured(image, clYellow);
+        return {red, image.Canvas()->Pen.Width};
+    }
+    int lastYellow = 0;
 
     static TImgCircle CircleAt(double x, double y, double radius) {
         TImgCircle c;
@@ -287,6 +306,47 @@ TEST_F(ElementDrawingTest, ArcLeavingTheImageNeverJoinsAcrossIt) {
     }
 }
 
+TEST_F(ElementDrawingTest, HoverMarkThinsWhatFollows) {
+    // Arc about (320, 240), radius 100 px, 0 to 90 degrees: centre, start (420, 240) and end
+    // (320, 140). Asked for width 3, a point shows 3 px wide only when marked before a hover
+    // mark thinned the pen: the mouse far from all marks all three, on one marks only that one.
+    TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
+    arc.ArcPoints[0] = AtPixel(420, 240);
+    arc.ArcPoints[1] = AtPixel(320, 140);
+    const std::vector<std::pair<int, int>> offArm{{318, 241}, {417, 241}, {321, 137}};
+    TImgPoint far;
+    far.RealX = 1e6;
+    struct Case {
+        const char* mouse;
+        TImgPoint at;
+        std::vector<bool> wide;
+        int penAfter;
+    };
+    for (const Case& c :
+         {Case{"far", far, {true, true, true}, 3}, Case{"start", arc.ArcPoints[0], {false, true, false}, 1},
+          Case{"centre", arc.Center, {true, false, false}, 1}}) {
+        SCOPED_TRACE(c.mouse);
+        const auto [wide, pen] =
+            RedProbes([&](const TElementView& v, int w) { DrawImgArc(v, w, arc); }, c.at, offArm);
+        EXPECT_EQ(wide, c.wide);
+        EXPECT_EQ(pen, c.penAfter);
+    }
+
+    // A line's snap mark leaves its plain segment 1 px wide.
+    TImgLine line;
+    line.StartPoint = AtPixel(20, 100);
+    line.EndPoint = AtPixel(300, 100);
+    for (bool onStart : {false, true}) {
+        TImage image(640, 480);
+        TElementView v = view;
+        v.LiveImage = &image;
+        v.MousePoint = onStart ? line.StartPoint : far;
+        DrawImgLine(v, 5, line);
+        EXPECT_EQ(PixelAt(image, 160, 101) == clBlue, !onStart) << onStart;
+        EXPECT_EQ(PixelAt(image, 160, 100), clBlue);
+    }
+}
+
 TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
     EXPECT_EQ(ArcAngleText(90), "90.000''");
     TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
@@ -374,27 +434,24 @@ TEST_F(ElementDrawingTest, EllipseHoverMarksOnlyThePointUnderTheMouse) {
     // Semi-axes 100 and 50 px about (320, 240): axis ends at (420, 240), (220, 240), (320, 190)
     // and (320, 290). An end is marked when the arm of its cross outside the outline is red.
     const TImgEllipse e = EllipseAbout(320, 240, 1, 0.5);
-    const std::array<std::pair<int, int>, 4> arms{{{422, 240}, {218, 240}, {320, 188}, {320, 292}}};
+    const std::vector<std::pair<int, int>> arms{{422, 240}, {218, 240}, {320, 188}, {320, 292}};
     struct Case {
         const char* mouse;
         TImgPoint at;
-        std::array<bool, 4> marked;
+        std::vector<bool> marked;
         int penAfter;
     };
     TImgPoint far;
     far.RealX = 1e6;
-    for (const Case& c : {Case{"far", far, {true, true, true, true}, 3}, Case{"centre", e.Center, {}, 1},
+    for (const Case& c : {Case{"far", far, {true, true, true, true}, 3},
+                          Case{"centre", e.Center, {false, false, false, false}, 1},
                           Case{"second end", e.AxisPoints[1], {false, true, false, false}, 1}}) {
         SCOPED_TRACE(c.mouse);
-        TImage image(640, 480);
-        TElementView v = view;
-        v.LiveImage = &image;
-        v.MousePoint = c.at;
-        DrawImgEllipse(v, 3, e);
-        for (std::size_t i = 0; i < arms.size(); ++i)
-            EXPECT_EQ(PixelAt(image, arms[i].first, arms[i].second) == clRed, c.marked[i]) << i;
-        EXPECT_EQ(image.Canvas()->Pen.Width, c.penAfter);
-        EXPECT_GT(CountColoured(image, clYellow), 400); // the outline
+        const auto [marked, pen] =
+            RedProbes([&](const TElementView& v, int w) { DrawImgEllipse(v, w, e); }, c.at, arms);
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(pen, c.penAfter);
+        EXPECT_GT(lastYellow, 400); // the outline
     }
 }
 

@@ -410,9 +410,11 @@ TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
     // Code 19: the found point's pixels refreshed from its stage position.
     ui.Measure.PickedPoint = AtPixel(60, 70);
     ui.Measure.ToolCode = 19;
+    live.Canvas()->Pen.Width = 7;
     ui.DrawActiveMeasurement(clWhite, false);
     EXPECT_NEAR(ui.Measure.PickedPoint.PixelX, 60, 1e-9);
     EXPECT_EQ(PixelAt(live, 64, 70), clYellow);
+    EXPECT_EQ(PixelAt(live, 64, 72), clWhite); // 1 px, whatever the pen held
 }
 
 } // namespace
