@@ -4,6 +4,7 @@
 #include "geometricset.h"
 #include "point2d.h"
 
+#include <functional>
 #include <memory>
 
 using namespace overlaytest;
@@ -472,6 +473,34 @@ TEST_F(CombinationOverlayTest, OneHeldPickShowsItsNumberAndTheGlyphOfItsKind) {
     EXPECT_EQ(PixelAt(plot, 108, 108), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 106), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 120), clWhite);
+}
+
+TEST_F(CombinationOverlayTest, EachKindHasItsGlyphAboutTheLabel) {
+    // Appended after the line and the rectangle, each held kind is element 2 of 3: colour 3.
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<TElement>()> make;
+        int x, y;
+        TColor live;
+    };
+    const std::vector<Case> cases{
+        {"point", [] { return std::make_unique<TPoint2D>(); }, 102, 100, clRed},
+        {"circle: its start at radius 15", [] { return std::make_unique<TCircle>(); }, 115, 100, clGreen},
+        {"regression line: the line's diagonal", [] { return std::make_unique<TRegressionLine>(); }, 92, 92,
+         clBlue},
+        {"arc: its start point, crossed", [] { return std::make_unique<TArc>(); }, 115, 100, clRed},
+        {"ellipse: its start", [] { return std::make_unique<TEllipse>(); }, 115, 100, clYellow},
+        {"cloud: a corner of the square", [] { return std::make_unique<TPoint2DCollect>(); }, 105, 105,
+         clRed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        set.Elements.resize(2);
+        set.Elements.push_back(c.make());
+        Hold({2});
+        Draw();
+        EXPECT_EQ(PixelAt(plot, c.x, c.y), 3u);
+        EXPECT_EQ(PixelAt(live, c.x, c.y), c.live);
+    }
 }
 
 TEST_F(CombinationOverlayTest, TheGlyphWidensOnlyWhenItsOwnColourIsPicked) {
