@@ -1,6 +1,7 @@
 #include "measureui.h"
 #include "overlaytesting.h"
 
+#include "../../devices/tests/testcounter.h"
 #include "geometricset.h"
 #include "point2d.h"
 
@@ -145,6 +146,42 @@ TEST_F(OverlayFrameTest, PlainFormsFollowTheMouseAndTheUnitOfTheObject) {
 } // namespace
 
 namespace {
+
+TEST_F(OverlayFrameTest, DimensionTextsFollowTheReadersInchDisplay) {
+    // The records hold millimetres either way: only the "R=" / "D=" texts change with the unit.
+    TTestCounter reader;
+    ui.CounterCard = &reader;
+    ui.MousePoint.RealX = 1e6;
+    TImgCircle circle;
+    circle.Center = AtPixel(160, 120);
+    circle.Radius = 0.5;
+    TImgArc arc;
+    arc.Center = circle.Center;
+    arc.Radius = 0.5;
+    arc.SecondPointAngle = arc.ArcAngle = 90;
+    TImgLine line;
+    line.StartPoint = AtPixel(20, 200);
+    line.EndPoint = AtPixel(300, 200);
+    line.Length = 2.8;
+    auto draw = [&](const std::string& kind, bool marked) {
+        circle.Marked = arc.Marked = line.Marked = marked;
+        if (kind == "circle") ui.DrawImgCircle(1, circle);
+        if (kind == "arc") ui.DrawImgArc(1, arc);
+        if (kind == "line") ui.DrawImgLine(1, line);
+    };
+    for (const std::string kind : {"circle", "arc", "line"})
+        for (bool marked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind << (marked ? " dimensioned" : ""));
+            QImage shown[2];
+            for (bool inch : {false, true}) {
+                reader.InchUnits = inch;
+                FillCanvasBox(&live, 320, 240, clWhite);
+                draw(kind, marked);
+                shown[inch] = live.Picture().copy();
+            }
+            EXPECT_EQ(shown[0] != shown[1], marked);
+        }
+}
 
 TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
     ui.DrawImgPoint(3, AtPixel(10, 10));
