@@ -4,6 +4,10 @@
 #include "kdmessage.h"
 #include "recordingcanvas.h"
 
+#include <utility>
+#include <limits>
+#include <vector>
+
 using namespace overlay;
 using namespace overlaytest;
 
@@ -24,6 +28,24 @@ protected:
     TElementView view;
     TRecordingCanvas canvas{640, 480};
 
+    // Draws by `draw` at width 3 with the mouse at `mouse` on a fresh live image: which probe
+    // pixels came out red, and the pen width left behind.
+    template <typename Draw>
+    std::pair<std::vector<bool>, int> RedProbes(Draw draw, const TImgPoint& mouse,
+                                                const std::vector<std::pair<int, int>>& probes) {
+        TImage image(640, 480);
+        TElementView v = view;
+        v.LiveImage = &image;
+        v.MousePoint = mouse;
+        draw(v, 3);
+        std::vector<bool> red;
+        for (const auto& [x, y] : probes)
+            red.push_back(PixelAt(image, x, y) == clRed);
+        lastYellow = CountColoured(image, clYellow);
+        return {red, image.Canvas()->Pen.Width};
+    }
+    int lastYellow = 0;
+
     static TImgCircle CircleAt(double x, double y, double radius) {
         TImgCircle c;
         c.Center = AtPixel(x, y);
@@ -39,35 +61,80 @@ TEST_F(ElementDrawingTest, CircleOutlineStepsAlongTheCurveStep) {
     };
     // R 1 mm, step 20 px = 0.2 mm: N = 31.4, vertices 1 to 31 and the closing segment. A radius
     // equal to the step still shows: N = 6.28 gives 7. A step below the settings' 10 px is taken
-    // as 10 (N = 62.8), one above 200 px as 200 (N = 3.14).
-    for (const Case& c : {Case{1, 20, 32}, Case{0.2, 20, 7}, Case{1, 1e-5, 63}, Case{1, 1000, 4}}) {
-        SCOPED_TRACE(c.radius);
+    // as 10 (N = 62.8), one above 200 px as 200 (N = 3.14), one not a number as 20. N = 10
+    // exactly: vertices 1 to 9 and the closing segment. N = 0.5: only the closing segment, from
+    // the start back to itself, which paints nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{1, 20, 32}, Case{0.2, 20, 7}, Case{1, 1e-5, 63}, Case{1, 1000, 4},
+                          Case{1, nan, 32}, Case{1, 62.83185307, 10}, Case{0.1 / 6.283185307, 20, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.radius << " mm, step " << c.stepPixels);
         canvas.ClearCalls();
         view.CurveStepPixels = c.stepPixels;
         DrawImgCircleOn(view, clBlue, &canvas, CircleAt(320, 240, c.radius), 1);
-        ASSERT_EQ(canvas.CallsOf("LineTo").size(), c.segments + 2);
-        EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args,
-                  (std::vector<int>{320 + static_cast<int>(100 * c.radius), 240}));
+        const auto lines = canvas.CallsOf("LineTo");
+        const auto moves = canvas.CallsOf("MoveTo");
+        ASSERT_EQ(lines.size(), c.segments + 2);
+        EXPECT_EQ(moves[0].Args, (std::vector<int>{static_cast<int>(320 + 100 * c.radius + 0.5), 240}));
+        if (c.segments == 1) {
+            EXPECT_EQ(lines[0].Args, moves[0].Args);
+        }
     }
     canvas.ClearCalls();
     DrawImgCircleOn(view, clBlue, &canvas, CircleAt(320, 240, 0), 1);
     EXPECT_TRUE(canvas.Calls().empty());
 }
 
+TEST_F(ElementDrawingTest, PlainCircleAsSmallAsNothingOrAsTheStep) {
+    // Radius 0: nothing, or the hover mark alone with the mouse on the centre; the dimension is
+    // left out with the outline.
+    TImgCircle dot = CircleAt(320, 240, 0);
+    dot.Marked = true;
+    DrawImgCircle(view, 1, dot);
+    EXPECT_EQ(CountColoured(live, clWhite), 640 * 480);
+    view.MousePoint = dot.Center;
+    DrawImgCircle(view, 1, dot);
+    EXPECT_EQ(CountColoured(live, clRed), 11);
+    EXPECT_EQ(CountColoured(live, clWhite) + 11, 640 * 480);
+    // A radius equal to the 20-px step is drawn on the live image too.
+    view.MousePoint.RealX = 1e6;
+    DrawImgCircle(view, 1, CircleAt(100, 100, 0.2));
+    EXPECT_EQ(PixelAt(live, 120, 100), clGreen);
+}
+
+TEST_F(ElementDrawingTest, CircleOutlineStopsAfterItsVertexLimit) {
+    // Radius 20,000 px at a 10-px step: N = 12,566, so vertex 10,000 lies at 286.5 degrees. The
+    // image sees only the part of the outline about the angle that is put on pixel (320, 240).
+    view.CurveStepPixels = 10;
+    auto segmentsSeenAt = [&](double degrees) {
+        const double t = degrees * 3.14159265358979323846 / 180;
+        canvas.ClearCalls();
+        DrawImgCircleOn(view, clBlue, &canvas,
+                        CircleAt(320 - 20000 * std::cos(t), 240 + 20000 * std::sin(t), 200), 1);
+        return canvas.CallsOf("LineTo").size();
+    };
+    EXPECT_GT(segmentsSeenAt(280), 30u);
+    EXPECT_EQ(segmentsSeenAt(300), 0u);
+}
+
 TEST_F(ElementDrawingTest, PixelModeCircleIgnoresTheCalibration) {
-    calibration.bRCalibrating = true;
-    TImgCircle circle;
-    circle.Center = Pixel(100, 100);
-    circle.PixelRadius = 50;
-    circle.Radius = 123;
-    DrawImgCircleOn(view, clBlue, &canvas, circle, 1);
-    const auto lines = canvas.CallsOf("LineTo");
-    ASSERT_EQ(lines.size(), 302u);
-    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{150, 100}));
-    EXPECT_EQ(lines[74].Args, (std::vector<int>{100, 150}));
-    EXPECT_EQ(lines[149].Args, (std::vector<int>{50, 100}));
-    EXPECT_EQ(lines[224].Args, (std::vector<int>{100, 50}));
-    EXPECT_EQ(lines[299].Args, (std::vector<int>{150, 100}));
+    // Either calibration under way: an image-to-stage one collecting points, or an R calibration.
+    for (bool* flag : {&calibration.bRCalibrating, &calibration.bCalibrating}) {
+        calibration.bRCalibrating = calibration.bCalibrating = false;
+        *flag = true;
+        canvas.ClearCalls();
+        TImgCircle circle;
+        circle.Center = Pixel(100, 100);
+        circle.PixelRadius = 50;
+        circle.Radius = 123;
+        DrawImgCircleOn(view, clBlue, &canvas, circle, 1);
+        const auto lines = canvas.CallsOf("LineTo");
+        ASSERT_EQ(lines.size(), 302u);
+        EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{150, 100}));
+        EXPECT_EQ(lines[74].Args, (std::vector<int>{100, 150}));
+        EXPECT_EQ(lines[149].Args, (std::vector<int>{50, 100}));
+        EXPECT_EQ(lines[224].Args, (std::vector<int>{100, 50}));
+        EXPECT_EQ(lines[299].Args, (std::vector<int>{150, 100}));
+    }
 }
 
 TEST_F(ElementDrawingTest, PlainCircleShowsItsRadiusDimension) {
@@ -132,14 +199,25 @@ TEST_F(ElementDrawingTest, ArrowHeadsAtBothEndsOfALengthDimension) {
         ASSERT_EQ(PixelAt(wide, x, 50), clGreen) << x;
     EXPECT_EQ(PixelAt(wide, 500, 45), clWhite);
 
-    TImage zero(100, 100);
-    TImgLine dot;
-    dot.Marked = true;
-    TElementView zv = view;
-    zv.LiveImage = &zero;
-    DrawImgLine(zv, 1, dot);
-    EXPECT_EQ(CountColoured(zero, clGreen), 0);
-    EXPECT_EQ(DimensionText("D=", dot.Length, false), "D=0.000mm");
+    // No direction or no length: no heads and no shaft, the text stays.
+    struct Case {
+        double endX, length;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.5, 0}, Case{0.5, -1}, Case{0, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.endX << ", " << c.length);
+        TImage zero(100, 100);
+        TImgLine dot;
+        dot.StartPoint = AtPixel(20, 50);
+        dot.EndPoint = AtPixel(20 + 100 * c.endX, 50);
+        dot.Length = c.length;
+        dot.Marked = true;
+        TElementView zv = view;
+        zv.LiveImage = &zero;
+        DrawImgLine(zv, 1, dot);
+        EXPECT_EQ(CountColoured(zero, clGreen), 0);
+        EXPECT_GT(CountColoured(zero, clRed), 20);
+    }
+    EXPECT_EQ(DimensionText("D=", 0, false), "D=0.000mm");
 }
 
 TEST_F(ElementDrawingTest, RectangleOutlineTruncatesAndCrossesRound) {
@@ -228,6 +306,47 @@ TEST_F(ElementDrawingTest, ArcLeavingTheImageNeverJoinsAcrossIt) {
     }
 }
 
+TEST_F(ElementDrawingTest, HoverMarkThinsWhatFollows) {
+    // Arc about (320, 240), radius 100 px, 0 to 90 degrees: centre, start (420, 240) and end
+    // (320, 140). Asked for width 3, a point shows 3 px wide only when marked before a hover
+    // mark thinned the pen: the mouse far from all marks all three, on one marks only that one.
+    TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
+    arc.ArcPoints[0] = AtPixel(420, 240);
+    arc.ArcPoints[1] = AtPixel(320, 140);
+    const std::vector<std::pair<int, int>> offArm{{318, 241}, {417, 241}, {321, 137}};
+    TImgPoint far;
+    far.RealX = 1e6;
+    struct Case {
+        const char* mouse;
+        TImgPoint at;
+        std::vector<bool> wide;
+        int penAfter;
+    };
+    for (const Case& c :
+         {Case{"far", far, {true, true, true}, 3}, Case{"start", arc.ArcPoints[0], {false, true, false}, 1},
+          Case{"centre", arc.Center, {true, false, false}, 1}}) {
+        SCOPED_TRACE(c.mouse);
+        const auto [wide, pen] =
+            RedProbes([&](const TElementView& v, int w) { DrawImgArc(v, w, arc); }, c.at, offArm);
+        EXPECT_EQ(wide, c.wide);
+        EXPECT_EQ(pen, c.penAfter);
+    }
+
+    // A line's snap mark leaves its plain segment 1 px wide.
+    TImgLine line;
+    line.StartPoint = AtPixel(20, 100);
+    line.EndPoint = AtPixel(300, 100);
+    for (bool onStart : {false, true}) {
+        TImage image(640, 480);
+        TElementView v = view;
+        v.LiveImage = &image;
+        v.MousePoint = onStart ? line.StartPoint : far;
+        DrawImgLine(v, 5, line);
+        EXPECT_EQ(PixelAt(image, 160, 101) == clBlue, !onStart) << onStart;
+        EXPECT_EQ(PixelAt(image, 160, 100), clBlue);
+    }
+}
+
 TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
     EXPECT_EQ(ArcAngleText(90), "90.000''");
     TImgArc arc = ArcAbout(320, 240, 1, 0, 90);
@@ -242,6 +361,13 @@ TEST_F(ElementDrawingTest, ArcAngleTextAndEscapements) {
     DrawImgArc(v, 1, arc);
     EXPECT_EQ(other.Canvas()->Font.Orientation, -450);
     EXPECT_EQ(PixelAt(other, 320, 240), clRed);
+    // The radius text runs from the centre along the 30-degree start, just below the red radius
+    // line: at escapement 0 nothing red would lie above the centre's row there.
+    int risingText = 0;
+    for (int dx = 8; dx <= 50; ++dx)
+        for (int dy = -30; dy <= -3; ++dy)
+            if (dy >= -dx * 0.5774 + 2) risingText += PixelAt(other, 320 + dx, 240 + dy) == clRed;
+    EXPECT_GT(risingText, 15);
 }
 
 } // namespace
@@ -265,9 +391,22 @@ TImgEllipse EllipseAbout(double x, double y, double ma, double mb) {
 
 TEST_F(ElementDrawingTest, EllipseOutlineAndItsDegenerateForms) {
     // MA 1 mm, step 20 px: N = 31.4, 31 vertices and the closing segment, then the centre cross.
-    DrawImgEllipseOn(view, clBlue, &canvas, EllipseAbout(320, 240, 1, 0.5), 1);
-    EXPECT_EQ(canvas.CallsOf("LineTo").size(), 32u + 2);
-    EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args, (std::vector<int>{420, 240}));
+    // N = 10 exactly: 9 vertices and the closing segment. MA as long as the step still shows,
+    // like a circle of that radius: N = 6.28 gives 7.
+    struct Case {
+        double ma, stepPixels;
+        std::size_t segments;
+    };
+    for (const Case& c : {Case{1, 20, 32}, Case{1, 62.83185307, 10}, Case{0.2, 20, 7}}) {
+        SCOPED_TRACE(c.stepPixels);
+        canvas.ClearCalls();
+        view.CurveStepPixels = c.stepPixels;
+        DrawImgEllipseOn(view, clBlue, &canvas, EllipseAbout(320, 240, c.ma, 0.1), 1);
+        EXPECT_EQ(canvas.CallsOf("LineTo").size(), c.segments + 2);
+        EXPECT_EQ(canvas.CallsOf("MoveTo")[0].Args,
+                  (std::vector<int>{static_cast<int>(320 + 100 * c.ma), 240}));
+    }
+    view.CurveStepPixels = 20;
 
     // MA 0: the On form draws nothing, the plain form only the axis ends.
     canvas.ClearCalls();
@@ -285,6 +424,35 @@ TEST_F(ElementDrawingTest, EllipseAboutTheEdgeDrawsNoChordAcrossTheImage) {
     DrawImgEllipseOn(view, clBlue, pick.Canvas(), EllipseAbout(0, 240, 3, 3), 10);
     EXPECT_EQ(PixelAt(pick, 192, 240), clWhite);
     EXPECT_EQ(PixelAt(pick, 300, 240), clBlue);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ElementDrawingTest, EllipseHoverMarksOnlyThePointUnderTheMouse) {
+    // Semi-axes 100 and 50 px about (320, 240): axis ends at (420, 240), (220, 240), (320, 190)
+    // and (320, 290). An end is marked when the arm of its cross outside the outline is red.
+    const TImgEllipse e = EllipseAbout(320, 240, 1, 0.5);
+    const std::vector<std::pair<int, int>> arms{{422, 240}, {218, 240}, {320, 188}, {320, 292}};
+    struct Case {
+        const char* mouse;
+        TImgPoint at;
+        std::vector<bool> marked;
+        int penAfter;
+    };
+    TImgPoint far;
+    far.RealX = 1e6;
+    for (const Case& c : {Case{"far", far, {true, true, true, true}, 3},
+                          Case{"centre", e.Center, {false, false, false, false}, 1},
+                          Case{"second end", e.AxisPoints[1], {false, true, false, false}, 1}}) {
+        SCOPED_TRACE(c.mouse);
+        const auto [marked, pen] =
+            RedProbes([&](const TElementView& v, int w) { DrawImgEllipse(v, w, e); }, c.at, arms);
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(pen, c.penAfter);
+        EXPECT_GT(lastYellow, 400); // the outline
+    }
 }
 
 } // namespace

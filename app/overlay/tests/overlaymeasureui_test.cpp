@@ -1,9 +1,11 @@
 #include "measureui.h"
 #include "overlaytesting.h"
 
+#include "../../devices/tests/testcounter.h"
 #include "geometricset.h"
 #include "point2d.h"
 
+#include <functional>
 #include <memory>
 
 using namespace overlaytest;
@@ -145,6 +147,42 @@ TEST_F(OverlayFrameTest, PlainFormsFollowTheMouseAndTheUnitOfTheObject) {
 
 namespace {
 
+TEST_F(OverlayFrameTest, DimensionTextsFollowTheReadersInchDisplay) {
+    // The records hold millimetres either way: only the "R=" / "D=" texts change with the unit.
+    TTestCounter reader;
+    ui.CounterCard = &reader;
+    ui.MousePoint.RealX = 1e6;
+    TImgCircle circle;
+    circle.Center = AtPixel(160, 120);
+    circle.Radius = 0.5;
+    TImgArc arc;
+    arc.Center = circle.Center;
+    arc.Radius = 0.5;
+    arc.SecondPointAngle = arc.ArcAngle = 90;
+    TImgLine line;
+    line.StartPoint = AtPixel(20, 200);
+    line.EndPoint = AtPixel(300, 200);
+    line.Length = 2.8;
+    auto draw = [&](const std::string& kind, bool marked) {
+        circle.Marked = arc.Marked = line.Marked = marked;
+        if (kind == "circle") ui.DrawImgCircle(1, circle);
+        if (kind == "arc") ui.DrawImgArc(1, arc);
+        if (kind == "line") ui.DrawImgLine(1, line);
+    };
+    for (const std::string kind : {"circle", "arc", "line"})
+        for (bool marked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind << (marked ? " dimensioned" : ""));
+            QImage shown[2];
+            for (bool inch : {false, true}) {
+                reader.InchUnits = inch;
+                FillCanvasBox(&live, 320, 240, clWhite);
+                draw(kind, marked);
+                shown[inch] = live.Picture().copy();
+            }
+            EXPECT_EQ(shown[0] != shown[1], marked);
+        }
+}
+
 TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
     ui.DrawImgPoint(3, AtPixel(10, 10));
     ui.DrawPickCross(Pixel(100, 100));
@@ -156,6 +194,7 @@ TEST_F(OverlayFrameTest, PickCrossKeepsTheWidthTheLastMarkLeft) {
 
 } // namespace
 
+#include "arc.h"
 #include "circle.h"
 #include "line.h"
 
@@ -204,6 +243,13 @@ TEST_F(ElementLayerTest, PickImageNamesEachElementByItsIndex) {
     ui.DrawActiveMeasurement(clWhite, false);
     EXPECT_EQ(PixelAt(plot, 160, 60), 1u);
     EXPECT_EQ(PixelAt(plot, 160, 30), 2u);
+
+    // The layer switched off: nothing drawn, the pick image keeps the last frame's painting.
+    ui.PlotRealObject = false;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(CountColoured(live, clWhite), 320 * 240);
+    EXPECT_EQ(PixelAt(plot, 160, 30), 2u);
 }
 
 TEST_F(ElementLayerTest, AnOversizedCircleIsLeftOutAlone) {
@@ -216,11 +262,40 @@ TEST_F(ElementLayerTest, AnOversizedCircleIsLeftOutAlone) {
     EXPECT_EQ(PixelAt(plot, 200, 100), 2u);
 }
 
+TEST_F(ElementLayerTest, TheSizeGuardDrawsARadiusOfExactlyTenThousandPixels) {
+    // Only the centre cross of such a circle or arc lies on the image.
+    struct Case {
+        bool arc;
+        double radiusPixels;
+        bool drawn;
+    };
+    for (const Case& c : {Case{false, 10000.0, true}, Case{false, 10000.01, false}, Case{true, 10000.0, true},
+                          Case{true, 10000.01, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.arc ? "arc " : "circle ") << c.radiusPixels);
+        set.Elements.clear();
+        if (c.arc) {
+            auto arc = std::make_unique<TArc>();
+            arc->Center.GlobalX = 1.6;
+            arc->Center.GlobalY = -1;
+            arc->Radius = c.radiusPixels / 100;
+            arc->EndAngle = arc->ArcAngle = 90;
+            set.Elements.push_back(std::move(arc));
+        } else {
+            AddCircle(160, 100, c.radiusPixels);
+        }
+        ui.LiveElements = {0};
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(PixelAt(plot, 161, 100) == 0u, c.drawn);
+    }
+}
+
 TEST_F(ElementLayerTest, ThePickedElementIsDrawnWide) {
     AddLine(20, 200, 300, 200);
     ui.LiveElements = {0};
     ui.DrawActiveMeasurement(0, true);
     EXPECT_EQ(PixelAt(live, 100, 202), clBlue);
+    EXPECT_EQ(PixelAt(live, 100, 204), clWhite);
+    EXPECT_EQ(PixelAt(plot, 100, 204), 0u); // 10 px in the pick image all the same
     FillCanvasBox(&live, 320, 240, clWhite);
     ui.DrawActiveMeasurement(clWhite, true);
     EXPECT_EQ(PixelAt(live, 100, 202), clWhite);
@@ -228,7 +303,11 @@ TEST_F(ElementLayerTest, ThePickedElementIsDrawnWide) {
 
 } // namespace
 
+#include "bspline.h"
 #include "ellipse.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
+#include "regressionline.h"
 
 namespace {
 
@@ -251,13 +330,20 @@ TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
 namespace {
 
 TEST_F(OverlayFrameTest, CalibrationMarksAndLockPoints) {
+    // An R or lens-centre calibration marks the circle it found, in stage mode too.
     TImgCircle found;
     found.Center = Pixel(100, 100);
     ui.Measure.Circles = {found};
-    calibration.bRCalibrating = true;
-    ui.DrawActiveMeasurement(clWhite, false);
-    EXPECT_EQ(PixelAt(live, 109, 100), clRed);
-    calibration.bRCalibrating = false;
+    ui.StagePointMode = true;
+    for (bool* calibrating : {&calibration.bRCalibrating, &calibration.bLenCenterCalibrating}) {
+        *calibrating = true;
+        FillCanvasBox(&live, 320, 240, clWhite);
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(PixelAt(live, 109, 100), clRed);
+        EXPECT_EQ(PixelAt(live, 100, 91), clRed);
+        *calibrating = false;
+    }
+    ui.StagePointMode = false;
 
     // A found lens centre shows in yellow every frame; after a failed calibration, none, and the
     // drawing leaves the calibration's flag as it is.
@@ -284,15 +370,61 @@ TEST_F(OverlayFrameTest, CalibrationMarksAndLockPoints) {
     EXPECT_EQ(PixelAt(live, 30, 40), clRed);
     EXPECT_EQ(PixelAt(live, 51, 60), clRed);
     EXPECT_EQ(CountColoured(live, clRed), 2);
+    // Collected at another stage position: all stay on the workpiece as the stage moves on.
+    TImgPoint moved;
+    moved.RealX = 0.1;
+    calibration.SetStagePoint(moved);
+    TImgPoint collected = AtPixel(100, 40);
+    collected.RealX += 0.1;
+    ui.Measure.LockPoints.push_back(collected);
+    moved.RealY = 0.2;
+    calibration.SetStagePoint(moved);
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 20, 60), clRed);
+    EXPECT_EQ(PixelAt(live, 41, 80), clRed);
+    EXPECT_EQ(PixelAt(live, 100, 60), clRed);
+    EXPECT_EQ(CountColoured(live, clRed), 3);
     ui.Measure.LockOn = false;
     FillCanvasBox(&live, 320, 240, clWhite);
     ui.DrawActiveMeasurement(clWhite, false);
     EXPECT_EQ(CountColoured(live, clRed), 0);
+    calibration.SetStagePoint(TImgPoint{});
+
+    // Code 9: the circle found, at 1 px whatever width the pen held.
+    TImgCircle circle;
+    circle.Center = AtPixel(160, 120);
+    circle.Radius = 0.5;
+    ui.Measure.Circles = {circle};
+    ui.Measure.ToolCode = 9;
+    live.Canvas()->Pen.Width = 7;
+    FillCanvasBox(&live, 320, 240, clWhite);
+    ui.DrawActiveMeasurement(clWhite, false);
+    EXPECT_EQ(PixelAt(live, 210, 120), clGreen);
+    EXPECT_EQ(PixelAt(live, 212, 120), clWhite);
 }
 
 } // namespace
 
 namespace {
+
+TEST_F(OverlayFrameTest, RectangleToolsShowTheRectangleBeingDragged) {
+    ui.ImageToolMode = true;
+    ui.Measure.BinariseOn = true;
+    ui.DragStart = {20, 30};
+    ui.DragEnd = {120, 90};
+    for (bool dragging : {false, true})
+        for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11}) {
+            SCOPED_TRACE(testing::Message() << code << (dragging ? " dragging" : ""));
+            ui.Dragging = dragging;
+            ui.Measure.ToolCode = static_cast<std::int8_t>(code);
+            FillCanvasBox(&live, 320, 240, clWhite);
+            ui.DrawActiveMeasurement(clWhite, false);
+            const bool outlined = dragging && code != 4 && code < 7;
+            EXPECT_EQ(PixelAt(live, 70, 30) == clYellow, outlined);
+            EXPECT_EQ(CountColoured(live, clWhite), outlined ? 320 * 240 - 2 * (100 + 60) + 4 : 320 * 240);
+        }
+}
 
 TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
     ui.ImageToolMode = true;
@@ -316,16 +448,16 @@ TEST_F(OverlayFrameTest, EdgePickingToolsShowTheirPoints) {
     // Code 19: the found point's pixels refreshed from its stage position.
     ui.Measure.PickedPoint = AtPixel(60, 70);
     ui.Measure.ToolCode = 19;
+    live.Canvas()->Pen.Width = 7;
     ui.DrawActiveMeasurement(clWhite, false);
     EXPECT_NEAR(ui.Measure.PickedPoint.PixelX, 60, 1e-9);
     EXPECT_EQ(PixelAt(live, 64, 70), clYellow);
+    EXPECT_EQ(PixelAt(live, 64, 72), clWhite); // 1 px, whatever the pen held
 }
 
 } // namespace
 
-#include "arc.h"
 #include "combineimageelement.h"
-#include "rectangle.h"
 
 namespace {
 
@@ -334,7 +466,7 @@ protected:
     void SetUp() override {
         ElementLayerTest::SetUp();
         ui.Combination = &combination;
-        AddLine(20, 200, 300, 200);                       // 0, away from the glyph
+        AddLine(20, 200, 300, 200);                             // 0, away from the glyph
         set.Elements.push_back(std::make_unique<TRectangle>()); // 1: a kind without a glyph
     }
     void Hold(std::initializer_list<int> indices) {
@@ -378,6 +510,34 @@ TEST_F(CombinationOverlayTest, OneHeldPickShowsItsNumberAndTheGlyphOfItsKind) {
     EXPECT_EQ(PixelAt(plot, 108, 108), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 106), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 120), clWhite);
+}
+
+TEST_F(CombinationOverlayTest, EachKindHasItsGlyphAboutTheLabel) {
+    // Appended after the line and the rectangle, each held kind is element 2 of 3: colour 3.
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<TElement>()> make;
+        int x, y;
+        TColor live;
+    };
+    const std::vector<Case> cases{
+        {"point", [] { return std::make_unique<TPoint2D>(); }, 102, 100, clRed},
+        {"circle: its start at radius 15", [] { return std::make_unique<TCircle>(); }, 115, 100, clGreen},
+        {"regression line: the line's diagonal", [] { return std::make_unique<TRegressionLine>(); }, 92, 92,
+         clBlue},
+        {"arc: its start point, crossed", [] { return std::make_unique<TArc>(); }, 115, 100, clRed},
+        {"ellipse: its start", [] { return std::make_unique<TEllipse>(); }, 115, 100, clYellow},
+        {"cloud: a corner of the square", [] { return std::make_unique<TPoint2DCollect>(); }, 105, 105,
+         clRed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        set.Elements.resize(2);
+        set.Elements.push_back(c.make());
+        Hold({2});
+        Draw();
+        EXPECT_EQ(PixelAt(plot, c.x, c.y), 3u);
+        EXPECT_EQ(PixelAt(live, c.x, c.y), c.live);
+    }
 }
 
 TEST_F(CombinationOverlayTest, TheGlyphWidensOnlyWhenItsOwnColourIsPicked) {
@@ -428,6 +588,70 @@ TEST_F(CombinationOverlayTest, MergedPointsAreRedCrossesOnTheLiveImageOnly) {
     ui.PlotRealObject = false;
     Draw();
     EXPECT_EQ(CountColoured(live, clRed), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A point of the element model at a pixel of the reference stage position.
+TPoint2D ModelPoint(double x, double y) {
+    TPoint2D p;
+    p.GlobalX = x / 100;
+    p.GlobalY = -y / 100;
+    return p;
+}
+
+TEST_F(ElementLayerTest, EveryKindIsDrawnInItsColoursAndNamedByItsIndex) {
+    auto rectangle = std::make_unique<TRectangle>();
+    rectangle->Corners = {ModelPoint(20, 20), ModelPoint(60, 20), ModelPoint(60, 50), ModelPoint(20, 50)};
+    set.Elements.push_back(std::move(rectangle)); // 0
+    auto point = std::make_unique<TPoint2D>(ModelPoint(100, 30));
+    set.Elements.push_back(std::move(point)); // 1
+    auto arc = std::make_unique<TArc>();
+    arc->Center = ModelPoint(200, 60);
+    arc->Radius = 0.3;
+    arc->EndAngle = arc->ArcAngle = 180;
+    set.Elements.push_back(std::move(arc)); // 2
+    auto spline = std::make_unique<TBSpline>();
+    spline->CurvePoints = {ModelPoint(20, 100), ModelPoint(80, 100), ModelPoint(80, 140)};
+    set.Elements.push_back(std::move(spline)); // 3
+    auto regression = std::make_unique<TRegressionLine>();
+    regression->StartPoint = ModelPoint(120, 100);
+    regression->EndPoint = ModelPoint(200, 100);
+    set.Elements.push_back(std::move(regression)); // 4
+    auto cloud = std::make_unique<TPoint2DCollect>();
+    cloud->SetCount(2);
+    cloud->GetPoints()[0] = ModelPoint(250, 100);
+    cloud->GetPoints()[1] = ModelPoint(260, 110);
+    set.Elements.push_back(std::move(cloud)); // 5
+    auto ellipse = std::make_unique<TEllipse>();
+    ellipse->Center = ellipse->FitCenter = ModelPoint(80, 200);
+    ellipse->MA = 0.3;
+    ellipse->MB = 0.2;
+    set.Elements.push_back(std::move(ellipse)); // 6
+    // A name of another class: its down-cast fails and it draws nothing.
+    auto stranger = std::make_unique<TPoint2D>(ModelPoint(250, 200));
+    stranger->Name = "Line";
+    set.Elements.push_back(std::move(stranger)); // 7
+    ui.LiveElements = {0, 1, 2, 3, 4, 5, 6, 7};
+    ui.DrawActiveMeasurement(clWhite, false);
+
+    struct Case {
+        const char* kind;
+        int x, y;
+        TColor live, pick;
+    };
+    for (const Case& c :
+         {Case{"rectangle", 40, 20, clBlue, 0}, Case{"point", 102, 30, clRed, 1},
+          Case{"arc", 230, 60, clAqua, 2}, Case{"spline", 50, 100, clAqua, 3},
+          Case{"regression line", 160, 100, clBlue, 4}, Case{"cloud", 250, 100, clRed, 5},
+          Case{"cloud, beside a point", 251, 100, clWhite, clWhite}, Case{"ellipse", 110, 200, clYellow, 6},
+          Case{"failed down-cast", 250, 200, clWhite, clWhite}}) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(PixelAt(live, c.x, c.y), c.live);
+        EXPECT_EQ(PixelAt(plot, c.x, c.y), c.pick);
+    }
 }
 
 } // namespace
