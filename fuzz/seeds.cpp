@@ -4,8 +4,8 @@
 //     fuzz_seeds fuzz/corpus
 
 #include "entries.h"
+#include "oneofeach.h"
 
-#include "depth.h"
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
@@ -13,13 +13,12 @@
 #include "kzimage.h"
 #include "opticalrulertablemanager.h"
 #include "outputflags.h"
-#include "parallelline.h"
 #include "projectfile.h"
 #include "spcfile.h"
 #include "tolerance.h"
-#include "twolinecrosspoint.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -57,88 +56,11 @@ TImgPoint At(double x, double y) {
     return point;
 }
 
-// One element of every type the project file holds, as the measuring set makes them.
-void AddOneOfEach(TGeometricSet& set) {
-    TImgPoint point = At(10.125, -3.5);
-    set.AddImageElement(point);
-    auto& p = dynamic_cast<TPoint2D&>(*set.Elements.back());
-    p.XTolerance.NominalSet = p.XTolerance.UpperSet = p.XTolerance.LowerSet = true;
-    p.XTolerance.Nominal = 10.1;
-    p.XTolerance.UpperTol = 0.05;
-    p.XTolerance.LowerTol = 0.02;
-
-    TImgLine line;
-    line.StartPoint = At(1.0 / 3, 2);
-    line.EndPoint = At(40, 2.5);
-    set.AddImageElement(line);
-    auto& l = dynamic_cast<TLine&>(*set.Elements.back());
-    l.Tolerances[TLine::ParallelismRecord].HasDatum = true;
-    l.Tolerances[TLine::ParallelismRecord].DatumIndex = 0;
-
-    TImgCircle circle;
-    circle.Center = At(-4, 7.5);
-    circle.Radius = 2.5;
-    circle.Diameter = 5;
-    set.AddImageElement(circle);
-
-    TImgRect rect;
-    const double xs[] = {0, 5, -1, 3, 9}, ys[] = {10, 10, 6, 0, 4};
-    for (int i = 0; i < 5; ++i)
-        rect.InputPoints[i] = At(xs[i], ys[i]);
-    const double cx[] = {-1, -1, 9, 9}, cy[] = {10, 0, 0, 10};
-    for (int k = 0; k < 4; ++k)
-        rect.Corners[k] = At(cx[k], cy[k]);
-    rect.Width = rect.Height = 10;
-    set.AddImageElement(rect);
-
-    TImgRegressionLine regression;
-    regression.Line.StartPoint = At(0, 1);
-    regression.Line.EndPoint = At(6, 4);
-    regression.InputPoints = {At(0, 1), At(2, 2.1), At(4, 2.9), At(6, 4)};
-    set.AddImageElement(regression);
-
-    TImgArc arc;
-    arc.Center = At(0, 0);
-    arc.ArcPoints = {At(3, 0), At(0, 3), At(-3, 0)};
-    arc.Radius = 3;
-    arc.Diameter = 6;
-    arc.SecondPointAngle = arc.ArcAngle = 180;
-    set.AddImageElement(arc);
-
-    TImgPointGroup group;
-    group.Points = {At(1, 1), At(2, 4), At(1e-7, 123456.789)};
-    set.AddImageElement(group);
-
-    TImgBSpline spline;
-    spline.InputPoints = {At(0, 0), At(5, 2), At(10, -1), At(15, 3)};
-    spline.CurvePoints = spline.InputPoints;
-    set.AddImageElement(spline);
-
-    auto cross = std::make_unique<TTwoLineCrossPoint>();
-    const TLine first = TLine::Between(0, 0, 10, 10), second = TLine::Between(0, 10, 10, 0);
-    if (cross->Intersect(first, second)) cross->Update(first, second);
-    cross->AngleMode = 3;
-    cross->ComputeAngle();
-    set.Elements.push_back(std::move(cross));
-
-    auto pair = std::make_unique<TParallelLine>(TLine::Between(0, 0, 10, 0), TLine::Between(2, 3, 8, 3.2));
-    pair->GlobalToPixel(&set.Grid);
-    set.Elements.push_back(std::move(pair));
-
-    auto depth = std::make_unique<TDepth>();
-    depth->StartPoint.GlobalX = depth->StartPoint.GlobalY = 2;
-    depth->EndPoint.GlobalX = depth->EndPoint.GlobalY = 3;
-    depth->UpdateLengthAndDeltas();
-    depth->FirstHeight = 1.25;
-    depth->SecondHeight = -0.75;
-    depth->UpdateDepth();
-    set.Elements.push_back(std::move(depth));
-
-    TImgEllipse ellipse;
-    ellipse.Center = ellipse.FitCenter = At(10, 5);
-    ellipse.MA = 2;
-    ellipse.MB = 1;
-    set.AddImageElement(ellipse);
+// The part with one element of every kind; the seeds are worthless without it.
+void AddSamplePart(TGeometricSet& set) {
+    if (AddOneOfEachKind(set)) return;
+    std::fprintf(stderr, "the sample part could not be built\n");
+    std::exit(1);
 }
 
 std::string ProjectText(bool inch, const TResourceVector& elements) {
@@ -150,7 +72,7 @@ std::string ProjectText(bool inch, const TResourceVector& elements) {
 
 void ProjectSeeds() {
     TGeometricSet set;
-    AddOneOfEach(set);
+    AddSamplePart(set);
     std::vector<std::string> texts;
     for (const auto& element : set.Elements)
         texts.push_back(tavro::fuzz::TextFormOf(*element));
@@ -237,7 +159,7 @@ void OutputFlagSeeds() {
 void TextFormSeeds() {
     // The classes in the entry's order, each from one of the set's elements or a default object.
     TGeometricSet set;
-    AddOneOfEach(set);
+    AddSamplePart(set);
     const std::vector<std::string> classes = tavro::fuzz::TextFormClasses();
     std::vector<std::string> texts(classes.size());
     const char* elementOrder[] = {"TPoint2D",        "TLine",           "TCircle", "TRectangle",
