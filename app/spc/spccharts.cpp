@@ -5,6 +5,7 @@
 #include "files.h"
 #include "kdmessage.h"
 #include "spcchartview.h"
+#include "numbertext.h"
 #include "spctext.h"
 
 #include <QBarCategoryAxis>
@@ -218,7 +219,7 @@ void TSpcFm::FillCharts(TSpcStatistic& item) {
 
 double TSpcFm::RoundToDisplay(double v) const {
     double shown = v;
-    return spc::ParseNumber(spc::Shown(v), shown) ? shown : v;
+    return ParseNumber(spc::Shown(v), shown) ? shown : v;
 }
 
 // The three lines of one chart of the chart type whose button is down, from record last.

@@ -1,6 +1,7 @@
 #include "spcdefineform.h"
 
 #include "spcstatistic.h"
+#include "numbertext.h"
 #include "spctext.h"
 #include "kdmessage.h"
 
@@ -21,10 +22,10 @@ struct Definition {
 
 bool ReadDefinition(const TSpcDefineForm& form, Definition& d) {
     double size = 0;
-    if (!spc::ParseNumber(form.Edit1->text().toStdString(), d.nominal) ||
-        !spc::ParseNumber(form.Edit2->text().toStdString(), d.upper) ||
-        !spc::ParseNumber(form.Edit3->text().toStdString(), d.lower) ||
-        !spc::ParseNumber(form.cbSampleNum->currentText().toStdString(), size))
+    if (!ParseNumber(form.Edit1->text().toStdString(), d.nominal) ||
+        !ParseNumber(form.Edit2->text().toStdString(), d.upper) ||
+        !ParseNumber(form.Edit3->text().toStdString(), d.lower) ||
+        !ParseNumber(form.cbSampleNum->currentText().toStdString(), size))
         return false;
     if (size != static_cast<int>(size) || size < SpcMinSize || size > SpcMaxSize) return false;
     d.size = static_cast<int>(size);

@@ -323,6 +323,9 @@ void TSpcFm::SpcDataStrGdSelectCell(int ACol, int ARow, bool& CanSelect) {
     SpcAnalysisStrGd.SetCell(1, 2, spc::Shown(item->UpperTolerance));
     SpcAnalysisStrGd.SetCell(3, 2, spc::Shown(item->LowerTolerance));
     WriteRecordRows(*item, &record, record.XRLimits);
+    SpcAnalysisStrGd.SetCell(3, 4, spc::Shown(record.SampleStdDev));
+    SpcAnalysisStrGd.SetCell(1, 8, spc::Shown(record.Capability[0]));
+    SpcAnalysisStrGd.SetCell(3, 8, spc::Shown(record.Capability[4]));
 }
 
 // ---- Analysis ------------------------------------------------------------------------------
@@ -404,31 +407,28 @@ int Band(double value, const double (&bounds)[4], bool (*reaches)(double, double
 
 } // namespace
 
+// Writes the grade text of a band (the first text is grade A) into its row of the description
+// grid; nothing for no band.
+std::string TSpcFm::ShowGrade(int row, int firstText, int band) {
+    if (band < 0) return {};
+    const std::string& text = spc::Text(firstText + band);
+    SpcDesbribeStrGd.SetCell(1, row, text);
+    return text;
+}
+
 std::string TSpcFm::ShowCaGrade(double ca) {
     static constexpr double bounds[4] = {0.0625, 0.125, 0.25, 0.5};
-    const int band = Band(std::fabs(ca), bounds, [](double v, double b) { return v <= b; });
-    if (band < 0) return {};
-    const std::string& text = spc::Text(542 + band);
-    SpcDesbribeStrGd.SetCell(1, 0, text);
-    return text;
+    return ShowGrade(0, 542, Band(std::fabs(ca), bounds, [](double v, double b) { return v <= b; }));
 }
 
 std::string TSpcFm::ShowCpGrade(double cp) {
     static constexpr double bounds[4] = {1.67, 1.33, 1.0, 0.67};
-    const int band = Band(cp, bounds, [](double v, double b) { return v >= b; });
-    if (band < 0) return {};
-    const std::string& text = spc::Text(547 + band);
-    SpcDesbribeStrGd.SetCell(1, 1, text);
-    return text;
+    return ShowGrade(1, 547, Band(cp, bounds, [](double v, double b) { return v >= b; }));
 }
 
 std::string TSpcFm::ShowCpkGrade(double cpk) {
     static constexpr double bounds[4] = {1.67, 1.33, 1.0, 0.67};
-    const int band = Band(cpk, bounds, [](double v, double b) { return v >= b; });
-    if (band < 0) return {};
-    const std::string& text = spc::Text(553 + band);
-    SpcDesbribeStrGd.SetCell(1, 2, text);
-    return text;
+    return ShowGrade(2, 553, Band(cpk, bounds, [](double v, double b) { return v >= b; }));
 }
 
 void TSpcFm::SetGridTitles() {

@@ -214,6 +214,7 @@ private:
     void AddOutCell(int col, int row);
     void WriteValueCell(const TSpcStatistic& item, int col, int row, double value);
     void WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic* record, const TSpcLimits& lines);
+    std::string ShowGrade(int row, int firstText, int band);
     bool AskToSaveFirst();
     bool LoadFile(const std::string& name);
     void ShowLoadedItems();

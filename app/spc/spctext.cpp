@@ -3,9 +3,6 @@
 #include "formatfloat.h"
 #include "kdmessage.h"
 #include "services.h"
-#include "textio.h"
-
-#include <sstream>
 
 namespace spc {
 
@@ -23,15 +20,6 @@ std::string Count(long long value) {
 
 const std::string& Text(int index) {
     return MessageTable().Text(index);
-}
-
-bool ParseNumber(const std::string& text, double& value) {
-    std::istringstream in(text);
-    double read = 0;
-    std::string rest;
-    if (!tavro::ReadNumber(in, read) || (in >> rest)) return false;
-    value = read;
-    return true;
 }
 
 void ShowStructureError(const std::string& cause, const std::string& caption) {

@@ -1,6 +1,6 @@
 #pragma once
-// Texts of the SPC windows: figures in the display number format of the message table, numbers
-// typed by the operator, message texts of the current language.
+// Texts of the SPC windows: figures in the display number format of the message table and
+// message texts of the current language.
 
 #include <string>
 
@@ -13,8 +13,6 @@ std::string ShownData(double value);
 std::string Count(long long value);
 // Message text of the current language.
 const std::string& Text(int index);
-// A finite number in the classic locale and nothing else but blanks ("12." included).
-bool ParseNumber(const std::string& text, double& value);
 // Text 3 with a cause: shown for every refused entry or file of the SPC windows.
 void ShowStructureError(const std::string& cause, const std::string& caption);
 
