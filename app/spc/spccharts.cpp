@@ -4,8 +4,8 @@
 
 #include "files.h"
 #include "kdmessage.h"
-#include "spcchartview.h"
 #include "numbertext.h"
+#include "spcchartview.h"
 #include "spctext.h"
 
 #include <QBarCategoryAxis>
@@ -15,7 +15,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
-#include <QLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
@@ -193,24 +192,26 @@ void TSpcFm::FillCharts(TSpcStatistic& item) {
         rmr.append({double(j), record.Range});
         rs.append({double(j), record.StdDev});
     }
-    XSeriesX_R->replace(xr);
-    XSeriesXm_R->replace(xmr);
-    XSeriesX_S->replace(xs);
-    RSeriesX_R->replace(rr);
-    RSeriesXm_R->replace(rmr);
-    RSeriesX_S->replace(rs);
     walk(item.Values, item.MovingRange, std::clamp(item.OpenCount, 0, S - 1));
-    XSeriesX_Rm->replace(values);
-    RSeriesX_Rm->replace(ranges);
+    // Each series in bulk, taken over by the charts' rescale below.
+    Chart1->SetPoints(XSeriesX_R, std::move(xr));
+    Chart1->SetPoints(XSeriesXm_R, std::move(xmr));
+    Chart1->SetPoints(XSeriesX_S, std::move(xs));
+    Chart3->SetPoints(RSeriesX_R, std::move(rr));
+    Chart3->SetPoints(RSeriesXm_R, std::move(rmr));
+    Chart3->SetPoints(RSeriesX_S, std::move(rs));
+    Chart2->SetPoints(XSeriesX_Rm, std::move(values));
+    Chart4->SetPoints(RSeriesX_Rm, std::move(ranges));
 
+    // The axes are scaled once, at the end: every rescale maps all points again.
     if (c > 0) {
         if (ChartLastSubgroup <= 20)
-            ResetChartAxes();
+            ResetAxes();
         else
             for (TSpcChartView* view : {Chart2, Chart4, Chart1, Chart3})
                 view->BottomAutomatic = true;
-        ShowXLimitLines(ChartLastSubgroup);
-        ShowRLimitLines(ChartLastSubgroup);
+        PlaceLines(true, ChartLastSubgroup);
+        PlaceLines(false, ChartLastSubgroup);
     }
     RescaleCharts();
 }
@@ -229,13 +230,13 @@ void TSpcFm::PlaceLines(bool location, int last) {
     const TSpcBasicStatistic& record = item->Subgroups[last];
     const int S = std::clamp(item->SubgroupSize, SpcMinSize, SpcMaxSize);
     const bool pointChart = SpcXRmSBtn->isChecked();
-    QLineSeries* series = pointChart ? (location ? XSeriesX_Rm : RSeriesX_Rm) : (location ? XSeriesX_R : RSeriesX_R);
     TSpcLimitLine* centre;
     TSpcLimitLine* upper;
     TSpcLimitLine* lower;
     if (pointChart)
-        std::tie(centre, upper, lower) = location ? std::tie(CLXChartShape1, UCLXChartShape1, LCLXChartShape1)
-                                                  : std::tie(CLRChartShape1, UCLRChartShape1, LCLRChartShape1);
+        std::tie(centre, upper, lower) = location
+                                             ? std::tie(CLXChartShape1, UCLXChartShape1, LCLXChartShape1)
+                                             : std::tie(CLRChartShape1, UCLRChartShape1, LCLRChartShape1);
     else
         std::tie(centre, upper, lower) = location ? std::tie(CLXChartShape, UCLXChartShape, LCLXChartShape)
                                                   : std::tie(CLRChartShape, UCLRChartShape, LCLRChartShape);
@@ -250,12 +251,11 @@ void TSpcFm::PlaceLines(bool location, int last) {
     else if (SpcXSSBtn->isChecked())
         set = &record.XSLimits;
 
-    // From the first point to the axis' end while the chart is short, else to the last point of
-    // record last (the point of its last value on the X-Rm charts).
-    const double x0 = series->count() > 0 ? series->at(0).x() : 0.0;
+    // From the first point (every fill starts at 0) to the axis' end while the chart is short,
+    // else to the point of record last (of its last value on the X-Rm charts).
+    const double x0 = 0;
     const bool toAxis = last <= 20;
-    double x1 = pointChart ? double((last + 1) * S - 1) : (series->count() > 0 ? series->at(series->count() - 1).x() : last);
-    if (toAxis) x1 = x0;
+    const double x1 = toAxis ? x0 : pointChart ? double((last + 1) * S - 1) : double(last);
     const char* suffix = location ? "X:" : "R:";
     auto place = [&](TSpcLimitLine* line, const char* prefix, double value, bool labelAbove) {
         line->Active = true;
@@ -289,23 +289,28 @@ void TSpcFm::ShowRLimitLines(int last) {
 
 // ---- Chart view state ----------------------------------------------------------------------
 
-void TSpcFm::ResetChartAxes() {
+void TSpcFm::ResetAxes() {
     for (TSpcChartView* view : {Chart1, Chart2, Chart3, Chart4}) {
         view->BottomAutomatic = true;
         view->SetValueFormat(MessageTable().NumberFormat);
         view->HideLines();
     }
+}
+
+void TSpcFm::ResetChartAxes() {
+    ResetAxes();
     RescaleCharts();
 }
 
 void TSpcFm::HideAllSeries() {
-    for (QLineSeries* s : {XSeriesX_R, XSeriesXm_R, XSeriesX_S, XSeriesX_Rm, RSeriesX_R, RSeriesXm_R, RSeriesX_S, RSeriesX_Rm})
+    for (QLineSeries* s :
+         {XSeriesX_R, XSeriesXm_R, XSeriesX_S, XSeriesX_Rm, RSeriesX_R, RSeriesXm_R, RSeriesX_S, RSeriesX_Rm})
         s->setVisible(false);
 }
 
 void TSpcFm::ClearAllSeries() {
-    for (QLineSeries* s : {XSeriesX_R, XSeriesXm_R, XSeriesX_S, XSeriesX_Rm, RSeriesX_R, RSeriesXm_R, RSeriesX_S, RSeriesX_Rm})
-        s->clear();
+    for (TSpcChartView* view : {Chart1, Chart2, Chart3, Chart4})
+        view->ClearSeries();
 }
 
 void TSpcFm::SetSeriesCursor() {
@@ -316,7 +321,7 @@ void TSpcFm::SelectDefaultChart() {
     SpcXRSBtn->setChecked(true);
     SpcXRSBtnClick();
     ClearAllSeries();
-    ResetChartAxes();
+    ResetAxes();
     SetSeriesCursor();
     HideAllSeries();
     XSeriesX_R->setVisible(true);
@@ -336,7 +341,8 @@ void TSpcFm::SelectDefaultChart() {
 // Whether the last fill plotted a record of the current item that the lines can read.
 bool TSpcFm::ChartsHoldRecords() const {
     const TSpcStatistic* item = ItemRecord(CurrentItem);
-    return item && XSeriesX_R->count() > 0 && ChartLastSubgroup < static_cast<int>(item->Subgroups.size());
+    return item && !Chart1->Points(XSeriesX_R).isEmpty() &&
+           ChartLastSubgroup < static_cast<int>(item->Subgroups.size());
 }
 
 void TSpcFm::ShowChartType(int type) {
@@ -349,14 +355,16 @@ void TSpcFm::ShowChartType(int type) {
         Chart3->setVisible(!pointChart);
         Chart5->hide();
         HideAllSeries();
-        QLineSeries* shown[][2] = {{XSeriesX_R, RSeriesX_R}, {XSeriesXm_R, RSeriesXm_R}, {XSeriesX_S, RSeriesX_S},
+        QLineSeries* shown[][2] = {{XSeriesX_R, RSeriesX_R},
+                                   {XSeriesXm_R, RSeriesXm_R},
+                                   {XSeriesX_S, RSeriesX_S},
                                    {XSeriesX_Rm, RSeriesX_Rm}};
         shown[type][0]->setVisible(true);
         shown[type][1]->setVisible(true);
         ShowAnalysis(CurrentItem);
         if (ChartsHoldRecords()) {
-            ShowXLimitLines(ChartLastSubgroup);
-            ShowRLimitLines(ChartLastSubgroup);
+            PlaceLines(true, ChartLastSubgroup);
+            PlaceLines(false, ChartLastSubgroup);
         }
         RescaleCharts();
     } catch (...) {
@@ -384,8 +392,9 @@ void TSpcFm::XFullView1Click() {
         {Chart1, XSeriesX_R}, {Chart2, XSeriesX_Rm}, {Chart3, RSeriesX_R}, {Chart4, RSeriesX_Rm}};
     for (const auto& [view, series] : pairs) {
         // A series the last fill left empty has no points to set its axis from.
-        if (series->count() == 0) continue;
-        view->FixBottomAxis(series->at(0).x(), series->at(series->count() - 1).x());
+        const QList<QPointF> points = view->Points(series);
+        if (points.isEmpty()) continue;
+        view->FixBottomAxis(points.front().x(), points.back().x());
     }
     RescaleCharts();
 }
@@ -419,6 +428,7 @@ void TSpcFm::Btn_SPChistogramClick() {
     Series2->replace(line);
     Chart5Classes->setCategories(classes);
     Chart5Counts->setRange(0, std::max(1, highest));
+    Chart5Counts->applyNiceNumbers(); // whole counts on the ticks
     Chart5->chart()->setTitle("Histogram");
     Chart5->show();
     Chart5->raise();

@@ -114,11 +114,34 @@ void TSpcChartView::FixBottomAxis(double minimum, double maximum) {
     fixedMaximum_ = maximum;
 }
 
+void TSpcChartView::SetPoints(QLineSeries* series, QList<QPointF> points) {
+    for (auto& [s, p] : pending_)
+        if (s == series) {
+            p = std::move(points);
+            return;
+        }
+    pending_.emplace_back(series, std::move(points));
+}
+
+void TSpcChartView::ClearSeries() {
+    pending_.clear();
+    for (QLineSeries* s : series_)
+        s->clear();
+}
+
+QList<QPointF> TSpcChartView::Points(QLineSeries* series) const {
+    for (const auto& [s, points] : pending_)
+        if (s == series) return points;
+    return series->points();
+}
+
 void TSpcChartView::Rescale() {
     Span x, y;
     for (QLineSeries* s : series_) {
         if (!s->isVisible()) continue;
-        for (const QPointF& p : s->points()) {
+        const auto pending =
+            std::find_if(pending_.begin(), pending_.end(), [s](const auto& p) { return p.first == s; });
+        for (const QPointF& p : pending != pending_.end() ? pending->second : s->points()) {
             x.Take(p.x());
             y.Take(p.y());
         }
@@ -136,6 +159,13 @@ void TSpcChartView::Rescale() {
         SetAxisRange(BottomAxis, {fixedMinimum_, fixedMaximum_});
     SetWholeTicks(BottomAxis);
     SetAxisRange(LeftAxis, y);
+    for (auto p = pending_.begin(); p != pending_.end();)
+        if (p->first->isVisible()) {
+            p->first->replace(p->second);
+            p = pending_.erase(p);
+        } else {
+            ++p;
+        }
     for (auto& line : lines_) {
         if (line->Active && line->ToAxisMaximum) line->X1 = BottomAxis->max();
         line->Series->replace(QList<QPointF>{{line->X0, line->Y0}, {line->X1, line->Y1}});
@@ -146,7 +176,8 @@ void TSpcChartView::Rescale() {
 
 QPointF TSpcChartView::PixelOf(QPointF value) const {
     QChart* c = chart();
-    return mapFromScene(c->mapToScene(c->mapToPosition(value, lines_.empty() ? series_.front() : lines_.front()->Series)));
+    return mapFromScene(
+        c->mapToScene(c->mapToPosition(value, lines_.empty() ? series_.front() : lines_.front()->Series)));
 }
 
 void TSpcChartView::drawForeground(QPainter* painter, const QRectF& rect) {

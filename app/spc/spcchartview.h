@@ -10,6 +10,7 @@
 #include <QValueAxis>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A horizontal control line and its label: the label's text lines stand centred on the line at
@@ -44,8 +45,16 @@ public:
     void SetValueFormat(const std::string& numberFormat);
     // Hides every line.
     void HideLines();
-    // Shows each line as it stands and scales the axes: automatically over the shown points and
-    // lines (a single value gets ± 1), the bottom axis to the range set when not automatic.
+    // New points for a series in bulk. A shown series takes them over at the next Rescale, a
+    // hidden one when it is shown: every series a chart holds is mapped and outlined again at each
+    // change, and the hidden X-Rm series of a large item would double the cost of every fill.
+    void SetPoints(QLineSeries* series, QList<QPointF> points);
+    // Removes every point of every series.
+    void ClearSeries();
+    // A series' points, whether taken over yet or not.
+    QList<QPointF> Points(QLineSeries* series) const;
+    // Takes over the new points, shows each line as it stands and scales the axes: automatically over the
+    // shown points and lines (a single value gets ± 1), the bottom axis to the range set when not automatic.
     void Rescale();
     // Fixes the bottom axis to [minimum, maximum].
     void FixBottomAxis(double minimum, double maximum);
@@ -57,6 +66,7 @@ protected:
 
 private:
     std::vector<QLineSeries*> series_;
+    std::vector<std::pair<QLineSeries*, QList<QPointF>>> pending_;
     std::vector<std::unique_ptr<TSpcLimitLine>> lines_;
     double fixedMinimum_ = 0, fixedMaximum_ = 1;
 };

@@ -1,9 +1,9 @@
 #include "spcdefineform.h"
 
-#include "spcstatistic.h"
-#include "numbertext.h"
-#include "spctext.h"
 #include "kdmessage.h"
+#include "numbertext.h"
+#include "spcstatistic.h"
+#include "spctext.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "spcform.h"
 
+#include "filechoice.h"
 #include "files.h"
 #include "formatfloat.h"
-#include "filechoice.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "spcchartview.h"
@@ -35,7 +35,8 @@ class DataCellDelegate : public QStyledItemDelegate {
 public:
     DataCellDelegate(const TSpcFm* form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool out = form_->IsOutCell(index.column(), index.row());
         const bool fixed = index.row() == 0 || index.column() == 0;
         if (!out && !fixed) return QStyledItemDelegate::paint(painter, option, index);
@@ -332,7 +333,8 @@ void TSpcFm::SpcDataStrGdSelectCell(int ACol, int ARow, bool& CanSelect) {
 
 // Rows 3 to 7 from a record and a set of lines; without a record they stay empty. Without a
 // spread the capability indices say nothing, so Cp and Cpk stay empty too.
-void TSpcFm::WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic* record, const TSpcLimits& lines) {
+void TSpcFm::WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic* record,
+                             const TSpcLimits& lines) {
     auto put = [this, record](int col, int row, double value) {
         SpcAnalysisStrGd.SetCell(col, row, record ? spc::Shown(value) : std::string());
     };
@@ -432,10 +434,10 @@ std::string TSpcFm::ShowCpkGrade(double cpk) {
 }
 
 void TSpcFm::SetGridTitles() {
-    static constexpr int analysisTitles[][3] = {{0, 0, 500}, {2, 0, 501}, {0, 1, 502}, {2, 1, 503}, {4, 1, 504},
-                                                {0, 2, 505}, {2, 2, 506}, {0, 3, 507}, {2, 3, 508}, {4, 3, 509},
-                                                {0, 4, 510}, {0, 5, 512}, {2, 5, 513}, {4, 5, 514}, {0, 6, 515},
-                                                {2, 6, 516}, {4, 6, 517}, {0, 7, 518}, {2, 7, 519}, {4, 7, 520}};
+    static constexpr int analysisTitles[][3] = {
+        {0, 0, 500}, {2, 0, 501}, {0, 1, 502}, {2, 1, 503}, {4, 1, 504}, {0, 2, 505}, {2, 2, 506},
+        {0, 3, 507}, {2, 3, 508}, {4, 3, 509}, {0, 4, 510}, {0, 5, 512}, {2, 5, 513}, {4, 5, 514},
+        {0, 6, 515}, {2, 6, 516}, {4, 6, 517}, {0, 7, 518}, {2, 7, 519}, {4, 7, 520}};
     for (const auto& t : analysisTitles)
         SpcAnalysisStrGd.SetCell(t[0], t[1], spc::Text(t[2]));
     static constexpr int grades[] = {523, 524, 552};
@@ -584,7 +586,8 @@ bool TSpcFm::SpcSaveFileSBtnClick() {
     // A new file is always an SPC file; an existing one is replaced only when the operator says so.
     if (!std::filesystem::exists(file, error) && !SpfExtension(file)) file += ".spf";
     if (std::filesystem::exists(file, error) &&
-        tavro::MessageBox(file.string() + spc::Text(1502), kCaption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+        tavro::MessageBox(file.string() + spc::Text(1502), kCaption, tavro::MsgButtons::YesNo) !=
+            tavro::MsgResult::Yes)
         return false;
     if (!SaveSpfFile(file, Items)) {
         spc::ShowStructureError(file.string(), kCaption);
@@ -639,7 +642,8 @@ void TSpcFm::SpeedButton4Click() {
 
 void TSpcFm::SpeedButton1Click() {
     if (Items.empty()) return;
-    if (tavro::MessageBox("Delete this object?", kCaption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes) return;
+    if (tavro::MessageBox("Delete this object?", kCaption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+        return;
     const int removed = CurrentItem;
     ResetView();
     Items.erase(Items.begin() + std::clamp(removed, 0, ItemCount() - 1));

@@ -213,7 +213,8 @@ private:
     TSpcStatistic* Current();
     void AddOutCell(int col, int row);
     void WriteValueCell(const TSpcStatistic& item, int col, int row, double value);
-    void WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic* record, const TSpcLimits& lines);
+    void WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic* record,
+                         const TSpcLimits& lines);
     std::string ShowGrade(int row, int firstText, int band);
     bool AskToSaveFirst();
     bool LoadFile(const std::string& name);
@@ -224,6 +225,7 @@ private:
     void PlaceLines(bool location, int last);
     bool ChartsHoldRecords() const;
     void RescaleCharts();
+    void ResetAxes();
 
     bool handCursor_ = false;
 

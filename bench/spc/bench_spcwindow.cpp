@@ -7,6 +7,9 @@
 
 #include "spcform.h"
 
+#include <QApplication>
+#include <QTabWidget>
+
 namespace {
 
 void BM_FillCharts(benchmark::State& state) {
@@ -19,8 +22,12 @@ void BM_FillCharts(benchmark::State& state) {
     std::normal_distribution<double> noise(25.4, 0.01);
     for (int v = 0; v < 12000; ++v)
         item.AddValue(std::round(noise(rng) * 1e4) / 1e4);
+    // Shown with the chart page in front, as the operator sees it.
     TSpcFm form;
     form.Items.push_back(item);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.GraphTbSht);
+    QApplication::processEvents();
     for (auto _ : state) {
         form.FillCharts(form.Items[0]);
         benchmark::DoNotOptimize(form.ChartPointCount);

@@ -1,21 +1,21 @@
 #include "spcform.h"
 
+#include "formatfloat.h"
 #include "kdmessage.h"
 #include "spcchartview.h"
 #include "spcwindowtesting.h"
-#include "formatfloat.h"
 
 #include <QBarSet>
 #include <QChartView>
-#include <QTabWidget>
-#include <QToolButton>
-#include <unistd.h>
 #include <QImage>
 #include <QLineSeries>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QValueAxis>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ TSpcStatistic Item(int size, double upper, double lower, const std::vector<doubl
 }
 
 TEST(SpcHistogram, ClassesBetweenTheLimitsWithBoundsInTheLowerClass) {
-    const TSpcStatistic item = Item(5, 0.6, 0, {0.05, 0.1, 0.2, 0.4, 0.5, 0.55, 0.6, 0.0, -0.1, 0.7, 0.3000001});
+    const TSpcStatistic item =
+        Item(5, 0.6, 0, {0.05, 0.1, 0.2, 0.4, 0.5, 0.55, 0.6, 0.0, -0.1, 0.7, 0.3000001});
     const TSpcHistogram h = SpcHistogram(item);
     EXPECT_DOUBLE_EQ(h.Start, 0);
     EXPECT_DOUBLE_EQ(h.Width, 0.1);
@@ -73,7 +74,8 @@ TEST_F(SpcChartsTest, HistogramButtonShowsTheClassesOfTheCurrentItem) {
 }
 
 TEST_F(SpcChartsTest, ChartBitmapIsTheChartPairOneAboveTheOther) {
-    form.ChartBitmapPath = std::filesystem::temp_directory_path() / ("tavro_chart_" + std::to_string(::getpid()) + ".bmp");
+    form.ChartBitmapPath =
+        std::filesystem::temp_directory_path() / ("tavro_chart_" + std::to_string(::getpid()) + ".bmp");
     Show(Item(5, 10.05, 9.95, {10.0, 10.01, 9.99, 10.02, 9.98, 10.0, 10.03, 9.97, 10.0, 10.01}));
     form.show();
     ASSERT_TRUE(form.SaveChartBitmap());
@@ -89,14 +91,15 @@ TEST_F(SpcChartsTest, ChartBitmapIsTheChartPairOneAboveTheOther) {
 
 namespace {
 
-std::vector<QPointF> Points(const QLineSeries* series) {
-    const QList<QPointF> points = series->points();
+// A series' points as its chart holds them, shown or not.
+std::vector<QPointF> Points(const TSpcChartView* chart, QLineSeries* series) {
+    const QList<QPointF> points = chart->Points(series);
     return {points.begin(), points.end()};
 }
 
-std::vector<double> Xs(const QLineSeries* series) {
+std::vector<double> Xs(const TSpcChartView* chart, QLineSeries* series) {
     std::vector<double> xs;
-    for (const QPointF& p : series->points())
+    for (const QPointF& p : chart->Points(series))
         xs.push_back(p.x());
     return xs;
 }
@@ -121,25 +124,31 @@ TEST_F(SpcChartsTest, FillPlotsRecordsAndEveryValueAtItsPosition) {
     const TSpcStatistic& item = form.Items[0];
     EXPECT_EQ(form.ChartPointCount, 12);
     EXPECT_EQ(form.ChartLastSubgroup, 1);
-    EXPECT_EQ(Points(form.XSeriesX_R), (std::vector<QPointF>{{0, item.Subgroups[0].Mean}, {1, item.Subgroups[1].Mean}}));
-    EXPECT_EQ(Points(form.XSeriesXm_R), (std::vector<QPointF>{{0, item.Subgroups[0].Median}, {1, item.Subgroups[1].Median}}));
-    EXPECT_EQ(Points(form.RSeriesX_S), (std::vector<QPointF>{{0, item.Subgroups[0].StdDev}, {1, item.Subgroups[1].StdDev}}));
-    EXPECT_EQ(Points(form.RSeriesX_R), (std::vector<QPointF>{{0, item.Subgroups[0].Range}, {1, item.Subgroups[1].Range}}));
-    ASSERT_EQ(form.XSeriesX_Rm->count(), 12);
+    EXPECT_EQ(Points(form.Chart1, form.XSeriesX_R),
+              (std::vector<QPointF>{{0, item.Subgroups[0].Mean}, {1, item.Subgroups[1].Mean}}));
+    EXPECT_EQ(Points(form.Chart1, form.XSeriesXm_R),
+              (std::vector<QPointF>{{0, item.Subgroups[0].Median}, {1, item.Subgroups[1].Median}}));
+    EXPECT_EQ(Points(form.Chart3, form.RSeriesX_S),
+              (std::vector<QPointF>{{0, item.Subgroups[0].StdDev}, {1, item.Subgroups[1].StdDev}}));
+    EXPECT_EQ(Points(form.Chart3, form.RSeriesX_R),
+              (std::vector<QPointF>{{0, item.Subgroups[0].Range}, {1, item.Subgroups[1].Range}}));
+    ASSERT_EQ(form.Chart2->Points(form.XSeriesX_Rm).size(), 12);
     for (int p = 0; p < 12; ++p)
-        EXPECT_EQ(form.XSeriesX_Rm->at(p), QPointF(p, values[p])) << p;
-    EXPECT_EQ(Xs(form.RSeriesX_Rm), Range(1, 11));
+        EXPECT_EQ(form.Chart2->Points(form.XSeriesX_Rm).at(p), QPointF(p, values[p])) << p;
+    EXPECT_EQ(Xs(form.Chart4, form.RSeriesX_Rm), Range(1, 11));
     for (int p = 1; p < 12; ++p)
-        EXPECT_DOUBLE_EQ(form.RSeriesX_Rm->at(p - 1).y(), std::fabs(values[p] - values[p - 1])) << p;
+        EXPECT_DOUBLE_EQ(form.Chart4->Points(form.RSeriesX_Rm).at(p - 1).y(),
+                         std::fabs(values[p] - values[p - 1]))
+            << p;
     EXPECT_TRUE(form.CLXChartShape->Active);
     EXPECT_TRUE(form.LCLRChartShape->Active);
 
     // Three values, no subgroup: the values and their ranges, nothing else.
     Show(Item(5, 10.05, 9.95, {10.0, 10.02, 9.99}));
-    EXPECT_EQ(form.XSeriesX_R->count(), 0);
-    EXPECT_EQ(form.RSeriesX_S->count(), 0);
-    EXPECT_EQ(Xs(form.XSeriesX_Rm), Range(0, 2));
-    EXPECT_EQ(Xs(form.RSeriesX_Rm), Range(1, 2));
+    EXPECT_EQ(form.Chart1->Points(form.XSeriesX_R).size(), 0);
+    EXPECT_EQ(form.Chart3->Points(form.RSeriesX_S).size(), 0);
+    EXPECT_EQ(Xs(form.Chart2, form.XSeriesX_Rm), Range(0, 2));
+    EXPECT_EQ(Xs(form.Chart4, form.RSeriesX_Rm), Range(1, 2));
     EXPECT_EQ(form.ChartPointCount, 3);
     EXPECT_EQ(form.ChartLastSubgroup, 0);
     for (TSpcChartView* view : {form.Chart1, form.Chart2, form.Chart3, form.Chart4})
@@ -157,8 +166,12 @@ TEST_F(SpcChartsTest, LinesSitAtTheShownValueWithTheirLabels) {
     EXPECT_DOUBLE_EQ(centre->Y1, 0.123);
     // Centre and upper labels below their lines, the lower one above.
     EXPECT_EQ(centre->Text, (QStringList{"  ", "CLX:0.123"}));
-    EXPECT_EQ(form.UCLXChartShape->Text, (QStringList{"  ", "UCLX:" + QString::fromStdString(tavro::FormatFloat("0.000", lines.UpperX))}));
-    EXPECT_EQ(form.LCLXChartShape->Text, (QStringList{"LCLX:" + QString::fromStdString(tavro::FormatFloat("0.000", lines.LowerX)), "  "}));
+    EXPECT_EQ(
+        form.UCLXChartShape->Text,
+        (QStringList{"  ", "UCLX:" + QString::fromStdString(tavro::FormatFloat("0.000", lines.UpperX))}));
+    EXPECT_EQ(
+        form.LCLXChartShape->Text,
+        (QStringList{"LCLX:" + QString::fromStdString(tavro::FormatFloat("0.000", lines.LowerX)), "  "}));
     EXPECT_EQ(form.CLRChartShape->Text, (QStringList{"  ", "CLR:0.000"}));
     EXPECT_EQ(form.Chart1->LeftAxis->labelFormat(), "%.3f");
     // The left axis spans the points and the three lines.
@@ -176,9 +189,12 @@ TEST_F(SpcChartsTest, XRmLinesComeFromTheLastPositionOfTheRecord) {
     Show(Item(3, 10.05, 9.95, {10.00, 10.02, 9.99}));
     EXPECT_NEAR(form.Items[0].Subgroups[0].PointLimits[1].UpperX, 10.0632, 1e-9);
     EXPECT_NEAR(form.Items[0].Subgroups[0].PointLimits[2].UpperX, 10.069833, 1e-6);
+    EXPECT_EQ(form.XSeriesX_Rm->count(), 0); // hidden: held back until shown
     form.SpcXRmSBtn->click();
     EXPECT_FALSE(form.Chart1->isVisibleTo(form.GraphTbSht));
     EXPECT_TRUE(form.XSeriesX_Rm->isVisible());
+    EXPECT_EQ(form.XSeriesX_Rm->count(), 3);
+    EXPECT_EQ(form.RSeriesX_Rm->count(), 2);
     EXPECT_FALSE(form.XSeriesX_R->isVisible());
     EXPECT_EQ(form.Chart2->chart()->title(), "X_Rm Chart: X Chart");
     EXPECT_EQ(form.Chart4->chart()->title(), "X_Rm Chart: R Chart");
@@ -237,7 +253,7 @@ TEST_F(SpcChartsTest, SwitchesDrawTheNewTypesLinesWhenThereIsARecord) {
     // Values only: X-Rm shows them and draws no lines.
     Show(Item(5, 10.05, 9.95, {10.0, 10.02, 9.99}));
     form.SpcXRmSBtn->click();
-    EXPECT_EQ(form.XSeriesX_Rm->count(), 3);
+    EXPECT_EQ(form.Chart2->Points(form.XSeriesX_Rm).size(), 3);
     for (const auto& line : form.Chart2->Lines())
         EXPECT_FALSE(line->Active);
 }
@@ -279,7 +295,8 @@ int CountOnRow(const QImage& picture, int y, const QColor& colour) {
 }
 
 TEST_F(SpcChartsTest, ChartBitmapShowsTheLinesWhereTheChartMapsThem) {
-    form.ChartBitmapPath = std::filesystem::temp_directory_path() / ("tavro_lines_" + std::to_string(::getpid()) + ".bmp");
+    form.ChartBitmapPath =
+        std::filesystem::temp_directory_path() / ("tavro_lines_" + std::to_string(::getpid()) + ".bmp");
     Show(Item(5, 10.05, 9.95, Values(20)));
     form.show();
     form.PageControl1->setCurrentWidget(form.GraphTbSht);
@@ -300,7 +317,8 @@ TEST_F(SpcChartsTest, ChartBitmapShowsTheLinesWhereTheChartMapsThem) {
 
     form.SpcXRmSBtn->click();
     ASSERT_TRUE(form.SaveChartBitmap());
-    picture = QImage(QString::fromStdString(form.ChartBitmapPath.string())).convertToFormat(QImage::Format_RGB32);
+    picture =
+        QImage(QString::fromStdString(form.ChartBitmapPath.string())).convertToFormat(QImage::Format_RGB32);
     const int half = picture.height() / 2;
     int upper = 0, lower = 0;
     for (int y = 0; y < picture.height(); ++y)

@@ -4,11 +4,11 @@
 #include "services.h"
 #include "spcstatistic.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,8 +78,8 @@ TEST_F(SpcDefineFormTest, OkRefusesEntriesThatMakeNoItem) {
         const char *nominal, *upper, *lower, *size;
     };
     const Case refused[] = {
-        {"abc", "0.05", "0.05", "5"}, {"10", "", "0.05", "5"},    {"10", "0.05", "nan", "5"},
-        {"10", "0.05", "0.05", "7"},  {"10", "0.05", "0.05", "1"}, {"10", "0.05", "0.05", "2.5"},
+        {"abc", "0.05", "0.05", "5"}, {"10", "", "0.05", "5"},      {"10", "0.05", "nan", "5"},
+        {"10", "0.05", "0.05", "7"},  {"10", "0.05", "0.05", "1"},  {"10", "0.05", "0.05", "2.5"},
         {"10", "-0.05", "0.01", "5"}, {"1e308", "1e308", "0", "5"},
     };
     for (const Case& c : refused) {

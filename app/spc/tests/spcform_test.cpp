@@ -99,8 +99,8 @@ TEST_F(SpcFormTest, ItemRowCountsValuesAndTheShareOutside) {
 
 TEST_F(SpcFormTest, OutCellsArePaintedRedWhereverTheGridIsScrolled) {
     std::vector<double> values(600, 10.0);
-    values[2] = 10.05;   // on the limit: not red
-    values[3] = 10.051;  // above: red
+    values[2] = 10.05;    // on the limit: not red
+    values[3] = 10.051;   // above: red
     values[597] = 10.051; // far down the grid
     Define(Item("D1", 5, 10, 10.05, 9.95, values));
     Select(0);
@@ -228,9 +228,9 @@ TEST_F(SpcFormTest, GradesFollowTheBands) {
         int ca, cp, cpk; // texts
     };
     const Case cases[] = {
-        {0.0625, 542, 551, 557}, {0.125, 543, 551, 557}, {0.25, 544, 551, 557}, {0.5, 545, 551, 557},
+        {0.0625, 542, 551, 557}, {0.125, 543, 551, 557},   {0.25, 544, 551, 557}, {0.5, 545, 551, 557},
         {0.51, 546, 551, 557},   {-0.0625, 542, 551, 557}, {1.67, 546, 547, 553}, {1.33, 546, 548, 554},
-        {1.0, 546, 549, 555},    {0.67, 546, 550, 556}, {0, 542, 551, 557},   {-0.1, 543, 551, 557},
+        {1.0, 546, 549, 555},    {0.67, 546, 550, 556},    {0, 542, 551, 557},    {-0.1, 543, 551, 557},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -443,7 +443,8 @@ TEST_F(SpcCommandTest, OpenReplacesTheListOnlyWithAFileThatLoaded) {
     form.SpcOpenFileSBtn->click();
     unchanged();
     ASSERT_EQ(boxes.Calls().size(), 3u);
-    EXPECT_EQ(boxes.Calls()[2].text, Path("missing.spf") + "\n File Doesn't Exsit. \n Please Check File Name. \n");
+    EXPECT_EQ(boxes.Calls()[2].text,
+              Path("missing.spf") + "\n File Doesn't Exsit. \n Please Check File Name. \n");
     EXPECT_EQ(boxes.Calls()[2].caption, "SPC");
 
     boxes.Answer(tavro::MsgResult::No);
