@@ -96,7 +96,14 @@ TSpcFm::TSpcFm(QWidget* parent) : QWidget(parent) {
     ChartBitmapPath = tavro::MachineFolder() / "Chart.bmp";
 }
 
-TSpcFm::~TSpcFm() = default;
+// The grid views go first: they point at the grids, which are members and die before the
+// children that the widget base deletes.
+TSpcFm::~TSpcFm() {
+    delete SpcObjectStrGdView;
+    delete SpcDataStrGdView;
+    delete SpcAnalysisStrGdView;
+    delete SpcDesbribeStrGdView;
+}
 
 void TSpcFm::BuildToolBar() {
     ToolBar1 = new QWidget(this);
