@@ -562,3 +562,48 @@ TEST_F(SpcCommandTest, DeletesDoNothingOnAnEmptyList) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpcFormTest, SelectingADataRowShowsThatSubgroupsFigures) {
+    Define(Item("D1", 2, 10, 10.05, 9.95, {10.0, 10.02, 9.98, 10.04, 10.01}));
+    Select(0);
+    form.SpcXRmSBtn->setChecked(true);
+    const TSpcBasicStatistic& first = form.Items[0].Subgroups[0];
+    bool can = false;
+    form.SpcDataStrGdSelectCell(3, 1, can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(A(1, 3), "10.020");
+    EXPECT_EQ(A(5, 3), "10.010");
+    EXPECT_EQ(A(1, 5), tavro::FormatFloat("0.000", first.XRLimits.CentreX)); // always the X-R lines
+    EXPECT_EQ(A(3, 6), tavro::FormatFloat("0.000", first.XRLimits.UpperR));
+    // The open subgroup's row and rows past it show nothing new.
+    for (int row : {0, 3, 40}) {
+        form.SpcDataStrGdSelectCell(1, row, can);
+        EXPECT_EQ(A(1, 3), "10.020");
+    }
+}
+
+TEST_F(SpcFormTest, DeletingTheCurrentItemAsksAndMakesTheLastOneCurrent) {
+    Define(Item("A", 2, 1, 2, 0, {1, 1.5}));
+    Define(Item("B", 2, 1, 2, 0, {1.2}));
+    Define(Item("C", 2, 1, 2, 0, {0.5, 0.7, 0.9}));
+    Select(1);
+    tavro::MessageBoxRecorder boxes;
+    boxes.Answer(tavro::MsgResult::No);
+    form.SpeedButton1Click();
+    EXPECT_EQ(form.ItemCount(), 3);
+    boxes.Answer(tavro::MsgResult::Yes);
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, "Delete this object?");
+    ASSERT_EQ(form.ItemCount(), 2);
+    EXPECT_EQ(form.Items[1].ItemName, "C");
+    EXPECT_EQ(form.CurrentItem, 1);
+    EXPECT_EQ(I(1, 2), "C");
+    EXPECT_EQ(I(1, 3), "");
+    EXPECT_EQ(A(1, 0), "C");
+    EXPECT_EQ(D(1, 2), "0.9000");
+}
+
+} // namespace
