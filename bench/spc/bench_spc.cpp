@@ -2,6 +2,9 @@
 // keep; every figure of every record is rebuilt from the values.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <cstdlib>
+
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -69,6 +72,9 @@ BENCHMARK(BM_AddValue);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The SPC window's benchmarks need a widget application; no display is needed.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::error_code ec;

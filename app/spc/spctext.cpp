@@ -1,0 +1,30 @@
+#include "spctext.h"
+
+#include "formatfloat.h"
+#include "kdmessage.h"
+#include "services.h"
+
+namespace spc {
+
+std::string Shown(double value) {
+    return tavro::FormatFloat(MessageTable().NumberFormat, value);
+}
+
+std::string ShownData(double value) {
+    return tavro::FormatFloat(MessageTable().NumberFormat + "0", value);
+}
+
+std::string Count(long long value) {
+    return std::to_string(value);
+}
+
+const std::string& Text(int index) {
+    return MessageTable().Text(index);
+}
+
+void ShowStructureError(const std::string& cause, const std::string& caption) {
+    const std::string& text = Text(3);
+    tavro::MessageBox(cause.empty() ? text : cause + "\n" + text, caption);
+}
+
+} // namespace spc

@@ -1,0 +1,19 @@
+#pragma once
+// Texts of the SPC windows: figures in the display number format of the message table and
+// message texts of the current language.
+
+#include <string>
+
+namespace spc {
+
+// A real in the display number format; the data grid shows one decimal more.
+std::string Shown(double value);
+std::string ShownData(double value);
+// An integer as text ("0" format).
+std::string Count(long long value);
+// Message text of the current language.
+const std::string& Text(int index);
+// Text 3 with a cause: shown for every refused entry or file of the SPC windows.
+void ShowStructureError(const std::string& cause, const std::string& caption);
+
+} // namespace spc
