@@ -89,19 +89,6 @@ function(folder_of path out)
   endif()
 endfunction()
 
-# ---- The reaches that are still waiting to be turned -------------------------------------------
-# cmake/layerexceptions.txt: "including-file included-header" a line; each must still occur.
-set(allowed "")
-if(EXISTS "${TREE}/cmake/layerexceptions.txt")
-  file(STRINGS "${TREE}/cmake/layerexceptions.txt" exception_lines REGEX "^[^#]")
-  foreach(line IN LISTS exception_lines)
-    string(STRIP "${line}" line)
-    string(REGEX REPLACE "[ \t]+" " " line "${line}")
-    list(APPEND allowed "${line}")
-  endforeach()
-endif()
-set(used_exceptions "")
-
 # ---- Every include -----------------------------------------------------------------------------
 set(faults "")
 foreach(path IN LISTS sources)
@@ -153,26 +140,15 @@ foreach(path IN LISTS sources)
       continue() # reported with the folder's own files
     endif()
     if(floor_of_${target_folder} GREATER floor_of_${folder})
-      if("${path} ${included}" IN_LIST allowed)
-        list(APPEND used_exceptions "${path} ${included}")
-      else()
-        list(APPEND faults "${path} includes \"${included}\" of ${target_folder} (floor ${floor_of_${target_folder}}), which stands above ${folder} (floor ${floor_of_${folder}})")
-      endif()
+      list(APPEND faults "${path} includes \"${included}\" of ${target_folder} (floor ${floor_of_${target_folder}}), which stands above ${folder} (floor ${floor_of_${folder}})")
     endif()
   endforeach()
 endforeach()
 
-foreach(exception IN LISTS allowed)
-  if(NOT exception IN_LIST used_exceptions)
-    list(APPEND faults "cmake/layerexceptions.txt: \"${exception}\" no longer reaches up: strike the line")
-  endif()
-endforeach()
-
 list(LENGTH sources source_count)
-list(LENGTH used_exceptions exception_count)
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "Layer order broken:\n  ${text}\n"
     "A lower folder that must reach up calls an interface that the upper folder implements.")
 endif()
-message(STATUS "Layer order kept: ${source_count} files on ${floor_count} floors, ${exception_count} reaches still allowed")
+message(STATUS "Layer order kept: ${source_count} files on ${floor_count} floors")

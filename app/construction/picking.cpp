@@ -1,6 +1,5 @@
 #include "picking.h"
 
-#include "autoinspection.h"
 #include "curveinput.h"
 
 #include <algorithm>
