@@ -9,9 +9,28 @@
 
 namespace {
 
-// The flags, in this order, and the slots of the inputs made from points.
-enum : std::size_t { kLineMade, kCircleFitted, kLinePicked, kCirclePicked };
+// The slots of the inputs made from points.
 enum : std::size_t { kLineSlot = 0, kCircleSlot = 1 };
+
+// A tool's pick progress, named, over the flags its work object keeps: every step reads and
+// writes them in place.
+struct TCircleLineFlags {
+    bool& LineMade;
+    bool& CircleFitted;
+    bool& LinePicked;
+    bool& CirclePicked;
+
+    void Clear() { LineMade = CircleFitted = LinePicked = CirclePicked = false; }
+};
+
+TCircleLineFlags FlagsOf(TCircleLineCrossPoints& work) {
+    return {work.PickState[0], work.PickState[1], work.PickState[2], work.PickState[3]};
+}
+
+// The distance tool keeps two of its flags in named members of its own.
+TCircleLineFlags FlagsOf(TCircleCenterLineDis& work) {
+    return {work.PickState[1], work.CircleFitted, work.PickState[3], work.CirclePicked};
+}
 
 class TCircleLineInput {
 public:
@@ -21,7 +40,7 @@ public:
         TLine* Line = nullptr;
     };
 
-    TCircleLineInput(const TPicking& pick, std::array<bool, 4>& flags, TLine& keptLine, TCircle& keptCircle)
+    TCircleLineInput(const TPicking& pick, TCircleLineFlags flags, TLine& keptLine, TCircle& keptCircle)
         : pick_(pick), set_(pick.Set()), flags_(flags), keptLine_(keptLine), keptCircle_(keptCircle) {}
 
     long long N() const { return PointsNeeded; }
@@ -29,8 +48,8 @@ public:
 
     bool PickCircle() {
         const TCircle* circle = pick_.PickedCircle();
-        if (flags_[kCirclePicked] || !circle) return false;
-        flags_[kCirclePicked] = true;
+        if (flags_.CirclePicked || !circle) return false;
+        flags_.CirclePicked = true;
         keptCircle_ = *circle;
         pick_.RecordPick(-1);
         return true;
@@ -38,8 +57,8 @@ public:
     bool PickLine() {
         TLine candidate;
         int part = -1;
-        if (flags_[kLinePicked] || !pick_.TakePickedLine(candidate, &part)) return false;
-        flags_[kLinePicked] = true;
+        if (flags_.LinePicked || !pick_.TakePickedLine(candidate, &part)) return false;
+        flags_.LinePicked = true;
         keptLine_ = candidate;
         pick_.RecordPick(part);
         return true;
@@ -51,12 +70,12 @@ public:
         if (set_.RecordsConstructions()) PointsTaken = -1;
         const long long base = circleHeld ? N() : 0;
         const char* suffix = circleHeld ? ":1/2" : ":0/2";
-        if (circleHeld && PointsTaken == 1) flags_[kLinePicked] = false;
+        if (circleHeld && PointsTaken == 1) flags_.LinePicked = false;
         const auto prompt = [&] { pick_.Prompt(PointsTaken + base, Total(), suffix); };
         if (pick_.TakeLinePoints(prompt) != TPicking::TStep::Complete) return;
         const TLine* made = pick_.AppendLineThroughInputPoints(false);
         set_.MadeInputs[kLineSlot] = made;
-        flags_[kLineMade] = made != nullptr;
+        flags_.LineMade = made != nullptr;
         pick_.EndPoints();
         if (circleHeld)
             pick_.Prompt(0, Total(), ":0/2");
@@ -73,7 +92,7 @@ public:
         const TPicking::TFit fit = pick_.FitCircle();
         const TCircle* made = fit == TPicking::TFit::Fitted ? pick_.AppendFittedCircle() : nullptr;
         set_.MadeInputs[kCircleSlot] = made;
-        flags_[kCircleFitted] = made != nullptr;
+        flags_.CircleFitted = made != nullptr;
         pick_.EndPoints();
         if (made)
             pick_.Prompt(0, Total(), ":0/2");
@@ -85,14 +104,15 @@ public:
     // The two inputs once both are given, the tool back at its start; none while one is missing
     // or an input made from points is no longer listed.
     std::optional<TInputs> Complete() {
-        const bool circlePicked = flags_[kCirclePicked], linePicked = flags_[kLinePicked];
-        if (!(circlePicked || flags_[kCircleFitted]) || !(linePicked || flags_[kLineMade]))
+        const bool circlePicked = flags_.CirclePicked, linePicked = flags_.LinePicked;
+        if (!(circlePicked || flags_.CircleFitted) || !(linePicked || flags_.LineMade))
             return std::nullopt;
         TInputs inputs;
         inputs.BothPicked = circlePicked && linePicked;
         inputs.Circle = circlePicked ? &keptCircle_ : set_.FindMadeInput<TCircle>(kCircleSlot);
         inputs.Line = linePicked ? &keptLine_ : set_.FindMadeInput<TLine>(kLineSlot);
-        pick_.RestartTwoInputs(flags_, Total());
+        flags_.Clear();
+        pick_.RestartTwoInputs(Total());
         if (!inputs.Circle || !inputs.Line) return std::nullopt;
         return inputs;
     }
@@ -100,7 +120,7 @@ public:
 private:
     const TPicking& pick_;
     TGeometricSet& set_;
-    std::array<bool, 4>& flags_;
+    TCircleLineFlags flags_;
     TLine& keptLine_;
     TCircle& keptCircle_;
 };
@@ -111,26 +131,22 @@ void TGeometricSet::ConstructCenterToLineDistance(int x, int y) {
     const TViewScope scope(*this);
     const TPicking pick(*this, x, y);
     TCircleCenterLineDis& work = WorkCircleCenterLineDis;
-    std::array<bool, 4> flags{work.PickState[1], work.CircleFitted, work.PickState[3], work.CirclePicked};
+    const TCircleLineFlags flags = FlagsOf(work);
     TCircleLineInput input(pick, flags, work.SrcLine, work.SrcCircle);
     const auto run = [&]() -> std::optional<TCircleLineInput::TInputs> {
         input.PickCircle();
-        if (!flags[kLineMade]) input.PickLine();
-        if (flags[kCirclePicked] && !flags[kLineMade]) input.TakeLinePoints(true);
-        if (flags[kLinePicked] && !flags[kCircleFitted] && !input.TakeCirclePoints()) return std::nullopt;
-        if (!flags[kLinePicked] && !flags[kCirclePicked]) {
-            if (!flags[kLineMade])
+        if (!flags.LineMade) input.PickLine();
+        if (flags.CirclePicked && !flags.LineMade) input.TakeLinePoints(true);
+        if (flags.LinePicked && !flags.CircleFitted && !input.TakeCirclePoints()) return std::nullopt;
+        if (!flags.LinePicked && !flags.CirclePicked) {
+            if (!flags.LineMade)
                 input.TakeLinePoints(false);
-            else if (!flags[kCircleFitted] && !input.TakeCirclePoints())
+            else if (!flags.CircleFitted && !input.TakeCirclePoints())
                 return std::nullopt;
         }
         return input.Complete();
     };
     const std::optional<TCircleLineInput::TInputs> inputs = run();
-    work.PickState[1] = flags[kLineMade];
-    work.CircleFitted = flags[kCircleFitted];
-    work.PickState[3] = flags[kLinePicked];
-    work.CirclePicked = flags[kCirclePicked];
     if (!inputs) return;
     // Only two picked inputs ask for the method, and only they are recorded, with it; the others
     // keep the last one chosen.
@@ -148,28 +164,28 @@ void TGeometricSet::ConstructCircleAndLineIntersection(int x, int y) {
     const TViewScope scope(*this);
     const TPicking pick(*this, x, y);
     TCircleLineCrossPoints& work = WorkCircleLineCrossPoints;
-    std::array<bool, 4>& flags = work.PickState;
+    const TCircleLineFlags flags = FlagsOf(work);
     TCircleLineInput input(pick, flags, work.SrcLine, work.SrcCircle);
     const long long n = input.N(), total = input.Total();
     if (input.PickCircle()) {
-        if (flags[kLineMade] || flags[kLinePicked])
+        if (flags.LineMade || flags.LinePicked)
             pick.Prompt(0, total, ":0/2");
         else
             pick.Prompt(n, total, ":1/2");
     }
     if (input.PickLine()) {
-        if (flags[kCircleFitted] || flags[kCirclePicked])
+        if (flags.CircleFitted || flags.CirclePicked)
             pick.Prompt(0, total, ":0/2");
         else
             pick.Prompt(2, total, ":1/2");
     }
-    if (flags[kLinePicked] && !input.TakeCirclePoints()) return;
-    if (flags[kCirclePicked] && !flags[kLineMade]) {
+    if (flags.LinePicked && !input.TakeCirclePoints()) return;
+    if (flags.CirclePicked && !flags.LineMade) {
         input.TakeLinePoints(true);
-    } else if (!flags[kCirclePicked] && !flags[kLinePicked]) {
-        if (!flags[kLineMade])
+    } else if (!flags.CirclePicked && !flags.LinePicked) {
+        if (!flags.LineMade)
             input.TakeLinePoints(false);
-        else if (!flags[kCircleFitted] && !input.TakeCirclePoints())
+        else if (!flags.CircleFitted && !input.TakeCirclePoints())
             return;
     }
     const std::optional<TCircleLineInput::TInputs> inputs = input.Complete();

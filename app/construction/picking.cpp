@@ -1,6 +1,5 @@
 #include "picking.h"
 
-#include "autoinspection.h"
 #include "curveinput.h"
 
 #include <algorithm>
@@ -204,8 +203,12 @@ void TPicking::KeepInputPoint(const TPoint2D& point) const {
 }
 
 void TPicking::RestartTwoInputs(std::array<bool, 4>& flags, long long total) const {
-    EndPoints();
     flags.fill(false);
+    RestartTwoInputs(total);
+}
+
+void TPicking::RestartTwoInputs(long long total) const {
+    EndPoints();
     set_.MadeInputs.fill(nullptr);
     Prompt(0, total, ":0/2");
 }

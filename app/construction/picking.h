@@ -68,8 +68,9 @@ public:
     // was appended.
     TLine* AppendLineThroughInputPoints(bool placeOnDrawing) const;
     // The completion reset of a tool with two inputs: points, flags and made inputs dropped, the
-    // prompt 0/total ":0/2".
+    // prompt 0/total ":0/2". Without flags for a tool that clears its own.
     void RestartTwoInputs(std::array<bool, 4>& flags, long long total) const;
+    void RestartTwoInputs(long long total) const;
     // A copy of work appended as a new element, shaped further by finish, with its boxes; true
     // when it was appended. Not yet shown.
     template <class T, class Finish> bool AppendCopy(const T& work, Finish finish) const {

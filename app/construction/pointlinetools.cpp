@@ -5,8 +5,18 @@
 
 namespace {
 
-// The distance tool's flags in PickState.
-enum : std::size_t { kStarted, kLineFromPoints, kPointTaken, kLinePicked };
+// The distance tool's pick progress, named, over the flags its work object keeps: every step
+// reads and writes them in place.
+struct TPointLineFlags {
+    bool& Started;
+    bool& LineFromPoints;
+    bool& PointTaken;
+    bool& LinePicked;
+
+    explicit TPointLineFlags(std::array<bool, 4>& state)
+        : Started(state[0]), LineFromPoints(state[1]), PointTaken(state[2]), LinePicked(state[3]) {}
+    void Clear() { Started = LineFromPoints = PointTaken = LinePicked = false; }
+};
 
 } // namespace
 
@@ -62,10 +72,10 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     const TViewScope scope(*this);
     const TPicking pick(*this, x, y);
     TPointLineDis& work = WorkPointLineDis;
-    std::array<bool, 4>& flags = work.PickState;
+    TPointLineFlags flags(work.PickState);
 
     // The point.
-    if (!flags[kPointTaken]) {
+    if (!flags.PointTaken) {
         TPoint2D point;
         bool taken = pick.TakePoint(point);
         // The tree's input command (0, 0) takes a picked point element itself, whatever its hit
@@ -76,7 +86,7 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
                 taken = true;
             }
         if (taken) {
-            flags[kPointTaken] = true;
+            flags.PointTaken = true;
             work.SrcPoint = point;
             pick.RecordPick(point.HitPart);
             pick.Prompt(1, 3, ":1/2");
@@ -88,11 +98,11 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     // A picked line.
     TLine picked;
     int part = -1;
-    if (!flags[kLinePicked] && pick.TakePickedLine(picked, &part)) {
-        flags[kLinePicked] = true;
+    if (!flags.LinePicked && pick.TakePickedLine(picked, &part)) {
+        flags.LinePicked = true;
         work.SrcLine = picked;
         pick.RecordPick(part);
-        if (flags[kPointTaken])
+        if (flags.PointTaken)
             pick.Prompt(0, 3, ":0/2");
         else
             pick.Prompt(2, 3, ":1/2");
@@ -100,28 +110,29 @@ void TGeometricSet::ConstructPointLineDistance(int x, int y) {
     // Line points: every hit after the first click, the point's included.
     if (RecordsConstructions()) PointsTaken = -1;
     TLine* made = nullptr;
-    if (!flags[kStarted]) {
-        flags[kStarted] = true;
+    if (!flags.Started) {
+        flags.Started = true;
         PointsTaken = 0;
     } else if (pick.TakeLinePoints([&] { pick.Prompt(PointsTaken + 1, 3, ":1/2"); }) ==
                TPicking::TStep::Complete) {
         // A line picked by this same click gives way to the line through the points.
-        flags[kLinePicked] = false;
+        flags.LinePicked = false;
         made = pick.AppendLineThroughInputPoints(false);
-        flags[kLineFromPoints] = true;
+        flags.LineFromPoints = true;
         pick.EndPoints();
         pick.Prompt(0, 3, ":0/2");
     }
 
     // Completion.
     TLine* line = nullptr;
-    if (flags[kPointTaken] && flags[kLinePicked])
+    if (flags.PointTaken && flags.LinePicked)
         line = &work.SrcLine;
-    else if (flags[kPointTaken] && flags[kLineFromPoints])
+    else if (flags.PointTaken && flags.LineFromPoints)
         line = made;
     else
         return;
-    pick.RestartTwoInputs(flags, 3);
+    flags.Clear();
+    pick.RestartTwoInputs(3);
     // Only a point with a picked line is recorded.
     const bool linePicked = line == &work.SrcLine;
     pick.Finish(line && work.AddToSet(&work.SrcPoint, line, pick.Canvas(), this), 40, std::nullopt,

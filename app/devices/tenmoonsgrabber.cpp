@@ -1,7 +1,6 @@
 #include "tenmoonsgrabber.h"
 
 #include "dsstream.h"
-#include "engine.h"
 #include "pause.h"
 #include "services.h"
 
@@ -182,9 +181,9 @@ KzImageC24* TTenMoonsGrabber::GrabColour() {
 KzImageBW8* TTenMoonsGrabber::GrabGray(int buffer) {
     if (!current || buffer < 0 || buffer >= current->GrayCount) return nullptr;
     CaptureColour();
-    // The engine's conversion: the mean of the three channels, rounded down; the gray image takes
-    // the colour image's size only when it differs.
-    TMeasure::ColourToGrey(current->ColourImage, current->GrayImages[buffer]);
+    // The image library's conversion: the mean of the three channels, rounded down; the gray image
+    // takes the colour image's size only when it differs.
+    ConvertColorToGray(current->ColourImage, current->GrayImages[buffer]);
     return &current->GrayImages[buffer];
 }
 

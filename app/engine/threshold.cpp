@@ -2,12 +2,10 @@
 
 #include "engine.h"
 
-#include "toolgeometry.h"
-
 #include <cmath>
 
 void TMeasure::ColourToGrey(const KzImageC24& colour, KzImageBW8& grey) {
-    ConvertColorToGray(colour, grey); // the tools' conversion: one routine for every grey frame
+    ConvertColorToGray(colour, grey); // the image library's: one routine for every grey frame
 }
 
 void TMeasure::Histogram(KzROIBW8* region, std::array<std::int32_t, 257>& histogram) {

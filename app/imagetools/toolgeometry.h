@@ -1,6 +1,5 @@
 #pragma once
-// Geometry and drawing shared by the seven interactive image tools: the grey work image, the
-// algebraic circle fit, the turned arrow offsets and the four drawing primitives. The primitives
+// Geometry and drawing shared by the seven interactive image tools: the algebraic circle fit, the turned arrow offsets and the four drawing primitives. The primitives
 // take the canvas and the calibration as arguments and their points by value: each maps its
 // point from stage to pixels first, so a handle stays on the workpiece when the stage moves and
 // the caller's copy keeps its pixels.
@@ -18,10 +17,6 @@ class TImgPoint;
 
 // The tools' constant for pi.
 inline constexpr double kToolPi = 3.1415926;
-
-// Resizes the grey image to the frame and sets each pixel to (B + G + R) div 3. A frame without
-// pixels leaves the grey image as it was.
-void ConvertColorToGray(const KzImageC24& colour, KzImageBW8& grey);
 
 // Least-squares circle x^2 + y^2 = s0 x + s1 y + s2 through the pixel (stage) positions of the
 // points, solved on the points centred at their centroid and scaled to unit RMS distance. False,

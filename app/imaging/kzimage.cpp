@@ -328,3 +328,17 @@ bool KzImageC24::LoadBmp(const std::filesystem::path& fileName) {
 bool KzImageC24::SaveBmp(const std::filesystem::path& fileName) const {
     return SaveBitmapFile(fileName);
 }
+
+void ConvertColorToGray(const KzImageC24& colour, KzImageBW8& grey) {
+    const int w = colour.GetWidth();
+    const int h = colour.GetHeight();
+    if (w <= 0 || h <= 0 || !colour.PixelAddress(0, 0)) return;
+    grey.Resize(w, h);
+    if (grey.GetWidth() != w || grey.GetHeight() != h || !grey.PixelAddress(0, 0)) return;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* in = colour.PixelAddress(0, y); // blue, green, red
+        unsigned char* out = grey.PixelAddress(0, y);
+        for (int x = 0; x < w; ++x)
+            out[x] = static_cast<unsigned char>((unsigned(in[3 * x]) + in[3 * x + 1] + in[3 * x + 2]) / 3u);
+    }
+}

@@ -95,3 +95,8 @@ public:
     // temporary file.
     bool SaveBmp(const std::filesystem::path& fileName) const;
 };
+
+// The grey frame of a colour frame, the one conversion the engine, the interactive tools and the
+// grabbers share: resizes the grey image to the frame and sets each pixel to (B + G + R) div 3. A
+// frame without pixels leaves the grey image as it was.
+void ConvertColorToGray(const KzImageC24& colour, KzImageBW8& grey);

@@ -2,13 +2,12 @@
 
 #include "geometricset.h"
 
-#include "autoinspection.h"
 #include "spcseam.h"
 
 #include <algorithm>
 
 bool TGeometricSet::IsRecording() const {
-    return Document && Document->Learning && Document->Mode == 1;
+    return Document && Document->RecordsSteps();
 }
 
 void TGeometricSet::CommitNewElement() {
@@ -16,14 +15,12 @@ void TGeometricSet::CommitNewElement() {
     if (Elements.empty()) return;
     TElement* element = Elements.back().get();
     const int last = static_cast<int>(Elements.size()) - 1;
-    if (Document && Document->InsertMode) {
+    if (Document && Document->InsertsSteps()) {
         // After the elements of the steps up to the current one and the step's own earlier ones.
-        const int k = std::clamp(Document->CountStepElements(Document->CurrentStep, 0) +
-                                     static_cast<int>(PendingCommits.size()),
+        const int k = std::clamp(Document->ElementsUpToCurrentStep() + static_cast<int>(PendingCommits.size()),
                                  0, last);
         if (SpcItems) SpcItems->ShiftStepIndices(k);
-        Document->ShiftPointTableIndices(k);
-        Document->ShiftSpcStepElementIndices(k);
+        Document->ShiftStepElementIndices(k);
         std::rotate(Elements.begin() + k, Elements.end() - 1, Elements.end());
         CommittedIndex = k;
         RebuildTrees();

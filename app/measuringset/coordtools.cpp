@@ -4,7 +4,6 @@
 
 #include "geometricset.h"
 
-#include "autoinspection.h"
 #include "constructed.h"
 #include "geometry.h"
 

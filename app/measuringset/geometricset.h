@@ -43,7 +43,6 @@ class TControl;
 class TTreeView;
 class TTreeNode;
 class TScrollBox;
-class TAutoInspection;
 class TCalibrate;
 class TSpcSeam;
 class TQuantityPublisher;
@@ -158,7 +157,7 @@ public:
     // The last stage position given to the position cross.
     TImgPoint LastPosition;
     // The main window's measurement document.
-    TAutoInspection* Document = nullptr;
+    TStepRecorder* Document = nullptr;
     // The step the construction and coordinate tools fill in the document's learning state and
     // commit to the document. A tool that records appends its element(s), calls CommitNewElement
     // after each, fills RecordStep's Kind and PointTable and hands it to the document's

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace overlay {
 
@@ -70,6 +71,30 @@ void HoverMark(const TOverlayView& view, int width, TImgPoint point) {
     view.LiveImage->Canvas()->Pen.Width = 1;
 }
 
+// The outline every curve draws with: from the first vertex, the vertex of step i for i = 1, 2, …
+// while inner(i) holds (at most kMaxOutlineVertices of them), then the last vertex. Each vertex
+// inside the image is joined to the one before it, inside or not, so no chord crosses the image.
+// vertex(i) is asked once per step, in order, so it may advance its own angle.
+template <typename Inner, typename Vertex>
+void Outline(const TOverlayView& view, TCanvas* canvas, const TImgPoint& first, Inner inner, Vertex vertex,
+             const TImgPoint& last) {
+    TImgPoint q = first;
+    for (int i = 1; inner(i) && i <= kMaxOutlineVertices; ++i) {
+        const TImgPoint p = vertex(i);
+        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
+        q = p;
+    }
+    if (IsPointInImage(view.LiveImage, last)) RoundedSegment(canvas, q, last);
+}
+
+// The stage distance between outline vertices; none when it or the curve's size is too small to
+// show, and the curve is then not drawn.
+std::optional<double> OutlineStep(const TElementView& view, double size) {
+    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
+    if (!(size > kTiny && step > kTiny)) return std::nullopt;
+    return step;
+}
+
 // The vertex of angle t on the circle about (u, v) of radius r, mapped to pixels.
 TImgPoint CircleVertex(const TCalibrate* calibrate, double u, double v, double r, double t) {
     TImgPoint p;
@@ -83,16 +108,12 @@ TImgPoint CircleVertex(const TCalibrate* calibrate, double u, double v, double r
 bool StageCircleOutline(const TElementView& view, TCanvas* canvas, const TImgCircle& circle) {
     const double u = circle.Center.RealX, v = circle.Center.RealY, r = circle.Radius;
     const TImgPoint start = CircleVertex(view.Calibrate, u, v, r, 0);
-    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
-    if (!(r > kTiny && step > kTiny)) return false;
-    const double n = kFullTurn / (step / r);
-    TImgPoint q = start;
-    for (int i = 1; i < n && i <= kMaxOutlineVertices; ++i) {
-        const TImgPoint p = CircleVertex(view.Calibrate, u, v, r, kFullTurn / n * i);
-        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
-        q = p;
-    }
-    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+    const std::optional<double> step = OutlineStep(view, r);
+    if (!step) return false;
+    const double n = kFullTurn / (*step / r);
+    Outline(
+        view, canvas, start, [n](int i) { return i < n; },
+        [&](int i) { return CircleVertex(view.Calibrate, u, v, r, kFullTurn / n * i); }, start);
     return true;
 }
 
@@ -101,17 +122,17 @@ void PixelCircleOutline(const TOverlayView& view, TCanvas* canvas, const TImgCir
     TImgPoint start;
     start.PixelX = x + r;
     start.PixelY = y;
-    TImgPoint q = start;
     double a = 0;
-    for (int k = 1; k <= 299; ++k) {
-        a += 0.020943951023333334;
-        TImgPoint p;
-        p.PixelX = x + r * std::cos(a);
-        p.PixelY = y + r * std::sin(a);
-        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
-        q = p;
-    }
-    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+    Outline(
+        view, canvas, start, [](int i) { return i <= 299; },
+        [&](int) {
+            a += 0.020943951023333334;
+            TImgPoint p;
+            p.PixelX = x + r * std::cos(a);
+            p.PixelY = y + r * std::sin(a);
+            return p;
+        },
+        start);
 }
 
 bool PixelMode(const TCalibrate* calibrate) {
@@ -358,23 +379,23 @@ namespace {
 constexpr double kDegreesToRadians = 0.017453292222222222;
 
 // The arc's polyline from its start to its end angle; false, nothing drawn, when the radius or
-// the step is too small to show. Each vertex is joined to the one before it, inside or not.
+// the step is too small to show.
 bool ArcPolyline(const TElementView& view, TCanvas* canvas, const TImgArc& arc) {
     const double u = arc.Center.RealX, v = arc.Center.RealY, r = arc.Radius;
-    TImgPoint q = CircleVertex(view.Calibrate, u, v, r, arc.FirstPointAngle * kDegreesToRadians);
-    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
-    if (!(r > kTiny && step > kTiny)) return false;
-    const double delta = step / r;
+    const TImgPoint start = CircleVertex(view.Calibrate, u, v, r, arc.FirstPointAngle * kDegreesToRadians);
+    const std::optional<double> step = OutlineStep(view, r);
+    if (!step) return false;
+    const double delta = *step / r;
     const double sweep = 0.005555555555555556 * arc.ArcAngle * 3.1415926;
     double a = arc.FirstPointAngle * kDegreesToRadians;
-    for (int i = 1; i * delta < sweep && i <= kMaxOutlineVertices; ++i) {
-        a += delta;
-        const TImgPoint p = CircleVertex(view.Calibrate, u, v, r, a);
-        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
-        q = p;
-    }
     const TImgPoint end = CircleVertex(view.Calibrate, u, v, r, arc.SecondPointAngle * kDegreesToRadians);
-    if (IsPointInImage(view.LiveImage, end)) RoundedSegment(canvas, q, end);
+    Outline(
+        view, canvas, start, [&](int i) { return i * delta < sweep; },
+        [&](int) {
+            a += delta;
+            return CircleVertex(view.Calibrate, u, v, r, a);
+        },
+        end);
     return true;
 }
 
@@ -421,23 +442,21 @@ TImgPoint EllipseVertex(const TCalibrate* calibrate, const TImgEllipse& e, doubl
     return p;
 }
 
-// False, nothing drawn, when the semi-axis or the step is too small to show. Each vertex is
-// joined to the one before it, inside the image or not, so no chord crosses the image.
+// False, nothing drawn, when the semi-axis or the step is too small to show.
 bool EllipseOutline(const TElementView& view, TCanvas* canvas, const TImgEllipse& e) {
     const TImgPoint start = EllipseVertex(view.Calibrate, e, 0);
-    const double step = view.Calibrate->LengthToStage(OutlineStepPixels(view.CurveStepPixels));
-    if (!(e.MA > kTiny && step > kTiny)) return false;
-    const double n = kFullTurn / (step / e.MA);
+    const std::optional<double> step = OutlineStep(view, e.MA);
+    if (!step) return false;
+    const double n = kFullTurn / (*step / e.MA);
     const double delta = kFullTurn / n;
-    TImgPoint q = start;
     double t = 0;
-    for (int i = 1; i < n && i <= kMaxOutlineVertices; ++i) {
-        t += delta;
-        const TImgPoint p = EllipseVertex(view.Calibrate, e, t);
-        if (IsPointInImage(view.LiveImage, p)) RoundedSegment(canvas, q, p);
-        q = p;
-    }
-    if (IsPointInImage(view.LiveImage, start)) RoundedSegment(canvas, q, start);
+    Outline(
+        view, canvas, start, [n](int i) { return i < n; },
+        [&](int) {
+            t += delta;
+            return EllipseVertex(view.Calibrate, e, t);
+        },
+        start);
     return true;
 }
 

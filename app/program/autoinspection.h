@@ -41,7 +41,7 @@ protected:
     ~TCompanionLink() = default;
 };
 
-class TAutoInspection : public TQuantityPublisher {
+class TAutoInspection : public TQuantityPublisher, public TStepRecorder {
 public:
     // Longest wait for the companion's acknowledgement of a posted value.
     static constexpr int CompanionWaitMs = 10000;
@@ -116,7 +116,7 @@ public:
     // index and holding typed copies of them; appended (its line added) or, in insert mode,
     // inserted after CurrentStep (every index renumbered, the list rebuilt, the new line
     // selected). The record is then reset for the next step.
-    void CommitStep(TAutoMethodInspection& step);
+    void CommitStep(TAutoMethodInspection& step) override;
     void NumberFrameStep(TAutoMethodInspection& step);
     void InheritSpcStepFrame(TAutoMethodInspection& step);
     static bool IsFrameStep(const TAutoMethodInspection& step);
@@ -128,6 +128,12 @@ public:
     // Point-table entries and SPC steps naming element position k or later move up by one.
     void ShiftPointTableIndices(int k);
     void ShiftSpcStepElementIndices(int k);
+
+    // ---- The measuring set's recorder (stepcommit.cpp) ----
+    bool RecordsSteps() const override { return Learning && Mode == 1; }
+    bool InsertsSteps() const override { return InsertMode; }
+    int ElementsUpToCurrentStep() const override { return CountStepElements(CurrentStep, 0); }
+    void ShiftStepElementIndices(int k) override;
     // A typed copy of an element by its type name; null for a name without a copying class.
     static std::shared_ptr<TElement> CopyElement(const TElement& element);
 

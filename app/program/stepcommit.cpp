@@ -105,6 +105,11 @@ void TAutoInspection::ShiftSpcStepElementIndices(int k) {
             ++step.Spc.ElementNumber;
 }
 
+void TAutoInspection::ShiftStepElementIndices(int k) {
+    ShiftPointTableIndices(k);
+    ShiftSpcStepElementIndices(k);
+}
+
 void TAutoInspection::NumberFrameStep(TAutoMethodInspection& step) {
     if (!IsFrameStep(step)) return;
     ++FrameCounter;

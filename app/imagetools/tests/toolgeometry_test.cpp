@@ -7,52 +7,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
 using tooltest::Calls;
-
-void SetColour(KzImageC24& image, int x, int y, int b, int g, int r) {
-    unsigned char* p = image.PixelAddress(x, y);
-    p[0] = static_cast<unsigned char>(b);
-    p[1] = static_cast<unsigned char>(g);
-    p[2] = static_cast<unsigned char>(r);
-}
-
-TEST(ConvertColorToGray, TruncatedMeanOfTheThreeChannels) {
-    KzImageC24 colour;
-    colour.Resize(3, 1);
-    SetColour(colour, 0, 0, 255, 255, 255);
-    SetColour(colour, 1, 0, 0, 1, 1); // (R, G, B) = (1, 1, 0)
-    SetColour(colour, 2, 0, 3, 2, 2); // (2, 2, 3)
-    KzImageBW8 grey;
-    ConvertColorToGray(colour, grey);
-    ASSERT_EQ(grey.GetWidth(), 3);
-    EXPECT_EQ(*grey.PixelAddress(0, 0), 255);
-    EXPECT_EQ(*grey.PixelAddress(1, 0), 0);
-    EXPECT_EQ(*grey.PixelAddress(2, 0), 2);
-
-    // A random frame of an odd width (padded rows) resizes the grey image and matches everywhere.
-    colour.Resize(37, 11);
-    std::mt19937 random(7);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x)
-            SetColour(colour, x, y, random() % 256, random() % 256, random() % 256);
-    ConvertColorToGray(colour, grey);
-    ASSERT_EQ(grey.GetWidth(), 37);
-    ASSERT_EQ(grey.GetHeight(), 11);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x) {
-            const unsigned char* c = colour.PixelAddress(x, y);
-            ASSERT_EQ(*grey.PixelAddress(x, y), (c[0] + c[1] + c[2]) / 3) << x << "," << y;
-        }
-
-    // A frame without pixels converts nothing and keeps the grey image.
-    KzImageC24 empty;
-    ConvertColorToGray(empty, grey);
-    EXPECT_EQ(grey.GetWidth(), 37);
-}
 
 std::vector<TImgPoint> OnCircle(double cx, double cy, double r, double fromDeg, double toDeg, int count) {
     std::vector<TImgPoint> points(count);

@@ -1,7 +1,8 @@
 #pragma once
 // One step of the measurement program and its parts. A plain value type: steps are copied into
 // the document's list and never stored in a file; the elements a step produced are shared by all
-// copies of the step.
+// copies of the step. The measuring set fills one while the document learns and hands it to the
+// document through TStepRecorder, which the document implements.
 
 #include "calibrate.h"
 #include "geometry.h"
@@ -100,4 +101,22 @@ struct TAutoMethodInspection {
         SecondProductSet = 0;
         SecondProduct.reset();
     }
+};
+
+// What the measuring set asks of the measurement document that records its steps.
+class TStepRecorder {
+public:
+    // The document learns in recording mode: the tools record their steps.
+    virtual bool RecordsSteps() const = 0;
+    // New elements go in after the current step's, not at the end of the list.
+    virtual bool InsertsSteps() const = 0;
+    // Elements the steps up to the current one produced.
+    virtual int ElementsUpToCurrentStep() const = 0;
+    // Every step's reference to element position k or later moves up by one.
+    virtual void ShiftStepElementIndices(int k) = 0;
+    // Stores a copy of the record and resets the record for the next step.
+    virtual void CommitStep(TAutoMethodInspection& step) = 0;
+
+protected:
+    ~TStepRecorder() = default;
 };

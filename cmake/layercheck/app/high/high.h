@@ -1,0 +1,2 @@
+#pragma once
+// Stands above app/low.

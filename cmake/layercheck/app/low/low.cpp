@@ -1,0 +1,2 @@
+// Reaches up: the layer check refuses it.
+#include "high.h"
