@@ -1,5 +1,7 @@
 #include "editablegrid.h"
 
+#include "filterededit.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,37 +43,19 @@ std::uint16_t VirtualKey(const QKeyEvent& event) {
     return 0;
 }
 
-// The character a key types, as the key-press event sees it; 0 for none. Characters outside
-// ASCII reach the handler as '?'.
-char TypedCharacter(const QKeyEvent& event) {
-    if (event.key() == Qt::Key_Backspace) return 8;
-    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return 0;
-    const QString text = event.text();
-    if (text.size() != 1 || !text[0].isPrint()) return 0;
-    const char16_t c = text[0].unicode();
-    return c < 0x80 ? static_cast<char>(c) : '?';
-}
-
 } // namespace
 
-class TEditableGrid::TInplaceEditor : public QLineEdit {
+// The grid's own key handling comes first: its events, moves, and the key-press event.
+class TEditableGrid::TInplaceEditor : public TFilteredEdit {
 public:
-    explicit TInplaceEditor(TEditableGrid* grid) : QLineEdit(grid->viewport()), grid_(grid) {
+    explicit TInplaceEditor(TEditableGrid* grid) : TFilteredEdit(grid->viewport()), grid_(grid) {
         setFrame(false);
     }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         char replaced = 0;
-        if (grid_->HandleKey(event, true, replaced)) return;
-        if (replaced == 0) {
-            QLineEdit::keyPressEvent(event);
-            return;
-        }
-        // The handler typed another character in place of the key.
-        QKeyEvent substitute(QEvent::KeyPress, replaced == 8 ? Qt::Key_Backspace : Qt::Key_unknown,
-                             Qt::NoModifier, replaced == 8 ? QString() : QString(QChar(replaced)));
-        QLineEdit::keyPressEvent(&substitute);
+        if (!grid_->HandleKey(event, true, replaced)) TypeKey(event, replaced);
     }
 
 private:

@@ -33,7 +33,7 @@ struct TShapeKind {
     unsigned Pages;
     void (*DefaultNominals)(TElement& element);
     // The kind's page fills, after the default nominals.
-    void (TShapeFm::*RefreshPages)();
+    void (*RefreshPages)(TShapeFm& dialog);
 };
 
 namespace {
@@ -53,6 +53,20 @@ template <class T> void Defaults(TElement& element) {
     dynamic_cast<T&>(element).DefaultNominals();
 }
 
+void FillLinePages(TShapeFm& dialog) {
+    dialog.FillLineReferences();
+    dialog.FillStraightnessPage();
+    dialog.FillParallelismPage();
+    dialog.FillAngularityPage();
+    dialog.FillPerpendicularityPage();
+}
+
+void FillCirclePages(TShapeFm& dialog) {
+    dialog.FillCircleReferences();
+    dialog.FillCircularityPage();
+    dialog.FillConcentricityPage();
+}
+
 // Point-like kinds and lines default through the element's own virtual operation, so a crossing
 // point, a depth or a regression line applies its own version.
 const TShapeKind kShapeKinds[] = {
@@ -63,10 +77,10 @@ const TShapeKind kShapeKinds[] = {
     {"Point2DCollect", 2522, nullptr, 2, 0, nullptr, nullptr},
     {"Rectangle", 2522, nullptr, 3, 0, nullptr, nullptr},
     {"Line", 2587, nullptr, 8, kStraightness | kParallelism | kAngularity | kPerpendicularity, Defaults<TLine>,
-     nullptr},
+     FillLinePages},
     {"RegressionLine", 2588, nullptr, 11, kStraightness | kParallelism | kAngularity | kPerpendicularity,
-     Defaults<TLine>, nullptr},
-    {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>, nullptr},
+     Defaults<TLine>, FillLinePages},
+    {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>, FillCirclePages},
     {"Ellipse", 2589, nullptr, 6, kPosition, Defaults<TEllipse>, nullptr},
     {"Arc", 2590, nullptr, 9, kPosition, Defaults<TArc>, nullptr},
     {"ParallelLine", 2591, nullptr, 19, 0, Defaults<TParallelLine>, nullptr},
@@ -213,6 +227,7 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
 
     Panel1->setGeometry(0, 0, 425, 290);
     setFixedSize(425, 290);
+    BuildTolerancePages();
     ApplyLanguage(1);
 
     if (set_ && !set_->Elements.empty()) {
@@ -234,6 +249,7 @@ void TShapeFm::ApplyLanguage(std::uint8_t language) {
     Btn_OK->setText(FrameText(kOk, language));
     for (int k = 0; k < 8; ++k)
         PageControl1->setTabToolTip(k, FrameText(kHints[static_cast<std::size_t>(k)], language));
+    ApplyPageLanguage(language);
 }
 
 void TShapeFm::showEvent(QShowEvent* event) {
@@ -244,7 +260,7 @@ void TShapeFm::showEvent(QShowEvent* event) {
 }
 
 void TShapeFm::FormShow() {
-    PageControl1->setCurrentWidget(ContentTbs);
+    SelectPage(ContentTbs);
     ShowSelectedElement();
 }
 
@@ -254,8 +270,11 @@ void TShapeFm::Btn_OKClick() {
 }
 
 void TShapeFm::HideTolerancePages() {
+    // Hiding the active tab moves to another page: the dialog's own doing, not the operator's.
+    ++pageChangesByDialog_;
     for (int page = 0; page < kTolerancePageCount; ++page)
         PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), false);
+    --pageChangesByDialog_;
 }
 
 TElement* TShapeFm::ShownElement() const {
@@ -281,11 +300,24 @@ void TShapeFm::ShowSelectedElement() {
     if (!set_ || set_->Elements.empty()) {
         hide();
     } else {
+        const TElement* shownBefore = SelectedElement;
         SelectedIndex = set_->Current;
         // An index that names no element is shown as an unknown kind.
         SelectedElement = set_->ElementAt(SelectedIndex);
+        if (SelectedElement != shownBefore) positionEdited_[0] = positionEdited_[1] = false;
+        // The active page stays active when the new kind has it too.
+        QWidget* active = PageControl1->currentWidget();
+        ++pageChangesByDialog_;
         HideTolerancePages();
         if (const TShapeKind* kind = ShapeKindOf(SelectedElement)) ShowKind(*kind);
+        if (PageControl1->isTabVisible(PageControl1->indexOf(active))) PageControl1->setCurrentWidget(active);
+        --pageChangesByDialog_;
+        EvaluateSelectedPosition();
+        ShowPositionResults();
+        // The typed boxes of an active position page follow a new element at once, so they never
+        // show the previous element's nominals beside the new deviations.
+        if (SelectedElement != positionFilledFor_ && PageControl1->currentWidget() == PositionTbs)
+            SyncPositionPage();
     }
     RepaintGrid();
 }
@@ -299,13 +331,15 @@ void TShapeFm::ShowKind(const TShapeKind& kind) {
     for (int row = 0; row < kind.GridRows; ++row)
         Cells.SetRowHeight(row, 16);
     if (kind.DefaultNominals) kind.DefaultNominals(*SelectedElement);
-    if (kind.RefreshPages) (this->*kind.RefreshPages)();
+    if (kind.RefreshPages) kind.RefreshPages(*this);
 }
 
 void TShapeFm::ApplyToElement() {
     if (!set_ || set_->Elements.empty()) return;
     SelectedIndex = set_->Current;
     SelectedElement = set_->ElementAt(SelectedIndex);
+    EvaluateSelectedPosition();
+    ShowPositionResults();
     set_->ShowSelectedResult();
 }
 

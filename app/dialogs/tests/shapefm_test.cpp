@@ -8,6 +8,7 @@
 #include "quantityrows.h"
 #include "recordingcanvas.h"
 #include "services.h"
+#include "shapetest.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,10 +27,7 @@ void Key(QWidget* target, Qt::Key key, const QString& text = {}) {
 }
 
 void Type(TShapeFm& dialog, const std::string& text) {
-    for (char c : text) {
-        const Qt::Key key = c == '.' ? Qt::Key_Period : c == '-' ? Qt::Key_Minus : Qt::Key(std::toupper(c));
-        Key(dialog.StringGrid1->Editor(), key, QString(QChar(c)));
-    }
+    TypeKeys(dialog.StringGrid1->Editor(), text);
 }
 
 void Click(TShapeFm& dialog, int col, int row) {
@@ -63,29 +61,7 @@ std::unique_ptr<TCircle> MakeCircle(double x, double y, double diameter) {
     return circle;
 }
 
-class ShapeFmTest : public ::testing::Test {
-protected:
-    ShapeFmTest() { MessageTable().NumberFormat = "0.000"; }
-    ~ShapeFmTest() override { MessageTable().SetLanguage(1); }
-
-    // Makes the element at index current and opens the dialog on it.
-    void Open(int index) {
-        set.Current = index;
-        if (dialog.isVisible())
-            dialog.ShowSelectedElement();
-        else
-            dialog.show();
-    }
-    std::vector<bool> VisibleTabs() const {
-        std::vector<bool> tabs;
-        for (int k = 0; k < dialog.PageControl1->count(); ++k)
-            tabs.push_back(dialog.PageControl1->isTabVisible(k));
-        return tabs;
-    }
-
-    TGeometricSet set;
-    TShapeFm dialog{&set};
-};
+using ShapeFmTest = ShapeDialogTest;
 
 TEST_F(ShapeFmTest, TheRefreshFollowsTheKindOfTheCurrentElement) {
     ASSERT_TRUE(AddOneOfEachKind(set));
@@ -368,6 +344,10 @@ TEST_F(ShapeFmTest, AnElementDeletedBehindTheDialogIsNeverWritten) {
     Type(dialog, "1");
     set.Elements.erase(set.Elements.begin()); // the shown circle is freed
     set.Current = 0;
+    // What the refresh the handlers run evaluates anyway.
+    auto& next = dynamic_cast<TCircle&>(*set.Elements[0]);
+    next.DefaultNominals();
+    next.EvaluatePosition();
     const std::string before = RecordsText(*set.Elements[0]);
     Type(dialog, "2");
     Key(dialog.StringGrid1->Editor(), Qt::Key_Return);
