@@ -180,8 +180,9 @@ bool TEditableGrid::HandleKey(QKeyEvent* event, bool inEditor, char& replaced) {
     }
     const bool editorAtStart = !inEditor || editor_->selectedText() == editor_->text() ||
                                (editor_->cursorPosition() == 0 && !editor_->hasSelectedText());
-    const bool editorAtEnd = !inEditor || editor_->selectedText() == editor_->text() ||
-                             (editor_->cursorPosition() == editor_->text().size() && !editor_->hasSelectedText());
+    const bool editorAtEnd =
+        !inEditor || editor_->selectedText() == editor_->text() ||
+        (editor_->cursorPosition() == editor_->text().size() && !editor_->hasSelectedText());
     switch (event->key()) {
     case Qt::Key_Up:
         MoveBy(0, -1);

@@ -28,7 +28,7 @@ void TFilteredEdit::TypeKey(QKeyEvent* event, char replaced) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent substitute(QEvent::KeyPress, replaced == 8 ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier,
-                         replaced == 8 ? QString() : QString(QChar(replaced)));
+    QKeyEvent substitute(QEvent::KeyPress, replaced == 8 ? Qt::Key_Backspace : Qt::Key_unknown,
+                         Qt::NoModifier, replaced == 8 ? QString() : QString(QChar(replaced)));
     QLineEdit::keyPressEvent(&substitute);
 }

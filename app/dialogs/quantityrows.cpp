@@ -60,7 +60,8 @@ constexpr std::array<TLabel, 7> kLineLabels{
 
 TRows PointRows(TElement& element) {
     auto& point = dynamic_cast<TPoint2D&>(element);
-    return {Row(Literal("X"), point.LocalX, point.XTolerance), Row(Literal("Y"), point.LocalY, point.YTolerance)};
+    return {Row(Literal("X"), point.LocalX, point.XTolerance),
+            Row(Literal("Y"), point.LocalY, point.YTolerance)};
 }
 
 TRows CrossPointRows(TElement& element) {
@@ -124,30 +125,36 @@ TRows EllipseRows(TElement& element) {
     const bool aIsMajor = ellipse.MA > ellipse.MB;
     return {Row({2071}, ellipse.Center.LocalX, records[TEllipse::CXRecord]),
             Row({2072}, ellipse.Center.LocalY, records[TEllipse::CYRecord]),
-            Row({2073}, aIsMajor ? ellipse.MA : ellipse.MB, records[aIsMajor ? TEllipse::MARecord : TEllipse::MBRecord]),
-            Row({2074}, aIsMajor ? ellipse.MB : ellipse.MA, records[aIsMajor ? TEllipse::MBRecord : TEllipse::MARecord]),
+            Row({2073}, aIsMajor ? ellipse.MA : ellipse.MB,
+                records[aIsMajor ? TEllipse::MARecord : TEllipse::MBRecord]),
+            Row({2074}, aIsMajor ? ellipse.MB : ellipse.MA,
+                records[aIsMajor ? TEllipse::MBRecord : TEllipse::MARecord]),
             Row({2075}, ellipse.Area, records[TEllipse::AreaRecord])};
 }
 
 TRows ArcRows(TElement& element) {
     auto& arc = dynamic_cast<TArc&>(element);
-    const double values[] = {arc.Center.LocalX, arc.Center.LocalY, arc.Diameter, arc.Radius,
+    const double values[] = {arc.Center.LocalX,   arc.Center.LocalY, arc.Diameter, arc.Radius,
                              arc.ShownStartAngle, arc.ShownEndAngle, arc.ArcAngle, arc.ArcLength};
     const int labels[] = {2059, 2060, 2016, 2017, 2018, 2019, 2020, 2021};
     TRows rows;
     for (int k = 0; k < 8; ++k)
-        rows.push_back(Row({labels[k]}, values[k], arc.Tolerances[static_cast<std::size_t>(TArc::CXRecord + k)]));
+        rows.push_back(
+            Row({labels[k]}, values[k], arc.Tolerances[static_cast<std::size_t>(TArc::CXRecord + k)]));
     return rows;
 }
 
 TRows ParallelLineRows(TElement& element) {
     auto& pair = dynamic_cast<TParallelLine&>(element);
+    // clang-format off
     const std::array<TLabel, TParallelLine::QuantityCount> labels{
         {{2033}, {2045}, {2046}, {2047}, {2048}, Literal("DX"), Literal("DY"), {2034}, {2049}, {2050}, {2051},
          {2052}, Literal("DX"), Literal("DY"), {2035}, {2036}, {2037}, {2038}}};
+    // clang-format on
     TRows rows;
     for (int k = 0; k < TParallelLine::QuantityCount; ++k)
-        rows.push_back(Row(labels[static_cast<std::size_t>(k)], pair.QuantityValue(k), *pair.QuantityRecord(k)));
+        rows.push_back(
+            Row(labels[static_cast<std::size_t>(k)], pair.QuantityValue(k), *pair.QuantityRecord(k)));
     return rows;
 }
 

@@ -76,11 +76,12 @@ const TShapeKind kShapeKinds[] = {
     {"BSpline", -1, " : BSpline", 3, 0, nullptr, nullptr},
     {"Point2DCollect", 2522, nullptr, 2, 0, nullptr, nullptr},
     {"Rectangle", 2522, nullptr, 3, 0, nullptr, nullptr},
-    {"Line", 2587, nullptr, 8, kStraightness | kParallelism | kAngularity | kPerpendicularity, Defaults<TLine>,
-     FillLinePages},
+    {"Line", 2587, nullptr, 8, kStraightness | kParallelism | kAngularity | kPerpendicularity,
+     Defaults<TLine>, FillLinePages},
     {"RegressionLine", 2588, nullptr, 11, kStraightness | kParallelism | kAngularity | kPerpendicularity,
      Defaults<TLine>, FillLinePages},
-    {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>, FillCirclePages},
+    {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>,
+     FillCirclePages},
     {"Ellipse", 2589, nullptr, 6, kPosition, Defaults<TEllipse>, nullptr},
     {"Arc", 2590, nullptr, 9, kPosition, Defaults<TArc>, nullptr},
     {"ParallelLine", 2591, nullptr, 19, 0, Defaults<TParallelLine>, nullptr},
@@ -106,8 +107,7 @@ struct TFrameText {
 };
 
 QString FrameText(const TFrameText& text, std::uint8_t language) {
-    const char* literal = language == 0 ? text.English : language == 2 ? text.Simplified : text.Traditional;
-    return QString::fromStdString(literal ? std::string(literal) : MessageTable().Text(text.Text));
+    return TShapeFm::TextIn(language, text.Text, text.English, text.Traditional, text.Simplified);
 }
 
 constexpr TFrameText kCaption{582, "Tolerance", nullptr, nullptr};
@@ -191,8 +191,8 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     PageControl1->setIconSize(QSize(32, 32));
     PageControl1->setGeometry(0, 0, 425, 260);
 
-    QWidget** pages[] = {&ContentTbs,          &PositionTbs,     &StraightnessTbs, &ParallelismTbs,
-                         &AngularityTbs,       &PerpendicularityTbs, &CircularityTbs, &ConcentricityTbs};
+    QWidget** pages[] = {&ContentTbs,    &PositionTbs,         &StraightnessTbs, &ParallelismTbs,
+                         &AngularityTbs, &PerpendicularityTbs, &CircularityTbs,  &ConcentricityTbs};
     const char* names[] = {"ContentTbs",    "PositionTbs",         "StraightnessTbs", "ParallelismTbs",
                            "AngularityTbs", "PerpendicularityTbs", "CircularityTbs",  "ConcentricityTbs"};
     for (int k = 0; k < 8; ++k) {
@@ -212,7 +212,9 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setGeometry(4, 4, 411, 169);
     StringGrid1->Color = clHighlightText;
-    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
+    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        StringGrid1SelectCell(col, row, canSelect);
+    };
     StringGrid1->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect) {
         StringGrid1DrawCell(canvas, col, row, rect);
     };
@@ -236,11 +238,16 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     }
 }
 
-TShapeFm::~TShapeFm() = default;
+TShapeFm::~TShapeFm() {
+    // The grid watches Cells, a member gone before the base class deletes the child widgets.
+    delete StringGrid1;
+    StringGrid1 = nullptr;
+}
 
 QWidget* TShapeFm::TolerancePage(int page) const {
-    QWidget* const pages[kTolerancePageCount] = {PositionTbs,         StraightnessTbs, ParallelismTbs, AngularityTbs,
-                                                 PerpendicularityTbs, CircularityTbs,  ConcentricityTbs};
+    QWidget* const pages[kTolerancePageCount] = {PositionTbs,     StraightnessTbs,     ParallelismTbs,
+                                                 AngularityTbs,   PerpendicularityTbs, CircularityTbs,
+                                                 ConcentricityTbs};
     return page >= 0 && page < kTolerancePageCount ? pages[page] : nullptr;
 }
 
@@ -250,6 +257,12 @@ void TShapeFm::ApplyLanguage(std::uint8_t language) {
     for (int k = 0; k < 8; ++k)
         PageControl1->setTabToolTip(k, FrameText(kHints[static_cast<std::size_t>(k)], language));
     ApplyPageLanguage(language);
+}
+
+QString TShapeFm::TextIn(std::uint8_t language, int text, const char* english, const char* traditional,
+                         const char* simplified) {
+    const char* literal = language == 0 ? english : language == 2 ? simplified : traditional;
+    return QString::fromStdString(literal ? std::string(literal) : MessageTable().Text(text));
 }
 
 void TShapeFm::showEvent(QShowEvent* event) {
@@ -324,9 +337,12 @@ void TShapeFm::ShowSelectedElement() {
 
 void TShapeFm::ShowKind(const TShapeKind& kind) {
     for (int page = 0; page < kTolerancePageCount; ++page)
-        if (kind.Pages & (1u << page)) PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), true);
-    const std::string caption = kind.CaptionText >= 0 ? MessageTable().Text(kind.CaptionText) : kind.FixedCaption;
-    setWindowTitle(QString::fromStdString(MessageTable().Text(2583) + std::to_string(SelectedIndex + 1) + caption));
+        if (kind.Pages & (1u << page))
+            PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), true);
+    const std::string caption =
+        kind.CaptionText >= 0 ? MessageTable().Text(kind.CaptionText) : kind.FixedCaption;
+    setWindowTitle(
+        QString::fromStdString(MessageTable().Text(2583) + std::to_string(SelectedIndex + 1) + caption));
     Cells.SetRowCount(kind.GridRows);
     for (int row = 0; row < kind.GridRows; ++row)
         Cells.SetRowHeight(row, 16);

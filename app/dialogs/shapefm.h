@@ -95,6 +95,9 @@ public:
     // The frame's texts in a language (0 English, 1 Traditional Chinese, 2 Simplified Chinese),
     // numbered ones from the message table; the caption reads "Tolerance" until the next refresh.
     void ApplyLanguage(std::uint8_t language);
+    // A text of the dialog in a language: the literal of that language, or (null) message text.
+    static QString TextIn(std::uint8_t language, int text, const char* english, const char* traditional,
+                          const char* simplified);
 
     // The refresh: the set's current element with its kind's pages, caption, rows and default
     // nominals; an empty part hides the dialog.
@@ -194,8 +197,15 @@ private:
         bool (*ExcessShown)(const TStandardValue_Tolerance& record);
         void (*Evaluate)(TElement& element);
     };
-    enum TPageIndex { PositionPage, StraightnessPage, ParallelismPage, AngularityPage, PerpendicularityPage,
-                      CircularityPage, ConcentricityPage };
+    enum TPageIndex {
+        PositionPage,
+        StraightnessPage,
+        ParallelismPage,
+        AngularityPage,
+        PerpendicularityPage,
+        CircularityPage,
+        ConcentricityPage
+    };
     void BuildTolerancePages();
     void ApplyPageLanguage(std::uint8_t language);
     // The families over one page's rule.

@@ -67,9 +67,12 @@ std::optional<TPositionView> PositionOf(TElement* element) {
     if (!element) return std::nullopt;
     if (IsType(*element, {"Point2D", "TwoLineCrossPoint"})) {
         auto& point = dynamic_cast<TPoint2D&>(*element);
-        return TPositionView{point.LocalX,        point.LocalY,
-                             &point.XTolerance,   &point.YTolerance,
-                             &point.PositionTolerance, [&point] { point.ComputeTruePosition(); }};
+        return TPositionView{point.LocalX,
+                             point.LocalY,
+                             &point.XTolerance,
+                             &point.YTolerance,
+                             &point.PositionTolerance,
+                             [&point] { point.ComputeTruePosition(); }};
     }
     if (IsType(*element, {"Circle"})) return CentreView(dynamic_cast<TCircle&>(*element));
     if (IsType(*element, {"Arc"})) return CentreView(dynamic_cast<TArc&>(*element));
@@ -277,6 +280,7 @@ void TShapeFm::BuildTolerancePages() {
         int ClearSize;
         bool ClearEnabled;
     };
+    // clang-format off
     const TReferencePage referencePages[] = {
         {ParallelismTbs, &Label24, "Label24", &ParallelismCbx, "ParallelismCbx", 160,
          {&Label10, &Label14, &Label15}, {"Label10", "Label14", "Label15"}, {&Edit13, &Edit14, &Edit15},
@@ -291,6 +295,7 @@ void TShapeFm::BuildTolerancePages() {
          {&Label30, &Label31, &Label32}, {"Label30", "Label31", "Label32"}, {&Edit26, &Edit27, &Edit28},
          {"Edit26", "Edit27", "Edit28"}, &SpeedButton5, "SpeedButton5", 32, false},
     };
+    // clang-format on
     for (const TReferencePage& r : referencePages) {
         *r.Reference = MakeLabel(r.Page, r.ReferenceName, 12, 8);
         *r.Combo = MakeCombo(r.Page, r.ComboName, 12, 26, r.ComboWidth);
@@ -332,16 +337,16 @@ void TShapeFm::BuildTolerancePages() {
         {Edit7, Edit8, Edit9, nullptr, nullptr, nullptr, PositionRecord, Always, EvaluatePositionOf},
         {Edit10, Edit11, Edit12, nullptr, nullptr, nullptr, LineRecord<L::StraightnessRecord>, Always,
          EvaluateLine<&L::EvaluateStraightness>},
-        {Edit13, Edit14, Edit15, nullptr, ParallelismCbx, SpeedButton2, LineRecord<L::ParallelismRecord>, WithDatum,
-         EvaluateLine<&L::EvaluateParallelism>},
+        {Edit13, Edit14, Edit15, nullptr, ParallelismCbx, SpeedButton2, LineRecord<L::ParallelismRecord>,
+         WithDatum, EvaluateLine<&L::EvaluateParallelism>},
         {Edit16, Edit17, Edit18, Edit22, AngularityCbx, SpeedButton3, LineRecord<L::AngularityRecord>,
          WithDatumAndAngle, EvaluateLine<&L::EvaluateAngularity>},
-        {Edit19, Edit20, Edit21, nullptr, PerpendicularityCbx, SpeedButton4, LineRecord<L::PerpendicularityRecord>,
-         WithDatum, EvaluateLine<&L::EvaluatePerpendicularity>},
+        {Edit19, Edit20, Edit21, nullptr, PerpendicularityCbx, SpeedButton4,
+         LineRecord<L::PerpendicularityRecord>, WithDatum, EvaluateLine<&L::EvaluatePerpendicularity>},
         {Edit23, Edit24, Edit25, nullptr, nullptr, nullptr, CircleRecord<C::RoundnessRecord>, Always,
          EvaluateCircle<&C::EvaluateRoundness>},
-        {Edit26, Edit27, Edit28, nullptr, ConcentricityCbx, SpeedButton5, CircleRecord<C::ConcentricityRecord>,
-         WithDatum, EvaluateCircle<&C::EvaluateConcentricity>},
+        {Edit26, Edit27, Edit28, nullptr, ConcentricityCbx, SpeedButton5,
+         CircleRecord<C::ConcentricityRecord>, WithDatum, EvaluateCircle<&C::EvaluateConcentricity>},
     };
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (pageChangesByDialog_ == 0) PageControl1Change();
@@ -349,10 +354,9 @@ void TShapeFm::BuildTolerancePages() {
 }
 
 void TShapeFm::ApplyPageLanguage(std::uint8_t language) {
-    for (const TPageText& text : kPageTexts) {
-        const char* literal = language == 0 ? text.English : language == 2 ? text.Simplified : text.Traditional;
-        (this->*text.Label)->setText(QString::fromStdString(literal ? std::string(literal) : MessageTable().Text(text.Text)));
-    }
+    for (const TPageText& text : kPageTexts)
+        (this->*text.Label)
+            ->setText(TextIn(language, text.Text, text.English, text.Traditional, text.Simplified));
 }
 
 void TShapeFm::SelectPage(QWidget* page) {
@@ -419,7 +423,8 @@ void TShapeFm::TransferPositionNominals() {
     TStandardValue_Tolerance* const records[2] = {view->XRecord, view->YRecord};
     for (int k = 0; k < 2; ++k) {
         if (!positionEdited_[k]) continue;
-        if (const auto number = ParseQuantityNumber(boxes[k]->text().toStdString())) records[k]->Nominal = *number;
+        if (const auto number = ParseQuantityNumber(boxes[k]->text().toStdString()))
+            records[k]->Nominal = *number;
     }
 }
 
@@ -448,8 +453,8 @@ void TShapeFm::Edit5Change() {
 
 // Page fills
 
-void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const char* const* types, const int* texts,
-                              int typeCount) {
+void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const char* const* types,
+                              const int* texts, int typeCount) {
     for (int c = 0; c < comboCount; ++c)
         combos[c]->clear();
     ReferenceCandidates.clear();
@@ -460,7 +465,8 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
         const std::string name = element->GetName();
         for (int t = 0; t < typeCount; ++t) {
             if (name != types[t]) continue;
-            const QString item = QString::fromStdString(MessageTable().Text(texts[t]) + std::to_string(i + 1));
+            const QString item =
+                QString::fromStdString(MessageTable().Text(texts[t]) + std::to_string(i + 1));
             for (int c = 0; c < comboCount; ++c)
                 combos[c]->addItem(item);
             ReferenceCandidates.push_back(i);

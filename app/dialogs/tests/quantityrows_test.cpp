@@ -35,6 +35,7 @@ struct CommitCase {
 TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
     MessageTable().NumberFormat = "0.000";
     const double nan = std::numeric_limits<double>::quiet_NaN(); // "not checked"
+    // clang-format off
     const CommitCase cases[] = {
         // An upper tolerance alone on a diameter without tolerance becomes symmetric.
         {"upper alone", 3, {false, true, false}, 10.0, 0, 0, "0.05", 10.02,
@@ -74,6 +75,7 @@ TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
         {"overflowing limit", 2, {false, true, true}, 1.0, 1e308, 1e308, "1e308", 1.0,
          {false, true, true}, 1.0, 1e308, 1e308, nan, nan, nan, false, nan},
     };
+    // clang-format on
     for (const CommitCase& c : cases) {
         SCOPED_TRACE(c.name);
         TStandardValue_Tolerance r;

@@ -32,8 +32,8 @@ void Type(TShapeFm& dialog, const std::string& text) {
 
 void Click(TShapeFm& dialog, int col, int row) {
     const QPoint at = dialog.StringGrid1->CellRect(col, row).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, dialog.StringGrid1->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, dialog.StringGrid1->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dialog.StringGrid1->viewport(), &press);
 }
 
@@ -46,7 +46,8 @@ std::string RecordText(const TStandardValue_Tolerance& record) {
 // Every record of the element in its text form.
 std::string RecordsText(TElement& element) {
     std::string text;
-    element.ForEachRecord([&text](TStandardValue_Tolerance& r, TElement::TRecordDimension) { text += RecordText(r); });
+    element.ForEachRecord(
+        [&text](TStandardValue_Tolerance& r, TElement::TRecordDimension) { text += RecordText(r); });
     return text;
 }
 
@@ -68,8 +69,8 @@ TEST_F(ShapeFmTest, TheRefreshFollowsTheKindOfTheCurrentElement) {
     // Content, position, straightness, parallelism, angularity, perpendicularity, circularity,
     // concentricity.
     using Tabs = std::vector<bool>;
-    const Tabs pointTabs{1, 1, 0, 0, 0, 0, 0, 0}, line{1, 0, 1, 1, 1, 1, 0, 0}, circle{1, 1, 0, 0, 0, 0, 1, 1},
-        none{1, 0, 0, 0, 0, 0, 0, 0};
+    const Tabs pointTabs{1, 1, 0, 0, 0, 0, 0, 0}, line{1, 0, 1, 1, 1, 1, 0, 0},
+        circle{1, 1, 0, 0, 0, 0, 1, 1}, none{1, 0, 0, 0, 0, 0, 0, 0};
     struct Case {
         int index;
         const char* english;
@@ -216,7 +217,8 @@ TEST_F(ShapeFmTest, AB_SplineShowsItsOrderAndDegree) {
                 continue;
             }
             ASSERT_EQ(texts.size(), 1u);
-            const std::string expected[2][2] = {{MessageTable().Text(2025), "4"}, {MessageTable().Text(2026), "100"}};
+            const std::string expected[2][2] = {{MessageTable().Text(2025), "4"},
+                                                {MessageTable().Text(2026), "100"}};
             EXPECT_EQ(texts[0].Text, expected[row - 1][col]);
         }
     }

@@ -44,9 +44,10 @@ std::string Fields(TElement& element) {
     std::ostringstream out;
     out.precision(17);
     element.ForEachRecord([&out](TStandardValue_Tolerance& r, TElement::TRecordDimension) {
-        out << r.HasDatum << r.DatumIndex << ' ' << r.Nominal << r.NominalSet << ' ' << r.UpperTol << r.UpperSet
-            << ' ' << r.LowerTol << r.LowerSet << ' ' << r.UpperLimit << ' ' << r.LowerLimit << ' ' << r.Deviation
-            << r.OutOfTolerance << ' ' << r.Excess << ' ' << r.Angle << r.AngleSet << r.ReferencePresent << '\n';
+        out << r.HasDatum << r.DatumIndex << ' ' << r.Nominal << r.NominalSet << ' ' << r.UpperTol
+            << r.UpperSet << ' ' << r.LowerTol << r.LowerSet << ' ' << r.UpperLimit << ' ' << r.LowerLimit
+            << ' ' << r.Deviation << r.OutOfTolerance << ' ' << r.Excess << ' ' << r.Angle << r.AngleSet
+            << r.ReferencePresent << '\n';
     });
     return out.str();
 }
@@ -204,7 +205,8 @@ TEST_F(ShapePagesTest, WithALineAPageSwitchChangesNothing) {
     set.Elements.push_back(MakeLine(0, 0, 10, 0));
     Open(0);
     const std::string before = Fields(*set.Elements[0]);
-    for (QWidget* page : {dialog.StraightnessTbs, dialog.PositionTbs, dialog.ContentTbs, dialog.ParallelismTbs})
+    for (QWidget* page :
+         {dialog.StraightnessTbs, dialog.PositionTbs, dialog.ContentTbs, dialog.ParallelismTbs})
         SwitchTo(page);
     EXPECT_EQ(Fields(*set.Elements[0]), before);
 }
