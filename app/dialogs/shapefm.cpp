@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -269,7 +270,11 @@ void TShapeFm::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+    // The window is mapped after this event: a refresh that finds the part empty hides it once
+    // the showing is over.
+    inShowEvent_ = true;
     FormShow();
+    inShowEvent_ = false;
 }
 
 void TShapeFm::FormShow() {
@@ -311,7 +316,12 @@ void TShapeFm::ShowSelectedElement() {
     for (int col = 1; col <= 5; ++col)
         Cells.SetCell(col, 0, MessageTable().Text(headers[col - 1]));
     if (!set_ || set_->Elements.empty()) {
-        hide();
+        if (inShowEvent_)
+            QTimer::singleShot(0, this, [this] {
+                if (!set_ || set_->Elements.empty()) hide();
+            });
+        else
+            hide();
     } else {
         const TElement* shownBefore = SelectedElement;
         SelectedIndex = set_->Current;

@@ -224,6 +224,9 @@ private:
     void SelectPage(QWidget* page);
 
     std::vector<TPageRule> pageRules_;
+    // The candidates' elements when the lists were filled: a pick of one no longer there is refused.
+    std::vector<const TElement*> candidateElements_;
+    bool inShowEvent_ = false;
     // Set while the dialog itself changes the active page.
     int pageChangesByDialog_ = 0;
     // The element the position page's typed boxes were last filled for, and which nominal boxes

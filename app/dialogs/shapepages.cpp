@@ -458,6 +458,7 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
     for (int c = 0; c < comboCount; ++c)
         combos[c]->clear();
     ReferenceCandidates.clear();
+    candidateElements_.clear();
     if (!set_) return;
     for (int i = 0; i < static_cast<int>(set_->Elements.size()); ++i) {
         const TElement* element = set_->ElementAt(i);
@@ -470,6 +471,7 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
             for (int c = 0; c < comboCount; ++c)
                 combos[c]->addItem(item);
             ReferenceCandidates.push_back(i);
+            candidateElements_.push_back(element);
         }
     }
     for (int c = 0; c < comboCount; ++c)
@@ -601,6 +603,12 @@ void TShapeFm::ReferencePicked(TPageIndex page) {
     if (!datum) {
         record->HasDatum = false;
         if (page == PerpendicularityPage) record->NominalSet = false;
+        return;
+    }
+    if (static_cast<std::size_t>(item) >= candidateElements_.size() ||
+        datum != candidateElements_[static_cast<std::size_t>(item)]) {
+        // The list changed behind the dialog: show it as it is now and take nothing.
+        ShowSelectedElement();
         return;
     }
     record->DatumIndex = ReferenceCandidates[static_cast<std::size_t>(item)];

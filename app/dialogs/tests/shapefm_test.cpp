@@ -152,6 +152,13 @@ TEST_F(ShapeFmTest, TheRefreshFollowsTheKindOfTheCurrentElement) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(ShapeFmTest, ShownOnAnEmptyPartItHidesAgain) {
+    dialog.show();
+    for (int pass = 0; pass < 1000 && dialog.isVisible(); ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(ShapeFmTest, ACircleOpensOnTheContentPageWithFourTabs) {
     set.Elements.push_back(MakeCircle(3, 4, 10.02));
     Open(0);

@@ -299,6 +299,8 @@ TEST_F(ShapePagesTest, LineReferencesAndTheirPicks) {
     auto nearlyParallel = MakeLine(0, 0.5, 10, 0.529);
     nearlyParallel->Name = "RegressionLine";
     set.Elements[2] = std::move(nearlyParallel);
+    dialog.ShowSelectedElement();
+    EXPECT_EQ(Text(dialog.Edit15), "0.010");
     Pick(dialog.ParallelismCbx, 1);
     EXPECT_EQ(parallelism.DatumIndex, 2);
     EXPECT_EQ(Text(dialog.Edit13), "0.001");
@@ -348,6 +350,21 @@ TEST_F(ShapePagesTest, LineReferencesAndTheirPicks) {
     dialog.ShowSelectedElement();
     EXPECT_EQ(dialog.PerpendicularityCbx->currentIndex(), -1);
     EXPECT_EQ(Text(dialog.Edit19), "");
+}
+
+TEST_F(ShapePagesTest, APickAfterTheListChangedTakesNothing) {
+    set.Elements.push_back(MakeLine(0, 0, 10, 0));
+    set.Elements.push_back(MakeLine(0, 1, 10, 1.03));
+    set.Elements.push_back(MakeLine(0, 2, 10, 2));
+    Open(0);
+    ASSERT_EQ(dialog.ParallelismCbx->count(), 2);
+    // The last line is replaced by a circle behind the dialog.
+    set.Elements[2] = MakeCentred<TCircle>(0, 0, 1);
+    Pick(dialog.ParallelismCbx, 1);
+    const auto& parallelism = dynamic_cast<TLine&>(*set.Elements[0]).Tolerances[TLine::ParallelismRecord];
+    EXPECT_FALSE(parallelism.HasDatum);
+    EXPECT_EQ(parallelism.DatumIndex, -1);
+    EXPECT_EQ(dialog.ParallelismCbx->count(), 1);
 }
 
 TEST_F(ShapePagesTest, CircleReferencesAndConcentricity) {
