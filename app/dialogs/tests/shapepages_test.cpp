@@ -470,6 +470,14 @@ TEST_F(ShapePagesTest, ThePagesAsTheOperatorSeesThem) {
     dialog.grab().save("shapefm_position.png");
     EXPECT_EQ(dialog.Label8->text().toStdString(), "Tolerance");
     EXPECT_EQ(dialog.Label6->text().toStdString(), "Diameter Band");
+    // The design texts.
+    MessageTable().SetLanguage(1);
+    dialog.ApplyLanguage(1);
+    set.Elements.push_back(MakeCentred<TCircle>(3, 4, 2));
+    Open(3);
+    SwitchTo(dialog.ConcentricityTbs);
+    dialog.grab().save("shapefm_concentricity.png");
+    EXPECT_EQ(dialog.Label29->text().toStdString(), "參考物件");
 }
 
 } // namespace
