@@ -53,6 +53,17 @@ public:
     }
 
 protected:
+    // Tab moves between cells rather than to the next control.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+        return TFilteredEdit::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         char replaced = 0;
         if (!grid_->HandleKey(event, true, replaced)) TypeKey(event, replaced);

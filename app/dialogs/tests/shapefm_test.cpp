@@ -271,6 +271,11 @@ TEST_F(ShapeFmTest, ArrowsAndClicksCommitTheCellLeft) {
     EXPECT_TRUE(records[TCircle::CYRecord].NominalSet);
     EXPECT_DOUBLE_EQ(records[TCircle::CYRecord].Nominal, 4.25);
 
+    // Tab moves on without a commit.
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.StringGrid1->Col(), 3);
+    EXPECT_EQ(dialog.StringGrid1->Row(), 2);
+
     // A click commits the previous cell when it holds text, and only then.
     Click(dialog, 3, 5);
     Type(dialog, "0.1");
