@@ -13,10 +13,7 @@
 #include <ostream>
 #include <string>
 
-namespace {
-
-// The value as the display shows it, read back in single precision.
-std::optional<float> Displayed(double value) {
+std::optional<float> DisplayedValue(double value) {
     const std::string text = tavro::FormatFloat(MessageTable().NumberFormat, value);
     float parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -24,8 +21,6 @@ std::optional<float> Displayed(double value) {
         return std::nullopt;
     return parsed;
 }
-
-} // namespace
 
 TStandardValue_Tolerance::TStandardValue_Tolerance() = default;
 TStandardValue_Tolerance::~TStandardValue_Tolerance() = default;
@@ -76,7 +71,7 @@ void TStandardValue_Tolerance::Evaluate(double actual) {
     if (!std::isfinite(upper) || !std::isfinite(lower)) return;
     UpperLimit = upper;
     LowerLimit = lower;
-    const auto ra = Displayed(actual), ru = Displayed(upper), rl = Displayed(lower);
+    const auto ra = DisplayedValue(actual), ru = DisplayedValue(upper), rl = DisplayedValue(lower);
     if (!ra || !ru || !rl) return;
     if (*ra > *ru) {
         OutOfTolerance = true;

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 class TElement;
 
@@ -65,6 +66,11 @@ public:
     // Reads the text form; on a fault the stream fails and the record is left as it was.
     void Read(std::istream& in);
 };
+
+// A value as the display shows it (the message table's number format), read back in single
+// precision: every tolerance verdict compares these, so a value shown equal to a limit is inside
+// it. Empty when the shown text is not a finite single-precision number.
+std::optional<float> DisplayedValue(double value);
 
 // True position of a measured position against the nominals of its X and Y records: the two
 // deviations go into those records (their nominals are used whether entered or defaulted), and

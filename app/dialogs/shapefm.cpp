@@ -1,0 +1,523 @@
+#include "shapefm.h"
+
+#include "editablegrid.h"
+#include "element.h"
+#include "elementkinds.h"
+#include "formatfloat.h"
+#include "geometricset.h"
+#include "image.h"
+#include "kdmessage.h"
+#include "quantityrows.h"
+#include "services.h"
+#include "tolerance.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <array>
+#include <cstring>
+#include <exception>
+
+// What the refresh does for one element kind.
+struct TShapeKind {
+    const char* TypeName;
+    // Caption after "Object" and the number: a message text, or FixedCaption when -1.
+    int CaptionText;
+    const char* FixedCaption;
+    // Header row included.
+    int GridRows;
+    // Bits of the tolerance pages made visible (bit k: TolerancePage(k)).
+    unsigned Pages;
+    void (*DefaultNominals)(TElement& element);
+    // The kind's page fills, after the default nominals.
+    void (*RefreshPages)(TShapeFm& dialog);
+};
+
+namespace {
+
+enum : unsigned {
+    kPosition = 1u << 0,
+    kStraightness = 1u << 1,
+    kParallelism = 1u << 2,
+    kAngularity = 1u << 3,
+    kPerpendicularity = 1u << 4,
+    kCircularity = 1u << 5,
+    kConcentricity = 1u << 6,
+};
+constexpr int kTolerancePageCount = 7;
+
+template <class T> void Defaults(TElement& element) {
+    dynamic_cast<T&>(element).DefaultNominals();
+}
+
+void FillLinePages(TShapeFm& dialog) {
+    dialog.FillLineReferences();
+    dialog.FillStraightnessPage();
+    dialog.FillParallelismPage();
+    dialog.FillAngularityPage();
+    dialog.FillPerpendicularityPage();
+}
+
+void FillCirclePages(TShapeFm& dialog) {
+    dialog.FillCircleReferences();
+    dialog.FillCircularityPage();
+    dialog.FillConcentricityPage();
+}
+
+// Point-like kinds and lines default through the element's own virtual operation, so a crossing
+// point, a depth or a regression line applies its own version.
+const TShapeKind kShapeKinds[] = {
+    {"Point2D", 2584, nullptr, 3, kPosition, Defaults<TPoint2D>, nullptr},
+    {"TwoLineCrossPoint", 2585, nullptr, 4, kPosition, Defaults<TPoint2D>, nullptr},
+    {"Depth", 2586, nullptr, 2, 0, Defaults<TLine>, nullptr},
+    {"BSpline", -1, " : BSpline", 3, 0, nullptr, nullptr},
+    {"Point2DCollect", 2522, nullptr, 2, 0, nullptr, nullptr},
+    {"Rectangle", 2522, nullptr, 3, 0, nullptr, nullptr},
+    {"Line", 2587, nullptr, 8, kStraightness | kParallelism | kAngularity | kPerpendicularity,
+     Defaults<TLine>, FillLinePages},
+    {"RegressionLine", 2588, nullptr, 11, kStraightness | kParallelism | kAngularity | kPerpendicularity,
+     Defaults<TLine>, FillLinePages},
+    {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>,
+     FillCirclePages},
+    {"Ellipse", 2589, nullptr, 6, kPosition, Defaults<TEllipse>, nullptr},
+    {"Arc", 2590, nullptr, 9, kPosition, Defaults<TArc>, nullptr},
+    {"ParallelLine", 2591, nullptr, 19, 0, Defaults<TParallelLine>, nullptr},
+};
+
+// The dialog's kind of an element, told by the type name of the model's kinds table; null for
+// no element and for a kind the dialog does not know.
+const TShapeKind* ShapeKindOf(const TElement* element) {
+    if (!element) return nullptr;
+    const TElementKind* kind = KindOfType(element->GetName());
+    if (!kind) return nullptr;
+    for (const TShapeKind& shape : kShapeKinds)
+        if (std::strcmp(shape.TypeName, kind->TypeName) == 0) return &shape;
+    return nullptr;
+}
+
+// A text of the frame: per language a literal, or (null) message text Text.
+struct TFrameText {
+    int Text;
+    const char* English;
+    const char* Traditional;
+    const char* Simplified;
+};
+
+QString FrameText(const TFrameText& text, std::uint8_t language) {
+    return TShapeFm::TextIn(language, text.Text, text.English, text.Traditional, text.Simplified);
+}
+
+constexpr TFrameText kCaption{582, "Tolerance", nullptr, nullptr};
+constexpr TFrameText kOk{-1, "OK", "確定", "确定"};
+// Hints of the content page and the seven tolerance pages.
+constexpr std::array<TFrameText, 8> kHints{{
+    {-1, "Detail", "詳細內容", "详细内容"},
+    {2080, "Position Tolerance", nullptr, nullptr},
+    {8738, nullptr, nullptr, nullptr},
+    {2077, "Parallelism", nullptr, nullptr},
+    {-1, "Angularity", "傾斜度", "倾斜度"},
+    {2079, "Perpendicularity", nullptr, nullptr},
+    {-1, "Roundness", "真圓度", "真圆度"},
+    {2081, "Concentricity", nullptr, nullptr},
+}};
+
+bool IsEditableColumn(int col) {
+    return col >= NominalColumn && col <= LowerColumn;
+}
+
+// The tab pictures, 32 x 32: the symbol of each tolerance kind.
+QImage TabIcon(int page) {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    switch (page) {
+    case 0: // the content grid
+        p.setPen(QPen(Qt::darkBlue, 1.5));
+        p.drawRect(QRectF(4, 6, 24, 20));
+        for (double y : {12.0, 18.0})
+            p.drawLine(QPointF(4, y), QPointF(28, y));
+        p.drawLine(QPointF(12, 6), QPointF(12, 26));
+        break;
+    case 1: // position
+        p.drawEllipse(QPointF(16, 16), 9, 9);
+        p.drawLine(QPointF(3, 16), QPointF(29, 16));
+        p.drawLine(QPointF(16, 3), QPointF(16, 29));
+        break;
+    case 2: // straightness
+        p.drawLine(QPointF(4, 16), QPointF(28, 16));
+        break;
+    case 3: // parallelism
+        p.drawLine(QPointF(8, 26), QPointF(16, 6));
+        p.drawLine(QPointF(16, 26), QPointF(24, 6));
+        break;
+    case 4: // angularity
+        p.drawLine(QPointF(5, 25), QPointF(27, 25));
+        p.drawLine(QPointF(5, 25), QPointF(25, 7));
+        break;
+    case 5: // perpendicularity
+        p.drawLine(QPointF(5, 25), QPointF(27, 25));
+        p.drawLine(QPointF(16, 25), QPointF(16, 5));
+        break;
+    case 6: // circularity
+        p.drawEllipse(QPointF(16, 16), 10, 10);
+        break;
+    default: // concentricity
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+        p.drawEllipse(QPointF(16, 16), 5, 5);
+        break;
+    }
+    return icon;
+}
+
+} // namespace
+
+TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(set) {
+    setObjectName("ShapeFm");
+    // A tool window over its parent, closed only with OK.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setIconSize(QSize(32, 32));
+    PageControl1->setGeometry(0, 0, 425, 260);
+
+    QWidget** pages[] = {&ContentTbs,    &PositionTbs,         &StraightnessTbs, &ParallelismTbs,
+                         &AngularityTbs, &PerpendicularityTbs, &CircularityTbs,  &ConcentricityTbs};
+    const char* names[] = {"ContentTbs",    "PositionTbs",         "StraightnessTbs", "ParallelismTbs",
+                           "AngularityTbs", "PerpendicularityTbs", "CircularityTbs",  "ConcentricityTbs"};
+    for (int k = 0; k < 8; ++k) {
+        *pages[k] = new QWidget;
+        (*pages[k])->setObjectName(names[k]);
+        PageControl1->addTab(*pages[k], QIcon(QPixmap::fromImage(TabIcon(k))), QString());
+    }
+
+    Cells.SetColCount(6);
+    Cells.SetRowCount(2);
+    for (int row = 0; row < Cells.RowCount(); ++row)
+        Cells.SetRowHeight(row, 16);
+    const int widths[] = {104, 58, 58, 58, 58, 58};
+    for (int col = 0; col < 6; ++col)
+        Cells.SetColWidth(col, widths[col]);
+    StringGrid1 = new TEditableGrid(&Cells, ContentTbs);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setGeometry(4, 4, 411, 169);
+    StringGrid1->Color = clHighlightText;
+    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        StringGrid1SelectCell(col, row, canSelect);
+    };
+    StringGrid1->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect) {
+        StringGrid1DrawCell(canvas, col, row, rect);
+    };
+    StringGrid1->OnKeyPress = [this](char& key) { StringGrid1KeyPress(key); };
+    StringGrid1->OnKeyDown = [this](std::uint16_t& key) { StringGrid1KeyDown(key); };
+    StringGrid1->OnClick = [this] { StringGrid1Click(); };
+
+    Btn_OK = new QPushButton(Panel1);
+    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK->setGeometry(425 - 55 - 4, 264, 55, 22);
+    connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+
+    Panel1->setGeometry(0, 0, 425, 290);
+    setFixedSize(425, 290);
+    BuildTolerancePages();
+    ApplyLanguage(1);
+
+    if (set_ && !set_->Elements.empty()) {
+        SelectedIndex = 0;
+        SelectedElement = set_->Elements.front().get();
+    }
+}
+
+TShapeFm::~TShapeFm() {
+    // The grid watches Cells, a member gone before the base class deletes the child widgets.
+    delete StringGrid1;
+    StringGrid1 = nullptr;
+}
+
+QWidget* TShapeFm::TolerancePage(int page) const {
+    QWidget* const pages[kTolerancePageCount] = {PositionTbs,     StraightnessTbs,     ParallelismTbs,
+                                                 AngularityTbs,   PerpendicularityTbs, CircularityTbs,
+                                                 ConcentricityTbs};
+    return page >= 0 && page < kTolerancePageCount ? pages[page] : nullptr;
+}
+
+void TShapeFm::ApplyLanguage(std::uint8_t language) {
+    setWindowTitle(FrameText(kCaption, language));
+    Btn_OK->setText(FrameText(kOk, language));
+    for (int k = 0; k < 8; ++k)
+        PageControl1->setTabToolTip(k, FrameText(kHints[static_cast<std::size_t>(k)], language));
+    ApplyPageLanguage(language);
+}
+
+QString TShapeFm::TextIn(std::uint8_t language, int text, const char* english, const char* traditional,
+                         const char* simplified) {
+    const char* literal = language == 0 ? english : language == 2 ? simplified : traditional;
+    return QString::fromStdString(literal ? std::string(literal) : MessageTable().Text(text));
+}
+
+void TShapeFm::showEvent(QShowEvent* event) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+    // The window is mapped after this event: a refresh that finds the part empty hides it once
+    // the showing is over.
+    inShowEvent_ = true;
+    FormShow();
+    inShowEvent_ = false;
+}
+
+void TShapeFm::FormShow() {
+    SelectPage(ContentTbs);
+    ShowSelectedElement();
+}
+
+void TShapeFm::Btn_OKClick() {
+    ApplyToElement();
+    hide();
+}
+
+void TShapeFm::HideTolerancePages() {
+    // Hiding the active tab moves to another page: the dialog's own doing, not the operator's.
+    ++pageChangesByDialog_;
+    for (int page = 0; page < kTolerancePageCount; ++page)
+        PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), false);
+    --pageChangesByDialog_;
+}
+
+TElement* TShapeFm::ShownElement() const {
+    TElement* element = set_ ? set_->ElementAt(SelectedIndex) : nullptr;
+    return element && element == SelectedElement ? element : nullptr;
+}
+
+TElement* TShapeFm::ElementToWrite(bool* refreshed) {
+    if (TElement* element = ShownElement()) return element;
+    // A refresh that showed no element has nothing to catch up with.
+    if (SelectedElement) {
+        ShowSelectedElement();
+        if (refreshed) *refreshed = true;
+    }
+    return nullptr;
+}
+
+void TShapeFm::ShowSelectedElement() {
+    Cells.ClearCells();
+    const int headers[] = {2578, 2579, 2580, 2581, 2582};
+    for (int col = 1; col <= 5; ++col)
+        Cells.SetCell(col, 0, MessageTable().Text(headers[col - 1]));
+    if (!set_ || set_->Elements.empty()) {
+        if (inShowEvent_)
+            QTimer::singleShot(0, this, [this] {
+                if (!set_ || set_->Elements.empty()) hide();
+            });
+        else
+            hide();
+    } else {
+        const TElement* shownBefore = SelectedElement;
+        SelectedIndex = set_->Current;
+        // An index that names no element is shown as an unknown kind.
+        SelectedElement = set_->ElementAt(SelectedIndex);
+        if (SelectedElement != shownBefore) positionEdited_[0] = positionEdited_[1] = false;
+        // The active page stays active when the new kind has it too.
+        QWidget* active = PageControl1->currentWidget();
+        ++pageChangesByDialog_;
+        HideTolerancePages();
+        if (const TShapeKind* kind = ShapeKindOf(SelectedElement)) ShowKind(*kind);
+        if (PageControl1->isTabVisible(PageControl1->indexOf(active))) PageControl1->setCurrentWidget(active);
+        --pageChangesByDialog_;
+        EvaluateSelectedPosition();
+        ShowPositionResults();
+        // The typed boxes of an active position page follow a new element at once, so they never
+        // show the previous element's nominals beside the new deviations.
+        if (SelectedElement != positionFilledFor_ && PageControl1->currentWidget() == PositionTbs)
+            SyncPositionPage();
+    }
+    RepaintGrid();
+}
+
+void TShapeFm::ShowKind(const TShapeKind& kind) {
+    for (int page = 0; page < kTolerancePageCount; ++page)
+        if (kind.Pages & (1u << page))
+            PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), true);
+    const std::string caption =
+        kind.CaptionText >= 0 ? MessageTable().Text(kind.CaptionText) : kind.FixedCaption;
+    setWindowTitle(
+        QString::fromStdString(MessageTable().Text(2583) + std::to_string(SelectedIndex + 1) + caption));
+    Cells.SetRowCount(kind.GridRows);
+    for (int row = 0; row < kind.GridRows; ++row)
+        Cells.SetRowHeight(row, 16);
+    if (kind.DefaultNominals) kind.DefaultNominals(*SelectedElement);
+    if (kind.RefreshPages) kind.RefreshPages(*this);
+}
+
+void TShapeFm::ApplyToElement() {
+    if (!set_ || set_->Elements.empty()) return;
+    SelectedIndex = set_->Current;
+    SelectedElement = set_->ElementAt(SelectedIndex);
+    EvaluateSelectedPosition();
+    ShowPositionResults();
+    set_->ShowSelectedResult();
+}
+
+void TShapeFm::RepaintGrid() {
+    StringGrid1->Invalidate();
+}
+
+void TShapeFm::ShowInputError() {
+    tavro::MessageBox("輸入有誤", "TAVRO", tavro::MsgButtons::Ok);
+}
+
+// The content grid
+
+void TShapeFm::StringGrid1SelectCell(int col, int row, bool& canSelect) {
+    PreviousCol = CurrentCol;
+    PreviousRow = CurrentRow;
+    CurrentCol = col;
+    CurrentRow = row;
+    canSelect = IsEditableColumn(col) && row != 0;
+}
+
+void TShapeFm::StringGrid1DrawCell(TCanvas& canvas, int col, int row, const TRect& rect) {
+    try {
+        if (row == 0) {
+            const TColor kept = canvas.Brush.Color;
+            canvas.Brush.Color = clInactiveCaptionText;
+            canvas.FillRect(rect);
+            canvas.TextOut(rect.Left + 2, rect.Top + 2, Cells.Cell(col, row));
+            canvas.Brush.Color = kept;
+        }
+        TElement* element = ShownElement();
+        if (!element) return;
+        const std::vector<TQuantityRow> rows = QuantityRows(*element);
+        if (rows.empty()) return;
+        const TColor kept = canvas.Brush.Color;
+        if (!IsEditableColumn(col) && row > 0) {
+            canvas.Brush.Color = clInfoBk;
+            canvas.FillRect(rect);
+        }
+        if (row >= 1 && row <= static_cast<int>(rows.size())) {
+            const TQuantityRow& quantity = rows[static_cast<std::size_t>(row - 1)];
+            if (quantity.Record)
+                DrawQuantityCell(canvas, col, rect, quantity.Label, quantity.Value, *quantity.Record);
+            else if (col == 0 || col == 1)
+                canvas.TextOut(rect.Left + 2, rect.Top + 2, col == 0 ? quantity.Label : quantity.Text);
+        }
+        canvas.Brush.Color = kept;
+    } catch (const std::exception&) {
+        // A cell that fails to paint keeps what was drawn.
+    }
+}
+
+void TShapeFm::DrawQuantityCell(TCanvas& canvas, int col, const TRect& rect, const std::string& label,
+                                double value, const TStandardValue_Tolerance& record) {
+    const auto format = [](double number) { return tavro::FormatFloat(MessageTable().NumberFormat, number); };
+    std::string text;
+    switch (col) {
+    case 0:
+        text = label;
+        break;
+    case 1:
+        text = format(value);
+        break;
+    case NominalColumn:
+        text = format(record.Nominal);
+        break;
+    case UpperColumn:
+        if (record.UpperSet) text = format(record.UpperTol);
+        break;
+    case LowerColumn:
+        if (record.LowerSet) text = format(record.LowerTol);
+        break;
+    case 5:
+        text = format(record.Deviation);
+        break;
+    default:
+        return;
+    }
+    canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
+}
+
+void TShapeFm::StringGrid1KeyPress(char& key) {
+    try {
+        bool refreshed = false;
+        TElement* element = ElementToWrite(&refreshed);
+        if (!element) {
+            if (refreshed) key = 0; // typed for an element no longer shown
+            return;
+        }
+        std::vector<TQuantityRow> rows = QuantityRows(*element);
+        // A B-spline's or a point cloud's rows are counts: nothing can be typed there.
+        if (!rows.empty() && !rows.front().Record) {
+            key = 0;
+            return;
+        }
+        if (CurrentRow < 1 || CurrentRow > static_cast<int>(rows.size())) return;
+        TQuantityRow& quantity = rows[static_cast<std::size_t>(CurrentRow - 1)];
+        FilterQuantityKey(quantity.Value, *quantity.Record, key);
+    } catch (const std::exception&) {
+        ShowInputError();
+    }
+}
+
+void TShapeFm::StartEmptyCell(char& key) {
+    if (Cells.Cell(CurrentCol, CurrentRow).empty() && (key == 8 || (key >= '0' && key <= '9')))
+        Cells.SetCell(CurrentCol, CurrentRow, std::string(1, key));
+}
+
+void TShapeFm::FilterQuantityKey(double value, TStandardValue_Tolerance& record, char& key) {
+    if (!IsEditableColumn(CurrentCol)) return;
+    StartEmptyCell(key);
+    FilterNumericKey(Cells.Cell(CurrentCol, CurrentRow), key);
+    const bool typed = !Cells.Cell(CurrentCol, CurrentRow).empty();
+    switch (CurrentCol) {
+    case NominalColumn:
+        record.NominalSet = typed;
+        if (!typed) record.Nominal = value;
+        break;
+    case UpperColumn:
+        if (typed) record.UpperSet = true;
+        break;
+    default:
+        if (typed) record.LowerSet = true;
+        break;
+    }
+}
+
+void TShapeFm::StringGrid1KeyDown(std::uint16_t& key) {
+    if (key != 13 && (key < 37 || key > 40)) return;
+    CommitCell(CurrentCol, CurrentRow);
+    RepaintGrid();
+}
+
+void TShapeFm::StringGrid1Click() {
+    if (Cells.Cell(PreviousCol, PreviousRow).empty()) return;
+    CommitCell(PreviousCol, PreviousRow);
+    RepaintGrid();
+}
+
+void TShapeFm::CommitCell(int col, int row) {
+    try {
+        TElement* element = ElementToWrite();
+        if (!element) return;
+        std::vector<TQuantityRow> rows = QuantityRows(*element);
+        if (row < 1 || row > static_cast<int>(rows.size())) return;
+        TQuantityRow& quantity = rows[static_cast<std::size_t>(row - 1)];
+        if (quantity.Record) CommitQuantityCell(col, row, quantity.Value, *quantity.Record);
+    } catch (const std::exception&) {
+        ShowInputError();
+    }
+}
+
+void TShapeFm::CommitQuantityCell(int col, int row, double value, TStandardValue_Tolerance& record) {
+    CommitQuantityText(col, Cells.Cell(col, row), value, record);
+}
