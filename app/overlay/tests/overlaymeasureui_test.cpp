@@ -512,6 +512,17 @@ TEST_F(CombinationOverlayTest, OneHeldPickShowsItsNumberAndTheGlyphOfItsKind) {
     EXPECT_EQ(PixelAt(plot, 100, 120), clWhite);
 }
 
+TEST_F(CombinationOverlayTest, TheNumberIsWrittenLevelWhateverTurnTheFontHad) {
+    Hold({2});
+    Draw();
+    const int level = LabelPixels();
+    ASSERT_GT(level, 0);
+    // A circle's radius text leaves the font turned.
+    live.Canvas()->Font.Orientation = 900;
+    Draw();
+    EXPECT_EQ(LabelPixels(), level);
+}
+
 TEST_F(CombinationOverlayTest, EachKindHasItsGlyphAboutTheLabel) {
     // Appended after the line and the rectangle, each held kind is element 2 of 3: colour 3.
     struct Case {

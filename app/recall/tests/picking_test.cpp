@@ -1,5 +1,6 @@
 #include "recalltest.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -151,6 +152,18 @@ TEST_F(InsertedStep, TheNewElementIsNamedWhereTheSetPutIt) {
     EXPECT_EQ(set.ElementAt(2)->GetName(), "Line");
     EXPECT_EQ(set.CommittedIndex, 2);
     EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{2});
+}
+
+TEST_F(InsertedStep, EveryListedElementStaysLiveAfterTheInsert) {
+    // The live frame lists the five elements; the merge goes in at position 2.
+    ui.LiveElements = {0, 1, 2, 3, 4};
+    Pick(0, 0, 0);
+    Pick(1, 1, 0);
+    ASSERT_EQ(Count(), 6);
+    std::vector<std::uint32_t> live = ui.LiveElements;
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(live, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ui.LiveElements.back(), 2u);
 }
 
 TEST_F(InsertedStep, TheMidpointIsLabelledWhereTheSetPutIt) {
