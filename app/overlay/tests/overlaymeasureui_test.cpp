@@ -325,6 +325,29 @@ TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
     EXPECT_EQ(PixelAt(plot, 50, 100), 1u);
 }
 
+// The guard goes by the larger semi-axis, whichever of the two it is: at 0.01 mm per pixel
+// 200 mm is 20,000 px.
+TEST_F(ElementLayerTest, AnEllipseIsSkippedWhenEitherSemiAxisIsHuge) {
+    struct Case {
+        double ma, mb;
+        bool drawn;
+    };
+    for (const Case& c : {Case{1, 200, false}, Case{200, 1, false}, Case{1, 0.5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.ma << " by " << c.mb);
+        set.Elements.clear();
+        FillCanvasBox(&live, 320, 240, clWhite);
+        auto ellipse = std::make_unique<TEllipse>();
+        ellipse->Center.GlobalX = ellipse->FitCenter.GlobalX = 1.6;
+        ellipse->Center.GlobalY = ellipse->FitCenter.GlobalY = -1.2;
+        ellipse->MA = c.ma;
+        ellipse->MB = c.mb;
+        set.Elements.push_back(std::move(ellipse));
+        ui.LiveElements = {0};
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clYellow) > 0, c.drawn);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 #include "recalltest.h"
+#include "services.h"
 
 #include <algorithm>
 #include <functional>
@@ -108,6 +109,20 @@ TEST_F(Recall, TwoElementsMergeIntoANewElementOnlyWhenThePairAnswers) {
     Pick(b, 1, 1);
     EXPECT_EQ(Count(), 5);
     EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(combination.Count(), 0);
+}
+
+TEST_F(Recall, PicksThatGiveNothingToBuildAddNothingAndBeep) {
+    tavro::BeepRecorder beeps;
+    // Collinear lines picked away from their ends: a distance line without direction.
+    const int a = Add(MakeLine(0, 0, 10, 0));
+    const int b = Add(MakeLine(20, 0, 26, 0));
+    ui.SelectedObjects.resize(2);
+    Pick(a, 3, 0.2);
+    Pick(b, 22, 0.2);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(ui.LiveElements.empty());
+    EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{700, 50}}));
     EXPECT_EQ(combination.Count(), 0);
 }
 
