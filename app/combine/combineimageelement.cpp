@@ -150,7 +150,7 @@ TImageElement* TCombineImageElement::CombinePointLine(TImgPoint point, const TIm
 
     const std::optional<TImgPoint> foot = PerpendicularFoot(point, line);
     if (!foot) return nullptr;
-    if (PointDistance(*foot, point) < 1e-6) {
+    if (PointDistance(*foot, point) < OnLineDistance) {
         // On the line: a perpendicular of the line's stored length standing on it at the point,
         // its start on the right of the line's direction.
         const double dx = line.EndPoint.RealX - line.StartPoint.RealX;

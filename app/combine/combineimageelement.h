@@ -130,6 +130,8 @@ private:
     TImageElement* AngleArc(const TImgLine& a, const TImgLine& b, const TImgPoint& pickA,
                             const TImgPoint& pickB);
     static bool SameRealPosition(const TImgPoint& a, const TImgPoint& b);
+    // A point nearer than this to a line lies on it.
+    static constexpr double OnLineDistance = 1e-6;
     // The listed point nearest pick, the earlier on equal distances; the list is not empty.
     static const TImgPoint& NearestTo(const std::vector<TImgPoint>& list, const TImgPoint& pick);
     void ClearMergedPoints();

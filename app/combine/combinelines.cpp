@@ -90,6 +90,8 @@ TImageElement* TCombineImageElement::DistanceLine(const TImgLine& a, const TImgL
     middle.RealY = (shorter.StartPoint.RealY + shorter.EndPoint.RealY) * 0.5;
     const std::optional<TImgPoint> foot = PerpendicularFoot(middle, longer);
     if (!foot) return nullptr;
+    // Collinear lines: a line without a direction is no measurement.
+    if (PointDistance(middle, *foot) < OnLineDistance) return nullptr;
     workingLine.StartPoint = middle;
     workingLine.EndPoint = *foot;
     workingLine.Length = PointDistance(middle, *foot);

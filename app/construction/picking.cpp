@@ -198,6 +198,7 @@ TLine* TPicking::AppendLineThroughInputPoints(bool placeOnDrawing) const {
 }
 
 void TPicking::KeepInputPoint(const TPoint2D& point) const {
+    set_.InputPointsPicked = true;
     set_.InputPoints.push_back(point);
     set_.InputPoints.back().Name = point.Name;
 }

@@ -29,7 +29,11 @@ bool TMeasureUI::AddElement(TImageElement& record) {
     // A refused record adds nothing, so no index may name it; a taken one is found where the set
     // put it, which while steps are inserted is not the end of the list.
     if (!GeometricSet || !GeometricSet->AddImageElement(record)) return false;
-    LiveElements.push_back(static_cast<std::uint32_t>(GeometricSet->AddedIndex()));
+    const auto added = static_cast<std::uint32_t>(GeometricSet->AddedIndex());
+    // The elements from there on moved up by one, and are still listed.
+    for (std::uint32_t& index : LiveElements)
+        if (index >= added) ++index;
+    LiveElements.push_back(added);
     return true;
 }
 

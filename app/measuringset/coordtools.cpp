@@ -85,6 +85,7 @@ void TGeometricSet::RotateCoordinateTool(int x, int y) {
     if (!second) {
         // A first pick, also when the input was emptied under a count of 1.
         InputPoints.assign(1, pick);
+        InputPointsPicked = true;
         RecordFramePick(1, pick);
         PointsTaken = 1;
         return;

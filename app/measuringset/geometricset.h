@@ -119,6 +119,9 @@ public:
     TResourceVector Elements;
     // Points collected for the element being measured or constructed.
     std::vector<TPoint2D> InputPoints;
+    // InputPoints hold picks of the part's elements, in the list's unit, rather than stage points
+    // in machine millimetres: a unit switch converts them with the list.
+    bool InputPointsPicked = false;
     // 0 to 19 construction tools, 1000 idle, 1001 after Init, 1002 to 1010 coordinate tools. A set
     // never bound runs no tool.
     std::int16_t MeasureMode = IdleMode;
@@ -372,9 +375,9 @@ public:
     void RefreshTrees();
     void ShowNewDepth();
 
-    // Every element, every undo group, the grid's origins and offsets and the view's frame to the
-    // other unit; then the result and a fit. Stage points of an input under way stay in machine
-    // millimetres.
+    // Every element, every undo group, the grid's origins and offsets, the view's frame and the
+    // inputs a tool holds between picks to the other unit; then the result and a fit. Stage points
+    // of an input under way stay in machine millimetres.
     void ToggleInchUnits();
     void ConvertAllToInch();
     void ConvertAllToMillimetre();
@@ -385,6 +388,8 @@ private:
     // Inside a scope, the globals hold this set's view.
     int viewDepth_ = 0;
     void ConvertAllUnits(bool toInch);
+    // What the construction and frame tools hold between picks, all taken from the list.
+    std::vector<TElement*> HeldInputs();
     // Moves the element at index into group, its datum records holding their datum by pointer.
     void MoveToGroup(int index, TResourceVector& group);
     void RelabelNodes();

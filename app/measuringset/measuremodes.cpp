@@ -257,6 +257,7 @@ void TGeometricSet::FeedStagePoint(TElement& work, int needed, int pixelX, int p
                                    TCalibrate* calibration) {
     ++PointsTaken;
     if (PointsTaken == 1) ClearPointPlots();
+    InputPointsPicked = false;
     work.InputPoint(pixelX, pixelY, this, calibration);
     // A completed element has set the count back to 0.
     SetPrompt(Prompt(PointsTaken, needed, ":0/1"));

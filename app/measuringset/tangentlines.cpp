@@ -1,15 +1,18 @@
 #include "tangentlines.h"
 
 #include "constructed.h"
-#include "crossings.h"
 #include "twocirclecenterdis.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <optional>
 
 namespace {
 
 constexpr double kTangentEpsilon = 1e-10;
+// The relative error of a distance computed from coordinates.
+constexpr double kOnCircleRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
 void SetEnds(TLine& line, double sx, double sy, double ex, double ey) {
     line.SetStartPoint(GlobalPoint(sx, sy));
@@ -22,22 +25,33 @@ void SetEnds(TLine& line, double sx, double sy, double ex, double ey) {
 // From a point
 
 bool TPointCircleTangentLine::Compute(const TPoint2D& point, const TCircle& circle) {
-    // The tangent points see the point and the centre at a right angle: they lie on the circle
-    // over the two (Thales).
     const TPoint2D& center = circle.GetCenter();
-    const double mx = (point.GlobalX + center.GlobalX) * 0.5, my = (point.GlobalY + center.GlobalY) * 0.5;
-    const double thalesRadius =
-        std::sqrt((point.GlobalX - center.GlobalX) * (point.GlobalX - center.GlobalX) +
-                  (point.GlobalY - center.GlobalY) * (point.GlobalY - center.GlobalY)) *
-        0.5;
-    TCrossingPair touch;
-    if (!CrossCircles(center.GlobalX, center.GlobalY, circle.GetRadius(), mx, my, thalesRadius, touch))
-        return false;
-    StartPoint.GlobalX = touch.FirstX;
-    StartPoint.GlobalY = touch.FirstY;
+    const double dx = point.GlobalX - center.GlobalX, dy = point.GlobalY - center.GlobalY;
+    const double d = std::hypot(dx, dy), r = circle.GetRadius();
+    // A point on the circle must not be lost to the rounding of its own distance.
+    if (!(d > 0.0) || d < r * (1.0 - kOnCircleRounding)) return false;
+    // The tangent points lie on the circle at acos(r / d) to either side of the point's
+    // direction; on the circle both are the point itself.
+    double ax = point.GlobalX, ay = point.GlobalY, bx = ax, by = ay;
+    if (r < d) {
+        const double direction = std::atan2(dy, dx), spread = std::acos(r / d);
+        ax = center.GlobalX + r * std::cos(direction + spread);
+        ay = center.GlobalY + r * std::sin(direction + spread);
+        bx = center.GlobalX + r * std::cos(direction - spread);
+        by = center.GlobalY + r * std::sin(direction - spread);
+    }
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+    // The point of larger X first; with the point level with the centre, the upper one.
+    const bool level = std::abs(dy) <= 2.0 * kTangentEpsilon;
+    if (level ? ay < by : ax < bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    StartPoint.GlobalX = ax;
+    StartPoint.GlobalY = ay;
     EndPoint = point;
     UpdateLengthAndDeltas();
-    SecondLine.SetStartPoint(GlobalPoint(touch.SecondX, touch.SecondY));
+    SecondLine.SetStartPoint(GlobalPoint(bx, by));
     SecondLine.SetEndPoint(point);
     SecondLine.UpdateLengthAndDeltas();
     return true;

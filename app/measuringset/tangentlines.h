@@ -22,10 +22,11 @@ public:
     TPoint2D SrcPoint;
     TCircle SrcCircle;
 
-    // Both tangents from point to circle, found as the crossings of the circle with the circle
-    // over the point and the centre: this line from the crossing that comes first (larger X, or
-    // larger Y when the point and the centre lie level) to the point, SecondLine from the other.
-    // False, with both lines unchanged, when the point lies inside the circle.
+    // Both tangents from point to circle: this line from the tangent point that comes first
+    // (larger X, or larger Y when the point and the centre lie level within 2e-10) to the point,
+    // SecondLine from the other. A point on the circle (within the rounding of its distance) is
+    // both tangent points. False, with both lines unchanged, when the point lies inside the circle
+    // or at its centre.
     bool Compute(const TPoint2D& point, const TCircle& circle);
     // Computes and appends this line as a new plain line. False, with nothing appended, when an
     // input is missing or the computation fails.

@@ -202,6 +202,12 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
         element->UpdateRealBox();
         element->GlobalToPixel(&Grid);
     }
+    // A construction picked across the switch must not mix the units.
+    for (TElement* held : HeldInputs()) {
+        convert(*held);
+        held->UpdateRealBox();
+        held->GlobalToPixel(&Grid);
+    }
     // Deleted elements come back in the list's unit. Stage points of an input under way stay in
     // machine millimetres: only the finished element is converted, when it is added.
     UndoStack.ForEachElement([&](TElement& element) {
@@ -214,4 +220,38 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
     for (TElement* origin :
          std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
         convert(*origin);
+}
+
+std::vector<TElement*> TGeometricSet::HeldInputs() {
+    // The kept inputs of the two-input tools; a stale copy is replaced by the next pick, so it is
+    // converted too.
+    std::vector<TElement*> held{&WorkTwoLineCrossPoint.FirstLine,
+                                &WorkTwoLineCrossPoint.SecondLine,
+                                &WorkParallelLine.FirstLine,
+                                &WorkParallelLine.SecondLine,
+                                &WorkMiddleSeparateLine.SrcLine1,
+                                &WorkMiddleSeparateLine.SrcLine2,
+                                &WorkPointLineDis.SrcPoint,
+                                &WorkPointLineDis.SrcLine,
+                                &WorkCircleCenterLineDis.SrcCircle,
+                                &WorkCircleCenterLineDis.SrcLine,
+                                &WorkCircleLineCrossPoints.SrcCircle,
+                                &WorkCircleLineCrossPoints.SrcLine,
+                                &WorkTwoCircleCenterDis.SrcCircle1,
+                                &WorkTwoCircleCenterDis.SrcCircle2,
+                                &WorkTwoCircleCrossPoints.SrcCircle1,
+                                &WorkTwoCircleCrossPoints.SrcCircle2,
+                                &WorkTwoCircleTangentLine.SrcCircle1,
+                                &WorkTwoCircleTangentLine.SrcCircle2,
+                                &WorkPointCircleTangentLine.SrcPoint,
+                                &WorkPointCircleTangentLine.SrcCircle};
+    // The width's first line made from points waits in WorkLine (its first pick flag); WorkLine
+    // holds a stage line's start otherwise.
+    if (WorkParallelLine.PickState[0]) held.push_back(&WorkLine);
+    // The frame tools' picks wait in the working point and lines A and B.
+    if (FramePickCount > 0) held.insert(held.end(), {&WorkPoint2D, &WorkLineA, &WorkLineB});
+    if (InputPointsPicked)
+        for (TPoint2D& point : InputPoints)
+            held.push_back(&point);
+    return held;
 }

@@ -42,6 +42,7 @@ void TMeasureUI::DrawCombineElements(TColor pickedColour, bool usePickedColour) 
     const std::int32_t index = Combination->elements[0].elementIndex;
     TCanvas* live = LiveImage->Canvas();
     live->Font.SetSize(8);
+    live->Font.Orientation = 0;
     live->Font.Color = clRed;
     live->TextOut(static_cast<int>(kGlyphX), static_cast<int>(kGlyphY), std::to_string(std::int64_t{index} + 1));
     const TElement* element = GeometricSet ? GeometricSet->ElementAt(index) : nullptr;

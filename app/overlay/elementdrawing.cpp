@@ -500,6 +500,8 @@ void DrawImgEllipse(const TElementView& view, int width, const TImgEllipse& elli
     if (ellipse.Marked) {
         canvas->Pen.Width = 1;
         if (IsPointInImage(view.LiveImage, centre)) {
+            // Level, whatever turn the text drawn before left.
+            canvas->Font.Orientation = 0;
             canvas->Font.Color = clRed;
             TextAt(canvas, centre, tavro::FloatToStr(ellipse.MA));
         }

@@ -106,6 +106,8 @@ void TAutoInspection::PublishValue(int item, double value) {
     if (ResultFileOn) {
         std::ostringstream line;
         line.imbue(std::locale::classic());
+        // As the SPC file keeps values: 150.0003 must not come out as 150.
+        line.precision(12);
         line << '"' << record->ItemName << '"' << ' ' << value << ' ' << record->Nominal << ' '
              << record->UpperTolerance << ' ' << -record->LowerTolerance << ' ' << value - record->Nominal << " \n";
         ResultFile.open(ResultFileName, std::ios::out | std::ios::app | std::ios::binary);

@@ -15,6 +15,7 @@
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "regressionline.h"
+#include "services.h"
 #include "snapgeometry.h"
 
 #include <initializer_list>
@@ -119,9 +120,13 @@ void TMeasureUI::FinishCombination() {
     if (first == second && GeometricSet && GeometricSet->ElementAt(first)) {
         // One element picked twice is recalled, never merged with itself.
         RecallPickedPoint();
-    } else if (TImageElement* merged = Combination->Combine()) {
-        const std::string kind = merged->GetName();
-        if (kind == "Point" || kind == "Line" || kind == "Circle" || kind == "Arc") AddElement(*merged);
+    } else {
+        TImageElement* merged = Combination->Combine();
+        const std::string kind = merged ? merged->GetName() : std::string();
+        const bool added =
+            (kind == "Point" || kind == "Line" || kind == "Circle" || kind == "Arc") && AddElement(*merged);
+        // Two elements that give nothing to build: the operator hears it.
+        if (!added) tavro::Beep(700, 50);
     }
     Combination->Clear();
     SelectedObjects.clear();

@@ -50,6 +50,12 @@ bool LoadSpfFile(const std::filesystem::path& file, std::vector<TSpcStatistic>& 
         if (!item.ReadFromStream(in)) return fail(FailedLine(in));
         loaded.push_back(std::move(item));
     }
+    // An item beyond the count would be lost at the next save: only blank lines may follow the
+    // rest of the last value's line.
+    std::string rest;
+    tavro::ReadTextLine(in, rest);
+    in >> std::ws;
+    if (in.peek() != std::istringstream::traits_type::eof()) return fail(FailedLine(in));
     items = std::move(loaded);
     return true;
 }

@@ -317,6 +317,8 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     for (std::int32_t i = 0; i < total; ++i) {
         double value = 0;
         if (!ReadNumber(in, value)) return false;
+        // Its square would overflow the sums and leave every later figure infinite or NaN.
+        if (!(std::fabs(value) <= SpcLargestValue)) return Refuse(in);
         TakeValue(value);
     }
     TotalCount = total;

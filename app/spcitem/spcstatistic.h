@@ -23,6 +23,9 @@ struct TSpcLimits {
 // Smallest and largest subgroup size; a record holds at most SpcMaxSize values.
 inline constexpr std::int32_t SpcMinSize = 2;
 inline constexpr std::int32_t SpcMaxSize = 6;
+// Largest magnitude of a value read from a file: the squares of the deviations, summed over any
+// count a file can hold, stay finite.
+inline constexpr double SpcLargestValue = 1e150;
 
 // The factor rows for n = 2 … 6 as the system has always stored them (D4 2.575 and 2.115, m3 1.09
 // differ in the last digit from common tables; results must stay comparable with older figures).

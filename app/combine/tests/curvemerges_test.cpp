@@ -107,6 +107,10 @@ TEST(CombineCurves, PointWithCircle) {
         {"on the circle at the top", At(0, 1), At(0, 1.02), -0.5, 1, 0.5, 1, 1},
         {"inside: the centre", At(0.5, 0), At(0.2, 0.1), 0.5, 0, 0, 0, 0.5},
         {"at exactly reach: a rim pick", At(3, 0), At(0.05, 0), 3, 0, 0, 0, 3},
+        // The nearest point counts as the point itself only within 1e-6.
+        {"5e-7 outside: its tangent", At(1 + 5e-7, 0), At(1, 0), 1 + 5e-7, 0.5 + 2.5e-7, 1 + 5e-7,
+         -0.5 - 2.5e-7, 1 + 5e-7},
+        {"2e-6 outside: to the rim", At(1 + 2e-6, 0), At(1, 0), 1 + 2e-6, 0, 1, 0, 2e-6},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -212,6 +216,16 @@ TEST(CombineCurves, CirclesPickedOnTheirRims) {
             EXPECT_LINE(answer, c, k.x1, k.y1, k.x2, k.y2, k.length, 1e-7);
         }
     }
+}
+
+// A pick exactly the reach from its centre is a rim pick: circle A so picked with B's centre
+// picked is the rim case (a line from A's candidate to B's), not B's centre merged with circle A
+// (the same points the other way round).
+TEST(CombineCurves, APickExactlyTheReachFromItsCentreIsARimPick) {
+    TCombineImageElement c;
+    c.snapDistance = 0.5;
+    EXPECT_LINE(c.CombineCircleCircle(CircleOf(0, 0, 1), CircleOf(5, 0, 1), At(0, 0.5), At(5.01, 0)), c, 0, 0,
+                5, 0, 5, 1e-12);
 }
 
 TEST(CombineCurves, OuterTangentOfUnequalCirclesNearlyInAColumn) {

@@ -93,6 +93,65 @@ TEST(CombineLines, NearlyParallelLinesGiveTheDistanceLine) {
     EXPECT_EQ(c.CombineLineLine(LineOf(2, 2, 2, 2), LineOf(5, 5, 5, 5), At(9, 9), At(8, 8)), nullptr);
 }
 
+// Lines picked away from their ends: which line the distance line starts from, whose foot gives
+// the arc's radius, and collinear lines, which give no line at all.
+TEST(CombineLines, TwoLinesPickedAwayFromTheirEnds) {
+    TCombineImageElement c = WithReach(1);
+    // Equal lengths: from the middle of the first collected.
+    const TImgLine low = LineOf(0, 0, 10, 0), high = LineOf(4, 3, 14, 3);
+    EXPECT_LINE(c.CombineLineLine(low, high, At(3, 0.5), At(7, 3.5)), c, 5, 0, 5, 3, 3, 1e-12);
+    EXPECT_LINE(c.CombineLineLine(high, low, At(7, 3.5), At(3, 0.5)), c, 9, 3, 9, 0, 3, 1e-12);
+
+    // The arc's radius is pick A's foot's distance from the vertex, whatever pick B's.
+    ASSERT_EQ(c.CombineLineLine(LineOf(1, 0, 10, 0), LineOf(0, 1, 0, 10), At(3, 0.5), At(0.5, 7)),
+              &c.workingArc);
+    EXPECT_NEAR(c.workingArc.Radius, 3, 1e-12);
+    EXPECT_NEAR(c.workingArc.ArcPoints[1].RealX, 0, 1e-6);
+    EXPECT_NEAR(c.workingArc.ArcPoints[1].RealY, 3, 1e-12);
+
+    // Collinear, in either order and at any slope: a line without direction is no measurement.
+    struct Collinear {
+        TImgLine a, b;
+        TImgPoint pickA, pickB;
+    };
+    const double s = 1 / std::sqrt(2.0);
+    for (const Collinear& k : {Collinear{LineOf(0, 0, 10, 0), LineOf(20, 0, 26, 0), At(3, 0.2), At(22, 0.2)},
+                               Collinear{LineOf(20, 0, 26, 0), LineOf(0, 0, 10, 0), At(22, 0.2), At(3, 0.2)},
+                               Collinear{LineOf(0, 0, 10 * s, 10 * s), LineOf(20 * s, 20 * s, 26 * s, 26 * s),
+                                         At(3 * s, 3 * s + 0.2), At(22 * s, 22 * s + 0.2)}}) {
+        SCOPED_TRACE(k.a.StartPoint.RealX);
+        EXPECT_EQ(c.CombineLineLine(k.a, k.b, k.pickA, k.pickB), nullptr);
+    }
+    // Just off the line the distance line stands.
+    EXPECT_LINE(c.CombineLineLine(LineOf(0, 0, 10, 0), LineOf(20, 2e-6, 26, 2e-6), At(3, 0.2), At(22, 0.2)), c,
+                23, 2e-6, 23, 0, 2e-6, 1e-12);
+}
+
+// A pick counts as at a line's middle only within 1e-5 of it: lines 1e-3 long, picked with a reach
+// that takes their starts, are merged by their ends; lines shorter than 2e-5 give the middle line.
+TEST(CombineLines, MiddlePicksOfShortLines) {
+    struct Case {
+        const char* what;
+        double length;
+        bool middle;
+    };
+    for (const Case& k : {Case{"1e-3 long", 1e-3, false}, Case{"1e-5 long", 1e-5, true}}) {
+        SCOPED_TRACE(k.what);
+        const TImgLine a = LineOf(0, 0, k.length, 0), b = LineOf(0, 1, 1.5 * k.length, 1);
+        const TImgPoint pickA = At(k.length / 2, 0.1), pickB = At(0.75 * k.length, 1.1);
+        TCombineImageElement c = WithReach(1), direct = WithReach(1);
+        TImageElement* answer = c.CombinePair(&a, &b, pickA, pickB);
+        if (k.middle) {
+            TImgLine middle;
+            ASSERT_TRUE(direct.MiddleLine(a, b, middle));
+            EXPECT_LINE(answer, c, middle.StartPoint.RealX, middle.StartPoint.RealY, middle.EndPoint.RealX,
+                        middle.EndPoint.RealY, middle.Length, 1e-15);
+        } else {
+            ExpectSameAnswer(c, answer, direct, direct.CombineLineLine(a, b, pickA, pickB));
+        }
+    }
+}
+
 TEST(CombineLines, LineWithCircle) {
     const TImgLine line = LineOf(0, 0, 10, 0);
     TCombineImageElement c = WithReach(0.5);

@@ -66,6 +66,7 @@ TEST(CombineBasics, PointWithLine) {
         {"on the line", At(4, 0), away, 4, 5, 4, -5, 10},
         {"foot beyond the end", At(15, 2), away, 15, 2, 15, 0, 2},
         {"5e-7 off counts as on", At(4, 5e-7), away, 4, 5 + 5e-7, 4, -5 + 5e-7, 10},
+        {"2e-6 off: to its foot", At(4, 2e-6), away, 4, 2e-6, 4, 0, 2e-6},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -40,6 +40,27 @@ TEST(LineMidPoint, KeepsTheJoiningLineOnlyWhenItEndsOnALine) {
     b.ExpectOneNodeEach();
 }
 
+// A second pick on the waiting point's pixel is dropped like a miss, whether it comes from the
+// same point or from a line's end there; the waiting point stays for the next pick.
+TEST(LineMidPoint, ARepeatedPixelIsDroppedLikeAMiss) {
+    for (bool onLine : {false, true}) {
+        SCOPED_TRACE(onLine ? "a line's end" : "the same point");
+        ToolBench b;
+        const int p = b.Point(10, 4), l = b.Segment(10, 4, 30, 4), q = b.Point(0, 0);
+        b.Select(kMidPoint);
+        b.Pick(p, 0, 0);
+        if (onLine)
+            b.PickNear(l, b.At<TLine>(l).StartPoint);
+        else
+            b.Pick(p, 0, 0);
+        EXPECT_EQ(b.Count(), 3);
+        EXPECT_EQ(b.Prompt(), "1/2:0/1");
+        b.Pick(q, 0, 0);
+        ASSERT_EQ(b.Count(), 4);
+        ExpectAt(b.At<TPoint2D>(3), 5, 2);
+    }
+}
+
 TEST(LineMidPoint, HalvesPixelsTowardZero) {
     for (int sign : {1, -1}) {
         SCOPED_TRACE(sign);

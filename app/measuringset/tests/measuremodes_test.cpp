@@ -220,6 +220,8 @@ TEST(StageInput, AUnitSwitchDuringTheInputGivesTheSameElement) {
         for (int switched = 0; switched < 2; ++switched) {
             SetBench bench;
             PointsTaken = 0;
+            // The picks of a construction went before: the stage points take the list over.
+            bench.set.InputPointsPicked = true;
             for (std::size_t i = 0; i < k.picks.size(); ++i) {
                 if (switched && i + 1 == k.picks.size()) bench.set.ToggleInchUnits();
                 (bench.set.*k.feed)(k.picks[i][0], k.picks[i][1], &calibration);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <typeinfo>
 
 namespace {
@@ -67,6 +69,73 @@ TEST(PointCircleTangentLine, GivesBothTangentsFromThePointToTheCircle) {
     EXPECT_NEAR(tangent.GetLength(), 0, 1e-12);
     EXPECT_NEAR(tangent.SecondLine.GetLength(), 0, 1e-12);
     ExpectEnds(tangent.SecondLine, 0, 3, 0, 3);
+}
+
+// Off the origin the order still goes by X: from (0, 3) to the circle at (5, 0) the upper
+// tangent point has the larger X; level with the centre the upper point comes first.
+TEST(PointCircleTangentLine, TheTangentPointOfLargerXComesFirstAnywhere) {
+    const double s = std::sqrt(33.0);
+    struct Case {
+        const char* what;
+        TPoint2D point;
+        TCircle circle;
+        double first[2], second[2];
+    };
+    const Case cases[] = {
+        {"off-origin circle",
+         GlobalPoint(0, 3),
+         Circle(5, 0, 1),
+         {5 - 5.0 / 34 + 3 * s / 34, 3.0 / 34 + 5 * s / 34},
+         {5 - 5.0 / 34 - 3 * s / 34, 3.0 / 34 - 5 * s / 34}},
+        {"level, left of the centre", GlobalPoint(95, 20), Circle(100, 20, 3), {98.2, 22.4}, {98.2, 17.6}},
+        {"below the centre", GlobalPoint(200, 95), Circle(200, 100, 3), {202.4, 98.2}, {197.6, 98.2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPointCircleTangentLine tangent;
+        ASSERT_TRUE(tangent.Compute(c.point, c.circle));
+        ExpectEnds(tangent, c.first[0], c.first[1], c.point.GlobalX, c.point.GlobalY, 1e-12);
+        ExpectEnds(tangent.SecondLine, c.second[0], c.second[1], c.point.GlobalX, c.point.GlobalY, 1e-12);
+    }
+}
+
+// Random circles and points anywhere on a 300 mm table: a point exactly on the circle (its
+// distance is the radius) is accepted with both tangent points at the point; a point outside
+// gives two points on the circle whose radii are perpendicular to the tangents.
+TEST(PointCircleTangentLine, HoldsForRandomPointsOnAndOffTheCircle) {
+    std::mt19937_64 random(79);
+    std::uniform_real_distribution<double> table(0.0, 300.0), radius(0.01, 50.0);
+    int refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double cx = table(random), cy = table(random), px = table(random), py = table(random);
+        const double r = std::hypot(px - cx, py - cy);
+        TPointCircleTangentLine tangent;
+        if (!tangent.Compute(GlobalPoint(px, py), Circle(cx, cy, r))) {
+            ++refused;
+            continue;
+        }
+        ExpectEnds(tangent, px, py, px, py, 1e-9);
+        ExpectEnds(tangent.SecondLine, px, py, px, py, 1e-9);
+    }
+    EXPECT_EQ(refused, 0);
+    // The case that a crossing with the circle over point and centre once missed.
+    TPointCircleTangentLine tangent;
+    EXPECT_TRUE(tangent.Compute(GlobalPoint(171.655143807565, 60.622409560525398),
+                                Circle(172.33538819751328, 62.307158058526397, 1.8168956853855804)));
+
+    for (int i = 0; i < 2000; ++i) {
+        const double cx = table(random), cy = table(random), px = table(random), py = table(random);
+        const double r = std::min(radius(random), 0.99 * std::hypot(px - cx, py - cy));
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(tangent.Compute(GlobalPoint(px, py), Circle(cx, cy, r)));
+        for (const TLine* line : std::initializer_list<const TLine*>{&tangent, &tangent.SecondLine}) {
+            const TPoint2D& t = line->StartPoint;
+            EXPECT_NEAR(std::hypot(t.GlobalX - cx, t.GlobalY - cy), r, 1e-9);
+            EXPECT_NEAR((t.GlobalX - cx) * (px - t.GlobalX) + (t.GlobalY - cy) * (py - t.GlobalY), 0, 1e-7);
+            ExpectEnds(*line, t.GlobalX, t.GlobalY, px, py);
+        }
+        EXPECT_GE(tangent.StartPoint.GlobalX, tangent.SecondLine.StartPoint.GlobalX);
+    }
 }
 
 TEST(PointCircleTangentLine, APointInsideTheCircleAddsNothing) {

@@ -389,6 +389,17 @@ TImgEllipse EllipseAbout(double x, double y, double ma, double mb) {
     return e;
 }
 
+TEST_F(ElementDrawingTest, TheEllipseValueIsWrittenLevelAfterATurnedText) {
+    TImgCircle circle = CircleAt(100, 100, 0.5);
+    circle.Marked = true;
+    DrawImgCircle(view, 1, circle);
+    ASSERT_EQ(live.Canvas()->Font.Orientation, 450);
+    TImgEllipse ellipse = EllipseAbout(320, 240, 1, 0.5);
+    ellipse.Marked = true;
+    DrawImgEllipse(view, 1, ellipse);
+    EXPECT_EQ(live.Canvas()->Font.Orientation, 0);
+}
+
 TEST_F(ElementDrawingTest, EllipseOutlineAndItsDegenerateForms) {
     // MA 1 mm, step 20 px: N = 31.4, 31 vertices and the closing segment, then the centre cross.
     // N = 10 exactly: 9 vertices and the closing segment. MA as long as the step still shows,

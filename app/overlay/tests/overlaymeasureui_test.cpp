@@ -325,6 +325,29 @@ TEST_F(ElementLayerTest, AHugeNearCircularEllipseIsSkippedBeforeAnyVertex) {
     EXPECT_EQ(PixelAt(plot, 50, 100), 1u);
 }
 
+// The guard goes by the larger semi-axis, whichever of the two it is: at 0.01 mm per pixel
+// 200 mm is 20,000 px.
+TEST_F(ElementLayerTest, AnEllipseIsSkippedWhenEitherSemiAxisIsHuge) {
+    struct Case {
+        double ma, mb;
+        bool drawn;
+    };
+    for (const Case& c : {Case{1, 200, false}, Case{200, 1, false}, Case{1, 0.5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.ma << " by " << c.mb);
+        set.Elements.clear();
+        FillCanvasBox(&live, 320, 240, clWhite);
+        auto ellipse = std::make_unique<TEllipse>();
+        ellipse->Center.GlobalX = ellipse->FitCenter.GlobalX = 1.6;
+        ellipse->Center.GlobalY = ellipse->FitCenter.GlobalY = -1.2;
+        ellipse->MA = c.ma;
+        ellipse->MB = c.mb;
+        set.Elements.push_back(std::move(ellipse));
+        ui.LiveElements = {0};
+        ui.DrawActiveMeasurement(clWhite, false);
+        EXPECT_EQ(CountColoured(live, clYellow) > 0, c.drawn);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -510,6 +533,17 @@ TEST_F(CombinationOverlayTest, OneHeldPickShowsItsNumberAndTheGlyphOfItsKind) {
     EXPECT_EQ(PixelAt(plot, 108, 108), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 106), 2u);
     EXPECT_EQ(PixelAt(plot, 100, 120), clWhite);
+}
+
+TEST_F(CombinationOverlayTest, TheNumberIsWrittenLevelWhateverTurnTheFontHad) {
+    Hold({2});
+    Draw();
+    const int level = LabelPixels();
+    ASSERT_GT(level, 0);
+    // A circle's radius text leaves the font turned.
+    live.Canvas()->Font.Orientation = 900;
+    Draw();
+    EXPECT_EQ(LabelPixels(), level);
 }
 
 TEST_F(CombinationOverlayTest, EachKindHasItsGlyphAboutTheLabel) {

@@ -109,6 +109,35 @@ TEST_F(FrameStepsTest, ThePointLineFrameTakesTheStepsSetUpAndClearsTheGrids) {
     EXPECT_EQ(set.MeasureMode, 1004);
 }
 
+// Every rotated frame kind to its end: a probe point's local position in the frame installed.
+// The line A (10, 0) to B (10, 6) runs up, the line C (0, 2) to D (8, 2) across; P is (3, 4) and
+// the probe Q (12, 5).
+TEST_F(FrameStepsTest, EveryRotatedFrameKindPlacesTheProbe) {
+    enum { P, A, B, C, D, Q };
+    struct Case {
+        int kind;
+        std::vector<TObjectPointTable> picks;
+        double x, y; // Q's local position
+    };
+    const Case cases[] = {
+        {55, {{P, 0}, {A, 0}, {B, 0}}, 1, -2},          // origin P's foot (10, 4), X up
+        {56, {{A, 0}, {B, 0}}, 2, -2},                  // origin the middle (10, 3), X up
+        {57, {{P, 0}, {A, 0}, {B, 0}}, 1, -9},          // origin P, X up
+        {58, {{A, 0}, {B, 0}, {C, 0}, {D, 0}}, 3, -2},  // origin the crossing (10, 2), X up
+        {59, {{A, 0}, {B, 0}}, 5, -2},                  // origin A, X up
+        {60, {{A, 0}, {B, 0}}, 2, 5},                   // origin A, Y up
+    };
+    Points({{3, 4}, {10, 0}, {10, 6}, {0, 2}, {8, 2}, {12, 5}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TAutoMethodInspection step = FrameStep(c.kind, c.picks);
+        Evaluate(step);
+        EXPECT_EQ(set.Grid.Mode(), TGridMode::RotatedTranslated);
+        EXPECT_NEAR(Point(Q).LocalX, c.x, 1e-6);
+        EXPECT_NEAR(Point(Q).LocalY, c.y, 1e-6);
+    }
+}
+
 TEST_F(FrameStepsTest, PointNumbersNameThePointsOfEachType) {
     auto circle = std::make_unique<TCircle>();
     circle->Points.resize(2);

@@ -159,4 +159,42 @@ TEST_F(SpcPostingTest, APostedValueGoesToTheResultFileAndTheCompanion) {
     std::filesystem::remove(file);
 }
 
+// The line keeps the value's digits and writes the upper tolerance before the lower one.
+TEST_F(SpcPostingTest, TheResultLineKeepsTheDigitsAndTheOrderOfTheTolerances) {
+    struct Case {
+        double value, upperLimit, lowerLimit;
+        const char *written, *upper, *lower;
+    };
+    const Case cases[] = {
+        {150.0003, 150.05, 149.98, "150.0003", "0.05", "0.02"},
+        {149.99999, 150.1, 149.7, "149.99999", "0.1", "0.3"},
+    };
+    const auto file = std::filesystem::temp_directory_path() / ("tavro_digits_" + std::to_string(::getpid()) + ".txt");
+    TSpcStatistic& item = items.Items[1];
+    item.ItemName = "D";
+    item.Nominal = 150;
+    doc.ResultFileOn = 1;
+    doc.ResultFileName = file.string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::filesystem::remove(file);
+        item.UpperLimit = c.upperLimit;
+        item.LowerLimit = c.lowerLimit;
+        item.UpperTolerance = c.upperLimit - 150;
+        item.LowerTolerance = c.lowerLimit - 150;
+        dynamic_cast<TCircle&>(*set.Elements[0]).Diameter = c.value;
+        EXPECT_TRUE(doc.PostSpcStep(SpcStep("Circle_Diameter", 1, 1)));
+        std::ifstream in(file, std::ios::binary);
+        std::string name, value, nominal, upper, lower;
+        double deviation = 0;
+        in >> name >> value >> nominal >> upper >> lower >> deviation;
+        EXPECT_EQ(value, c.written);
+        EXPECT_EQ(nominal, "150");
+        EXPECT_EQ(upper, c.upper);
+        EXPECT_EQ(lower, c.lower);
+        EXPECT_NEAR(deviation, c.value - 150, 1e-9);
+    }
+    std::filesystem::remove(file);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "recalltest.h"
+#include "services.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -110,6 +112,20 @@ TEST_F(Recall, TwoElementsMergeIntoANewElementOnlyWhenThePairAnswers) {
     EXPECT_EQ(combination.Count(), 0);
 }
 
+TEST_F(Recall, PicksThatGiveNothingToBuildAddNothingAndBeep) {
+    tavro::BeepRecorder beeps;
+    // Collinear lines picked away from their ends: a distance line without direction.
+    const int a = Add(MakeLine(0, 0, 10, 0));
+    const int b = Add(MakeLine(20, 0, 26, 0));
+    ui.SelectedObjects.resize(2);
+    Pick(a, 3, 0.2);
+    Pick(b, 22, 0.2);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(ui.LiveElements.empty());
+    EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{700, 50}}));
+    EXPECT_EQ(combination.Count(), 0);
+}
+
 TEST_F(Recall, OneElementPickedTwiceIsRecalledNeverMerged) {
     // Merged with itself, a line picked at two ends would give a new line.
     const int line = Add(MakeLine(0, 0, 10, 0));
@@ -151,6 +167,18 @@ TEST_F(InsertedStep, TheNewElementIsNamedWhereTheSetPutIt) {
     EXPECT_EQ(set.ElementAt(2)->GetName(), "Line");
     EXPECT_EQ(set.CommittedIndex, 2);
     EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{2});
+}
+
+TEST_F(InsertedStep, EveryListedElementStaysLiveAfterTheInsert) {
+    // The live frame lists the five elements; the merge goes in at position 2.
+    ui.LiveElements = {0, 1, 2, 3, 4};
+    Pick(0, 0, 0);
+    Pick(1, 1, 0);
+    ASSERT_EQ(Count(), 6);
+    std::vector<std::uint32_t> live = ui.LiveElements;
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(live, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ui.LiveElements.back(), 2u);
 }
 
 TEST_F(InsertedStep, TheMidpointIsLabelledWhereTheSetPutIt) {

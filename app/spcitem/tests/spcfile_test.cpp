@@ -137,6 +137,17 @@ TEST_F(SpcFileTest, SavingAndLoadingAgainKeepsEveryFigure) {
     EXPECT_EQ(ReadAll(File("b.spf")), previous);
 }
 
+TEST_F(SpcFileTest, BlankLinesAfterTheLastItemAreRead) {
+    for (const char* tail : {"", "\n", "\n \r\n\t\n"}) {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        WriteAll(File("a.spf"), std::string(PartExample) + tail);
+        std::vector<TSpcStatistic> items;
+        ASSERT_TRUE(LoadSpfFile(File("a.spf"), items));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].TotalCount, 4);
+    }
+}
+
 TEST_F(SpcFileTest, AnEmptyListIsTheSingleLineZero) {
     ASSERT_TRUE(SaveSpfFile(File("a.spf"), {}));
     EXPECT_EQ(ReadAll(File("a.spf")), "0\n");
@@ -165,6 +176,10 @@ TEST_F(SpcFileTest, MalformedFilesAreRefusedWithTheListUntouched) {
         {"huge count", "1\n" + item + "2000000000\n0\n666666666\n1\n", 13},
         {"missing name line", "2\n" + item + "1\n0\n0\n1\nQ1\n3\n", 17},
         {"second item cut short", std::string(PartExample).replace(0, 1, "2") + "D2\n", 19},
+        {"count one short", std::string(PartExample) + (PartExample + 2), 18},
+        {"a word after the last item", std::string(PartExample) + "\n \r\nx\n", 20},
+        {"a square that overflows", "1\n" + item + "2\n0\n0\n10\n1.7e308\n", 15},
+        {"a negative square that overflows", "1\n" + item + "2\n0\n0\n-1e155\n10\n", 14},
     };
     for (const Bad& bad : cases) {
         SCOPED_TRACE(bad.name);

@@ -49,6 +49,8 @@ TEST(SpcStatistic, FiveValuesCompleteOneSubgroupWithItsFigures) {
     EXPECT_DOUBLE_EQ(r.StdDev, std::sqrt(2.5));
     EXPECT_DOUBLE_EQ(r.SampleStdDev, std::sqrt(2.5));
     ExpectLimits(r.XRLimits, {3, 5.308, 0.692, 4, 8.46, 0});
+    // The median chart widens the mean chart's half-width by m3 = 1.198.
+    ExpectLimits(r.XmRLimits, {3, 3 + 2.764984, 3 - 2.764984, 4, 8.46, 0});
     EXPECT_EQ(r.Capability[1], 0);
     EXPECT_NEAR(r.Capability[2], 0.290765, 1e-6);
     EXPECT_NEAR(r.Capability[3], 0.290765, 1e-6);
@@ -61,6 +63,27 @@ TEST(SpcStatistic, FiveValuesCompleteOneSubgroupWithItsFigures) {
     EXPECT_EQ(r.ConstantTable[3].D4, 2.115);
     EXPECT_EQ(r.ConstantTable[2].m3, 1.09);
     EXPECT_EQ(r.Constants.A2, 0.577);
+}
+
+// The X-S chart's deviation lines take B3 and B4 (B3 differs from D3 only at n = 6); values 1 to n
+// have the standard deviation sqrt(n (n + 1) / 12).
+TEST(SpcStatistic, TheDeviationChartTakesItsOwnFactorsAtEverySize) {
+    struct Row {
+        int n;
+        double A3, B3, B4;
+    };
+    const Row rows[] = {{2, 2.659, 0, 3.267}, {3, 1.954, 0, 2.568}, {4, 1.628, 0, 2.266},
+                        {5, 1.427, 0, 2.089}, {6, 1.287, 0.03, 1.97}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.n);
+        TSpcStatistic item = Item(row.n, 100, -100);
+        for (int v = 1; v <= row.n; ++v)
+            item.AddValue(v);
+        ASSERT_EQ(item.Subgroups.size(), 1u);
+        const double mean = (row.n + 1) / 2.0, s = std::sqrt(row.n * (row.n + 1) / 12.0);
+        ExpectLimits(item.Subgroups[0].XSLimits,
+                     {mean, mean + row.A3 * s, mean - row.A3 * s, s, row.B4 * s, row.B3 * s});
+    }
 }
 
 struct Case {
