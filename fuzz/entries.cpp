@@ -5,6 +5,8 @@
 #include "circle.h"
 #include "control.h"
 #include "depth.h"
+#include "dxfdocument.h"
+#include "dxftemplates.h"
 #include "ellipse.h"
 #include "geometricset.h"
 #include "grid.h"
@@ -372,6 +374,23 @@ TOpticalRulerTableManager ScaleRig() {
     return manager;
 }
 
+// ---- DXF drawing
+
+// The entities as the writer writes them.
+std::string EntitiesText(const TDxfObj& document) {
+    std::ostringstream out;
+    for (const auto& entity : document.Entities)
+        entity->WriteEntity(out);
+    return out.str();
+}
+
+TDxfObj ReadDrawing(const std::string& text) {
+    std::istringstream in(text);
+    TDxfObj document;
+    document.ReadFromStream(in);
+    return document;
+}
+
 } // namespace
 
 const std::vector<NamedEntry>& Entries() {
@@ -379,6 +398,7 @@ const std::vector<NamedEntry>& Entries() {
         {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
+        {"dxf", DxfDrawing},
     };
     return entries;
 }
@@ -544,6 +564,23 @@ void ScaleTable(const std::uint8_t* data, std::size_t size) {
     Check(again.LoadFromFile(copy), "saved tables load");
     Check(again.SaveToFile(copy) && ReadWholeFile(copy) == saved, "save, load and save give the same tables");
     Check(TablesText(again) == TablesText(manager), "saved tables load to the same values");
+}
+
+void DxfDrawing(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    TDxfObj document = ReadDrawing(bytes);
+    const std::string entities = EntitiesText(document);
+    if (document.Damaged) {
+        Check(document.Fault.Line >= 1 && !document.Fault.Reason.empty(), "a damaged drawing names its line");
+        Check(EntitiesText(ReadDrawing(LinesBefore(bytes, document.Fault.Line))) == entities,
+              "the lines before the fault give the entities kept");
+    }
+    std::ostringstream file;
+    document.UnitCode = DxfUnitMillimetre;
+    Check(document.SaveToStream(file, BuiltInDxfTemplates()), "the entities read can be written");
+    const TDxfObj again = ReadDrawing(file.str());
+    Check(!again.Damaged, "a written drawing reads without fault");
+    Check(EntitiesText(again) == entities, "a written drawing reads back to the same entities");
 }
 
 std::vector<std::string> TextFormClasses() {
