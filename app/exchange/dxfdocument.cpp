@@ -5,6 +5,7 @@
 #include "bsplinemath.h"
 #include "circle.h"
 #include "ellipse.h"
+#include "geometry.h"
 #include "line.h"
 #include "point2d.h"
 #include "point2dcollect.h"
@@ -136,10 +137,6 @@ TDxfXYZ FromImg(const TImgPoint& p) {
 
 bool Finite(const TDxfXYZ& p) {
     return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 } // namespace
