@@ -3,6 +3,7 @@
 #include "dxfdocument.h"
 #include "dxftemplates.h"
 #include "filechoice.h"
+#include "filecommands.h"
 #include "files.h"
 #include "geometricset.h"
 #include "hourglass.h"
@@ -10,19 +11,12 @@
 #include "projectfile.h"
 #include "services.h"
 
-#include <filesystem>
 #include <ostream>
 
 namespace {
 
-constexpr int kReplaceText = 1502;
 constexpr int kPartFrameText = 1504;
 constexpr const char* kDxfFilter = "DXF File(*.dxf)|*.dxf|All Files(*.*)|*.*";
-
-bool Exists(const std::string& name) {
-    std::error_code ignored;
-    return std::filesystem::exists(name, ignored);
-}
 
 bool Ask(const std::string& text) {
     return tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
@@ -42,10 +36,6 @@ void InstallDxfWriter() {
     });
 }
 
-std::string ExtensionOf(const std::string& name) {
-    return std::filesystem::path(name).extension().string();
-}
-
 bool TDxfExportCommand::Execute() {
     bool local = false;
     if (set_.Grid.IsRotatedMode()) local = Ask(MessageTable().Text(kPartFrameText));
@@ -53,14 +43,8 @@ bool TDxfExportCommand::Execute() {
     if (!chosen) return false;
     const THourglass hourglass;
     fileName_ = *chosen;
-    if (!Exists(fileName_)) {
-        const std::string extension = ExtensionOf(fileName_);
-        if (extension.empty())
-            fileName_ += ".dxf";
-        else if (extension != ".dxf" && extension != ".DXF")
-            return false;
-    }
-    // Also when ".dxf" was appended: that name may hold an older drawing.
-    if (Exists(fileName_) && !Ask(fileName_ + MessageTable().Text(kReplaceText))) return false;
+    const auto target = SaveTarget(fileName_, ".dxf", ".DXF");
+    if (!target) return false;
+    fileName_ = *target;
     return set_.ExportDxf(fileName_, local);
 }

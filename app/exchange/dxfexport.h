@@ -27,7 +27,3 @@ private:
     TGeometricSet& set_;
     std::string fileName_;
 };
-
-// Whether the file commands take name's extension: exactly one of the two given forms; "" for
-// a name without one.
-std::string ExtensionOf(const std::string& name);

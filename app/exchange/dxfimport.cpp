@@ -1,6 +1,6 @@
 #include "dxfimport.h"
 
-#include "dxfexport.h"
+#include "filecommands.h"
 #include "filechoice.h"
 #include "geometry.h"
 #include "geometricset.h"
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -71,11 +70,6 @@ double DirectionDegrees(double dx, double dy) {
 // The frame's turn of a direction: the angle of the matrix's first row.
 double FrameTurn(const Matrix& m) {
     return std::atan2(m(0, 1), m(0, 0));
-}
-
-bool Exists(const std::string& name) {
-    std::error_code ignored;
-    return std::filesystem::exists(name, ignored);
 }
 
 // Sets the set's DXF-import flag for its lifetime, so an inch part takes the drawing's inches.
@@ -249,7 +243,7 @@ bool TDxfImportCommand::Execute() {
     if (!chosen) return false;
     const THourglass hourglass;
     fileName_ = *chosen;
-    if (!Exists(fileName_)) {
+    if (!FileExists(fileName_)) {
         tavro::MessageBox(fileName_ + MessageTable().Text(kMissingFileText), MessageTable().Caption,
                           tavro::MsgButtons::Ok);
         return false;

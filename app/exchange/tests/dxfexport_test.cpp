@@ -352,12 +352,13 @@ TEST_F(DxfExport, TheCommandAsksWhereItMustAndWritesOnlyDxfNames) {
             EXPECT_EQ(boxes.Calls()[i].buttons, tavro::MsgButtons::YesNo);
         }
         for (const std::string& name : c.existing) {
-            if (name != c.written) EXPECT_EQ(ReadAll(scratch / name), "old") << name;
+            if (name == c.written) continue;
+            EXPECT_EQ(ReadAll(scratch / name), "old") << name;
         }
-        std::size_t files_there = 0;
+        std::size_t filesThere = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.Path()))
-            ++files_there;
-        EXPECT_EQ(files_there, c.existing.size() + (c.written.empty() || c.replaceAnswer ? 0 : 1));
+            ++filesThere;
+        EXPECT_EQ(filesThere, c.existing.size() + (c.written.empty() || c.replaceAnswer ? 0 : 1));
         if (c.written.empty()) continue;
         const TDxfObj read = Read((scratch / c.written).string());
         ASSERT_EQ(read.Entities.size(), 1u);
