@@ -131,6 +131,21 @@ void ScaleImgPoint(TImgPoint& p, float factor, std::int8_t unitCode) {
     p.RealZ = Scaled(p.RealZ, factor, unitCode);
 }
 
+// What a CIRCLE and an ARC share: the colour, the circle's subclass, the centre and the radius.
+void PutCircle(std::ostream& out, const TDxfXYZ& centre, double radius) {
+    Put(out, "62");
+    Put(out, "0");
+    Put(out, "100");
+    Put(out, "AcDbCircle");
+    PutXYZ(out, "10", "20", "30", centre);
+    PutGroup(out, "40", radius);
+}
+
+void ScaleCircle(TDxfXYZ& centre, double& radius, float factor, std::int8_t unitCode) {
+    ScaleXYZ(centre, factor, unitCode);
+    radius = Scaled(radius, factor, unitCode);
+}
+
 TDxfXYZ FromImg(const TImgPoint& p) {
     return {p.RealX, p.RealY, p.RealZ};
 }
@@ -316,18 +331,12 @@ bool TdxfCircle::SetFromImgCircle(const TImgCircle& record, std::uint64_t handle
 
 void TdxfCircle::WriteEntity(std::ostream& out) const {
     WriteCommon(out, "  0");
-    Put(out, "62");
-    Put(out, "0");
-    Put(out, "100");
-    Put(out, "AcDbCircle");
-    PutXYZ(out, "10", "20", "30", Centre);
-    PutGroup(out, "40", Radius);
+    PutCircle(out, Centre, Radius);
     PutXYZ(out, "210", "220", "230", Extrusion);
 }
 
 void TdxfCircle::ScaleUnits(float factor, std::int8_t unitCode) {
-    ScaleXYZ(Centre, factor, unitCode);
-    Radius = Scaled(Radius, factor, unitCode);
+    ScaleCircle(Centre, Radius, factor, unitCode);
 }
 
 TTake TdxfCircle::TakeGroup(int code, std::string_view value) {
@@ -351,12 +360,7 @@ bool TdxfArc::SetFromImgArc(const TImgArc& record, std::uint64_t handle) {
 
 void TdxfArc::WriteEntity(std::ostream& out) const {
     WriteCommon(out, "  0");
-    Put(out, "62");
-    Put(out, "0");
-    Put(out, "100");
-    Put(out, "AcDbCircle");
-    PutXYZ(out, "10", "20", "30", Centre);
-    PutGroup(out, "40", Radius);
+    PutCircle(out, Centre, Radius);
     Put(out, "100");
     Put(out, "AcDbArc");
     PutGroup(out, "50", StartAngle);
@@ -364,8 +368,7 @@ void TdxfArc::WriteEntity(std::ostream& out) const {
 }
 
 void TdxfArc::ScaleUnits(float factor, std::int8_t unitCode) {
-    ScaleXYZ(Centre, factor, unitCode);
-    Radius = Scaled(Radius, factor, unitCode);
+    ScaleCircle(Centre, Radius, factor, unitCode);
 }
 
 TTake TdxfArc::TakeGroup(int code, std::string_view value) {

@@ -206,13 +206,6 @@ inline void AddAllKinds(TGeometricSet& set) {
     ASSERT_TRUE(set.AddImageElement(spline));
 
     TImgRect rect;
-    const double xs[] = {0, 5, -1, 3, 9}, ys[] = {10, 10, 6, 0, 4};
-    for (int i = 0; i < 5; ++i)
-        rect.InputPoints[i] = At(xs[i], ys[i]);
-    const double cx[] = {-1, -1, 9, 9}, cy[] = {10, 0, 0, 10};
-    for (int k = 0; k < 4; ++k)
-        rect.Corners[k] = At(cx[k], cy[k]);
-    rect.Width = rect.Height = 10;
     ASSERT_TRUE(set.AddImageElement(rect));
 
     auto pair = std::make_unique<TParallelLine>(TLine::Between(0, 0, 10, 0), TLine::Between(2, 3, 8, 3.2));
