@@ -5,6 +5,10 @@
 #include "circle.h"
 #include "control.h"
 #include "depth.h"
+#include "dxfdocument.h"
+#include "dxfimport.h"
+#include "dxftemplates.h"
+#include "filechoice.h"
 #include "ellipse.h"
 #include "geometricset.h"
 #include "grid.h"
@@ -76,7 +80,7 @@ fs::path& OwnHome() {
 void RemoveScratchFiles() {
     std::error_code ignored;
     for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
-                             "table.ocf", "table2.ocf"})
+                             "table.ocf", "table2.ocf", "drawing.dxf"})
         fs::remove(ScratchFile(name), ignored);
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
 }
@@ -372,6 +376,39 @@ TOpticalRulerTableManager ScaleRig() {
     return manager;
 }
 
+// ---- DXF drawing
+
+// The entities as the writer writes them.
+std::string EntitiesText(const TDxfObj& document) {
+    std::ostringstream out;
+    for (const auto& entity : document.Entities)
+        entity->WriteEntity(out);
+    return out.str();
+}
+
+// The import's main window: millimetres, and the unit buttons switch the set.
+class QuietImportHost : public TDxfImportHost {
+public:
+    explicit QuietImportHost(TGeometricSet& set) : set_(set) {}
+    bool AskDxfUnitIsMillimetre() override { return true; }
+    void Btn_mmClick() override {
+        if (set_.InchUnits) set_.ToggleInchUnits();
+    }
+    void Btn_inchClick() override {
+        if (!set_.InchUnits) set_.ToggleInchUnits();
+    }
+
+private:
+    TGeometricSet& set_;
+};
+
+TDxfObj ReadDrawing(const std::string& text) {
+    std::istringstream in(text);
+    TDxfObj document;
+    document.ReadFromStream(in);
+    return document;
+}
+
 } // namespace
 
 const std::vector<NamedEntry>& Entries() {
@@ -379,6 +416,7 @@ const std::vector<NamedEntry>& Entries() {
         {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
+        {"dxf", DxfDrawing},
     };
     return entries;
 }
@@ -544,6 +582,38 @@ void ScaleTable(const std::uint8_t* data, std::size_t size) {
     Check(again.LoadFromFile(copy), "saved tables load");
     Check(again.SaveToFile(copy) && ReadWholeFile(copy) == saved, "save, load and save give the same tables");
     Check(TablesText(again) == TablesText(manager), "saved tables load to the same values");
+}
+
+void DxfDrawing(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    TDxfObj document = ReadDrawing(bytes);
+    const std::string entities = EntitiesText(document);
+    if (document.Damaged) {
+        Check(document.Fault.Line >= 1 && !document.Fault.Reason.empty(), "a damaged drawing names its line");
+        Check(EntitiesText(ReadDrawing(LinesBefore(bytes, document.Fault.Line))) == entities,
+              "the lines before the fault give the entities kept");
+    }
+    std::ostringstream file;
+    document.UnitCode = DxfUnitMillimetre;
+    Check(document.SaveToStream(file, BuiltInDxfTemplates()), "the entities read can be written");
+    const TDxfObj again = ReadDrawing(file.str());
+    Check(!again.Damaged, "a written drawing reads without fault");
+    Check(EntitiesText(again) == entities, "a written drawing reads back to the same entities");
+
+    // Imported into a part in a turned frame: every entity is added or counted as not added.
+    const fs::path drawing = ScratchFile("drawing.dxf");
+    WriteFile(drawing, bytes);
+    SetRig rig(size % 2 == 1);
+    rig.set.SetPartOrigin(3, -4, 0.7);
+    QuietImportHost host(rig.set);
+    FileChoiceRecorder files;
+    files.Answer(drawing.string());
+    TDxfImportCommand command(rig.set, host);
+    Check(command.Execute(), "a drawing that exists is read");
+    Check(command.Added() + command.NotAdded() == static_cast<int>(document.Entities.size()),
+          "every entity is added or counted");
+    Check(rig.set.Elements.size() == static_cast<std::size_t>(command.Added()), "the part holds the entities added");
+    Check(!rig.set.ImportingDxf, "the import flag is cleared");
 }
 
 std::vector<std::string> TextFormClasses() {

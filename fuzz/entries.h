@@ -52,6 +52,10 @@ void IniFile(const std::uint8_t* data, std::size_t size);
 // again unchanged.
 void ScaleTable(const std::uint8_t* data, std::size_t size);
 
+// A DXF drawing: a damaged file keeps exactly the entities that the lines before its reported
+// fault give; the entities read write a file that reads back without fault to the same entities.
+void DxfDrawing(const std::uint8_t* data, std::size_t size);
+
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
     std::ostringstream out;

@@ -6,6 +6,9 @@
 #include "entries.h"
 #include "oneofeach.h"
 
+#include "dxfdocument.h"
+#include "dxftemplates.h"
+
 #include "geometricset.h"
 #include "grid.h"
 #include "imagerecords.h"
@@ -294,6 +297,55 @@ void ScaleTableSeeds() {
     Seed("scaletable", "float_extremes", "1\n3\n3.4e38\n-3.4e38\n1e-45\n1e-40\n0\n-0\n0\n0\n0\n0\n");
 }
 
+std::string DxfText(const TGeometricSet& set, bool local, std::int8_t unit) {
+    TDxfObj document;
+    document.UnitCode = unit;
+    document.AddElements(set.Elements, local);
+    std::ostringstream out;
+    document.SaveToStream(out, BuiltInDxfTemplates());
+    return out.str();
+}
+
+std::string DxfFileWith(const std::string& body, const std::string& header = "9\n$INSUNITS\n70\n4\n") {
+    return "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + body +
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+void DxfSeeds() {
+    TGeometricSet set;
+    AddSamplePart(set);
+    Seed("dxf", "part_mm", DxfText(set, false, 4));
+    set.SetPartOrigin(3, -2, 0.5);
+    Seed("dxf", "part_turned", DxfText(set, true, 4));
+    TGeometricSet inch;
+    inch.InchUnits = true;
+    AddSamplePart(inch);
+    const std::string inchText = DxfText(inch, false, 1);
+    Seed("dxf", "part_inch", inchText);
+    Seed("dxf", "part_inch_crlf", Crlf(inchText));
+    Seed("dxf", "part_cut", inchText.substr(0, inchText.size() * 2 / 3));
+
+    const std::string line = "0\nLINE\n5\n2b\n8\n0\n10\n1\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n";
+    Seed("dxf", "layer_with_blank", DxfFileWith(line + "0\nLINE\n5\n2c\n8\nMy Layer\n10\n3\n20\n0\n" + line));
+    Seed("dxf", "text_named_line", DxfFileWith(line + "0\nTEXT\n5\n2c\n1\nLINE\n10\n0\n20\n0\n" + line));
+    Seed("dxf", "xdata_with_blanks", DxfFileWith(line + "1001\nMY APP\n1000\n some words \n" + line));
+    Seed("dxf", "long_handle", DxfFileWith("0\nPOINT\n5\n12345abcde\n10\n1\n20\n2\n30\n0\n" + line));
+    Seed("dxf", "nan", DxfFileWith(line + "0\nCIRCLE\n5\n2c\n10\nnan\n40\n1\n" + line));
+    Seed("dxf", "no_entities", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nEOF\n");
+    Seed("dxf", "metres_scaled",
+         DxfFileWith("0\nARC\n5\n2b\n10\n1\n20\n2\n30\n0\n40\n0.5\n50\n350\n51\n10\n" + line,
+                     "9\n$INSUNITS\n70\n6\n9\n$DIMLFAC\n40\n2\n"));
+    Seed("dxf", "spline_fit_only",
+         DxfFileWith("0\nSPLINE\n5\n2b\n70\n8\n71\n3\n74\n4\n11\n0\n21\n0\n31\n0\n11\n1\n21\n1\n31\n0\n"
+                     "11\n2\n21\n0\n31\n0\n11\n3\n21\n2\n31\n0\n"));
+    Seed("dxf", "spline_weighted",
+         DxfFileWith("0\nSPLINE\n5\n2b\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                     "40\n1\n10\n0\n20\n0\n30\n0\n41\n1\n10\n1\n20\n1\n30\n0\n41\n2\n10\n2\n20\n1\n30\n0\n"
+                     "41\n1\n10\n3\n20\n0\n30\n0\n41\n1\n72\n1000000000\n"));
+    Seed("dxf", "ellipse_ratio_above_one",
+         DxfFileWith("0\nELLIPSE\n5\n2b\n10\n0\n20\n0\n30\n0\n11\n0\n21\n3\n31\n0\n40\n2\n41\n0\n42\n6.28\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +363,6 @@ int main(int argc, char** argv) {
     SpcSeeds();
     IniSeeds();
     ScaleTableSeeds();
+    DxfSeeds();
     return 0;
 }

@@ -152,6 +152,12 @@ class TImgBSpline : public TImageElement {
 public:
     std::vector<TImgPoint> InputPoints;
     std::vector<TImgPoint> CurvePoints;
+    // The control net and its knots, and the end tangents (zero when not given), as a drawing
+    // exchanged with CAD programs carries them.
+    std::vector<TImgPoint> ControlPoints;
+    std::vector<double> Knots;
+    TImgPoint StartTangent;
+    TImgPoint EndTangent;
 
     TImgBSpline() : TImageElement("BSpline") {}
     TImgBSpline(const TImgBSpline&) = default;

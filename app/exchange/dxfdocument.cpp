@@ -1,0 +1,774 @@
+#include "dxfdocument.h"
+
+#include "arc.h"
+#include "bspline.h"
+#include "bsplinemath.h"
+#include "circle.h"
+#include "ellipse.h"
+#include "geometry.h"
+#include "line.h"
+#include "point2d.h"
+#include "point2dcollect.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+
+namespace {
+
+using TTake = TdxfEntity::TTake;
+
+constexpr int kDxfPrecision = 6;
+
+void Put(std::ostream& out, std::string_view line) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.put('\n');
+}
+
+void PutNumber(std::ostream& out, double value) {
+    Put(out, FormatDxfNumber(value));
+}
+
+// Code line, then value line.
+void PutGroup(std::ostream& out, std::string_view code, double value) {
+    Put(out, code);
+    PutNumber(out, value);
+}
+
+void PutXYZ(std::ostream& out, const char* x, const char* y, const char* z, const TDxfXYZ& p) {
+    PutGroup(out, x, p.X);
+    PutGroup(out, y, p.Y);
+    PutGroup(out, z, p.Z);
+}
+
+// The shortest text that reads back as the same double: the ellipse's parameters must keep 2π
+// exactly, or a reader takes the full ellipse for an arc of a few microradians.
+void PutExact(std::ostream& out, std::string_view code, double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Put(out, code);
+    Put(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A finite double in the classic form; "nan", "inf", overflow and trailing junk fail.
+bool ParseDouble(std::string_view text, double& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool ParseInt(std::string_view text, int& out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+TTake TakeDouble(std::string_view text, double& out) {
+    return ParseDouble(text, out) ? TTake::Kept : TTake::Bad;
+}
+
+TTake TakeInt(std::string_view text, int& out) {
+    return ParseInt(text, out) ? TTake::Kept : TTake::Bad;
+}
+
+TTake TakeHandle(std::string_view text, std::uint64_t& out) {
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return TTake::Bad;
+    out = value;
+    return TTake::Kept;
+}
+
+// Groups 10/20/30 (base 10), 11/21/31 (base 11) ... into one point.
+TTake TakeCoordinate(int code, int base, std::string_view text, TDxfXYZ& p) {
+    if (code == base) return TakeDouble(text, p.X);
+    if (code == base + 10) return TakeDouble(text, p.Y);
+    if (code == base + 20) return TakeDouble(text, p.Z);
+    return TTake::Skipped;
+}
+
+// The first result that is not Skipped.
+template <class... F> TTake FirstTaken(F&&... takes) {
+    TTake result = TTake::Skipped;
+    ((result == TTake::Skipped ? (void)(result = takes()) : (void)0), ...);
+    return result;
+}
+
+double Scaled(double value, float factor, std::int8_t unitCode) {
+    return ConvertDxfUnits(static_cast<float>(value * static_cast<double>(factor)), unitCode);
+}
+
+void ScaleXYZ(TDxfXYZ& p, float factor, std::int8_t unitCode) {
+    p.X = Scaled(p.X, factor, unitCode);
+    p.Y = Scaled(p.Y, factor, unitCode);
+    p.Z = Scaled(p.Z, factor, unitCode);
+}
+
+void ScaleImgPoint(TImgPoint& p, float factor, std::int8_t unitCode) {
+    p.RealX = Scaled(p.RealX, factor, unitCode);
+    p.RealY = Scaled(p.RealY, factor, unitCode);
+    p.RealZ = Scaled(p.RealZ, factor, unitCode);
+}
+
+// What a CIRCLE and an ARC share: the colour, the circle's subclass, the centre and the radius.
+void PutCircle(std::ostream& out, const TDxfXYZ& centre, double radius) {
+    Put(out, "62");
+    Put(out, "0");
+    Put(out, "100");
+    Put(out, "AcDbCircle");
+    PutXYZ(out, "10", "20", "30", centre);
+    PutGroup(out, "40", radius);
+}
+
+void ScaleCircle(TDxfXYZ& centre, double& radius, float factor, std::int8_t unitCode) {
+    ScaleXYZ(centre, factor, unitCode);
+    radius = Scaled(radius, factor, unitCode);
+}
+
+TDxfXYZ FromImg(const TImgPoint& p) {
+    return {p.RealX, p.RealY, p.RealZ};
+}
+
+bool Finite(const TDxfXYZ& p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
+}
+
+} // namespace
+
+// ---- text forms
+
+std::string FormatDxfNumber(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                      kDxfPrecision);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatDxfHandle(std::uint64_t handle) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
+    return std::string(buffer, result.ptr);
+}
+
+float ConvertDxfUnits(float value, std::int8_t unitCode) {
+    // The unit in metres, then times 1000, each step rounded to a float.
+    const auto metric = [value](double metres) {
+        const float inMetres = static_cast<float>(static_cast<double>(value) * metres);
+        return static_cast<float>(static_cast<double>(inMetres) * 1000.0);
+    };
+    const auto times = [value](double factor) { return static_cast<float>(static_cast<double>(value) * factor); };
+    switch (unitCode) {
+    case 2: return times(12.0);
+    case 3: return times(63360.0);
+    case 5: return metric(0.01);
+    case 6: return times(1000.0);
+    case 7: return times(1000000.0);
+    case 8: return times(0.000001);
+    case 9: return times(0.001);
+    case 10: return times(36.0);
+    case 11: return metric(1e-10);
+    case 12: return metric(1e-9);
+    case 13: return times(0.001);
+    case 14: return metric(0.1);
+    case 15: return metric(10.0);
+    case 16: return metric(100.0);
+    case 17: return metric(1e9);
+    default: return value;
+    }
+}
+
+// ---- line pairs
+
+bool TDxfPairs::ReadLine(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    ++line_;
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.size() != line.size()) line = std::string(trimmed);
+    return true;
+}
+
+TDxfPairs::TStatus TDxfPairs::Next() {
+    if (pushedBack_) {
+        pushedBack_ = false;
+        return TStatus::Pair;
+    }
+    if (!ReadLine(codeText_)) {
+        codeLine_ = line_ + 1;
+        return TStatus::End;
+    }
+    codeLine_ = line_;
+    if (!ParseInt(codeText_, code_)) return TStatus::Malformed;
+    if (!ReadLine(value_)) return TStatus::Malformed;
+    return TStatus::Pair;
+}
+
+// ---- entities
+
+bool TdxfEntity::ReadEntity(TDxfPairs& in, TDxfFault& fault) {
+    for (;;) {
+        const TDxfPairs::TStatus status = in.Next();
+        if (status == TDxfPairs::TStatus::End) {
+            fault = {in.Line(), "the file ends inside a " + std::string(KindName()) + " entity"};
+            return false;
+        }
+        if (status == TDxfPairs::TStatus::Malformed) {
+            fault = {in.Line(), "a group code line is malformed or has no value line"};
+            return false;
+        }
+        if (in.Code() == 0) {
+            in.PushBack();
+            return true;
+        }
+        const TTake take = in.Code() == 5 ? TakeHandle(in.Value(), Handle) : TakeGroup(in.Code(), in.Value());
+        if (take == TTake::Bad) {
+            fault = {in.Line() + 1, "the value of group " + std::to_string(in.Code()) + " of a " +
+                                        std::string(KindName()) + " entity is malformed or not finite"};
+            return false;
+        }
+    }
+}
+
+void TdxfEntity::WriteCommon(std::ostream& out, const char* zeroLine) const {
+    Put(out, zeroLine);
+    Put(out, KindName());
+    Put(out, "5");
+    Put(out, FormatDxfHandle(Handle));
+    Put(out, "330");
+    Put(out, FormatDxfHandle(Owner));
+    Put(out, "100");
+    Put(out, "AcDbEntity");
+    Put(out, "8");
+    Put(out, "0");
+}
+
+// POINT
+
+bool TdxfPoint::SetFromImgPoint(const TImgPoint& record, std::uint64_t handle) {
+    const TDxfXYZ position = FromImg(record);
+    if (!Finite(position)) return false;
+    Position = position;
+    Handle = handle;
+    return true;
+}
+
+void TdxfPoint::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "  0");
+    Put(out, "100");
+    Put(out, "AcDbPoint");
+    PutXYZ(out, "10", "20", "30", Position);
+}
+
+void TdxfPoint::ScaleUnits(float factor, std::int8_t unitCode) {
+    ScaleXYZ(Position, factor, unitCode);
+}
+
+TTake TdxfPoint::TakeGroup(int code, std::string_view value) {
+    return TakeCoordinate(code, 10, value, Position);
+}
+
+// LINE
+
+bool TdxfLine::SetFromImgLine(const TImgLine& record, std::uint64_t handle) {
+    const TDxfXYZ start = FromImg(record.StartPoint), end = FromImg(record.EndPoint);
+    if (!Finite(start) || !Finite(end)) return false;
+    Start = start;
+    End = end;
+    Handle = handle;
+    return true;
+}
+
+void TdxfLine::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "  0");
+    Put(out, "62");
+    Put(out, "0");
+    Put(out, "100");
+    Put(out, "AcDbLine");
+    PutXYZ(out, "10", "20", "30", Start);
+    PutXYZ(out, "11", "21", "31", End);
+}
+
+void TdxfLine::ScaleUnits(float factor, std::int8_t unitCode) {
+    ScaleXYZ(Start, factor, unitCode);
+    ScaleXYZ(End, factor, unitCode);
+}
+
+TTake TdxfLine::TakeGroup(int code, std::string_view value) {
+    return FirstTaken([&] { return TakeCoordinate(code, 10, value, Start); },
+                      [&] { return TakeCoordinate(code, 11, value, End); });
+}
+
+// CIRCLE
+
+bool TdxfCircle::SetFromImgCircle(const TImgCircle& record, std::uint64_t handle) {
+    const TDxfXYZ centre = FromImg(record.Center);
+    if (!Finite(centre) || !std::isfinite(record.Radius)) return false;
+    Centre = centre;
+    Radius = record.Radius;
+    Handle = handle;
+    return true;
+}
+
+void TdxfCircle::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "  0");
+    PutCircle(out, Centre, Radius);
+    PutXYZ(out, "210", "220", "230", Extrusion);
+}
+
+void TdxfCircle::ScaleUnits(float factor, std::int8_t unitCode) {
+    ScaleCircle(Centre, Radius, factor, unitCode);
+}
+
+TTake TdxfCircle::TakeGroup(int code, std::string_view value) {
+    if (code == 40) return TakeDouble(value, Radius);
+    return FirstTaken([&] { return TakeCoordinate(code, 10, value, Centre); },
+                      [&] { return TakeCoordinate(code, 210, value, Extrusion); });
+}
+
+// ARC
+
+bool TdxfArc::SetFromImgArc(const TImgArc& record, std::uint64_t handle) {
+    const TDxfXYZ centre = FromImg(record.Center);
+    if (!Finite(centre) || !AllFinite({record.Radius, record.FirstPointAngle, record.SecondPointAngle})) return false;
+    Centre = centre;
+    Radius = record.Radius;
+    StartAngle = record.FirstPointAngle;
+    EndAngle = record.SecondPointAngle;
+    Handle = handle;
+    return true;
+}
+
+void TdxfArc::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "  0");
+    PutCircle(out, Centre, Radius);
+    Put(out, "100");
+    Put(out, "AcDbArc");
+    PutGroup(out, "50", StartAngle);
+    PutGroup(out, "51", EndAngle);
+}
+
+void TdxfArc::ScaleUnits(float factor, std::int8_t unitCode) {
+    ScaleCircle(Centre, Radius, factor, unitCode);
+}
+
+TTake TdxfArc::TakeGroup(int code, std::string_view value) {
+    switch (code) {
+    case 40: return TakeDouble(value, Radius);
+    case 50: return TakeDouble(value, StartAngle);
+    case 51: return TakeDouble(value, EndAngle);
+    default:
+        return FirstTaken([&] { return TakeCoordinate(code, 10, value, Centre); },
+                          [&] { return TakeCoordinate(code, 210, value, Extrusion); });
+    }
+}
+
+// ELLIPSE
+
+bool TdxfEllipse::SetFromImgEllipse(const TImgEllipse& record, std::uint64_t handle) {
+    // A ratio above 1 is invalid in the format: the longer semi-axis must be the major one.
+    const bool aIsMajor = record.MA >= record.MB;
+    const TImgPoint& end = record.AxisPoints[aIsMajor ? 0 : 2];
+    const TDxfXYZ centre = FromImg(record.Center);
+    const TDxfXYZ axis{end.RealX - centre.X, end.RealY - centre.Y, 0.0};
+    const double major = aIsMajor ? record.MA : record.MB, minor = aIsMajor ? record.MB : record.MA;
+    const double ratio = minor / major;
+    if (!Finite(centre) || !Finite(axis) || !std::isfinite(ratio) || !(ratio > 0.0) ||
+        (axis.X == 0.0 && axis.Y == 0.0))
+        return false;
+    Centre = centre;
+    MajorAxis = axis;
+    Extrusion = {0.0, 0.0, 1.0};
+    Ratio = ratio;
+    Handle = handle;
+    return true;
+}
+
+void TdxfEllipse::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "0");
+    Put(out, "100");
+    Put(out, "AcDbEllipse");
+    PutXYZ(out, "10", "20", "30", Centre);
+    PutXYZ(out, "11", "21", "31", MajorAxis);
+    PutXYZ(out, "210", "220", "230", Extrusion);
+    PutGroup(out, "40", Ratio);
+    PutExact(out, "41", StartParameter);
+    PutExact(out, "42", EndParameter);
+}
+
+void TdxfEllipse::ScaleUnits(float factor, std::int8_t unitCode) {
+    ScaleXYZ(Centre, factor, unitCode);
+    ScaleXYZ(MajorAxis, factor, unitCode);
+}
+
+TTake TdxfEllipse::TakeGroup(int code, std::string_view value) {
+    switch (code) {
+    case 40: return TakeDouble(value, Ratio);
+    case 41: return TakeDouble(value, StartParameter);
+    case 42: return TakeDouble(value, EndParameter);
+    default:
+        return FirstTaken([&] { return TakeCoordinate(code, 10, value, Centre); },
+                          [&] { return TakeCoordinate(code, 11, value, MajorAxis); },
+                          [&] { return TakeCoordinate(code, 210, value, Extrusion); });
+    }
+}
+
+// SPLINE
+
+namespace {
+
+// The control net through the points as given, or false when they cannot be interpolated.
+bool InterpolatedNet(const std::vector<TImgPoint>& points, std::vector<TImgPoint>& controls,
+                     std::vector<double>& knots) {
+    if (bspline::CheckInterpolationPoints(points) != bspline::TInterpolationCheck::Ok) return false;
+    return bspline::ComputeControlPoints(points, controls, knots, bspline::kDegree);
+}
+
+// Group 10/20/30 (base 10) or 11/21/31 (base 11) of a point list: the X starts a new point, Y
+// and Z complete the last one, so no count in the file sizes anything.
+TTake TakeListPoint(int code, int base, std::string_view text, std::vector<TImgPoint>& points) {
+    if (code != base && code != base + 10 && code != base + 20) return TTake::Skipped;
+    double value = 0.0;
+    if (!ParseDouble(text, value)) return TTake::Bad;
+    if (code == base) {
+        points.emplace_back().RealX = value;
+    } else if (!points.empty()) {
+        (code == base + 10 ? points.back().RealY : points.back().RealZ) = value;
+    }
+    return TTake::Kept;
+}
+
+TTake TakeImgCoordinate(int code, int base, std::string_view text, TImgPoint& p) {
+    TDxfXYZ xyz = FromImg(p);
+    const TTake take = TakeCoordinate(code, base, text, xyz);
+    if (take == TTake::Kept) {
+        p.RealX = xyz.X;
+        p.RealY = xyz.Y;
+        p.RealZ = xyz.Z;
+    }
+    return take;
+}
+
+bool IsZero(const TImgPoint& p) {
+    return p.RealX == 0.0 && p.RealY == 0.0 && p.RealZ == 0.0;
+}
+
+} // namespace
+
+bool TdxfSpline::SetFromImgBSpline(const TImgBSpline& record, std::uint64_t handle) {
+    std::vector<TImgPoint> controls;
+    std::vector<double> knots;
+    const std::vector<TImgPoint>* fit = &record.InputPoints;
+    if (!InterpolatedNet(*fit, controls, knots)) {
+        fit = &record.CurvePoints;
+        if (!InterpolatedNet(*fit, controls, knots)) return false;
+    }
+    Record = TImgBSpline();
+    Record.InputPoints = *fit;
+    Record.ControlPoints = std::move(controls);
+    Record.Knots = std::move(knots);
+    Record.StartTangent = record.StartTangent;
+    Record.EndTangent = record.EndTangent;
+    Flags = 8;
+    Degree = bspline::kDegree;
+    Weights.clear();
+    Normal = {0.0, 0.0, 1.0};
+    Handle = handle;
+    return true;
+}
+
+void TdxfSpline::WriteEntity(std::ostream& out) const {
+    WriteCommon(out, "0");
+    Put(out, "100");
+    Put(out, "AcDbSpline");
+    PutXYZ(out, "210", "220", "230", Normal);
+    Put(out, "70");
+    Put(out, std::to_string(Flags));
+    Put(out, "71");
+    Put(out, std::to_string(Degree));
+    Put(out, "72");
+    Put(out, std::to_string(Record.Knots.size()));
+    Put(out, "73");
+    Put(out, std::to_string(Record.ControlPoints.size()));
+    Put(out, "74");
+    Put(out, std::to_string(Record.InputPoints.size()));
+    for (const char* code : {" 42", " 43", " 44"}) {
+        Put(out, code);
+        Put(out, "0.0000000001");
+    }
+    // A zero tangent is no tangent: written, it would be an invalid direction.
+    if (!IsZero(Record.StartTangent)) PutXYZ(out, "12", "22", "32", FromImg(Record.StartTangent));
+    if (!IsZero(Record.EndTangent)) PutXYZ(out, "13", "23", "33", FromImg(Record.EndTangent));
+    for (const double knot : Record.Knots)
+        PutGroup(out, "40", knot);
+    for (const TImgPoint& p : Record.ControlPoints)
+        PutXYZ(out, " 10", " 20", " 30", {p.RealX, p.RealY, 0.0});
+    for (const TImgPoint& p : Record.InputPoints)
+        PutXYZ(out, " 11", " 21", " 31", {p.RealX, p.RealY, 0.0});
+}
+
+void TdxfSpline::ScaleUnits(float factor, std::int8_t unitCode) {
+    for (auto* list : {&Record.InputPoints, &Record.CurvePoints, &Record.ControlPoints})
+        for (TImgPoint& p : *list)
+            ScaleImgPoint(p, factor, unitCode);
+    ScaleImgPoint(Record.StartTangent, factor, unitCode);
+    ScaleImgPoint(Record.EndTangent, factor, unitCode);
+    for (double& knot : Record.Knots)
+        knot = Scaled(knot, factor, unitCode);
+}
+
+TTake TdxfSpline::TakeGroup(int code, std::string_view value) {
+    switch (code) {
+    case 330: return TakeHandle(value, Owner);
+    case 70: return TakeInt(value, Flags);
+    case 71: return TakeInt(value, Degree);
+    case 40: {
+        double knot = 0.0;
+        if (!ParseDouble(value, knot)) return TTake::Bad;
+        Record.Knots.push_back(knot);
+        return TTake::Kept;
+    }
+    case 41: {
+        double weight = 0.0;
+        if (!ParseDouble(value, weight)) return TTake::Bad;
+        Weights.push_back(weight);
+        return TTake::Kept;
+    }
+    default:
+        return FirstTaken([&] { return TakeListPoint(code, 10, value, Record.ControlPoints); },
+                          [&] { return TakeListPoint(code, 11, value, Record.InputPoints); },
+                          [&] { return TakeImgCoordinate(code, 12, value, Record.StartTangent); },
+                          [&] { return TakeImgCoordinate(code, 13, value, Record.EndTangent); },
+                          [&] { return TakeCoordinate(code, 210, value, Normal); });
+    }
+}
+
+bool TdxfSpline::HasSampleableNet() const {
+    const bool plainWeights = std::all_of(Weights.begin(), Weights.end(), [](double w) { return w == 1.0; });
+    return Degree == bspline::kDegree && plainWeights && Record.ControlPoints.size() >= 4 &&
+           bspline::IsSampleable(Record.ControlPoints, Record.Knots, bspline::kDegree);
+}
+
+void TdxfSpline::FinishReading() {
+    Record.CurvePoints.clear();
+    TBSpline element;
+    if (HasSampleableNet()) {
+        element.ControlPoints = Record.ControlPoints;
+        element.Knots = Record.Knots;
+    } else {
+        // A spline given by fit points alone (or with a net this program cannot sample): the
+        // cubic through them, which then becomes its net.
+        if (Record.InputPoints.size() < 3) return;
+        if (bspline::CheckInterpolationPoints(Record.InputPoints) != bspline::TInterpolationCheck::Ok) return;
+        if (!element.ComputeControlPoints(Record.InputPoints, element.ControlPoints, bspline::kDegree)) return;
+        Record.ControlPoints = element.ControlPoints;
+        Record.Knots = element.Knots;
+        Degree = bspline::kDegree;
+        Weights.clear();
+    }
+    element.SampleCurve(element.ControlPoints, bspline::kDegree);
+    for (const TPoint2D& p : element.CurvePoints) {
+        TImgPoint sample;
+        p.ToImgPoint(sample, false);
+        Record.CurvePoints.push_back(sample);
+    }
+}
+
+// ---- the document
+
+template <class T> void TDxfObj::Append(std::unique_ptr<T> entity) {
+    Entities.push_back(std::move(entity));
+    ++HandleCounter;
+}
+
+void TDxfObj::AddElements(const TResourceVector& elements, bool local) {
+    ResetHandleCounter();
+    const auto add = [this]<class T, class R>(std::unique_ptr<T> entity, const R& record, auto fill) {
+        if ((entity.get()->*fill)(record, HandleCounter)) Append(std::move(entity));
+    };
+    for (const auto& owned : elements) {
+        const TElement* element = owned.get();
+        if (!element) continue;
+        // Derived classes count as their base, in this order.
+        if (const auto* point = dynamic_cast<const TPoint2D*>(element)) {
+            TImgPoint record;
+            point->ToImgPoint(record, local);
+            add(std::make_unique<TdxfPoint>(), record, &TdxfPoint::SetFromImgPoint);
+        } else if (const auto* line = dynamic_cast<const TLine*>(element)) {
+            TImgLine record;
+            line->ToImgLine(record, local);
+            add(std::make_unique<TdxfLine>(), record, &TdxfLine::SetFromImgLine);
+        } else if (const auto* circle = dynamic_cast<const TCircle*>(element)) {
+            TImgCircle record;
+            circle->ToImgCircle(record, local);
+            add(std::make_unique<TdxfCircle>(), record, &TdxfCircle::SetFromImgCircle);
+        } else if (const auto* arc = dynamic_cast<const TArc*>(element)) {
+            TImgArc record;
+            arc->ToImgArc(record, local);
+            // The record's angles are the machine frame's; in part coordinates the arc's ends
+            // lie at the angles the part frame shows.
+            if (local) {
+                record.FirstPointAngle = arc->ShownStartAngle;
+                record.SecondPointAngle = arc->ShownEndAngle;
+            }
+            add(std::make_unique<TdxfArc>(), record, &TdxfArc::SetFromImgArc);
+        } else if (const auto* ellipse = dynamic_cast<const TEllipse*>(element)) {
+            TImgEllipse record;
+            ellipse->ToImgEllipse(record, local);
+            add(std::make_unique<TdxfEllipse>(), record, &TdxfEllipse::SetFromImgEllipse);
+        } else if (const auto* spline = dynamic_cast<const TBSpline*>(element)) {
+            TImgBSpline record;
+            spline->ToImgBSpline(record, local);
+            add(std::make_unique<TdxfSpline>(), record, &TdxfSpline::SetFromImgBSpline);
+        } else if (const auto* group = dynamic_cast<const TPoint2DCollect*>(element)) {
+            TImgPointGroup record;
+            group->ToImgPointGroup(record, local);
+            for (const TImgPoint& p : record.Points)
+                add(std::make_unique<TdxfPoint>(), p, &TdxfPoint::SetFromImgPoint);
+        }
+    }
+    EndHandle = HandleCounter;
+    HandleSeed = HandleCounter + 1;
+}
+
+void TDxfObj::WriteHeaderTemplates(std::ostream& out, const TDxfTemplates& templates) const {
+    out << templates.Header;
+    Put(out, FormatDxfHandle(HandleSeed));
+    if (UnitCode == 4) out << templates.Header1;
+    if (UnitCode == 1) out << templates.Header1I;
+    Put(out, FormatDxfHandle(EndHandle));
+    out << templates.Header2;
+}
+
+void TDxfObj::WriteEnd(std::ostream& out, const TDxfTemplates& templates) const {
+    out << templates.End;
+}
+
+bool TDxfObj::SaveToStream(std::ostream& out, const TDxfTemplates& templates) {
+    if (!out) return false;
+    WriteHeaderTemplates(out, templates);
+    ResetHandleCounter();
+    for (const auto& entity : Entities)
+        entity->WriteEntity(out);
+    WriteEnd(out, templates);
+    return static_cast<bool>(out);
+}
+
+void TDxfObj::Fail(int line, std::string reason) {
+    Damaged = true;
+    Fault = {line, std::move(reason)};
+}
+
+void TDxfObj::ReadEntities(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        Entities.clear();
+        Fail(0, "the file cannot be opened");
+        return;
+    }
+    ReadFromStream(in);
+}
+
+void TDxfObj::ReadFromStream(std::istream& in) {
+    Entities.clear();
+    Damaged = false;
+    Fault = {};
+    TDxfPairs pairs(in);
+    if (ReadHeader(pairs)) ReadEntitySection(pairs);
+    EndHandle = HandleCounter + 1;
+    HandleSeed = HandleCounter + 2;
+}
+
+bool TDxfObj::ReadHeader(TDxfPairs& in) {
+    bool afterSection = false;
+    // The pair after a header variable's name, when it is its value.
+    const auto value = [&in]() -> const std::string* {
+        if (in.Next() != TDxfPairs::TStatus::Pair) return nullptr;
+        if (in.Code() == 0 || in.Code() == 9) {
+            in.PushBack();
+            return nullptr;
+        }
+        return &in.Value();
+    };
+    for (;;) {
+        const TDxfPairs::TStatus status = in.Next();
+        if (status == TDxfPairs::TStatus::End) {
+            Fail(in.Line(), "the file has no ENTITIES section");
+            return false;
+        }
+        if (status == TDxfPairs::TStatus::Malformed) {
+            Fail(in.Line(), "a group code line is malformed or has no value line");
+            return false;
+        }
+        const int code = in.Code();
+        if (code == 2 && afterSection && in.Value() == "ENTITIES") return true;
+        afterSection = code == 0 && in.Value() == "SECTION";
+        if (code != 9) continue;
+        if (in.Value() == "$DIMLFAC") {
+            double scale = 0.0;
+            if (const std::string* text = value(); text && ParseDouble(*text, scale)) {
+                // Kept as a float; one that does not fit counts as infinite.
+                LinearScale = std::abs(scale) <= std::numeric_limits<float>::max()
+                                  ? static_cast<float>(scale)
+                                  : std::numeric_limits<float>::infinity();
+            }
+        } else if (in.Value() == "$INSUNITS") {
+            int unit = 0;
+            if (const std::string* text = value(); text && ParseInt(*text, unit))
+                UnitCode = static_cast<std::int8_t>(std::clamp(unit, -1, 127) == unit ? unit : -1);
+        }
+    }
+}
+
+void TDxfObj::ReadEntitySection(TDxfPairs& in) {
+    for (;;) {
+        const TDxfPairs::TStatus status = in.Next();
+        if (status == TDxfPairs::TStatus::End) {
+            Fail(in.Line(), "the file ends inside the ENTITIES section");
+            return;
+        }
+        if (status == TDxfPairs::TStatus::Malformed) {
+            Fail(in.Line(), "a group code line is malformed or has no value line");
+            return;
+        }
+        // Groups of an entity of another kind are passed over up to the next group 0.
+        if (in.Code() != 0) continue;
+        const std::string& name = in.Value();
+        if (name == "ENDSEC") return;
+        std::unique_ptr<TdxfEntity> entity;
+        if (name == "POINT") entity = std::make_unique<TdxfPoint>();
+        else if (name == "LINE") entity = std::make_unique<TdxfLine>();
+        else if (name == "CIRCLE") entity = std::make_unique<TdxfCircle>();
+        else if (name == "ARC") entity = std::make_unique<TdxfArc>();
+        else if (name == "ELLIPSE") entity = std::make_unique<TdxfEllipse>();
+        else if (name == "SPLINE") entity = std::make_unique<TdxfSpline>();
+        else continue;
+        TDxfFault fault;
+        if (!entity->ReadEntity(in, fault)) {
+            Fail(fault.Line, std::move(fault.Reason));
+            return;
+        }
+        entity->FinishReading();
+        HandleCounter = entity->Handle;
+        Entities.push_back(std::move(entity));
+    }
+}

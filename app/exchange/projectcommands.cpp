@@ -1,0 +1,91 @@
+#include "projectcommands.h"
+
+#include "filecommands.h"
+#include "filechoice.h"
+#include "geometricset.h"
+#include "hourglass.h"
+#include "kdmessage.h"
+#include "services.h"
+
+
+namespace {
+
+constexpr int kSaveFileText = 1500;
+constexpr int kMissingFileText = 1501;
+constexpr int kEmptyStatusText = 2500;
+constexpr int kPointStatusText = 2501;
+constexpr const char* kProjectFilter = "Project File(*.kdp)|*.kdp|All Files(*.*)|*.*";
+constexpr const char* kInchNumberFormat = "0.0000";
+
+tavro::MsgResult Ask(const std::string& text, tavro::MsgButtons buttons) {
+    return tavro::MessageBox(text, MessageTable().Caption, buttons);
+}
+
+} // namespace
+
+bool IsProjectExtension(const std::string& extension) {
+    return extension == ".kdp" || extension == ".KDP";
+}
+
+bool TProjectCommands::CloseProject() {
+    host_.temp1SBtnClick();
+    if (!set_.Elements.empty()) {
+        const tavro::MsgResult answer = Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
+        if (answer == tavro::MsgResult::Cancel) return false;
+        // A save that wrote nothing keeps the part: closing it would lose the operator's work.
+        if (answer == tavro::MsgResult::Yes && !SaveNewFileClick()) return false;
+    }
+    set_.Clear();
+    host_.Btn_MachineOriginClick();
+    host_.ReleaseElementButtons();
+    host_.ReleaseImageToolButtons();
+    host_.SetStatusText(MessageTable().Text(kEmptyStatusText));
+    set_.ProjectNamed = false;
+    return true;
+}
+
+void TProjectCommands::NewClick() {
+    {
+        const THourglass hourglass;
+        CloseProject();
+    }
+    host_.ResetMeasureState();
+    host_.ShowSelectedElement();
+    host_.P_ClearImageClick();
+}
+
+bool TProjectCommands::OpenClick() {
+    if (!CloseProject()) return false;
+    bool read = false;
+    if (const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Open, kProjectFilter)) {
+        const THourglass hourglass;
+        const std::string& name = *chosen;
+        if (!FileExists(name))
+            Ask(name + MessageTable().Text(kMissingFileText), tavro::MsgButtons::Ok);
+        else if (IsProjectExtension(ExtensionOf(name)))
+            read = set_.LoadFromFile(name);
+        if (set_.InchUnits) MessageTable().NumberFormat = kInchNumberFormat;
+        host_.ShowUnit(set_.InchUnits);
+    }
+    host_.SetStatusText(MessageTable().Text(kPointStatusText));
+    host_.ShowSelectedElement();
+    return read;
+}
+
+bool TProjectCommands::SaveClick() {
+    if (!set_.ProjectNamed) return SaveNewFileClick();
+    const THourglass hourglass;
+    return set_.SaveToFile(set_.ProjectFileName);
+}
+
+bool TProjectCommands::SaveNewFileClick() {
+    const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Save, kProjectFilter);
+    if (!chosen) return false;
+    const THourglass hourglass;
+    const auto target = SaveTarget(*chosen, ".kdp", ".KDP");
+    // SaveToFile tells the operator of a failed write; the project keeps the name it had.
+    if (!target || !set_.SaveToFile(*target)) return false;
+    set_.ProjectNamed = true;
+    set_.ProjectFileName = *target;
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The project file commands of the main window: New, Open, Save and Save As, with the offer to
+// save the part before it is closed. The measuring set reads and writes the file; the main
+// window's part of each command is reached through TProjectHost.
+
+#include <string>
+
+class TGeometricSet;
+
+class TProjectHost {
+public:
+    virtual ~TProjectHost() = default;
+    // temp1SBtn down and its click handler.
+    virtual void temp1SBtnClick() = 0;
+    virtual void Btn_MachineOriginClick() = 0;
+    virtual void ReleaseElementButtons() = 0;
+    virtual void ReleaseImageToolButtons() = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void ResetMeasureState() = 0;
+    virtual void P_ClearImageClick() = 0;
+    // TShapeFm::ShowSelectedElement: the tolerance dialog shows the selected element.
+    virtual void ShowSelectedElement() = 0;
+    // Btn_inch (true) or Btn_mm down, without their click handlers, and the readouts' inch flag
+    // (TCounterCard::InchUnits) to match.
+    virtual void ShowUnit(bool inch) = 0;
+};
+
+// Whether the project commands take name's extension: ".kdp" or ".KDP" exactly.
+bool IsProjectExtension(const std::string& extension);
+
+class TProjectCommands {
+public:
+    TProjectCommands(TGeometricSet& set, TProjectHost& host) : set_(set), host_(host) {}
+
+    // Offers to save a part that holds elements (text 1500: Yes, No, Cancel), then empties it and
+    // returns to the machine frame. False, with the part kept, after Cancel or when Yes did not
+    // save it (Save As cancelled, refused or failed).
+    bool CloseProject();
+    // CloseProject, then the pending measurement reset, the tolerance dialog and the image points
+    // cleared whether or not it closed.
+    void NewClick();
+    // CloseProject, then a ".kdp" or ".KDP" file read (a missing one: its name and text 1501) and
+    // its unit shown. The project stays unnamed. True when a file was read whole.
+    bool OpenClick();
+    // Save As while the project has no name; else the project written to its file.
+    bool SaveClick();
+    // A new ".kdp", ".KDP" or bare name (".kdp" appended) is written; an existing file only after
+    // question 1502. The project is named only when the file was written. True then.
+    bool SaveNewFileClick();
+
+private:
+    TGeometricSet& set_;
+    TProjectHost& host_;
+};
