@@ -16,6 +16,7 @@
 #include "projectfile.h"
 #include "spcfile.h"
 #include "tolerance.h"
+#include "uisetupfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +295,21 @@ void ScaleTableSeeds() {
     Seed("scaletable", "float_extremes", "1\n3\n3.4e38\n-3.4e38\n1e-45\n1e-40\n0\n-0\n0\n0\n0\n0\n");
 }
 
+void UISettingSeeds() {
+    TUITicks ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = i % 3 != 0;
+    std::ostringstream out;
+    WriteUISettings(out, ticks);
+    const std::string text = out.str();
+    Seed("uicfg", "written", text);
+    Seed("uicfg", "written_crlf", Crlf(text));
+    Seed("uicfg", "empty", "");
+    Seed("uicfg", "tenth_value_2", text.substr(0, 18) + "2\n" + text.substr(20));
+    Seed("uicfg", "short", "1\n0\n1\n");
+    Seed("uicfg", "extra_lines", text + "1\n1\n0\n");
+    Seed("uicfg", "blanks", " 1\t\n\n 0  \n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +327,6 @@ int main(int argc, char** argv) {
     SpcSeeds();
     IniSeeds();
     ScaleTableSeeds();
+    UISettingSeeds();
     return 0;
 }

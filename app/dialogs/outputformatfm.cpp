@@ -75,6 +75,7 @@ TExportDataFormatFm::TExportDataFormatFm(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &TExportDataFormatFm::btnCancelClick);
     ApplyCaptions(this, "TExportDataFormatFm", DesignCaptions);
     ExportPCtr->setCurrentIndex(EllipsePage);
+    resize(600, 380); // room for most page tabs; the rest scroll
     LoadTicks();
 }
 
