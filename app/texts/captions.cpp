@@ -17,6 +17,12 @@ const std::vector<TWindowRows>& Windows() {
         {"TExportDataFormatFm", OutputFormatCaptionRows()},
         {"TMethodSetUpFm", DigitsCaptionRows()},
         {"TUISetupForm", UISetupCaptionRows()},
+        {"TManualInput", ManualInputCaptionRows()},
+        {"TCoorSetupFm", CoorSetupCaptionRows()},
+        {"TReCoorSetupForm", ReCoorSetupCaptionRows()},
+        {"TBSSmoothFm", SmoothCaptionRows()},
+        {"TAngleSetupFm", AngleSetupCaptionRows()},
+        {"TDistanceMethodFm", DistanceMethodCaptionRows()},
     };
     return windows;
 }

@@ -6,3 +6,9 @@
 std::span<const TCaptionRow> OutputFormatCaptionRows();
 std::span<const TCaptionRow> DigitsCaptionRows();
 std::span<const TCaptionRow> UISetupCaptionRows();
+std::span<const TCaptionRow> ManualInputCaptionRows();
+std::span<const TCaptionRow> CoorSetupCaptionRows();
+std::span<const TCaptionRow> ReCoorSetupCaptionRows();
+std::span<const TCaptionRow> SmoothCaptionRows();
+std::span<const TCaptionRow> AngleSetupCaptionRows();
+std::span<const TCaptionRow> DistanceMethodCaptionRows();

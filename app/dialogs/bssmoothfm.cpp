@@ -1,0 +1,74 @@
+#include "bssmoothfm.h"
+
+#include "captionapply.h"
+#include "captions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+TBSSmoothFm::TBSSmoothFm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("TBSSmoothFm");
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    tbSmooth = new QSlider(Qt::Horizontal, this);
+    tbSmooth->setObjectName("tbSmooth");
+    tbSmooth->setRange(0, 100);
+    tbSmooth->setTickInterval(5);
+    tbSmooth->setTickPosition(QSlider::TicksBelow);
+    tbSmooth->setValue(100);
+    lblDegree = new QLabel("100", this);
+    lblDegree->setObjectName("lblDegree");
+    row->addWidget(tbSmooth);
+    row->addWidget(lblDegree);
+    row->addWidget(new QLabel("%", this));
+    OK = new QPushButton(this);
+    OK->setObjectName("OK");
+    OK->setDefault(true);
+    Cancel = new QPushButton(this);
+    Cancel->setObjectName("Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OK);
+    buttons->addWidget(Cancel);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    connect(tbSmooth, &QSlider::valueChanged, this, &TBSSmoothFm::tbSmoothChange);
+    connect(OK, &QPushButton::clicked, this, [this] {
+        Confirmed = true;
+        accept();
+    });
+    connect(Cancel, &QPushButton::clicked, this, [this] {
+        Confirmed = false;
+        reject();
+    });
+    ApplyCaptions(this, "TBSSmoothFm", DesignCaptions);
+}
+
+void TBSSmoothFm::Prepare(int language, int degree) {
+    ApplyCaptions(this, "TBSSmoothFm", language);
+    tbSmooth->setValue(degree);
+    tbSmoothChange();
+}
+
+int TBSSmoothFm::ExecuteInLanguage(int language, int degree) {
+    Prepare(language, degree);
+    return exec();
+}
+
+void TBSSmoothFm::tbSmoothChange() {
+    lblDegree->setText(QString::number(tbSmooth->value()));
+}
+
+bool RunSmoothDialog(int& degree, int language, const TSmoothShow& show) {
+    TBSSmoothFm dialog;
+    if (show) {
+        dialog.Prepare(language, degree);
+        show(dialog, language);
+    } else {
+        dialog.ExecuteInLanguage(language, degree);
+    }
+    if (dialog.Confirmed) degree = dialog.tbSmooth->value();
+    return dialog.Confirmed;
+}
