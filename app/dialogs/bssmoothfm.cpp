@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-TBSSmoothFm::TBSSmoothFm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TBSSmoothFm::TBSSmoothFm(QWidget* parent) : TConfirmDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("TBSSmoothFm");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -35,14 +35,8 @@ TBSSmoothFm::TBSSmoothFm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
     layout->addLayout(row);
     layout->addLayout(buttons);
     connect(tbSmooth, &QSlider::valueChanged, this, &TBSSmoothFm::tbSmoothChange);
-    connect(OK, &QPushButton::clicked, this, [this] {
-        Confirmed = true;
-        accept();
-    });
-    connect(Cancel, &QPushButton::clicked, this, [this] {
-        Confirmed = false;
-        reject();
-    });
+    connect(OK, &QPushButton::clicked, this, &TBSSmoothFm::Confirm);
+    connect(Cancel, &QPushButton::clicked, this, &TBSSmoothFm::Refuse);
     ApplyCaptions(this, "TBSSmoothFm", DesignCaptions);
 }
 

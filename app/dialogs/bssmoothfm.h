@@ -1,14 +1,15 @@
 #pragma once
 // The B-spline smoothing dialog: the smooth degree (0 to 100 %) of the B-splines measured next.
 
-#include <QDialog>
+#include "confirmdialog.h"
+
 #include <functional>
 
 class QLabel;
 class QPushButton;
 class QSlider;
 
-class TBSSmoothFm : public QDialog {
+class TBSSmoothFm : public TConfirmDialog {
 public:
     explicit TBSSmoothFm(QWidget* parent = nullptr);
 
@@ -16,7 +17,6 @@ public:
     int ExecuteInLanguage(int language, int degree);
     void Prepare(int language, int degree);
 
-    bool Confirmed = false;
     QSlider* tbSmooth = nullptr;
     QLabel* lblDegree = nullptr;
     QPushButton* OK = nullptr;

@@ -75,7 +75,7 @@ TAngleText ParseAngleText(const QString& text, double& degrees, QString* badPiec
     return TAngleText::Degrees;
 }
 
-TCoorSetupFm::TCoorSetupFm(QWidget* parent) : QDialog(parent) {
+TCoorSetupFm::TCoorSetupFm(QWidget* parent) : TConfirmDialog(parent) {
     setObjectName("TCoorSetupFm");
     auto* layout = new QVBoxLayout(this);
     auto edit = [](QWidget* parent, const char* name) {
@@ -176,18 +176,12 @@ void TCoorSetupFm::Btn_OKClick() {
     if (!ReadBoxNumber(Edit1->text(), x) || !ReadBoxNumber(Edit2->text(), y) || !ReadAngle(degrees)) return;
     AngleDegrees = degrees;
     if (CoordinateRecord) *CoordinateRecord = TCoordinateSetup{x, y, (1.0 / 180.0) * degrees * kPi};
-    Confirmed = true;
-    accept();
-}
-
-void TCoorSetupFm::Btn_CancelClick() {
-    Confirmed = false;
-    reject();
+    Confirm();
 }
 
 void TCoorSetupFm::showEvent(QShowEvent* event) {
     FormShow();
-    QDialog::showEvent(event);
+    TConfirmDialog::showEvent(event);
 }
 
 namespace {

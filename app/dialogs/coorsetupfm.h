@@ -3,7 +3,8 @@
 // coordinate-system tools give the frame they build. The angle reads as decimal degrees or as
 // degrees, minutes and seconds (12.30'15").
 
-#include <QDialog>
+#include "confirmdialog.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,7 +24,7 @@ enum class TAngleText {
 // A leading minus applies to the whole angle.
 TAngleText ParseAngleText(const QString& text, double& degrees, QString* badPiece = nullptr);
 
-class TCoorSetupFm : public QDialog {
+class TCoorSetupFm : public TConfirmDialog {
 public:
     explicit TCoorSetupFm(QWidget* parent = nullptr);
 
@@ -32,7 +33,6 @@ public:
     void Prepare(int language, TCoordinateSetup* record);
 
     const QString FormatErrorText = "not correct format!";
-    bool Confirmed = false;
     double AngleDegrees = 0.0;
     TCoordinateSetup* CoordinateRecord = nullptr;
 
@@ -50,7 +50,7 @@ public:
     void Edit3Change();
     // Stores X, Y and the angle only when all three read; otherwise the dialog stays open.
     void Btn_OKClick();
-    void Btn_CancelClick();
+    void Btn_CancelClick() { Refuse(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

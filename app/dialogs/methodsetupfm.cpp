@@ -27,7 +27,7 @@ void SelectCount(QComboBox* list, int count) {
 }
 } // namespace
 
-TMethodSetUpFm::TMethodSetUpFm(QWidget* parent) : QDialog(parent) {
+TMethodSetUpFm::TMethodSetUpFm(QWidget* parent) : TConfirmDialog(parent) {
     setObjectName("TMethodSetUpFm");
     auto* layout = new QVBoxLayout(this);
     GroupBox1 = new QGroupBox("DRO", this);
@@ -59,16 +59,6 @@ TMethodSetUpFm::TMethodSetUpFm(QWidget* parent) : QDialog(parent) {
 int TMethodSetUpFm::ExecuteInLanguage(int language) {
     ApplyCaptions(this, "TMethodSetUpFm", language);
     return exec();
-}
-
-void TMethodSetUpFm::btnOKClick() {
-    Confirmed = true;
-    accept();
-}
-
-void TMethodSetUpFm::btnCancelClick() {
-    Confirmed = false;
-    reject();
 }
 
 bool RunDigitDialog(TDroDigits& digits, int language, bool inch, const TDigitDialogShow& show) {

@@ -1,7 +1,8 @@
 #pragma once
 // The display digits dialog and the flow of the main window's digits command.
 
-#include <QDialog>
+#include "confirmdialog.h"
+
 #include <functional>
 
 class QComboBox;
@@ -9,14 +10,13 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class TMethodSetUpFm : public QDialog {
+class TMethodSetUpFm : public TConfirmDialog {
 public:
     explicit TMethodSetUpFm(QWidget* parent = nullptr);
 
     // Sets the captions (0 to 2; other values keep the layout's) and shows the dialog modally.
     int ExecuteInLanguage(int language);
 
-    bool Confirmed = false;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* lbNoDRO = nullptr;
     QComboBox* cbmmNoDRO = nullptr;
@@ -24,8 +24,8 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    void btnOKClick();
-    void btnCancelClick();
+    void btnOKClick() { Confirm(); }
+    void btnCancelClick() { Refuse(); }
 };
 
 // The two digit counts the main window keeps (0 to 4 for millimetres, 0 to 5 for inch).

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TReCoorSetupForm::TReCoorSetupForm(QWidget* parent) : QDialog(parent) {
+TReCoorSetupForm::TReCoorSetupForm(QWidget* parent) : TConfirmDialog(parent) {
     setObjectName("TReCoorSetupForm");
     auto* layout = new QVBoxLayout(this);
     RadioGroup1 = new QGroupBox(this);
@@ -47,19 +47,9 @@ void TReCoorSetupForm::FormShow() {
     Item0->setChecked(true);
 }
 
-void TReCoorSetupForm::Btn_OKClick() {
-    Confirmed = true;
-    accept();
-}
-
-void TReCoorSetupForm::Btn_CancelClick() {
-    Confirmed = false;
-    reject();
-}
-
 void TReCoorSetupForm::showEvent(QShowEvent* event) {
     FormShow();
-    QDialog::showEvent(event);
+    TConfirmDialog::showEvent(event);
 }
 
 bool TReCoorSetupForm::Choose(int language, int* item) {
