@@ -11,6 +11,8 @@
 #include "services.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +91,25 @@ TEST(CoordinateSetup, AngleTexts) {
         double degrees = 99.0;
         EXPECT_EQ(ParseAngleText(QString::fromUtf8(c.text), degrees), c.result);
         EXPECT_NEAR(degrees, c.result == TAngleText::Degrees ? c.degrees : 99.0, 1e-7);
+    }
+}
+
+TEST(CoordinateSetup, TranslationBoxesFilterTheirKeys) {
+    struct Case {
+        const char* before;
+        char key;
+        const char* after;
+    };
+    const Case cases[] = {{"", 'a', "a"}, {"0", '5', "0."}, {"-0", '7', "-0."}, {"1", 'a', "1"},
+                          {"1.5", '.', "1.5"}, {"12", '3', "123"}, {"-", '-', "-"}};
+    TCoorSetupFm dialog;
+    tavro::MessageBoxRecorder boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        dialog.Edit1->setText(c.before);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c.key)));
+        QCoreApplication::sendEvent(dialog.Edit1, &press);
+        EXPECT_EQ(dialog.Edit1->text(), c.after);
     }
 }
 
