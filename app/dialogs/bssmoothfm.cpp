@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,16 +25,11 @@ TBSSmoothFm::TBSSmoothFm(QWidget* parent) : TConfirmDialog(parent, Qt::Dialog | 
     row->addWidget(tbSmooth);
     row->addWidget(lblDegree);
     row->addWidget(new QLabel("%", this));
-    OK = new QPushButton(this);
-    OK->setObjectName("OK");
-    OK->setDefault(true);
-    Cancel = new QPushButton(this);
-    Cancel->setObjectName("Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
+    OK = NamedButton(this, "OK");
+    OK->setDefault(true); // the active control
+    Cancel = NamedButton(this, "Cancel");
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({OK, Cancel}));
     connect(tbSmooth, &QSlider::valueChanged, this, &TBSSmoothFm::tbSmoothChange);
     connect(OK, &QPushButton::clicked, this, &TBSSmoothFm::Confirm);
     connect(Cancel, &QPushButton::clicked, this, &TBSSmoothFm::Refuse);

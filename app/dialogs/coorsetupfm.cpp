@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 #include "geometry.h"
 #include "kdmessage.h"
 #include "numberbox.h"
@@ -97,17 +98,12 @@ TCoorSetupFm::TCoorSetupFm(QWidget* parent) : TConfirmDialog(parent) {
     rotate->addRow("A :", Edit3);
     cbDefault = new QCheckBox(this);
     cbDefault->setObjectName("cbDefault");
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    Btn_OK = NamedButton(this, "Btn_OK");
+    Btn_Cancel = NamedButton(this, "Btn_Cancel");
     layout->addWidget(gbTranslate);
     layout->addWidget(gbRotate);
     layout->addWidget(cbDefault);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({Btn_OK, Btn_Cancel}));
     FilterNumericKeys(Edit1);
     FilterNumericKeys(Edit2);
     CheckNumberOnChange(Edit1);

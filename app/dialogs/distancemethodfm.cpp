@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 #include "imageview.h"
 #include "kdmessage.h"
 
@@ -57,8 +58,7 @@ TDistanceMethodFm::TDistanceMethodFm(QWidget* parent) : QDialog(parent) {
     TwoCircleCb->setObjectName("TwoCircleCb");
     CircleLineCb = new QCheckBox(this);
     CircleLineCb->setObjectName("CircleLineCb");
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
+    Btn_OK = NamedButton(this, "Btn_OK");
     layout->addWidget(GeoView);
     layout->addWidget(TwoCircleCb);
     layout->addWidget(CircleLineCb);

@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 #include "geometricset.h"
 #include "kdmessage.h"
 #include "numberbox.h"
@@ -12,17 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TManualInput::TManualInput(QWidget* parent) : QDialog(parent) {
     setObjectName("TManualInput");
@@ -50,7 +40,7 @@ TManualInput::TManualInput(QWidget* parent) : QDialog(parent) {
             }
             form->addRow(row.label, edit);
         }
-        input = Button(box, button);
+        input = NamedButton(box, button);
         form->addRow(input);
         layout->addWidget(box);
         return box;
@@ -62,7 +52,7 @@ TManualInput::TManualInput(QWidget* parent) : QDialog(parent) {
                       Button2, "Button2");
     GroupBox3 = group("GroupBox3", {{10, "X=", false}, {11, "Y=", false}, {12, "Z=", true}, {13, "R=", false}},
                       Button3, "Button3");
-    Button4 = Button(this, "Button4");
+    Button4 = NamedButton(this, "Button4");
     layout->addWidget(Button4);
     connect(Button1, &QPushButton::clicked, this, &TManualInput::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TManualInput::Button2Click);

@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 #include "droformat.h"
 
 #include <QComboBox>
@@ -43,14 +44,9 @@ TMethodSetUpFm::TMethodSetUpFm(QWidget* parent) : TConfirmDialog(parent) {
     grid->addWidget(new QLabel("inch", GroupBox1), 2, 0);
     grid->addWidget(cbInNoDRO, 2, 1);
     layout->addWidget(GroupBox1);
-    auto* row = new QHBoxLayout;
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName("btnCancel");
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    layout->addLayout(row);
+    btnOK = NamedButton(this, "btnOK");
+    btnCancel = NamedButton(this, "btnCancel");
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
     connect(btnOK, &QPushButton::clicked, this, &TMethodSetUpFm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TMethodSetUpFm::btnCancelClick);
     ApplyCaptions(this, "TMethodSetUpFm", DesignCaptions);

@@ -3,6 +3,7 @@
 #include "captionapply.h"
 #include "captions.h"
 #include "checklist.h"
+#include "dialogparts.h"
 #include "element.h"
 #include "outputflags.h"
 
@@ -31,13 +32,6 @@ const std::array<TOutputFormatPage, 11>& OutputFormatPages() {
 
 namespace {
 constexpr int EllipsePage = 4;
-
-QPushButton* MakeButton(QWidget* parent, const QString& name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 } // namespace
 
 TExportDataFormatFm::TExportDataFormatFm(QWidget* parent) : QDialog(parent) {
@@ -54,23 +48,16 @@ TExportDataFormatFm::TExportDataFormatFm(QWidget* parent) : QDialog(parent) {
         QListWidget* list = MakeCheckList(sheet, page.List, page.Items);
         Lists[p] = list;
         sheetLayout->addWidget(list);
-        auto* buttons = new QHBoxLayout;
-        QPushButton* selectAll = MakeButton(sheet, QStringLiteral("btnSA") + page.List);
-        QPushButton* removeAll = MakeButton(sheet, QStringLiteral("btnRA") + page.List);
+        QPushButton* selectAll = NamedButton(sheet, QStringLiteral("btnSA") + page.List);
+        QPushButton* removeAll = NamedButton(sheet, QStringLiteral("btnRA") + page.List);
         connect(selectAll, &QPushButton::clicked, this, [list] { SetAllTicked(list, true); });
         connect(removeAll, &QPushButton::clicked, this, [list] { SetAllTicked(list, false); });
-        buttons->addWidget(selectAll);
-        buttons->addWidget(removeAll);
-        sheetLayout->addLayout(buttons);
+        sheetLayout->addLayout(ButtonRow({selectAll, removeAll}));
         ExportPCtr->addTab(sheet, QString());
     }
-    auto* row = new QHBoxLayout;
-    btnOK = MakeButton(this, "btnOK");
-    btnCancel = MakeButton(this, "btnCancel");
-    row->addStretch();
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    layout->addLayout(row);
+    btnOK = NamedButton(this, "btnOK");
+    btnCancel = NamedButton(this, "btnCancel");
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
     connect(btnOK, &QPushButton::clicked, this, &TExportDataFormatFm::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TExportDataFormatFm::btnCancelClick);
     ApplyCaptions(this, "TExportDataFormatFm", DesignCaptions);

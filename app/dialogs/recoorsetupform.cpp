@@ -2,6 +2,7 @@
 
 #include "captionapply.h"
 #include "captions.h"
+#include "dialogparts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,15 +20,10 @@ TReCoorSetupForm::TReCoorSetupForm(QWidget* parent) : TConfirmDialog(parent) {
     Item1 = new QRadioButton(RadioGroup1);
     items->addWidget(Item0);
     items->addWidget(Item1);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName("Btn_OK");
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName("Btn_Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    Btn_OK = NamedButton(this, "Btn_OK");
+    Btn_Cancel = NamedButton(this, "Btn_Cancel");
     layout->addWidget(RadioGroup1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({Btn_OK, Btn_Cancel}));
     connect(Btn_OK, &QPushButton::clicked, this, &TReCoorSetupForm::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TReCoorSetupForm::Btn_CancelClick);
     ApplyCaptions(this, "TReCoorSetupForm", DesignCaptions);

@@ -3,6 +3,7 @@
 #include "captionapply.h"
 #include "captions.h"
 #include "checklist.h"
+#include "dialogparts.h"
 #include "files.h"
 #include "kdmessage.h"
 #include "services.h"
@@ -40,12 +41,6 @@ int ItemCount(const char* list) {
         if (std::string_view(item.List) == list) ++count;
     return count;
 }
-
-QPushButton* Button(QWidget* parent, const QString& name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
-}
 } // namespace
 
 TUISetupForm::TUISetupForm(QWidget* root, QWidget* parent) : QWidget(parent, Qt::Window), root_(root) {
@@ -63,15 +58,10 @@ TUISetupForm::TUISetupForm(QWidget* root, QWidget* parent) : QWidget(parent, Qt:
     BuildPage("tsCoor", "clbtnCoor", "clDDMCoor");
     BuildPage("tsCalibration", nullptr, "clDDMCalibration");
     BuildPage("tsLang", nullptr, "clDDMLang");
-    auto* row = new QHBoxLayout;
-    btnApply = Button(this, "btnApply");
-    btnClose = Button(this, "btnClose");
-    btnSaveSettings = Button(this, "btnSaveSettings");
-    row->addStretch();
-    row->addWidget(btnApply);
-    row->addWidget(btnClose);
-    row->addWidget(btnSaveSettings);
-    layout->addLayout(row);
+    btnApply = NamedButton(this, "btnApply");
+    btnClose = NamedButton(this, "btnClose");
+    btnSaveSettings = NamedButton(this, "btnSaveSettings");
+    layout->addLayout(ButtonRow({btnApply, btnClose, btnSaveSettings}));
     connect(btnApply, &QPushButton::clicked, this, &TUISetupForm::btnApplyClick);
     connect(btnClose, &QPushButton::clicked, this, &TUISetupForm::btnCloseClick);
     connect(btnSaveSettings, &QPushButton::clicked, this, &TUISetupForm::SaveUiSettings);
@@ -97,14 +87,11 @@ QWidget* TUISetupForm::BuildColumn(QWidget* page, const char* list, int count) {
     auto* label = new QLabel(column);
     label->setObjectName(QStringLiteral("lbl") + list);
     QListWidget* checks = MakeCheckList(column, list, count);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* selectAll = Button(column, QStringLiteral("btnSA") + list);
-    QPushButton* removeAll = Button(column, QStringLiteral("btnRA") + list);
-    buttons->addWidget(selectAll);
-    buttons->addWidget(removeAll);
+    QPushButton* selectAll = NamedButton(column, QStringLiteral("btnSA") + list);
+    QPushButton* removeAll = NamedButton(column, QStringLiteral("btnRA") + list);
     layout->addWidget(label);
     layout->addWidget(checks);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({selectAll, removeAll}));
     connect(selectAll, &QPushButton::clicked, this, [this, checks] { SetAll(checks, true); });
     connect(removeAll, &QPushButton::clicked, this, [this, checks] { SetAll(checks, false); });
     connect(checks, &QListWidget::itemChanged, this, [this, checks] { ItemChanged(checks); });
