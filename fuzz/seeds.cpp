@@ -141,20 +141,24 @@ template <class Image> void BitmapSeeds(const std::string& entry) {
     Seed(entry, "not_bm", "XY" + small.substr(2));
 }
 
+// A file of one 0 or 1 a line, as written, and damaged in the ways its reader must survive.
+void FlagLineSeeds(const std::string& entry, const std::string& text) {
+    Seed(entry, "written", text);
+    Seed(entry, "written_crlf", Crlf(text));
+    Seed(entry, "empty", "");
+    Seed(entry, "damaged_at_10", text.substr(0, 18) + "x\n" + text.substr(20));
+    Seed(entry, "short", "1\n0\n1\n");
+    Seed(entry, "extra_lines", text + "1\n1\n0\n");
+    Seed(entry, "twos", "2\n1\n0\n");
+}
+
 void OutputFlagSeeds() {
     OutputQuantityFlags flags;
     for (int i = 0; i < OutputQuantityFlags::Count; ++i)
         flags.Flags[static_cast<std::size_t>(i)] = i % 2 == 0;
     std::ostringstream out;
     WriteOutputQuantityFlags(out, flags);
-    const std::string text = out.str();
-    Seed("uisys", "written", text);
-    Seed("uisys", "written_crlf", Crlf(text));
-    Seed("uisys", "empty", "");
-    Seed("uisys", "damaged_at_10", text.substr(0, 18) + "x\n" + text.substr(20));
-    Seed("uisys", "short", "1\n0\n1\n");
-    Seed("uisys", "extra_lines", text + "1\n1\n0\n");
-    Seed("uisys", "twos", "2\n1\n0\n");
+    FlagLineSeeds("uisys", out.str());
 }
 
 void TextFormSeeds() {
@@ -301,12 +305,8 @@ void UISettingSeeds() {
     std::ostringstream out;
     WriteUISettings(out, ticks);
     const std::string text = out.str();
-    Seed("uicfg", "written", text);
-    Seed("uicfg", "written_crlf", Crlf(text));
-    Seed("uicfg", "empty", "");
+    FlagLineSeeds("uicfg", text);
     Seed("uicfg", "tenth_value_2", text.substr(0, 18) + "2\n" + text.substr(20));
-    Seed("uicfg", "short", "1\n0\n1\n");
-    Seed("uicfg", "extra_lines", text + "1\n1\n0\n");
     Seed("uicfg", "blanks", " 1\t\n\n 0  \n");
 }
 
