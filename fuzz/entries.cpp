@@ -33,6 +33,7 @@
 #include "tolerance.h"
 #include "treeview.h"
 #include "twolinecrosspoint.h"
+#include "uisetupfile.h"
 
 #include <QGuiApplication>
 
@@ -417,6 +418,7 @@ const std::vector<NamedEntry>& Entries() {
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
         {"dxf", DxfDrawing},
+        {"uicfg", UISettings},
     };
     return entries;
 }
@@ -621,6 +623,36 @@ std::vector<std::string> TextFormClasses() {
     for (const TextFormClass& c : TextFormTable())
         names.emplace_back(c.name);
     return names;
+}
+
+void UISettings(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    TUITicks ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = i % 5 == 0;
+    const TUITicks before = ticks;
+    std::istringstream in(bytes);
+    const int read = ReadUISettings(in, ticks);
+    Check(read >= 0 && read <= UISetupTickCount, "the count read lies within the ticks");
+
+    std::istringstream words(bytes);
+    std::string word;
+    for (int i = 0; i < UISetupTickCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i < read) {
+            Check(static_cast<bool>(words >> word) && (word == "0" || word == "1") && ticks[at] == (word == "1"),
+                  "TAVRO.cfg sets each tick from its own word");
+        } else {
+            Check(ticks[at] == before[at], "TAVRO.cfg keeps the ticks after the first other word");
+        }
+    }
+    if (read < UISetupTickCount)
+        Check(!(words >> word) || (word != "0" && word != "1"), "reading stops only at the end or at another word");
+
+    std::ostringstream out;
+    Check(WriteUISettings(out, ticks), "the ticks can be written");
+    TUITicks back{};
+    std::istringstream again(out.str());
+    Check(ReadUISettings(again, back) == UISetupTickCount && back == ticks, "written ticks read back");
 }
 
 } // namespace tavro::fuzz

@@ -51,6 +51,9 @@ void IniFile(const std::uint8_t* data, std::size_t size);
 // The scale compensation file: all or nothing; loaded tables are sorted and save, load and save
 // again unchanged.
 void ScaleTable(const std::uint8_t* data, std::size_t size);
+// "TAVRO.cfg": the ticks before the first word other than 0 or 1 are set, the rest keep their
+// values; what is read writes and reads back unchanged.
+void UISettings(const std::uint8_t* data, std::size_t size);
 
 // A DXF drawing: a damaged file keeps exactly the entities that the lines before its reported
 // fault give; the entities read write a file that reads back without fault to the same entities.

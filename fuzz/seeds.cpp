@@ -19,6 +19,7 @@
 #include "projectfile.h"
 #include "spcfile.h"
 #include "tolerance.h"
+#include "uisetupfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,20 +144,24 @@ template <class Image> void BitmapSeeds(const std::string& entry) {
     Seed(entry, "not_bm", "XY" + small.substr(2));
 }
 
+// A file of one 0 or 1 a line, as written, and damaged in the ways its reader must survive.
+void FlagLineSeeds(const std::string& entry, const std::string& text) {
+    Seed(entry, "written", text);
+    Seed(entry, "written_crlf", Crlf(text));
+    Seed(entry, "empty", "");
+    Seed(entry, "damaged_at_10", text.substr(0, 18) + "x\n" + text.substr(20));
+    Seed(entry, "short", "1\n0\n1\n");
+    Seed(entry, "extra_lines", text + "1\n1\n0\n");
+    Seed(entry, "twos", "2\n1\n0\n");
+}
+
 void OutputFlagSeeds() {
     OutputQuantityFlags flags;
     for (int i = 0; i < OutputQuantityFlags::Count; ++i)
         flags.Flags[static_cast<std::size_t>(i)] = i % 2 == 0;
     std::ostringstream out;
     WriteOutputQuantityFlags(out, flags);
-    const std::string text = out.str();
-    Seed("uisys", "written", text);
-    Seed("uisys", "written_crlf", Crlf(text));
-    Seed("uisys", "empty", "");
-    Seed("uisys", "damaged_at_10", text.substr(0, 18) + "x\n" + text.substr(20));
-    Seed("uisys", "short", "1\n0\n1\n");
-    Seed("uisys", "extra_lines", text + "1\n1\n0\n");
-    Seed("uisys", "twos", "2\n1\n0\n");
+    FlagLineSeeds("uisys", out.str());
 }
 
 void TextFormSeeds() {
@@ -346,6 +351,17 @@ void DxfSeeds() {
          DxfFileWith("0\nELLIPSE\n5\n2b\n10\n0\n20\n0\n30\n0\n11\n0\n21\n3\n31\n0\n40\n2\n41\n0\n42\n6.28\n"));
 }
 
+void UISettingSeeds() {
+    TUITicks ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = i % 3 != 0;
+    std::ostringstream out;
+    WriteUISettings(out, ticks);
+    const std::string text = out.str();
+    FlagLineSeeds("uicfg", text);
+    Seed("uicfg", "tenth_value_2", text.substr(0, 18) + "2\n" + text.substr(20));
+    Seed("uicfg", "blanks", " 1\t\n\n 0  \n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -364,5 +380,8 @@ int main(int argc, char** argv) {
     IniSeeds();
     ScaleTableSeeds();
     DxfSeeds();
+}
+
+    UISettingSeeds();
     return 0;
 }

@@ -44,13 +44,15 @@ void TReadoutPanel::PressSwitch() {
 
 // Item 0 puts the origin at the position, item 1 halfway to it (centre finding); only the field
 // of the current unit changes.
+// The origin is set in both units, so a switch of unit keeps the readout relative to it.
 void TReadoutPanel::SetOrigin(int axis, int item, double millimetres) {
     CounterCard->LocalOriginSet[axis] = true;
     SavedOriginSet[axis] = 1;
-    const bool inch = CounterCard->InchUnits;
-    float& origin = CounterCard->LocalOrigin[2 * axis + (inch ? 1 : 0)];
-    const double value = inch ? millimetres * kInchPerMillimetre : millimetres;
-    origin = static_cast<float>(item == 1 ? (value + origin) * 0.5 : value);
+    const double values[2] = {millimetres, millimetres * kInchPerMillimetre};
+    for (int unit = 0; unit < 2; ++unit) {
+        float& origin = CounterCard->LocalOrigin[2 * axis + unit];
+        origin = static_cast<float>(item == 1 ? (values[unit] + origin) * 0.5 : values[unit]);
+    }
 }
 
 void TReadoutPanel::Panel_XDblClick() {
@@ -73,12 +75,7 @@ void TReadoutPanel::Panel_YDblClick() {
 void TReadoutPanel::Panel_ZDblClick() {
     if (!AskYesNo(2555) || !CounterCard) return;
     PressSwitch();
-    CounterCard->LocalOriginSet[2] = true;
-    SavedOriginSet[2] = 1;
-    if (CounterCard->InchUnits)
-        CounterCard->LocalOrigin[5] = static_cast<float>(CounterCard->GetPositionInch(2));
-    else
-        CounterCard->LocalOrigin[4] = static_cast<float>(CounterCard->GetPosition(2));
+    SetOrigin(2, 0, CounterCard->GetPosition(2));
 }
 
 void TReadoutPanel::Btn_ClearXYClick() {

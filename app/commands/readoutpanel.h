@@ -4,6 +4,8 @@
 // reference-mark searches. None of them moves the stage. The main window mirrors the states of
 // Btn_LocalMachineSwitch and Btn_Reset kept here and calls these bodies from its slots.
 
+#include "recoorchooser.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,14 +14,6 @@ class TCounterCard;
 class TCalibrate;
 class TMeasure;
 class TImgPoint;
-
-// The relative-coordinate dialog: false when the operator cancelled, else the chosen item
-// (0: the current coordinate becomes 0, 1: it becomes half).
-class TReCoorChooser {
-public:
-    virtual ~TReCoorChooser() = default;
-    virtual bool Choose(int language, int* item) = 0;
-};
 
 struct TSpeedButtonState {
     bool Enabled = false;

@@ -53,12 +53,19 @@ TEST(ReadoutCommands, LocalOriginsOfOneAxis) {
                 p.panel.Reset.Enabled);
     EXPECT_EQ(p.calibrate.StagePoint.RealX, 10.0);
 
-    // In inches item 0 sets only the inch origin.
+    // Halving sets the other unit's origin too, and a second halving halves again.
+    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[1], 5.0f * 0.0393700787401574f);
+    p.panel.Panel_XDblClick();
+    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[0], 7.5f);
+    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[1], 7.5f * 0.0393700787401574f);
+
+    // Item 0 in inches sets both origins: the reading is 0 in either unit.
     p.reader.InchUnits = true;
     p.chooser.Item = 0;
     p.panel.Panel_XDblClick();
     EXPECT_FLOAT_EQ(p.reader.LocalOrigin[1], 10.0f * 0.0393700787401574f);
-    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[0], 5.0f);
+    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[0], 10.0f);
+    EXPECT_NEAR(p.reader.GetPositionInch(0) - p.reader.LocalOrigin[1], 0.0, 5e-5);
 
     // Y sets its origin and leaves the buttons as they were.
     Panel q;
@@ -78,6 +85,7 @@ TEST(ReadoutCommands, SwitchAndResetKeepTheZFlag) {
     p.panel.Panel_ZDblClick();
     EXPECT_TRUE(p.reader.LocalOriginSet[2]);
     EXPECT_FLOAT_EQ(p.reader.LocalOrigin[4], 3.0f);
+    EXPECT_FLOAT_EQ(p.reader.LocalOrigin[5], 3.0f * 0.0393700787401574f);
     p.panel.Panel_XDblClick();
 
     p.panel.LocalMachineSwitch.Down = false;

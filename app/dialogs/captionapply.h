@@ -1,0 +1,12 @@
+#pragma once
+// Applies a window's caption rows (app/texts/captions.h) to its objects, found by object name
+// under a root widget: the window itself for its title, a page of a tab widget, a button, label
+// or group, an item of a list, combo box or radio group, or an action.
+
+#include <string_view>
+
+class QWidget;
+
+// Language 0 to 2 or DesignCaptions; any other value changes nothing. Returns the number of
+// rows applied; a row whose object is missing is skipped.
+int ApplyCaptions(QWidget* root, std::string_view window, int language);

@@ -1,0 +1,49 @@
+#pragma once
+// The distance solution choice: a sketch of two circles, or a circle and a line, with the three
+// candidate distances (through the centres, across the far sides, across the near sides); a click
+// on one chooses it. It lives for the whole run and is what the distance tools ask.
+
+#include "distancemethod.h"
+#include "image.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class TImageView;
+
+class TDistanceMethodFm : public QDialog, public TDistanceMethodSeam {
+public:
+    static constexpr int ImageWidth = 372;
+    static constexpr int ImageHeight = 332;
+    static constexpr TColor HighlightColor = 0xFF00FF;
+
+    explicit TDistanceMethodFm(QWidget* parent = nullptr);
+
+    TImage GeoImg{ImageWidth, ImageHeight};
+    TImage BackImg{ImageWidth, ImageHeight};
+    TImageView* GeoView = nullptr;
+    QCheckBox* TwoCircleCb = nullptr;
+    QCheckBox* CircleLineCb = nullptr;
+    QPushButton* Btn_OK = nullptr;
+
+    bool TwoCircleCbTicked() const override;
+    bool CircleLineCbTicked() const override;
+    // The tools' showing: it starts with the centre candidate and Solution 0.
+    int ShowModal() override;
+    // The Geometric menu's showing: it starts with the last choice highlighted and kept.
+    int ShowFromMenu();
+    // Shows the prepared dialog; modal when empty (tests drive it).
+    std::function<void(TDistanceMethodFm&)> Show;
+
+    // Caption and box of the kind, the figure, and the candidate highlighted.
+    void FormShow(bool keepSolution);
+    void ClearImages();
+    void DrawFigure();
+    void Highlight(int candidate);
+    void GeoImgMouseDown(int button, int x, int y);
+
+private:
+    int Run(bool keepSolution);
+};

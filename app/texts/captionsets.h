@@ -1,0 +1,14 @@
+#pragma once
+// The caption rows of each window, one file per window (captions_<window>.cpp).
+
+#include "captions.h"
+
+std::span<const TCaptionRow> OutputFormatCaptionRows();
+std::span<const TCaptionRow> DigitsCaptionRows();
+std::span<const TCaptionRow> UISetupCaptionRows();
+std::span<const TCaptionRow> ManualInputCaptionRows();
+std::span<const TCaptionRow> CoorSetupCaptionRows();
+std::span<const TCaptionRow> ReCoorSetupCaptionRows();
+std::span<const TCaptionRow> SmoothCaptionRows();
+std::span<const TCaptionRow> AngleSetupCaptionRows();
+std::span<const TCaptionRow> DistanceMethodCaptionRows();
