@@ -67,7 +67,8 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        result.Error = "cannot write " + (folder / (base + extension)).string() + ": " + ec.message();
+        result.File = folder / (base + extension);
+        result.Error = "cannot write " + result.File.string() + ": " + ec.message();
         return result;
     }
     std::random_device rd;
@@ -76,8 +77,8 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
                          Publish(temporary, folder, base, extension, &result.File, &result.Error);
     std::filesystem::remove(temporary, ec);
     if (!written) {
-        if (result.Error.empty()) result.Error = "cannot write " + (folder / (base + extension)).string();
-        result.File.clear();
+        result.File = folder / (base + extension);
+        if (result.Error.empty()) result.Error = "cannot write " + result.File.string();
         return result;
     }
     result.Ok = true;

@@ -18,8 +18,8 @@ std::filesystem::path ReportFolder();
 
 struct SavedReport {
     bool Ok = false;
-    std::filesystem::path File; // the report's name when Ok
-    std::string Error;          // why it was not written otherwise
+    std::filesystem::path File; // the report's name; when not Ok, the name it was to have
+    std::string Error;          // why it was not written
 };
 
 // write fills the temporary file it is given (false with a reason on failure).

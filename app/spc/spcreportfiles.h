@@ -1,0 +1,38 @@
+#pragma once
+// What every SPC report shares: the signer, the local date, the chart picture and the saving of
+// the report file with its message on failure.
+
+#include "reportfile.h"
+#include "spcstatistic.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spc {
+
+// An item's values: of a completed record, of the open subgroup, and all in measuring order.
+std::vector<double> RecordValues(const TSpcStatistic& item, const TSpcBasicStatistic& record);
+std::vector<double> OpenValues(const TSpcStatistic& item);
+std::vector<double> AllValues(const TSpcStatistic& item);
+
+// "SignerName" of section "SPC" of the application INI; empty when unset.
+std::string SignerName();
+// The local date as year/month/day, digits without leading zeros ("2026/3/1").
+std::string ReportDate();
+// The local time as hour:minute:second, digits without leading zeros ("0:30:5").
+std::string ReportTime();
+
+struct ChartPicture {
+    std::string Png;
+    int Width = 0, Height = 0;
+};
+// The chart bitmap as PNG; nothing when it is missing or unreadable.
+std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap);
+
+// Saves and opens a report; a report that could not be written shows its name and text 3.
+bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);
+bool SaveReport(const std::string& kind, const tavro::office::Document& document);
+
+} // namespace spc
