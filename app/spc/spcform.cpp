@@ -157,6 +157,9 @@ void TSpcFm::BuildToolBar() {
     connect(SpcOutToExcelSBtn, &QToolButton::clicked, this, [this] { SpcOutToExcelSBtnClick(); });
     connect(SpcOutToWordSBtn, &QToolButton::clicked, this, [this] { SpcOutToWordSBtnClick(); });
     connect(Btn_DozevORSPC, &QToolButton::clicked, this, [this] { Btn_DozevORSPCClick(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(Btn_Hollis, &QToolButton::clicked, this, [this] { Btn_HollisClick(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -35,6 +35,13 @@ std::vector<double> AllValues(const TSpcStatistic& item) {
     return values;
 }
 
+std::optional<double> LatestValue(const TSpcStatistic& item) {
+    const std::vector<double> open = OpenValues(item);
+    if (!open.empty()) return open.back();
+    if (!item.Subgroups.empty()) return item.Subgroups.back().LastValue;
+    return std::nullopt;
+}
+
 std::string SignerName() {
     const tavro::TIniFile ini(tavro::MachineFolder() / "TAVRO.INI");
     return ini.ReadString("SPC", "SignerName", "");

@@ -16,6 +16,8 @@ namespace spc {
 std::vector<double> RecordValues(const TSpcStatistic& item, const TSpcBasicStatistic& record);
 std::vector<double> OpenValues(const TSpcStatistic& item);
 std::vector<double> AllValues(const TSpcStatistic& item);
+// The value added last: the open subgroup's last, else the last record's; none without values.
+std::optional<double> LatestValue(const TSpcStatistic& item);
 
 // "SignerName" of section "SPC" of the application INI; empty when unset.
 std::string SignerName();

@@ -73,6 +73,16 @@ Cursor& Cursor::Centre() {
     return *this;
 }
 
+Cursor& Cursor::CentreHorizontally() {
+    if (Cell* c = sheet_->At(cell_)) c->Style.Horizontal = HAlign::Centre;
+    return *this;
+}
+
+Cursor& Cursor::AlignTop() {
+    if (Cell* c = sheet_->At(cell_)) c->Style.Vertical = VAlign::Top;
+    return *this;
+}
+
 Cursor& Cursor::Value(const std::string& text) {
     sheet_->SetText(cell_, text);
     return *this;
@@ -90,6 +100,11 @@ Cursor& Cursor::FontColor(int colorIndex) {
 
 Cursor& Cursor::FontSize(double size) {
     if (Cell* c = sheet_->At(cell_)) c->Style.FontSize = size;
+    return *this;
+}
+
+Cursor& Cursor::FontName(const std::string& name) {
+    if (Cell* c = sheet_->At(cell_)) c->Style.FontName = name;
     return *this;
 }
 

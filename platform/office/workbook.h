@@ -84,10 +84,13 @@ public:
     bool Valid() const;
     Cursor& Next();
     Cursor& Centre(); // horizontal and vertical
+    Cursor& CentreHorizontally();
+    Cursor& AlignTop();
     Cursor& Value(const std::string& text);
     Cursor& Number(double value);
     Cursor& FontColor(int colorIndex);
     Cursor& FontSize(double size);
+    Cursor& FontName(const std::string& name);
 
 private:
     Sheet* sheet_;
