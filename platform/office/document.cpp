@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include "utf8.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -56,7 +58,8 @@ void Document::AddPicture(std::string png, int widthPx, int heightPx) {
 
 namespace {
 
-std::string Escaped(const std::string& text) {
+std::string Escaped(const std::string& raw) {
+    const std::string text = ValidUtf8(raw);
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {

@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "utf8.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -218,7 +220,7 @@ public:
         if (style.Vertical == VAlign::Top) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
         if (style.FontColorIndex != ColorAutomatic) format_set_font_color(f, FontColor(style.FontColorIndex));
         if (style.FontSize > 0) format_set_font_size(f, style.FontSize);
-        if (!style.FontName.empty()) format_set_font_name(f, style.FontName.c_str());
+        if (!style.FontName.empty()) format_set_font_name(f, ValidUtf8(style.FontName).c_str());
         if (style.ThinBorder) format_set_border(f, LXW_BORDER_THIN);
         if (style.RisingDiagonal) {
             format_set_diag_type(f, LXW_DIAGONAL_BORDER_UP);
@@ -282,7 +284,7 @@ bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::de
         const bool valueAllowed = !merge || merge->First == ref;
         lxw_error rc = LXW_NO_ERROR;
         if (valueAllowed && cell.Type == Cell::Kind::Text && !cell.Text.empty())
-            rc = worksheet_write_string(ws, ref.Row, ref.Col, cell.Text.c_str(), f);
+            rc = worksheet_write_string(ws, ref.Row, ref.Col, ValidUtf8(cell.Text).c_str(), f);
         else if (valueAllowed && cell.Type == Cell::Kind::Number)
             rc = worksheet_write_number(ws, ref.Row, ref.Col, cell.Number, f);
         else if (f || merge)
@@ -313,7 +315,7 @@ bool Workbook::Save(const std::filesystem::path& path, std::string* error) const
     std::deque<Sheet> defaultSheet;
     const std::deque<Sheet>& sheets = sheets_.empty() ? defaultSheet.emplace_back("Sheet1"), defaultSheet : sheets_;
     for (const Sheet& sheet : sheets) {
-        lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().c_str());
+        lxw_worksheet* ws = workbook_add_worksheet(book, ValidUtf8(sheet.Name()).c_str());
         if (!ws) {
             ok = Fail(error, "the sheet name \"" + sheet.Name() + "\" is not allowed");
             break;

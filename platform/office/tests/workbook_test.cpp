@@ -107,6 +107,19 @@ TEST(Workbook, ASavedSheetReadsBackWithItsValuesFormatsMergesSizesAndPicture) {
     std::filesystem::remove(file);
 }
 
+TEST(Workbook, TextThatIsNotUtf8StillGivesAReadableFile) {
+    Workbook book;
+    Sheet& sheet = book.AddSheet();
+    sheet.SetText({0, 0}, "\xB6\xEA\xA4\xDF X"); // Big5 bytes of an old name
+    sheet.SetText({1, 0}, std::string("a\x01" "b\0c", 5)); // control bytes and a NUL
+    const auto file = TestFile("workbook_test_bytes.xlsx");
+    ASSERT_TRUE(book.Save(file));
+    testing::Package package(file);
+    EXPECT_TRUE(package.Problems().empty()) << package.Problems().front();
+    EXPECT_EQ(testing::ReadWorkbook(package)[0].Value("A1"), "\uFFFD\uFFFD\uFFFD\uFFFD X");
+    std::filesystem::remove(file);
+}
+
 TEST(Workbook, AnUnwritableFileOrAForbiddenSheetNameFailsWithAReasonAndLeavesNoFile) {
     Workbook book;
     book.AddSheet("a/b");
