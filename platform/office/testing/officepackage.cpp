@@ -2,6 +2,8 @@
 
 #include "workbook.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QString>
 #include <QXmlStreamReader>
 #include <zip.h>
@@ -361,6 +363,16 @@ ReadDocument ReadWordDocument(const Package& package) {
         }
     }
     return doc;
+}
+
+std::string TestPng(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 ScopedMachineFolder::ScopedMachineFolder() {

@@ -77,6 +77,9 @@ struct ReadDocument {
 };
 ReadDocument ReadWordDocument(const Package& package);
 
+// A plain PNG picture of a size, for pictures in tests.
+std::string TestPng(int width, int height);
+
 // A fresh machine folder of the test's own while alive (reports land in it), whatever
 // TAVRO_HOME said before; removed afterwards.
 class ScopedMachineFolder {

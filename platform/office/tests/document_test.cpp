@@ -1,22 +1,10 @@
 #include "document.h"
 #include "officepackage.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <gtest/gtest.h>
 
 namespace tavro::office {
 namespace {
-
-std::string Png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 TEST(Document, TypedTextKeepsBlanksAndTabsAndALineFeedEndsTheParagraph) {
     Document doc;
@@ -26,8 +14,8 @@ TEST(Document, TypedTextKeepsBlanksAndTabsAndALineFeedEndsTheParagraph) {
     doc.TypeText("Serial Number\tSample1\t\tR & <x>\xB6");
     doc.TypeText("\n");
     doc.TypeText("  1   1.000   ");
-    doc.AddPicture(Png(2000, 1000), 2000, 1000); // wider than the text
-    doc.AddPicture(Png(100, 50), 100, 50);
+    doc.AddPicture(testing::TestPng(2000, 1000), 2000, 1000); // wider than the text
+    doc.AddPicture(testing::TestPng(100, 50), 100, 50);
     const auto file = std::filesystem::temp_directory_path() / "document_test.docx";
     std::string error;
     ASSERT_TRUE(doc.Save(file, &error)) << error;

@@ -5,6 +5,7 @@
 #include "reportfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tavro::office {
 namespace {
@@ -56,6 +57,13 @@ TEST_F(ReportFile, AFailedReportLeavesNoFileAndOpensNothing) {
     EXPECT_TRUE(opener_.Opened().empty());
 
     // A reports folder that cannot be made (a file of that name stands in its way).
+    if (::geteuid() != 0) { // root writes into a read-only folder
+        fs::create_directories(ReportFolder());
+        fs::permissions(ReportFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(SaveReport("SPC", ".txt", Writes("x")).Ok);
+        fs::permissions(ReportFolder(), fs::perms::owner_all);
+        EXPECT_TRUE(Files().empty());
+    }
     fs::remove_all(ReportFolder());
     std::ofstream(ReportFolder()) << "in the way";
     const SavedReport blocked = SaveReport("SPC", ".txt", Writes("x"));

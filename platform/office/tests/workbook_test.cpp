@@ -1,22 +1,10 @@
 #include "officepackage.h"
 #include "workbook.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <gtest/gtest.h>
 
 namespace tavro::office {
 namespace {
-
-std::string Png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 std::filesystem::path TestFile(const char* name) {
     return std::filesystem::temp_directory_path() / name;
@@ -67,7 +55,7 @@ TEST(Workbook, ASavedSheetReadsBackWithItsValuesFormatsMergesSizesAndPicture) {
     sheet.At({0, 6})->Style.FontName = "細明體";
     sheet.ColumnWidth(0, 12, 15);
     sheet.RowHeight(2, 3, 20);
-    sheet.InsertPicture({0, 0}, Png(40, 30), 40, 30);
+    sheet.InsertPicture({0, 0}, testing::TestPng(40, 30), 40, 30);
     const auto file = TestFile("workbook_test.xlsx");
     std::string error;
     ASSERT_TRUE(book.Save(file, &error)) << error;
