@@ -16,18 +16,7 @@ using tavro::office::CellRef;
 using tavro::office::Cursor;
 using tavro::office::Sheet;
 
-// A run of cells from its first (taken by address and written as it is) to the right, each
-// centred before it is written; a nullopt entry is reached and centred but gets no value.
-Cursor Run(Sheet& sheet, const std::string& address, const std::vector<std::optional<std::string>>& values,
-           bool centreFirst = false) {
-    Cursor c = sheet.Range(address);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) c.Next();
-        if (i > 0 || centreFirst) c.Centre();
-        if (values[i]) c.Value(*values[i]);
-    }
-    return c;
-}
+using spc::WriteRun;
 
 constexpr std::nullopt_t kNoValue = std::nullopt;
 
@@ -50,16 +39,16 @@ void TSpcFm::ExportInspectionSheet() {
     tavro::office::Workbook book;
     Sheet& sheet = OpenSheet(book);
     const std::string e;
-    Run(sheet, "A1", {spc::Text(558), spc::SignerName(), spc::ReportDate()});
-    Run(sheet, "A2", {"某大公司品檢報告Report", kNoValue});
-    Run(sheet, "A3", {"客戶名稱 Customer", e, e, e, e, e, e, "品檢員 Checker", kNoValue});
-    Run(sheet, "A4", {"品名 Part Name", e, e, e, e, e, e, "品號 Part No.", kNoValue});
-    Run(sheet, "A5", {"序號 No.", "標準值 Standard", "上限 Upper Limit", "下限 Lower Limit", "檢驗值 Value", kNoValue});
+    WriteRun(sheet, "A1", {spc::Text(558), spc::SignerName(), spc::ReportDate()});
+    WriteRun(sheet, "A2", {"某大公司品檢報告Report", kNoValue});
+    WriteRun(sheet, "A3", {"客戶名稱 Customer", e, e, e, e, e, e, "品檢員 Checker", kNoValue});
+    WriteRun(sheet, "A4", {"品名 Part Name", e, e, e, e, e, e, "品號 Part No.", kNoValue});
+    WriteRun(sheet, "A5", {"序號 No.", "標準值 Standard", "上限 Upper Limit", "下限 Lower Limit", "檢驗值 Value", kNoValue});
     std::vector<std::optional<std::string>> heads{e, e, e, e};
     for (int n = 1; n <= 10; ++n)
         heads.emplace_back(std::to_string(n));
     heads.emplace_back(kNoValue);
-    Run(sheet, "A6", heads);
+    WriteRun(sheet, "A6", heads);
 
     // One item per poll of the wait box, so the window keeps answering over a long list; a row
     // stops at the sheet's last column and the items cut are named afterwards.
@@ -69,7 +58,7 @@ void TSpcFm::ExportInspectionSheet() {
     const bool finished = tavro::WaitUntil("0 / " + std::to_string(count), "SPC", 1, [&] {
         if (k < count && 7 + k <= tavro::office::MaxRow + 1) {
             const TSpcStatistic& item = Items[k];
-            Cursor c = Run(sheet, "A" + std::to_string(7 + k),
+            Cursor c = WriteRun(sheet, "A" + std::to_string(7 + k),
                            {spc::Count(static_cast<long long>(k) + 1), spc::Shown(item.Nominal),
                             spc::Shown(item.UpperLimit), spc::Shown(item.LowerLimit)});
             const std::vector<double> values = spc::AllValues(item);
@@ -106,13 +95,13 @@ void TSpcFm::SpeedButton2Click() {
 void TSpcFm::SpeedButton3Click() {
     tavro::office::Workbook book;
     Sheet& sheet = OpenSheet(book);
-    Run(sheet, "A1", {"Name", spc::SignerName(), spc::ReportDate()}, true);
-    Run(sheet, "A2", {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", kNoValue}, true);
+    WriteRun(sheet, "A1", {"Name", spc::SignerName(), spc::ReportDate()}, true);
+    WriteRun(sheet, "A2", {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", kNoValue}, true);
     for (std::size_t i = 0; i < Items.size(); ++i) {
         const TSpcStatistic& item = Items[i];
         const std::string row = std::to_string(3 + i);
         const std::string label = spc::Count(static_cast<long long>(i / 2 + 3)) + (i % 2 == 0 ? "X" : "Y");
-        Run(sheet, "A" + row,
+        WriteRun(sheet, "A" + row,
             {label, spc::Shown(item.Nominal), spc::Text(573) + spc::Shown(item.UpperLimit - item.Nominal), kNoValue},
             true);
         const std::optional<double> latest = spc::LatestValue(item);

@@ -67,6 +67,17 @@ std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap
     return ChartPicture{bytes.toStdString(), image.width(), image.height()};
 }
 
+tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
+                               const std::vector<std::optional<std::string>>& values, bool centreFirst) {
+    tavro::office::Cursor c = sheet.Range(address);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) c.Next();
+        if (i > 0 || centreFirst) c.Centre();
+        if (values[i]) c.Value(*values[i]);
+    }
+    return c;
+}
+
 namespace {
 
 bool Saved(const tavro::office::SavedReport& report) {

@@ -33,6 +33,13 @@ struct ChartPicture {
 // The chart bitmap as PNG; nothing when it is missing or unreadable.
 std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap);
 
+// A run of cells as the office program's automation wrote it: the first taken by address and
+// written as it is (centred only when asked), then cell by cell to the right with Next, each
+// centred before it is written; a nullopt entry is reached and centred but gets no value.
+// Returns the cursor on the run's last cell.
+tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
+                               const std::vector<std::optional<std::string>>& values, bool centreFirst = false);
+
 // Saves and opens a report; a report that could not be written shows its name and text 3.
 bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);
 bool SaveReport(const std::string& kind, const tavro::office::Document& document);

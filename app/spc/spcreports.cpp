@@ -10,6 +10,7 @@ namespace {
 
 using spc::OpenValues;
 using spc::RecordValues;
+using spc::WriteRun;
 using tavro::office::Cursor;
 
 // The figures of an item as the analysis grid shows them: those of the last completed record
@@ -43,16 +44,6 @@ ReportFigures Figures(TSpcFm& form, const TSpcStatistic& item) {
     return f;
 }
 
-// A row from its first cell (taken by address, not centred), then cell by cell to the right,
-// each centred before its value is set.
-Cursor Row(tavro::office::Sheet& sheet, const std::string& address, const std::vector<std::string>& values) {
-    Cursor c = sheet.Range(address);
-    c.Value(values.front());
-    for (std::size_t i = 1; i < values.size(); ++i)
-        c.Next().Centre().Value(values[i]);
-    return c;
-}
-
 // One further cell right of the row's last value, centred and left empty.
 void CentredBlank(Cursor c) {
     c.Next().Centre();
@@ -70,35 +61,35 @@ void TSpcFm::ExportExcel() {
     tavro::office::Workbook book;
     tavro::office::Sheet& sheet = book.AddSheet();
     sheet.ColumnWidth(0, 12, 15); // A:M
-    Row(sheet, "A1", {Text(558), spc::SignerName(), spc::ReportDate()});
+    WriteRun(sheet, "A1", {Text(558), spc::SignerName(), spc::ReportDate()});
 
     if (const TSpcStatistic* item = Current()) {
         const ReportFigures f = Figures(*this, *item);
         const std::string count = spc::Shown(item->TotalCount), out = spc::Shown(item->OutCount);
-        Row(sheet, "A2", {Text(500), item->ItemName, Text(501), spc::Count(item->SubgroupSize)});
-        CentredBlank(Row(sheet, "A3", {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
+        WriteRun(sheet, "A2", {Text(500), item->ItemName, Text(501), spc::Count(item->SubgroupSize)});
+        CentredBlank(WriteRun(sheet, "A3", {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
                                        Text(531), spc::Percent(item->OutRatio)}));
-        CentredBlank(Row(sheet, "A4", {Text(503), spc::Shown(item->UpperLimit), Text(504), spc::Shown(item->LowerLimit),
+        CentredBlank(WriteRun(sheet, "A4", {Text(503), spc::Shown(item->UpperLimit), Text(504), spc::Shown(item->LowerLimit),
                                        Text(505), spc::Shown(item->UpperTolerance), Text(506),
                                        spc::Shown(item->LowerTolerance)}));
-        CentredBlank(Row(sheet, "A5", {Text(507), f.Max, Text(508), f.Min, Text(509), f.Mean, Text(510), f.StdDev}));
-        Row(sheet, "A6", {ChartTypeWord()});
-        CentredBlank(Row(sheet, "A7", {Text(512), f.Lines[0], Text(513), f.Lines[1], Text(514), f.Lines[2]}));
-        CentredBlank(Row(sheet, "A8", {Text(515), f.Lines[3], Text(516), f.Lines[4], Text(517), f.Lines[5]}));
-        CentredBlank(Row(sheet, "A9", {Text(518), f.Ca, Text(519), f.Cp, Text(520), f.Cpk}));
-        Row(sheet, "A10", {Text(523), f.CaGrade});
-        Row(sheet, "A11", {Text(524), f.CpGrade});
-        Row(sheet, "A12", {Text(552), f.CpkGrade});
-        CentredBlank(Row(sheet, "A13", {Text(560), Text(561), Text(562), Text(563), Text(564), Text(537), Text(565),
+        CentredBlank(WriteRun(sheet, "A5", {Text(507), f.Max, Text(508), f.Min, Text(509), f.Mean, Text(510), f.StdDev}));
+        WriteRun(sheet, "A6", {ChartTypeWord()});
+        CentredBlank(WriteRun(sheet, "A7", {Text(512), f.Lines[0], Text(513), f.Lines[1], Text(514), f.Lines[2]}));
+        CentredBlank(WriteRun(sheet, "A8", {Text(515), f.Lines[3], Text(516), f.Lines[4], Text(517), f.Lines[5]}));
+        CentredBlank(WriteRun(sheet, "A9", {Text(518), f.Ca, Text(519), f.Cp, Text(520), f.Cpk}));
+        WriteRun(sheet, "A10", {Text(523), f.CaGrade});
+        WriteRun(sheet, "A11", {Text(524), f.CpGrade});
+        WriteRun(sheet, "A12", {Text(552), f.CpkGrade});
+        CentredBlank(WriteRun(sheet, "A13", {Text(560), Text(561), Text(562), Text(563), Text(564), Text(537), Text(565),
                                         Text(566), Text(567)}));
 
         const int completed = static_cast<int>(item->Subgroups.size());
         auto dataRow = [&](int g, const std::vector<double>& values) {
             const std::string row = std::to_string(14 + g);
-            std::vector<std::string> cells{spc::Count(g + 1)};
+            std::vector<std::optional<std::string>> cells{spc::Count(g + 1)};
             for (double v : values)
                 cells.push_back(spc::Shown(v));
-            CentredBlank(Row(sheet, "A" + row, cells));
+            CentredBlank(WriteRun(sheet, "A" + row, cells));
         };
         for (int g = 0; g < completed; ++g) {
             const TSpcBasicStatistic& record = item->Subgroups[g];
