@@ -43,7 +43,9 @@ void TSpcFm::ExportInspectionSheet() {
     WriteRun(sheet, "A2", {"某大公司品檢報告Report", kNoValue});
     WriteRun(sheet, "A3", {"客戶名稱 Customer", e, e, e, e, e, e, "品檢員 Checker", kNoValue});
     WriteRun(sheet, "A4", {"品名 Part Name", e, e, e, e, e, e, "品號 Part No.", kNoValue});
-    WriteRun(sheet, "A5", {"序號 No.", "標準值 Standard", "上限 Upper Limit", "下限 Lower Limit", "檢驗值 Value", kNoValue});
+    WriteRun(
+        sheet, "A5",
+        {"序號 No.", "標準值 Standard", "上限 Upper Limit", "下限 Lower Limit", "檢驗值 Value", kNoValue});
     std::vector<std::optional<std::string>> heads{e, e, e, e};
     for (int n = 1; n <= 10; ++n)
         heads.emplace_back(std::to_string(n));
@@ -59,8 +61,8 @@ void TSpcFm::ExportInspectionSheet() {
         if (k < count && 7 + k <= tavro::office::MaxRow + 1) {
             const TSpcStatistic& item = Items[k];
             Cursor c = WriteRun(sheet, "A" + std::to_string(7 + k),
-                           {spc::Count(static_cast<long long>(k) + 1), spc::Shown(item.Nominal),
-                            spc::Shown(item.UpperLimit), spc::Shown(item.LowerLimit)});
+                                {spc::Count(static_cast<long long>(k) + 1), spc::Shown(item.Nominal),
+                                 spc::Shown(item.UpperLimit), spc::Shown(item.LowerLimit)});
             const std::vector<double> values = spc::AllValues(item);
             std::size_t written = 0;
             for (; written < values.size() && c.Where().Col < tavro::office::MaxCol; ++written)
@@ -82,7 +84,8 @@ void TSpcFm::ExportInspectionSheet() {
         std::string names;
         for (const std::string& item : cut)
             names += "\n" + item;
-        tavro::MessageBox("Values past the sheet's last column (XFD) were left out of these items:" + names, "SPC");
+        tavro::MessageBox("Values past the sheet's last column (XFD) were left out of these items:" + names,
+                          "SPC");
     }
 }
 
@@ -96,14 +99,16 @@ void TSpcFm::SpeedButton3Click() {
     tavro::office::Workbook book;
     Sheet& sheet = OpenSheet(book);
     WriteRun(sheet, "A1", {"Name", spc::SignerName(), spc::ReportDate()}, true);
-    WriteRun(sheet, "A2", {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", kNoValue}, true);
+    WriteRun(sheet, "A2", {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", kNoValue},
+             true);
     for (std::size_t i = 0; i < Items.size(); ++i) {
         const TSpcStatistic& item = Items[i];
         const std::string row = std::to_string(3 + i);
         const std::string label = spc::Count(static_cast<long long>(i / 2 + 3)) + (i % 2 == 0 ? "X" : "Y");
         WriteRun(sheet, "A" + row,
-            {label, spc::Shown(item.Nominal), spc::Text(573) + spc::Shown(item.UpperLimit - item.Nominal), kNoValue},
-            true);
+                 {label, spc::Shown(item.Nominal),
+                  spc::Text(573) + spc::Shown(item.UpperLimit - item.Nominal), kNoValue},
+                 true);
         const std::optional<double> latest = spc::LatestValue(item);
         if (!latest) continue;
         sheet.Range("D" + row).Centre().Value(spc::Shown(*latest)).Next().Centre();
@@ -150,8 +155,9 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
     const int col = left ? 1 : 7; // 1-based, A or G
     sheet.Cells(row, col).Value(spc::Count(i + 1));
     sheet.Cells(row, col + 1).Value(spc::Shown(item.Nominal));
-    sheet.Cells(row, col + 2).FontSize(10).Value(spc::Shown(item.UpperTolerance) + " / " +
-                                                 spc::Shown(item.LowerTolerance));
+    sheet.Cells(row, col + 2)
+        .FontSize(10)
+        .Value(spc::Shown(item.UpperTolerance) + " / " + spc::Shown(item.LowerTolerance));
     const std::optional<double> latest = spc::LatestValue(item);
     if (!latest) return;
     if (left) {
@@ -161,7 +167,9 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
         sheet.Cells(row, col + 4).Value("");
     }
     const bool ok = *latest >= item.LowerLimit && *latest <= item.UpperLimit;
-    sheet.Cells(row, col + 5).Value(ok ? "OK" : "NG").FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);
+    sheet.Cells(row, col + 5)
+        .Value(ok ? "OK" : "NG")
+        .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);
 }
 
 } // namespace

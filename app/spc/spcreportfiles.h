@@ -38,7 +38,8 @@ std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap
 // centred before it is written; a nullopt entry is reached and centred but gets no value.
 // Returns the cursor on the run's last cell.
 tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
-                               const std::vector<std::optional<std::string>>& values, bool centreFirst = false);
+                               const std::vector<std::optional<std::string>>& values,
+                               bool centreFirst = false);
 
 // Saves and opens a report; a report that could not be written shows its name and text 3.
 bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);

@@ -67,21 +67,27 @@ void TSpcFm::ExportExcel() {
         const ReportFigures f = Figures(*this, *item);
         const std::string count = spc::Shown(item->TotalCount), out = spc::Shown(item->OutCount);
         WriteRun(sheet, "A2", {Text(500), item->ItemName, Text(501), spc::Count(item->SubgroupSize)});
-        CentredBlank(WriteRun(sheet, "A3", {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
-                                       Text(531), spc::Percent(item->OutRatio)}));
-        CentredBlank(WriteRun(sheet, "A4", {Text(503), spc::Shown(item->UpperLimit), Text(504), spc::Shown(item->LowerLimit),
-                                       Text(505), spc::Shown(item->UpperTolerance), Text(506),
-                                       spc::Shown(item->LowerTolerance)}));
-        CentredBlank(WriteRun(sheet, "A5", {Text(507), f.Max, Text(508), f.Min, Text(509), f.Mean, Text(510), f.StdDev}));
+        CentredBlank(WriteRun(sheet, "A3",
+                              {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
+                               Text(531), spc::Percent(item->OutRatio)}));
+        CentredBlank(WriteRun(sheet, "A4",
+                              {Text(503), spc::Shown(item->UpperLimit), Text(504),
+                               spc::Shown(item->LowerLimit), Text(505), spc::Shown(item->UpperTolerance),
+                               Text(506), spc::Shown(item->LowerTolerance)}));
+        CentredBlank(WriteRun(sheet, "A5",
+                              {Text(507), f.Max, Text(508), f.Min, Text(509), f.Mean, Text(510), f.StdDev}));
         WriteRun(sheet, "A6", {ChartTypeWord()});
-        CentredBlank(WriteRun(sheet, "A7", {Text(512), f.Lines[0], Text(513), f.Lines[1], Text(514), f.Lines[2]}));
-        CentredBlank(WriteRun(sheet, "A8", {Text(515), f.Lines[3], Text(516), f.Lines[4], Text(517), f.Lines[5]}));
+        CentredBlank(
+            WriteRun(sheet, "A7", {Text(512), f.Lines[0], Text(513), f.Lines[1], Text(514), f.Lines[2]}));
+        CentredBlank(
+            WriteRun(sheet, "A8", {Text(515), f.Lines[3], Text(516), f.Lines[4], Text(517), f.Lines[5]}));
         CentredBlank(WriteRun(sheet, "A9", {Text(518), f.Ca, Text(519), f.Cp, Text(520), f.Cpk}));
         WriteRun(sheet, "A10", {Text(523), f.CaGrade});
         WriteRun(sheet, "A11", {Text(524), f.CpGrade});
         WriteRun(sheet, "A12", {Text(552), f.CpkGrade});
-        CentredBlank(WriteRun(sheet, "A13", {Text(560), Text(561), Text(562), Text(563), Text(564), Text(537), Text(565),
-                                        Text(566), Text(567)}));
+        CentredBlank(WriteRun(sheet, "A13",
+                              {Text(560), Text(561), Text(562), Text(563), Text(564), Text(537), Text(565),
+                               Text(566), Text(567)}));
 
         const int completed = static_cast<int>(item->Subgroups.size());
         auto dataRow = [&](int g, const std::vector<double>& values) {
@@ -95,7 +101,11 @@ void TSpcFm::ExportExcel() {
             const TSpcBasicStatistic& record = item->Subgroups[g];
             dataRow(g, RecordValues(*item, record));
             const std::string row = std::to_string(14 + g);
-            sheet.Range("H" + row).Value(spc::Shown(record.Mean)).Next().Centre().Value(spc::Shown(record.Range));
+            sheet.Range("H" + row)
+                .Value(spc::Shown(record.Mean))
+                .Next()
+                .Centre()
+                .Value(spc::Shown(record.Range));
         }
         if (item->OpenCount > 0) dataRow(completed, OpenValues(*item));
     }

@@ -1,7 +1,7 @@
 // The value text file: every value of every SPC item as one tab-separated line, for the
 // DozevOR measuring software.
-#include "files.h"
 #include "filechoice.h"
+#include "files.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "spcform.h"
@@ -39,8 +39,9 @@ std::string General(double value) {
 
 std::string ItemLines(const TSpcStatistic& item) {
     const std::string head = "\"" + Label(item.ItemName) + "\"\t";
-    const std::string tail = "\t" + General(item.Nominal) + "\t" + General(std::fabs(item.UpperLimit - item.Nominal)) +
-                             "\t" + General(std::fabs(item.LowerLimit - item.Nominal)) + "\n";
+    const std::string tail = "\t" + General(item.Nominal) + "\t" +
+                             General(std::fabs(item.UpperLimit - item.Nominal)) + "\t" +
+                             General(std::fabs(item.LowerLimit - item.Nominal)) + "\n";
     std::string lines;
     for (double v : spc::AllValues(item))
         lines += head + General(v) + tail;

@@ -32,7 +32,8 @@ void Document::TypeText(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t feed = text.find('\n', start);
-        const std::string piece = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+        const std::string piece =
+            text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
         Paragraph& p = Current();
         if (!piece.empty()) {
             if (!p.Runs.empty() && std::holds_alternative<std::string>(p.Runs.back()))
@@ -64,10 +65,18 @@ std::string Escaped(const std::string& raw) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             // XML 1.0 allows no other control characters; they would make the part unreadable.
             if (static_cast<unsigned char>(c) < 0x20)
@@ -88,7 +97,8 @@ std::string TextRuns(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t tab = text.find('\t', start);
-        const std::string piece = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        const std::string piece =
+            text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (!piece.empty()) xml += "<w:r><w:t xml:space=\"preserve\">" + Escaped(piece) + "</w:t></w:r>";
         if (tab == std::string::npos) break;
         xml += "<w:r><w:tab/></w:r>";
@@ -102,13 +112,23 @@ std::string PictureRun(const InlinePicture& p, int id) {
     const std::string cy = std::to_string(p.HeightPx * kEmuPerPx);
     const std::string n = std::to_string(id);
     return "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
-           "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/>"
-           "<wp:docPr id=\"" + n + "\" name=\"Picture " + n + "\"/>"
+           "<wp:extent cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/>"
+           "<wp:docPr id=\"" +
+           n + "\" name=\"Picture " + n +
+           "\"/>"
            "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
            "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-           "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" + n + "\" name=\"image" + n + ".png\"/><pic:cNvPicPr/></pic:nvPicPr>"
-           "<pic:blipFill><a:blip r:embed=\"rIdImage" + n + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
-           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm>"
+           "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
+           n + "\" name=\"image" + n +
+           ".png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"rIdImage" +
+           n +
+           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/></a:xfrm>"
            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
            "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
@@ -139,20 +159,25 @@ Package Compose(const std::vector<Paragraph>& paragraphs, bool landscape) {
     const std::string m = std::to_string(MarginTwips);
     body += "<w:sectPr><w:pgSz w:w=\"" + std::to_string(w) + "\" w:h=\"" + std::to_string(h) + "\"" +
             (landscape ? " w:orient=\"landscape\"" : "") + "/><w:pgMar w:top=\"" + m + "\" w:right=\"" + m +
-            "\" w:bottom=\"" + m + "\" w:left=\"" + m + "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+            "\" w:bottom=\"" + m + "\" w:left=\"" + m +
+            "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
     pkg.document = std::string(kDeclaration) +
                    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
                    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
                    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
                    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
                    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-                   "<w:body>" + body + "</w:body></w:document>";
-    pkg.relationships = std::string(kDeclaration) +
-                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+                   "<w:body>" +
+                   body + "</w:body></w:document>";
+    pkg.relationships =
+        std::string(kDeclaration) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (std::size_t i = 1; i <= pkg.pictures.size(); ++i)
-        pkg.relationships += "<Relationship Id=\"rIdImage" + std::to_string(i) +
-                             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""
-                             " Target=\"media/image" + std::to_string(i) + ".png\"/>";
+        pkg.relationships +=
+            "<Relationship Id=\"rIdImage" + std::to_string(i) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""
+            " Target=\"media/image" +
+            std::to_string(i) + ".png\"/>";
     pkg.relationships += "</Relationships>";
     return pkg;
 }

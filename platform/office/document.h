@@ -18,7 +18,7 @@ inline constexpr int MarginTwips = 1440;
 
 struct InlinePicture {
     std::string Png;
-    int WidthPx = 0;  // as shown: the picture's 96-dpi size, shrunk to the text width
+    int WidthPx = 0; // as shown: the picture's 96-dpi size, shrunk to the text width
     int HeightPx = 0;
 };
 

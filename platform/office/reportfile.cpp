@@ -19,8 +19,8 @@ std::string TwoDigits(int v) {
 }
 
 std::string Stamp(const LocalTime& t) {
-    return std::to_string(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + " " + TwoDigits(t.Hour) +
-           "-" + TwoDigits(t.Minute) + "-" + TwoDigits(t.Second);
+    return std::to_string(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + " " +
+           TwoDigits(t.Hour) + "-" + TwoDigits(t.Minute) + "-" + TwoDigits(t.Second);
 }
 
 bool Synced(const std::filesystem::path& file, std::string* error) {
@@ -36,8 +36,9 @@ bool Synced(const std::filesystem::path& file, std::string* error) {
 
 // Gives the temporary file the first free name; a hard link never replaces an existing file,
 // unlike a rename.
-bool Publish(const std::filesystem::path& temporary, const std::filesystem::path& folder, const std::string& base,
-             const std::string& extension, std::filesystem::path* published, std::string* error) {
+bool Publish(const std::filesystem::path& temporary, const std::filesystem::path& folder,
+             const std::string& base, const std::string& extension, std::filesystem::path* published,
+             std::string* error) {
     for (int n = 1; n < 1000; ++n) {
         const std::string suffix = n == 1 ? "" : " (" + std::to_string(n) + ")";
         const std::filesystem::path name = folder / (base + suffix + extension);
@@ -50,7 +51,8 @@ bool Publish(const std::filesystem::path& temporary, const std::filesystem::path
             return false;
         }
     }
-    if (error) *error = "cannot write " + (folder / (base + extension)).string() + ": too many reports of that name";
+    if (error)
+        *error = "cannot write " + (folder / (base + extension)).string() + ": too many reports of that name";
     return false;
 }
 
@@ -72,7 +74,8 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
         return result;
     }
     std::random_device rd;
-    const std::filesystem::path temporary = folder / ("." + base + " " + std::to_string(rd() % 1000000) + ".tmp");
+    const std::filesystem::path temporary =
+        folder / ("." + base + " " + std::to_string(rd() % 1000000) + ".tmp");
     const bool written = write(temporary, &result.Error) && Synced(temporary, &result.Error) &&
                          Publish(temporary, folder, base, extension, &result.File, &result.Error);
     std::filesystem::remove(temporary, ec);
@@ -87,8 +90,9 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
 }
 
 SavedReport SaveReport(const std::string& kind, const Workbook& book) {
-    return SaveReport(kind, ".xlsx",
-                      [&book](const std::filesystem::path& file, std::string* error) { return book.Save(file, error); });
+    return SaveReport(kind, ".xlsx", [&book](const std::filesystem::path& file, std::string* error) {
+        return book.Save(file, error);
+    });
 }
 
 SavedReport SaveReport(const std::string& kind, const Document& document) {

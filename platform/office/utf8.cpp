@@ -11,7 +11,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     if (b < 0x80) return 1;
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF; // bounds of the second byte (no overlongs, surrogates)
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 2;
     else if (b >= 0xE0 && b <= 0xEF) {
         n = 3;
         if (b == 0xE0) lo = 0xA0;

@@ -199,9 +199,12 @@ namespace {
 
 lxw_color_t FontColor(int index) {
     switch (index) {
-    case ColorBlack: return LXW_COLOR_BLACK;
-    case ColorRed: return LXW_COLOR_RED;
-    default: return LXW_COLOR_UNSET;
+    case ColorBlack:
+        return LXW_COLOR_BLACK;
+    case ColorRed:
+        return LXW_COLOR_RED;
+    default:
+        return LXW_COLOR_UNSET;
     }
 }
 
@@ -243,7 +246,9 @@ std::string Without96DpiDrift(const std::string& png) {
     std::string out = png.substr(0, 8);
     std::size_t at = 8;
     while (at + 12 <= png.size()) {
-        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const auto byte = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i]));
+        };
         const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
         if (length > png.size() - at - 12) return png; // malformed: leave it to the library
         if (png.compare(at + 4, 4, "pHYs") != 0) out.append(png, at, length + 12);
@@ -297,7 +302,8 @@ bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::de
         options.y_scale = 1;
         const std::string& png = pngs.emplace_back(Without96DpiDrift(p.Png));
         const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
-        if (!Check(worksheet_insert_image_buffer_opt(ws, p.Anchor.Row, p.Anchor.Col, bytes, png.size(), &options),
+        if (!Check(worksheet_insert_image_buffer_opt(ws, p.Anchor.Row, p.Anchor.Col, bytes, png.size(),
+                                                     &options),
                    error, "picture"))
             return false;
     }
@@ -313,7 +319,8 @@ bool Workbook::Save(const std::filesystem::path& path, std::string* error) const
     std::deque<std::string> pngs;
     bool ok = true;
     std::deque<Sheet> defaultSheet;
-    const std::deque<Sheet>& sheets = sheets_.empty() ? defaultSheet.emplace_back("Sheet1"), defaultSheet : sheets_;
+    const std::deque<Sheet>&sheets = sheets_.empty() ? defaultSheet.emplace_back("Sheet1"),
+          defaultSheet                               : sheets_;
     for (const Sheet& sheet : sheets) {
         lxw_worksheet* ws = workbook_add_worksheet(book, ValidUtf8(sheet.Name()).c_str());
         if (!ws) {

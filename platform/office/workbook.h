@@ -42,9 +42,9 @@ struct CellStyle {
     HAlign Horizontal = HAlign::General;
     VAlign Vertical = VAlign::Bottom;
     int FontColorIndex = ColorAutomatic;
-    double FontSize = 0;   // 0: the workbook's default
-    std::string FontName;  // empty: the workbook's default
-    bool ThinBorder = false;   // thin line on all four edges
+    double FontSize = 0;         // 0: the workbook's default
+    std::string FontName;        // empty: the workbook's default
+    bool ThinBorder = false;     // thin line on all four edges
     bool RisingDiagonal = false; // thin line from bottom left to top right
     bool operator==(const CellStyle&) const = default;
 };

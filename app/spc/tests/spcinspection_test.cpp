@@ -79,16 +79,17 @@ TEST_F(SpcReportTest, InspectionSheetRowsStopAtTheLastColumnAndTheItemsCutAreNam
 }
 
 TEST_F(SpcReportTest, OkNgTableShowsTheLatestValueAndItsVerdict) {
-    Add(Numbered("a", 5, 7));                                    // 3X: the 7th value
-    Add(Numbered("b", 5, 5));                                    // 3Y: the 5th, its subgroup just completed
-    Add(Numbered("c", 5, 10));                                   // 4X: the 10th
-    Add(Numbered("d", 5, 0));                                    // 4Y: none
-    Add(Item("e", 5, 10, 10.05, 9.95, {10.05}));                 // 5X: on the limit
-    Add(Item("f", 5, 10, 10.05, 9.95, {10.051}));                // 5Y: just above
+    Add(Numbered("a", 5, 7));                     // 3X: the 7th value
+    Add(Numbered("b", 5, 5));                     // 3Y: the 5th, its subgroup just completed
+    Add(Numbered("c", 5, 10));                    // 4X: the 10th
+    Add(Numbered("d", 5, 0));                     // 4Y: none
+    Add(Item("e", 5, 10, 10.05, 9.95, {10.05}));  // 5X: on the limit
+    Add(Item("f", 5, 10, 10.05, 9.95, {10.051})); // 5Y: just above
     const ReadSheet s = Written([this] { form.SpeedButton3Click(); });
 
     const std::vector<std::string> row1 = {"Name", "", "2026/3/1"};
-    const std::vector<std::string> row2 = {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", ""};
+    const std::vector<std::string> row2 = {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG",
+                                           ""};
     for (std::size_t c = 0; c < row2.size(); ++c) {
         EXPECT_EQ(s.Value(Column(c) + "2"), row2[c]);
         EXPECT_TRUE(Centred(s, Column(c) + "2"));
@@ -101,7 +102,7 @@ TEST_F(SpcReportTest, OkNgTableShowsTheLatestValueAndItsVerdict) {
         const char* measured;
         const char* verdict;
         const char* colour;
-    } rows[] = {{"3X", "7.000", "NG", "FFFF0000"}, {"3Y", "5.000", "NG", "FFFF0000"},
+    } rows[] = {{"3X", "7.000", "NG", "FFFF0000"},  {"3Y", "5.000", "NG", "FFFF0000"},
                 {"4X", "10.000", "OK", "FF000000"}, {"4Y", "", "", ""},
                 {"5X", "10.050", "OK", "FF000000"}, {"5Y", "10.051", "NG", "FFFF0000"}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -125,8 +126,8 @@ TEST_F(SpcReportTest, InspectionFormOfAnEmptyListIsTheWholeFramedForm) {
     EXPECT_EQ(s.Name, "成型首件板測量記錄表");
     std::vector<std::string> merges = s.Merges;
     std::sort(merges.begin(), merges.end());
-    std::vector<std::string> expected = {"A1:L1", "A3:D3", "H3:J3", "K3:L3", "A4:A5", "B4:C4", "D4:E4", "F4:F5",
-                                         "G4:G5", "H4:I4", "J4:K4", "L4:L5", "A31:L39"};
+    std::vector<std::string> expected = {"A1:L1", "A3:D3", "H3:J3", "K3:L3", "A4:A5", "B4:C4",  "D4:E4",
+                                         "F4:F5", "G4:G5", "H4:I4", "J4:K4", "L4:L5", "A31:L39"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(merges, expected);
     EXPECT_EQ(s.Value("A1"), "成型首件板測量記錄表");
@@ -134,11 +135,29 @@ TEST_F(SpcReportTest, InspectionFormOfAnEmptyListIsTheWholeFramedForm) {
     EXPECT_EQ(s.Find("A1")->Style.FontName, "細明體");
     EXPECT_EQ(s.Find("A1")->Style.FontSize, 20);
     const std::vector<std::pair<const char*, const char*>> texts = {
-        {"H2", "日期:"}, {"I2", "2026/3/1"}, {"K2", "時間:"}, {"L2", "0:30:0"}, {"A3", "廠內料號:"},
-        {"E3", "外型公差"}, {"H3", "ROUTER:"}, {"K3", "MM"}, {"A4", "NO"}, {"G4", "NO"}, {"B4", "規格"},
-        {"H4", "規格"}, {"D4", "檢驗"}, {"J4", "檢驗"}, {"F4", "OK     NG"}, {"L4", "OK     NG"},
-        {"B5", "呎寸"}, {"C5", "Tolerance"}, {"D5", "呎寸"}, {"E5", "Tolerance"}, {"K5", "Tolerance"},
-        {"B40", "核准:_______________"}, {"I40", "檢驗者:_______________"},
+        {"H2", "日期:"},
+        {"I2", "2026/3/1"},
+        {"K2", "時間:"},
+        {"L2", "0:30:0"},
+        {"A3", "廠內料號:"},
+        {"E3", "外型公差"},
+        {"H3", "ROUTER:"},
+        {"K3", "MM"},
+        {"A4", "NO"},
+        {"G4", "NO"},
+        {"B4", "規格"},
+        {"H4", "規格"},
+        {"D4", "檢驗"},
+        {"J4", "檢驗"},
+        {"F4", "OK     NG"},
+        {"L4", "OK     NG"},
+        {"B5", "呎寸"},
+        {"C5", "Tolerance"},
+        {"D5", "呎寸"},
+        {"E5", "Tolerance"},
+        {"K5", "Tolerance"},
+        {"B40", "核准:_______________"},
+        {"I40", "檢驗者:_______________"},
         {"A31", "備註:P.S.呎寸超出公差者以紅筆著明呎寸及超出規格之數值."}};
     for (const auto& [a1, text] : texts)
         EXPECT_EQ(s.Value(a1), text) << a1;

@@ -28,18 +28,22 @@ TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
     const std::vector<std::vector<std::string>> rows = {
         {"Name", "", "2026/3/1"},
         {"Control Item", "Length", "Sampling Number", "5"},
-        {"Standard Spec", "3.000", "Number of Data Set", "17.000", "Unqualified Number", "2.000", "Percentage", "12.50%", ""},
-        {"Spec Uppter Limitation", "100.000", "Spec Lower Limitation", "-100.000", "Positive Tolerance", "97.000",
-         "Negative Tolerance", "-103.000", ""},
+        {"Standard Spec", "3.000", "Number of Data Set", "17.000", "Unqualified Number", "2.000",
+         "Percentage", "12.50%", ""},
+        {"Spec Uppter Limitation", "100.000", "Spec Lower Limitation", "-100.000", "Positive Tolerance",
+         "97.000", "Negative Tolerance", "-103.000", ""},
         {"Max Value", "15.000", "Min Value", "11.000", "Average Value", "13.000", "Standard Deviation",
          tavro::FormatFloat("0.000", last.SampleStdDev), ""},
         {"X-R"},
         {"CL X", tavro::FormatFloat("0.000", last.XRLimits.CentreX), "UCL X",
-         tavro::FormatFloat("0.000", last.XRLimits.UpperX), "LCL X", tavro::FormatFloat("0.000", last.XRLimits.LowerX), ""},
+         tavro::FormatFloat("0.000", last.XRLimits.UpperX), "LCL X",
+         tavro::FormatFloat("0.000", last.XRLimits.LowerX), ""},
         {"CL R", tavro::FormatFloat("0.000", last.XRLimits.CentreR), "UCL R",
-         tavro::FormatFloat("0.000", last.XRLimits.UpperR), "LCL R", tavro::FormatFloat("0.000", last.XRLimits.LowerR), ""},
-        {"Ca", tavro::FormatFloat("0.000", last.Capability[1]), "Cp", tavro::FormatFloat("0.000", last.Capability[2]),
-         "CpK", tavro::FormatFloat("0.000", last.Capability[3]), ""},
+         tavro::FormatFloat("0.000", last.XRLimits.UpperR), "LCL R",
+         tavro::FormatFloat("0.000", last.XRLimits.LowerR), ""},
+        {"Ca", tavro::FormatFloat("0.000", last.Capability[1]), "Cp",
+         tavro::FormatFloat("0.000", last.Capability[2]), "CpK",
+         tavro::FormatFloat("0.000", last.Capability[3]), ""},
         {"Degree of Accuracy", form.ShowCaGrade(last.Capability[1])},
         {"Degree of Precision", form.ShowCpGrade(last.Capability[2])},
         {"Manufacture Process Capability Index", form.ShowCpkGrade(last.Capability[3])},
@@ -59,7 +63,8 @@ TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
         const std::string row = std::to_string(14 + g);
         EXPECT_EQ(s.Value("A" + row), std::to_string(g + 1));
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(s.Value(std::string(1, char('B' + k)) + row), tavro::FormatFloat("0.000", 5 * g + k + 1));
+            EXPECT_EQ(s.Value(std::string(1, char('B' + k)) + row),
+                      tavro::FormatFloat("0.000", 5 * g + k + 1));
         EXPECT_TRUE(Centred(s, "G" + row) && s.Value("G" + row).empty());
         EXPECT_EQ(s.Value("H" + row), tavro::FormatFloat("0.000", 5 * g + 3));
         EXPECT_FALSE(Centred(s, "H" + row));

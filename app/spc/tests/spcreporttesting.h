@@ -35,7 +35,9 @@ protected:
         EXPECT_TRUE(problems.empty()) << problems.front();
         return package;
     }
-    ReadSheet Excel() { return Written([this] { form.ExportExcel(); }); }
+    ReadSheet Excel() {
+        return Written([this] { form.ExportExcel(); });
+    }
     // The one sheet of the workbook a report wrote.
     template <typename Report> ReadSheet Written(Report report) {
         report();
@@ -67,4 +69,3 @@ protected:
     tavro::OpenerRecorder opener;
     TSpcFm form;
 };
-

@@ -61,7 +61,7 @@ TEST_F(SpcValueTextTest, LabelsAreFiveBytesCutOnACharacterAndNumbersSixDigits) {
         const char* line;
     } cases[] = {
         {"CX", 12.3456789, "\"CX\"\t0\t12.3457\t"},
-        {"圓心X", 20.0, "\"圓\"\t0\t20\t"},            // 3 + 3 + 1 bytes: the second character would be cut
+        {"圓心X", 20.0, "\"圓\"\t0\t20\t"}, // 3 + 3 + 1 bytes: the second character would be cut
         {"ab\"c\td", 0.00001234, "\"ab c \"\t0\t1.234e-05\t"}, // quotes and tabs would break the line
         {"x\r\ny", 1234567.0, "\"x  y\"\t0\t1.23457e+06\t"},
         {"", -0.5, "\"\"\t0\t-0.5\t"},
@@ -86,7 +86,8 @@ TEST_F(SpcValueTextTest, TheChosenNameDecidesWhetherAndWhereTheFileIsWritten) {
         boxes.Answer(tavro::MsgResult::Yes);
         Export(File("data.csv").string());
         ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, File("data.csv").string() + " has already existed! Do you want to overwrite it?");
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  File("data.csv").string() + " has already existed! Do you want to overwrite it?");
         EXPECT_EQ(boxes.Calls()[0].caption, "SPC");
         EXPECT_EQ(boxes.Calls()[0].buttons, tavro::MsgButtons::YesNo);
         boxes.Answer(tavro::MsgResult::No);
@@ -123,7 +124,7 @@ TEST_F(SpcValueTextTest, NothingIsAskedForAnEmptyListAndNothingLeftByACancelOrAF
     form.Items.push_back(Item("B", 2, 1, 2, 0, {1.0}));
     waits.CancelAfter(1);
     EXPECT_FALSE(form.WriteValuesText(File("cancelled.txt").string()));
-    EXPECT_TRUE(fs::is_empty(home.Path() ));
+    EXPECT_TRUE(fs::is_empty(home.Path()));
 
     tavro::MessageBoxRecorder boxes;
     const std::string missing = File("no-such-folder/values.txt").string();

@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <unistd.h>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace tavro::office::testing {
 namespace {
@@ -102,15 +102,23 @@ Styles ReadStyles(const std::string& text) {
     QXmlStreamReader xml(QByteArray::fromStdString(text));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isEndElement() && (Is(xml, "fonts") || Is(xml, "borders") || Is(xml, "cellXfs"))) section = None;
+        if (xml.isEndElement() && (Is(xml, "fonts") || Is(xml, "borders") || Is(xml, "cellXfs")))
+            section = None;
         if (!xml.isStartElement()) continue;
-        if (Is(xml, "fonts")) section = Fonts;
-        else if (Is(xml, "borders")) section = Borders;
-        else if (Is(xml, "cellXfs")) section = CellXfs;
-        else if (section == Fonts && Is(xml, "font")) s.fonts.emplace_back();
-        else if (section == Fonts && !s.fonts.empty() && Is(xml, "sz")) s.fonts.back().FontSize = std::stod(Attr(xml, "val"));
-        else if (section == Fonts && !s.fonts.empty() && Is(xml, "name")) s.fonts.back().FontName = Attr(xml, "val");
-        else if (section == Fonts && !s.fonts.empty() && Is(xml, "color")) s.fonts.back().FontColor = Attr(xml, "rgb");
+        if (Is(xml, "fonts"))
+            section = Fonts;
+        else if (Is(xml, "borders"))
+            section = Borders;
+        else if (Is(xml, "cellXfs"))
+            section = CellXfs;
+        else if (section == Fonts && Is(xml, "font"))
+            s.fonts.emplace_back();
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "sz"))
+            s.fonts.back().FontSize = std::stod(Attr(xml, "val"));
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "name"))
+            s.fonts.back().FontName = Attr(xml, "val");
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "color"))
+            s.fonts.back().FontColor = Attr(xml, "rgb");
         else if (section == Borders && Is(xml, "border")) {
             s.borders.emplace_back();
             s.borders.back().Diagonal = Attr(xml, "diagonalUp") == "1";
@@ -123,7 +131,8 @@ Styles ReadStyles(const std::string& text) {
         } else if (section == CellXfs && Is(xml, "xf")) {
             SheetCellStyle style;
             const std::size_t font = std::stoul(Attr(xml, "fontId").empty() ? "0" : Attr(xml, "fontId"));
-            const std::size_t border = std::stoul(Attr(xml, "borderId").empty() ? "0" : Attr(xml, "borderId"));
+            const std::size_t border =
+                std::stoul(Attr(xml, "borderId").empty() ? "0" : Attr(xml, "borderId"));
             if (font < s.fonts.size()) {
                 style.FontColor = s.fonts[font].FontColor;
                 style.FontSize = s.fonts[font].FontSize;
@@ -164,16 +173,20 @@ void ReadPictures(const Package& package, const std::string& drawingPart, ReadSh
         xml.readNext();
         if (xml.isEndElement() && Is(xml, "from")) inFrom = false;
         if (!xml.isStartElement()) continue;
-        if (Is(xml, "from")) inFrom = true;
-        else if (inFrom && Is(xml, "col")) col = std::stoi(ElementText(xml));
-        else if (inFrom && Is(xml, "row")) row = std::stoi(ElementText(xml));
+        if (Is(xml, "from"))
+            inFrom = true;
+        else if (inFrom && Is(xml, "col"))
+            col = std::stoi(ElementText(xml));
+        else if (inFrom && Is(xml, "row"))
+            row = std::stoi(ElementText(xml));
         else if (Is(xml, "ext") && !Attr(xml, "cx").empty())
-            sheet.Pictures.push_back({A1({row, col}), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
+            sheet.Pictures.push_back(
+                {A1({row, col}), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
     }
 }
 
-ReadSheet ReadOneSheet(const Package& package, const std::string& part, const std::vector<std::string>& strings,
-                       const Styles& styles) {
+ReadSheet ReadOneSheet(const Package& package, const std::string& part,
+                       const std::vector<std::string>& strings, const Styles& styles) {
     ReadSheet sheet;
     const auto text = package.Part(part);
     if (!text) return sheet;
@@ -282,7 +295,8 @@ std::vector<std::string> Package::Problems() const {
         if (name == "[Content_Types].xml") continue;
         const std::size_t dot = lower.rfind('.');
         const std::string ext = dot == std::string::npos ? "" : lower.substr(dot + 1);
-        if (!overrides.count("/" + lower) && !defaults.count(ext)) problems.push_back(name + ": no content type");
+        if (!overrides.count("/" + lower) && !defaults.count(ext))
+            problems.push_back(name + ": no content type");
         if (lower.ends_with(".rels")) {
             const std::string base = RelsBase(name);
             Walk(bytes, [&](QXmlStreamReader& xml) {
@@ -312,7 +326,8 @@ std::vector<std::string> ReadSheet::ValuesHiddenInMerges() const {
         for (const auto& [a1, cell] : Cells) {
             const auto ref = ParseA1(a1);
             if (!ref || !cell.HasValue || *ref == first) continue;
-            if (ref->Row >= first.Row && ref->Row <= last.Row && ref->Col >= first.Col && ref->Col <= last.Col)
+            if (ref->Row >= first.Row && ref->Row <= last.Row && ref->Col >= first.Col &&
+                ref->Col <= last.Col)
                 hidden.push_back(a1);
         }
     }
@@ -359,7 +374,8 @@ ReadDocument ReadWordDocument(const Package& package) {
             doc.Pictures.push_back(
                 {doc.Paragraphs.size() - 1, std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
         } else if (Is(xml, "pgSz")) {
-            doc.Landscape = Attr(xml, "orient") == "landscape" && std::stoi(Attr(xml, "w")) > std::stoi(Attr(xml, "h"));
+            doc.Landscape =
+                Attr(xml, "orient") == "landscape" && std::stoi(Attr(xml, "w")) > std::stoi(Attr(xml, "h"));
         }
     }
     return doc;

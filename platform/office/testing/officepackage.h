@@ -37,7 +37,7 @@ struct SheetCellStyle {
 };
 
 struct SheetCell {
-    std::string Value;     // the text, or the number as written
+    std::string Value; // the text, or the number as written
     bool Number = false;
     bool HasValue = false;
     SheetCellStyle Style;

@@ -26,7 +26,8 @@ TEST(Document, TypedTextKeepsBlanksAndTabsAndALineFeedEndsTheParagraph) {
     const testing::ReadDocument read = testing::ReadWordDocument(package);
     EXPECT_TRUE(read.Landscape);
     EXPECT_EQ(read.Paragraphs,
-              (std::vector<std::string>{"Name  signer  2026/3/1", "Serial Number\tSample1\t\tR & <x>\uFFFD", "  1   1.000   "}));
+              (std::vector<std::string>{"Name  signer  2026/3/1", "Serial Number\tSample1\t\tR & <x>\uFFFD",
+                                        "  1   1.000   "}));
     ASSERT_EQ(read.Pictures.size(), 2u);
     const long long textWidth = doc.TextWidthPx() * 9525LL;
     EXPECT_EQ(read.Pictures[0].WidthEmu, textWidth);

@@ -29,7 +29,9 @@ protected:
 };
 
 ReportWriter Writes(const std::string& content) {
-    return [content](const fs::path& file, std::string* error) { return WriteFileAtomically(file, content, error); };
+    return [content](const fs::path& file, std::string* error) {
+        return WriteFileAtomically(file, content, error);
+    };
 }
 
 TEST_F(ReportFile, ReportsAreNamedByKindAndLocalTimeNeverOverwrittenAndOpened) {
@@ -37,7 +39,8 @@ TEST_F(ReportFile, ReportsAreNamedByKindAndLocalTimeNeverOverwrittenAndOpened) {
     const SavedReport second = SaveReport("SPC", ".txt", Writes("two"));
     ASSERT_TRUE(first.Ok) << first.Error;
     ASSERT_TRUE(second.Ok) << second.Error;
-    EXPECT_EQ(Files(), (std::vector<fs::path>{"SPC 2026-03-01 00-30-00 (2).txt", "SPC 2026-03-01 00-30-00.txt"}));
+    EXPECT_EQ(Files(),
+              (std::vector<fs::path>{"SPC 2026-03-01 00-30-00 (2).txt", "SPC 2026-03-01 00-30-00.txt"}));
     EXPECT_EQ(opener_.Opened(), (std::vector<fs::path>{first.File, second.File}));
     std::ifstream in(first.File);
     std::string text;

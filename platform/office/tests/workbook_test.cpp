@@ -15,9 +15,12 @@ TEST(Workbook, AddressesReadAndWriteTheSheetsWholeRange) {
         const char* text;
         std::optional<CellRef> ref;
     } cases[] = {
-        {"A1", CellRef{0, 0}}, {"m13", CellRef{12, 12}}, {"AA2", CellRef{1, 26}},
-        {"XFD1048576", CellRef{MaxRow, MaxCol}}, {"XFE1", std::nullopt}, {"A1048577", std::nullopt},
-        {"A0", std::nullopt}, {"1A", std::nullopt}, {"A", std::nullopt}, {"", std::nullopt}, {"A1:B2", std::nullopt},
+        {"A1", CellRef{0, 0}},   {"m13", CellRef{12, 12}},
+        {"AA2", CellRef{1, 26}}, {"XFD1048576", CellRef{MaxRow, MaxCol}},
+        {"XFE1", std::nullopt},  {"A1048577", std::nullopt},
+        {"A0", std::nullopt},    {"1A", std::nullopt},
+        {"A", std::nullopt},     {"", std::nullopt},
+        {"A1:B2", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseA1(c.text), c.ref) << c.text;
@@ -99,7 +102,9 @@ TEST(Workbook, TextThatIsNotUtf8StillGivesAReadableFile) {
     Workbook book;
     Sheet& sheet = book.AddSheet();
     sheet.SetText({0, 0}, "\xB6\xEA\xA4\xDF X"); // Big5 bytes of an old name
-    sheet.SetText({1, 0}, std::string("a\x01" "b\0c", 5)); // control bytes and a NUL
+    sheet.SetText({1, 0}, std::string("a\x01"
+                                      "b\0c",
+                                      5)); // control bytes and a NUL
     const auto file = TestFile("workbook_test_bytes.xlsx");
     ASSERT_TRUE(book.Save(file));
     testing::Package package(file);
