@@ -156,6 +156,10 @@ void TSpcFm::BuildToolBar() {
     connect(SpcSaveFileSBtn, &QToolButton::clicked, this, [this] { SpcSaveFileSBtnClick(); });
     connect(SpcOutToExcelSBtn, &QToolButton::clicked, this, [this] { SpcOutToExcelSBtnClick(); });
     connect(SpcOutToWordSBtn, &QToolButton::clicked, this, [this] { SpcOutToWordSBtnClick(); });
+    connect(Btn_DozevORSPC, &QToolButton::clicked, this, [this] { Btn_DozevORSPCClick(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(Btn_Hollis, &QToolButton::clicked, this, [this] { Btn_HollisClick(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -235,7 +239,7 @@ void TSpcFm::ShowItemRow(int i) {
     SpcObjectStrGd.SetCell(2, row, spc::Shown(item.Nominal));
     SpcObjectStrGd.SetCell(3, row, spc::Count(item.TotalCount));
     SpcObjectStrGd.SetCell(4, row, spc::Count(item.OutCount));
-    SpcObjectStrGd.SetCell(5, row, tavro::FormatFloat("0.00", item.OutRatio * 100) + "%");
+    SpcObjectStrGd.SetCell(5, row, spc::Percent(item.OutRatio));
 }
 
 void TSpcFm::ShowAllItemRows() {
@@ -375,18 +379,7 @@ void TSpcFm::ShowAnalysis(int k) {
     SpcAnalysisStrGd.SetCell(1, 2, spc::Shown(item.UpperTolerance));
     SpcAnalysisStrGd.SetCell(3, 2, spc::Shown(item.LowerTolerance));
 
-    TSpcLimits lines; // the histogram shows no lines: zeros
-    if (record) {
-        if (SpcXRSBtn->isChecked())
-            lines = record->XRLimits;
-        else if (SpcXmRSBtn->isChecked())
-            lines = record->XmRLimits;
-        else if (SpcXRmSBtn->isChecked())
-            lines = record->PointLimits[std::clamp(item.SubgroupSize, SpcMinSize, SpcMaxSize) - 1];
-        else if (SpcXSSBtn->isChecked())
-            lines = record->XSLimits;
-    }
-    WriteRecordRows(item, record, lines);
+    WriteRecordRows(item, record, record ? ChartLines(item, *record) : TSpcLimits{});
 
     if (!record) {
         for (int row = 0; row < 3; ++row)
@@ -401,6 +394,22 @@ void TSpcFm::ShowAnalysis(int k) {
         SpcDesbribeStrGd.SetCell(1, 1, "");
         SpcDesbribeStrGd.SetCell(1, 2, "");
     }
+}
+
+std::string TSpcFm::ChartTypeWord() const {
+    if (SpcXRSBtn->isChecked()) return "X-R";
+    if (SpcXmRSBtn->isChecked()) return "Xm-R";
+    if (SpcXRmSBtn->isChecked()) return "X-Rm";
+    if (SpcXSSBtn->isChecked()) return "X-S";
+    return {};
+}
+
+TSpcLimits TSpcFm::ChartLines(const TSpcStatistic& item, const TSpcBasicStatistic& record) const {
+    if (SpcXRSBtn->isChecked()) return record.XRLimits;
+    if (SpcXmRSBtn->isChecked()) return record.XmRLimits;
+    if (SpcXRmSBtn->isChecked()) return record.PointLimits[std::clamp(item.SubgroupSize, SpcMinSize, SpcMaxSize) - 1];
+    if (SpcXSSBtn->isChecked()) return record.XSLimits;
+    return {}; // the histogram shows no lines: zeros
 }
 
 namespace {

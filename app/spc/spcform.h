@@ -198,9 +198,28 @@ public:
     void X2DView1Click();
     void SpcOutToWordSBtnClick();
     void SpcOutToExcelSBtnClick();
-    // The reports start here once they exist.
-    void ExportWord() {}
-    void ExportExcel() {}
+    // The chart type in use ("X-R", "Xm-R", "X-Rm", "X-S"; empty for the histogram) and its
+    // lines in a record (zeros for the histogram).
+    std::string ChartTypeWord() const;
+    TSpcLimits ChartLines(const TSpcStatistic& item, const TSpcBasicStatistic& record) const;
+
+    // Reports: each a new file in the machine folder's reports, opened on the desktop; a file
+    // that cannot be written is named with text 3. The chart picture is ChartBitmapPath, left
+    // out when missing.
+    void ExportExcel();
+    void ExportWord();
+    void ExportInspectionSheet();
+    void SpeedButton2Click();
+    void SpeedButton3Click(); // the OK/NG table
+    void Btn_HollisClick();   // the customer inspection form
+
+    // The value text file: every value of every item, one tab-separated line each.
+    void Btn_DozevORSPCClick();
+    // Written atomically, one item per poll of the wait box; false when it was not written (a
+    // message names a file that could not be written; a cancelled wait writes nothing).
+    bool WriteValuesText(const std::string& fileName);
+    // The name the save dialog proposes: the last chosen one.
+    std::string SPCDozevORTXTFileName = "DozevORSPC";
 
 protected:
     void closeEvent(QCloseEvent* event) override;

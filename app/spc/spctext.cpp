@@ -14,6 +14,10 @@ std::string ShownData(double value) {
     return tavro::FormatFloat(MessageTable().NumberFormat + "0", value);
 }
 
+std::string Percent(double ratio) {
+    return tavro::FormatFloat("0.00", ratio * 100) + "%";
+}
+
 std::string Count(long long value) {
     return std::to_string(value);
 }

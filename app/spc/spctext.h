@@ -9,6 +9,8 @@ namespace spc {
 // A real in the display number format; the data grid shows one decimal more.
 std::string Shown(double value);
 std::string ShownData(double value);
+// A ratio as a percentage with two decimals ("12.50%").
+std::string Percent(double ratio);
 // An integer as text ("0" format).
 std::string Count(long long value);
 // Message text of the current language.

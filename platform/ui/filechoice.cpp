@@ -7,12 +7,14 @@
 namespace tavro {
 namespace {
 
-std::optional<std::string> ShowQtFileDialog(FileChoiceKind kind, const std::string& filter) {
+std::optional<std::string> ShowQtFileDialog(FileChoiceKind kind, const std::string& filter,
+                                            const std::string& proposed) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QString qtFilter = QString::fromStdString(QtFileFilter(filter));
+    const QString start = QString::fromStdString(proposed);
     const QString name = kind == FileChoiceKind::Open
-                             ? QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), qtFilter)
-                             : QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QString(), qtFilter);
+                             ? QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), start, qtFilter)
+                             : QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start, qtFilter);
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
 }
@@ -24,9 +26,10 @@ FileChoiceHandler& CurrentFileChoice() {
 
 } // namespace
 
-std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter) {
+std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter,
+                                      const std::string& proposed) {
     const FileChoiceHandler& handler = CurrentFileChoice();
-    return handler ? handler(kind, filter) : ShowQtFileDialog(kind, filter);
+    return handler ? handler(kind, filter, proposed) : ShowQtFileDialog(kind, filter, proposed);
 }
 
 FileChoiceHandler SetFileChoiceHandler(FileChoiceHandler handler) {
@@ -52,8 +55,9 @@ std::string QtFileFilter(const std::string& filter) {
 }
 
 FileChoiceRecorder::FileChoiceRecorder()
-    : previous_(SetFileChoiceHandler([this](FileChoiceKind kind, const std::string& filter) {
-          calls_.push_back({kind, filter});
+    : previous_(SetFileChoiceHandler([this](FileChoiceKind kind, const std::string& filter,
+                                            const std::string& proposed) {
+          calls_.push_back({kind, filter, proposed});
           if (answers_.empty()) return std::optional<std::string>();
           std::optional<std::string> answer = std::move(answers_.front());
           answers_.pop_front();

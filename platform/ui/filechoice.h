@@ -13,12 +13,14 @@ namespace tavro {
 enum class FileChoiceKind { Open, Save };
 
 // filter: pairs of description and pattern separated by '|', "Text (*.txt)|*.txt|...".
+// proposed: the name the dialog offers first (empty: none).
 // Returns the chosen name, or nothing when the operator cancelled.
-using FileChoiceHandler =
-    std::function<std::optional<std::string>(FileChoiceKind kind, const std::string& filter)>;
+using FileChoiceHandler = std::function<std::optional<std::string>(FileChoiceKind kind, const std::string& filter,
+                                                                   const std::string& proposed)>;
 
 // A Qt file dialog by default (nothing without a widget application).
-std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter);
+std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter,
+                                      const std::string& proposed = {});
 // Installs a handler; returns the previous one. An empty handler restores the default.
 FileChoiceHandler SetFileChoiceHandler(FileChoiceHandler handler);
 
@@ -31,6 +33,7 @@ public:
     struct Call {
         FileChoiceKind kind;
         std::string filter;
+        std::string proposed;
     };
     FileChoiceRecorder();
     ~FileChoiceRecorder();

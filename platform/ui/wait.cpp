@@ -22,13 +22,33 @@ bool PollWithoutWindow(int pollMs, const std::function<bool()>& done) {
     return true;
 }
 
+WaitTextHandler& CurrentWaitText() {
+    static WaitTextHandler handler;
+    return handler;
+}
+
+// Routes text changes to one wait while it lasts, and back to the outer one after.
+class WaitTextScope {
+public:
+    explicit WaitTextScope(WaitTextHandler handler) : previous_(SetWaitTextHandler(std::move(handler))) {}
+    ~WaitTextScope() { SetWaitTextHandler(std::move(previous_)); }
+    WaitTextScope(const WaitTextScope&) = delete;
+    WaitTextScope& operator=(const WaitTextScope&) = delete;
+
+private:
+    WaitTextHandler previous_;
+};
+
 bool WaitInBox(const std::string& text, const std::string& caption, int pollMs,
                const std::function<bool()>& done) {
+    std::string shown = text; // a change before the box exists is what the box starts with
+    WaitTextScope beforeBox([&shown](const std::string& changed) { shown = changed; });
     if (done()) return true;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return PollWithoutWindow(pollMs, done);
 
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(shown),
                     QMessageBox::Cancel, QApplication::activeWindow());
+    WaitTextScope inBox([&box](const std::string& changed) { box.setText(QString::fromStdString(changed)); });
     box.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     bool reached = false;
@@ -62,6 +82,14 @@ bool WaitUntil(const std::string& text, const std::string& caption, int pollMs,
     return CurrentWait()(text, caption, std::max(pollMs, 1), done);
 }
 
+void SetWaitText(const std::string& text) {
+    if (const WaitTextHandler& handler = CurrentWaitText()) handler(text);
+}
+
+WaitTextHandler SetWaitTextHandler(WaitTextHandler handler) {
+    return std::exchange(CurrentWaitText(), std::move(handler));
+}
+
 WaitHandler SetWaitHandler(WaitHandler handler) {
     if (!handler) handler = WaitInBox;
     return std::exchange(CurrentWait(), std::move(handler));
@@ -71,7 +99,8 @@ WaitScript::WaitScript() {
     previous_ = SetWaitHandler(
         [this](const std::string& text, const std::string& caption, int, const std::function<bool()>& done) {
             const std::size_t index = calls_.size();
-            calls_.push_back({text, caption});
+            calls_.push_back({text, caption, 0, false, {}});
+            WaitTextScope texts([this, index](const std::string& changed) { calls_[index].texts.push_back(changed); });
             int cancelAfter = MaxPolls;
             if (!cancelAfter_.empty()) {
                 cancelAfter = cancelAfter_.front();

@@ -16,6 +16,11 @@ using WaitHandler = std::function<bool(const std::string& text, const std::strin
 // cancels. The window's events run meanwhile.
 bool WaitUntil(const std::string& text, const std::string& caption, int pollMs,
                const std::function<bool()>& done);
+// Replaces the text of the wait under way (a count of work done); nothing when none is.
+void SetWaitText(const std::string& text);
+using WaitTextHandler = std::function<void(const std::string& text)>;
+// A wait handler installs where its text goes for as long as it waits; returns the previous one.
+WaitTextHandler SetWaitTextHandler(WaitTextHandler handler);
 // Installs a handler; returns the previous one. An empty handler restores the default.
 WaitHandler SetWaitHandler(WaitHandler handler);
 
@@ -29,6 +34,7 @@ public:
         std::string caption;
         int polls = 0; // times the condition was asked
         bool cancelled = false;
+        std::vector<std::string> texts; // the texts it was changed to while it waited
     };
     WaitScript();
     ~WaitScript();

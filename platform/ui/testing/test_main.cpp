@@ -1,5 +1,6 @@
 // Test entry shared by every test program: a widget application on Qt's offscreen platform, so
 // drawing, fonts and windows work without a display.
+#include "opener.h"
 #include "services.h"
 
 #include <QApplication>
@@ -19,6 +20,12 @@ tavro::MsgResult FailUnscriptedBox(const std::string& text, const std::string& c
     return yesNo ? tavro::MsgResult::Yes : tavro::MsgResult::Ok;
 }
 
+// Without a recorder a report would start the desktop's office program from a test.
+bool FailUnrecordedOpen(const std::filesystem::path& file) {
+    ADD_FAILURE() << "unexpected opening of " << file;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -26,5 +33,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     tavro::SetMessageBoxHandler(FailUnscriptedBox);
+    tavro::SetOpenerHandler(FailUnrecordedOpen);
     return RUN_ALL_TESTS();
 }

@@ -53,5 +53,26 @@ TEST(Wait, TheScriptPollsOrCancelsAsToldAndGivesUpOnAConditionThatNeverHolds) {
     EXPECT_EQ(script.Calls()[2].text, "c");
 }
 
+TEST(Wait, TheTextChangesWhileWaitingInTheBoxAndInTheScript) {
+    int n = 0;
+    QString last;
+    EXPECT_TRUE(WaitUntil("0 / 3", "SPC", 1, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) last = box->text();
+        SetWaitText(std::to_string(++n) + " / 3");
+        return n == 3;
+    }));
+    EXPECT_EQ(last, "2 / 3"); // the box showed the count of the poll before
+    SetWaitText("no wait under way"); // goes nowhere
+
+    WaitScript script;
+    n = 0;
+    EXPECT_TRUE(WaitUntil("0 / 2", "SPC", 1, [&] {
+        SetWaitText(std::to_string(++n) + " / 2");
+        return n == 2;
+    }));
+    ASSERT_EQ(script.Calls().size(), 1u);
+    EXPECT_EQ(script.Calls()[0].texts, (std::vector<std::string>{"1 / 2", "2 / 2"}));
+}
+
 } // namespace
 } // namespace tavro

@@ -1,0 +1,98 @@
+#include "spcreportfiles.h"
+
+#include "clock.h"
+#include "files.h"
+#include "inifile.h"
+#include "kdmessage.h"
+#include "spctext.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+
+namespace spc {
+
+std::vector<double> RecordValues(const TSpcStatistic& item, const TSpcBasicStatistic& record) {
+    const int n = std::clamp(item.SubgroupSize, 0, SpcMaxSize);
+    return {record.Values, record.Values + n};
+}
+
+std::vector<double> OpenValues(const TSpcStatistic& item) {
+    const int n = std::clamp(item.OpenCount, 0, SpcMaxSize);
+    return {item.Values, item.Values + n};
+}
+
+std::vector<double> AllValues(const TSpcStatistic& item) {
+    std::vector<double> values;
+    for (const TSpcBasicStatistic& record : item.Subgroups) {
+        const auto v = RecordValues(item, record);
+        values.insert(values.end(), v.begin(), v.end());
+    }
+    const auto open = OpenValues(item);
+    values.insert(values.end(), open.begin(), open.end());
+    return values;
+}
+
+std::optional<double> LatestValue(const TSpcStatistic& item) {
+    const std::vector<double> open = OpenValues(item);
+    if (!open.empty()) return open.back();
+    if (!item.Subgroups.empty()) return item.Subgroups.back().LastValue;
+    return std::nullopt;
+}
+
+std::string SignerName() {
+    const tavro::TIniFile ini(tavro::MachineFolder() / "TAVRO.INI");
+    return ini.ReadString("SPC", "SignerName", "");
+}
+
+std::string ReportDate() {
+    const tavro::LocalTime t = tavro::LocalNow();
+    return std::to_string(t.Year) + "/" + std::to_string(t.Month) + "/" + std::to_string(t.Day);
+}
+
+std::string ReportTime() {
+    const tavro::LocalTime t = tavro::LocalNow();
+    return std::to_string(t.Hour) + ":" + std::to_string(t.Minute) + ":" + std::to_string(t.Second);
+}
+
+std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap) {
+    QImage image;
+    if (!image.load(QString::fromStdString(bitmap.string()), "BMP") || image.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return ChartPicture{bytes.toStdString(), image.width(), image.height()};
+}
+
+tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
+                               const std::vector<std::optional<std::string>>& values, bool centreFirst) {
+    tavro::office::Cursor c = sheet.Range(address);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) c.Next();
+        if (i > 0 || centreFirst) c.Centre();
+        if (values[i]) c.Value(*values[i]);
+    }
+    return c;
+}
+
+namespace {
+
+bool Saved(const tavro::office::SavedReport& report) {
+    if (!report.Ok) ShowStructureError(report.File.string(), MessageTable().Caption);
+    return report.Ok;
+}
+
+} // namespace
+
+bool SaveReport(const std::string& kind, const tavro::office::Workbook& book) {
+    return Saved(tavro::office::SaveReport(kind, book));
+}
+
+bool SaveReport(const std::string& kind, const tavro::office::Document& document) {
+    return Saved(tavro::office::SaveReport(kind, document));
+}
+
+} // namespace spc

@@ -1,0 +1,48 @@
+#pragma once
+// What every SPC report shares: the signer, the local date, the chart picture and the saving of
+// the report file with its message on failure.
+
+#include "reportfile.h"
+#include "spcstatistic.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spc {
+
+// An item's values: of a completed record, of the open subgroup, and all in measuring order.
+std::vector<double> RecordValues(const TSpcStatistic& item, const TSpcBasicStatistic& record);
+std::vector<double> OpenValues(const TSpcStatistic& item);
+std::vector<double> AllValues(const TSpcStatistic& item);
+// The value added last: the open subgroup's last, else the last record's; none without values.
+std::optional<double> LatestValue(const TSpcStatistic& item);
+
+// "SignerName" of section "SPC" of the application INI; empty when unset.
+std::string SignerName();
+// The local date as year/month/day, digits without leading zeros ("2026/3/1").
+std::string ReportDate();
+// The local time as hour:minute:second, digits without leading zeros ("0:30:5").
+std::string ReportTime();
+
+struct ChartPicture {
+    std::string Png;
+    int Width = 0, Height = 0;
+};
+// The chart bitmap as PNG; nothing when it is missing or unreadable.
+std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap);
+
+// A run of cells as the office program's automation wrote it: the first taken by address and
+// written as it is (centred only when asked), then cell by cell to the right with Next, each
+// centred before it is written; a nullopt entry is reached and centred but gets no value.
+// Returns the cursor on the run's last cell.
+tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
+                               const std::vector<std::optional<std::string>>& values,
+                               bool centreFirst = false);
+
+// Saves and opens a report; a report that could not be written shows its name and text 3.
+bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);
+bool SaveReport(const std::string& kind, const tavro::office::Document& document);
+
+} // namespace spc

@@ -1,0 +1,166 @@
+// The Excel and Word reports of the current SPC item.
+#include "spcform.h"
+#include "spcreportfiles.h"
+#include "spctext.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using spc::OpenValues;
+using spc::RecordValues;
+using spc::WriteRun;
+using tavro::office::Cursor;
+
+// The figures of an item as the analysis grid shows them: those of the last completed record
+// are empty without one, Cp and Cpk (and their grades) also without a spread.
+struct ReportFigures {
+    std::string Max, Min, Mean, StdDev;
+    std::array<std::string, 6> Lines; // CL, UCL, LCL of X, then of R
+    std::string Ca, Cp, Cpk;
+    std::string CaGrade, CpGrade, CpkGrade;
+};
+
+ReportFigures Figures(TSpcFm& form, const TSpcStatistic& item) {
+    ReportFigures f;
+    if (item.Subgroups.empty()) return f;
+    const TSpcBasicStatistic& r = item.Subgroups.back();
+    f.Max = spc::Shown(r.Max);
+    f.Min = spc::Shown(r.Min);
+    f.Mean = spc::Shown(r.Mean);
+    f.StdDev = spc::Shown(r.SampleStdDev);
+    const TSpcLimits l = form.ChartLines(item, r);
+    f.Lines = {spc::Shown(l.CentreX), spc::Shown(l.UpperX), spc::Shown(l.LowerX),
+               spc::Shown(l.CentreR), spc::Shown(l.UpperR), spc::Shown(l.LowerR)};
+    f.Ca = spc::Shown(r.Capability[1]);
+    f.CaGrade = form.ShowCaGrade(r.Capability[1]);
+    if (r.MeanRange != 0) {
+        f.Cp = spc::Shown(r.Capability[2]);
+        f.Cpk = spc::Shown(r.Capability[3]);
+        f.CpGrade = form.ShowCpGrade(r.Capability[2]);
+        f.CpkGrade = form.ShowCpkGrade(r.Capability[3]);
+    }
+    return f;
+}
+
+// One further cell right of the row's last value, centred and left empty.
+void CentredBlank(Cursor c) {
+    c.Next().Centre();
+}
+
+void InsertChart(tavro::office::Sheet& sheet, const std::filesystem::path& bitmap) {
+    if (auto picture = spc::LoadChartPicture(bitmap))
+        sheet.InsertPicture({0, 0}, std::move(picture->Png), picture->Width, picture->Height);
+}
+
+} // namespace
+
+void TSpcFm::ExportExcel() {
+    using spc::Text;
+    tavro::office::Workbook book;
+    tavro::office::Sheet& sheet = book.AddSheet();
+    sheet.ColumnWidth(0, 12, 15); // A:M
+    WriteRun(sheet, "A1", {Text(558), spc::SignerName(), spc::ReportDate()});
+
+    if (const TSpcStatistic* item = Current()) {
+        const ReportFigures f = Figures(*this, *item);
+        const std::string count = spc::Shown(item->TotalCount), out = spc::Shown(item->OutCount);
+        WriteRun(sheet, "A2", {Text(500), item->ItemName, Text(501), spc::Count(item->SubgroupSize)});
+        CentredBlank(WriteRun(sheet, "A3",
+                              {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
+                               Text(531), spc::Percent(item->OutRatio)}));
+        CentredBlank(WriteRun(sheet, "A4",
+                              {Text(503), spc::Shown(item->UpperLimit), Text(504),
+                               spc::Shown(item->LowerLimit), Text(505), spc::Shown(item->UpperTolerance),
+                               Text(506), spc::Shown(item->LowerTolerance)}));
+        CentredBlank(WriteRun(sheet, "A5",
+                              {Text(507), f.Max, Text(508), f.Min, Text(509), f.Mean, Text(510), f.StdDev}));
+        WriteRun(sheet, "A6", {ChartTypeWord()});
+        CentredBlank(
+            WriteRun(sheet, "A7", {Text(512), f.Lines[0], Text(513), f.Lines[1], Text(514), f.Lines[2]}));
+        CentredBlank(
+            WriteRun(sheet, "A8", {Text(515), f.Lines[3], Text(516), f.Lines[4], Text(517), f.Lines[5]}));
+        CentredBlank(WriteRun(sheet, "A9", {Text(518), f.Ca, Text(519), f.Cp, Text(520), f.Cpk}));
+        WriteRun(sheet, "A10", {Text(523), f.CaGrade});
+        WriteRun(sheet, "A11", {Text(524), f.CpGrade});
+        WriteRun(sheet, "A12", {Text(552), f.CpkGrade});
+        CentredBlank(WriteRun(sheet, "A13",
+                              {Text(560), Text(561), Text(562), Text(563), Text(564), Text(537), Text(565),
+                               Text(566), Text(567)}));
+
+        const int completed = static_cast<int>(item->Subgroups.size());
+        auto dataRow = [&](int g, const std::vector<double>& values) {
+            const std::string row = std::to_string(14 + g);
+            std::vector<std::optional<std::string>> cells{spc::Count(g + 1)};
+            for (double v : values)
+                cells.push_back(spc::Shown(v));
+            CentredBlank(WriteRun(sheet, "A" + row, cells));
+        };
+        for (int g = 0; g < completed; ++g) {
+            const TSpcBasicStatistic& record = item->Subgroups[g];
+            dataRow(g, RecordValues(*item, record));
+            const std::string row = std::to_string(14 + g);
+            sheet.Range("H" + row)
+                .Value(spc::Shown(record.Mean))
+                .Next()
+                .Centre()
+                .Value(spc::Shown(record.Range));
+        }
+        if (item->OpenCount > 0) dataRow(completed, OpenValues(*item));
+    }
+    InsertChart(sheet, ChartBitmapPath);
+    spc::SaveReport("SPC", book);
+}
+
+void TSpcFm::ExportWord() {
+    using spc::Text;
+    tavro::office::Document doc;
+    doc.SetLandscape(true);
+    if (const TSpcStatistic* item = Current()) {
+        const ReportFigures f = Figures(*this, *item);
+        auto line = [&doc](const std::string& text) {
+            doc.TypeText(text);
+            doc.TypeText("\n");
+        };
+        auto labelled = [&line](int text, const std::string& value) { line(Text(text) + " " + value); };
+        line(Text(558) + " " + " " + spc::SignerName() + " " + spc::ReportDate());
+        labelled(500, item->ItemName);
+        labelled(501, spc::Count(item->SubgroupSize));
+        labelled(502, spc::Shown(item->Nominal));
+        labelled(529, spc::Shown(item->TotalCount));
+        labelled(530, spc::Shown(item->OutCount));
+        labelled(531, spc::Percent(item->OutRatio));
+        labelled(503, spc::Shown(item->UpperLimit));
+        labelled(504, spc::Shown(item->LowerLimit));
+        labelled(505, spc::Shown(item->UpperTolerance));
+        labelled(506, spc::Shown(item->LowerTolerance));
+        labelled(507, f.Max);
+        labelled(508, f.Min);
+        labelled(509, f.Mean);
+        labelled(510, f.StdDev);
+        if (const std::string word = ChartTypeWord(); !word.empty()) line(word);
+        for (int i = 0; i < 6; ++i)
+            labelled(512 + i, f.Lines[i]);
+        labelled(518, f.Ca);
+        labelled(519, f.Cp);
+        labelled(520, f.Cpk);
+        labelled(523, f.CaGrade);
+        labelled(524, f.CpGrade);
+        labelled(552, f.CpkGrade);
+        line(Text(568));
+        const int size = std::clamp(item->SubgroupSize, 0, SpcMaxSize);
+        for (std::size_t g = 0; g < item->Subgroups.size(); ++g) {
+            const TSpcBasicStatistic& record = item->Subgroups[g];
+            std::string text = "  " + spc::Count(static_cast<long long>(g) + 1) + "   ";
+            for (double v : RecordValues(*item, record))
+                text += spc::Shown(v) + "   ";
+            text += std::string(7 * (SpcMaxSize - size), ' ');
+            text += spc::Shown(record.Mean) + "  " + spc::Shown(record.Range) + "  ";
+            line(text);
+        }
+    }
+    if (auto picture = spc::LoadChartPicture(ChartBitmapPath))
+        doc.AddPicture(std::move(picture->Png), picture->Width, picture->Height);
+    spc::SaveReport("SPC", doc);
+}

@@ -1,0 +1,230 @@
+#include "clock.h"
+#include "files.h"
+#include "formatfloat.h"
+#include "officepackage.h"
+#include "opener.h"
+#include "reportfile.h"
+#include "services.h"
+#include "spcchartview.h"
+#include "spcform.h"
+#include "spcreporttesting.h"
+#include "spcwindowtesting.h"
+
+#include <QImage>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
+    TSpcStatistic item = Counting(5, 17);
+    item.OutCount = 2;
+    item.OutRatio = 0.125;
+    Add(item);
+    const TSpcBasicStatistic& last = item.Subgroups.back();
+    WriteChart(120, 80);
+    const ReadSheet s = Excel();
+
+    const std::vector<std::vector<std::string>> rows = {
+        {"Name", "", "2026/3/1"},
+        {"Control Item", "Length", "Sampling Number", "5"},
+        {"Standard Spec", "3.000", "Number of Data Set", "17.000", "Unqualified Number", "2.000",
+         "Percentage", "12.50%", ""},
+        {"Spec Uppter Limitation", "100.000", "Spec Lower Limitation", "-100.000", "Positive Tolerance",
+         "97.000", "Negative Tolerance", "-103.000", ""},
+        {"Max Value", "15.000", "Min Value", "11.000", "Average Value", "13.000", "Standard Deviation",
+         tavro::FormatFloat("0.000", last.SampleStdDev), ""},
+        {"X-R"},
+        {"CL X", tavro::FormatFloat("0.000", last.XRLimits.CentreX), "UCL X",
+         tavro::FormatFloat("0.000", last.XRLimits.UpperX), "LCL X",
+         tavro::FormatFloat("0.000", last.XRLimits.LowerX), ""},
+        {"CL R", tavro::FormatFloat("0.000", last.XRLimits.CentreR), "UCL R",
+         tavro::FormatFloat("0.000", last.XRLimits.UpperR), "LCL R",
+         tavro::FormatFloat("0.000", last.XRLimits.LowerR), ""},
+        {"Ca", tavro::FormatFloat("0.000", last.Capability[1]), "Cp",
+         tavro::FormatFloat("0.000", last.Capability[2]), "CpK",
+         tavro::FormatFloat("0.000", last.Capability[3]), ""},
+        {"Degree of Accuracy", form.ShowCaGrade(last.Capability[1])},
+        {"Degree of Precision", form.ShowCpGrade(last.Capability[2])},
+        {"Manufacture Process Capability Index", form.ShowCpkGrade(last.Capability[3])},
+        {"Serial Number", "Sample1", "Sample2", "Sample3", "Sample4", "Sample5", "Sample6", "Average Value X",
+         "R Distance", ""},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
+            EXPECT_EQ(s.Value(a1), rows[r][c]) << a1;
+            EXPECT_EQ(Centred(s, a1), c > 0) << a1; // the first cell is taken by address, the rest by Next
+        }
+    }
+    EXPECT_EQ(s.Value("B1"), ""); // no signer set
+    EXPECT_FALSE(s.Find("I2"));
+    for (int g = 0; g < 3; ++g) {
+        const std::string row = std::to_string(14 + g);
+        EXPECT_EQ(s.Value("A" + row), std::to_string(g + 1));
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(s.Value(std::string(1, char('B' + k)) + row),
+                      tavro::FormatFloat("0.000", 5 * g + k + 1));
+        EXPECT_TRUE(Centred(s, "G" + row) && s.Value("G" + row).empty());
+        EXPECT_EQ(s.Value("H" + row), tavro::FormatFloat("0.000", 5 * g + 3));
+        EXPECT_FALSE(Centred(s, "H" + row));
+        EXPECT_EQ(s.Value("I" + row), "4.000");
+        EXPECT_TRUE(Centred(s, "I" + row));
+    }
+    EXPECT_EQ(s.Value("A17"), "4");
+    EXPECT_EQ(s.Value("B17"), "16.000");
+    EXPECT_EQ(s.Value("C17"), "17.000");
+    EXPECT_EQ(s.Value("D17"), "");
+    EXPECT_EQ(s.Value("H17"), "");
+    EXPECT_NEAR(s.ColumnWidths.at(13), 15, 1.0 / 7);
+    ASSERT_EQ(s.Pictures.size(), 1u);
+    EXPECT_EQ(s.Pictures[0].Anchor, "A1");
+    EXPECT_EQ(s.Pictures[0].WidthEmu, 120 * 9525);
+    EXPECT_EQ(s.Pictures[0].HeightEmu, 80 * 9525);
+    EXPECT_EQ(opener.Opened()[0].filename(), "SPC 2026-03-01 00-30-00.xlsx");
+}
+
+TEST_F(SpcReportTest, ExcelSizeSixFillsBToGAndTheMeanTakesTheCentredH) {
+    Add(Counting(6, 6));
+    const ReadSheet s = Excel();
+    EXPECT_EQ(s.Value("G14"), "6.000");
+    EXPECT_EQ(s.Value("H14"), "3.500");
+    EXPECT_TRUE(Centred(s, "H14"));
+    EXPECT_EQ(s.Value("I14"), "5.000");
+}
+
+TEST_F(SpcReportTest, ExcelChartTypeWordAndLinesFollowTheButtonDown) {
+    Add(Counting(5, 10));
+    const TSpcBasicStatistic& last = form.Items[0].Subgroups.back();
+    form.SpcXmRSBtn->setChecked(true);
+    ReadSheet s = Excel();
+    EXPECT_EQ(s.Value("A6"), "Xm-R");
+    EXPECT_EQ(s.Value("A7"), "CL X");
+    EXPECT_EQ(s.Value("B7"), tavro::FormatFloat("0.000", last.XmRLimits.CentreX));
+    EXPECT_EQ(s.Value("F8"), tavro::FormatFloat("0.000", last.XmRLimits.LowerR));
+
+    tavro::OpenerRecorder second;
+    form.Btn_SPChistogram->setChecked(true);
+    form.ExportExcel();
+    ASSERT_EQ(second.Opened().size(), 1u);
+    s = tavro::office::testing::ReadWorkbook(Package(second.Opened()[0]))[0];
+    EXPECT_EQ(s.Value("A6"), "");
+    EXPECT_EQ(s.Value("B7"), "0.000");
+    EXPECT_EQ(s.Value("D8"), "0.000");
+    EXPECT_EQ(second.Opened()[0].filename(), "SPC 2026-03-01 00-30-00 (2).xlsx");
+}
+
+TEST_F(SpcReportTest, ExcelWithoutACompletedSubgroupLeavesItsFiguresEmptyAndWithoutChartNoPicture) {
+    Add(Counting(5, 3));
+    const ReadSheet s = Excel();
+    EXPECT_EQ(s.Value("A5"), "Max Value");
+    for (const char* a1 : {"B5", "H5", "B7", "F8", "B9", "D9", "B10", "B11", "B12", "A15"})
+        EXPECT_EQ(s.Value(a1), "") << a1;
+    EXPECT_EQ(s.Value("A14"), "1"); // the open values alone
+    EXPECT_EQ(s.Value("D14"), "3.000");
+    EXPECT_TRUE(s.Pictures.empty());
+}
+
+TEST_F(SpcReportTest, ExcelValuesWithoutSpreadLeaveCpCpkAndTheirGradesEmpty) {
+    Add(Item("Flat", 2, 10, 10.5, 9.5, {10, 10}));
+    const ReadSheet s = Excel();
+    EXPECT_NE(s.Value("B9"), "");
+    EXPECT_NE(s.Value("B10"), "");
+    for (const char* a1 : {"D9", "F9", "B11", "B12"})
+        EXPECT_EQ(s.Value(a1), "") << a1;
+}
+
+TEST_F(SpcReportTest, ExcelOfAnEmptyListHoldsRowOneAndThePicture) {
+    WriteChart(30, 20);
+    tavro::WriteFileAtomically(tavro::MachineFolder() / "TAVRO.INI", "[SPC]\nSignerName=Chen\n");
+    const ReadSheet s = Excel();
+    EXPECT_EQ(s.Value("A1"), "Name");
+    EXPECT_EQ(s.Value("B1"), "Chen");
+    EXPECT_EQ(s.Value("A2"), "");
+    EXPECT_EQ(s.Pictures.size(), 1u);
+}
+
+TEST_F(SpcReportTest, AReportThatCannotBeWrittenIsNamedWithTextThreeAndLeavesNoFile) {
+    Add(Counting(5, 5));
+    // A file where the reports folder should be: nothing can be written there, even as root.
+    tavro::WriteFileAtomically(tavro::office::ReportFolder(), "in the way");
+    tavro::MessageBoxRecorder boxes;
+    form.ExportExcel();
+    form.ExportWord();
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_NE(boxes.Calls()[0].text.find("SPC 2026-03-01 00-30-00.xlsx"), std::string::npos);
+    EXPECT_NE(boxes.Calls()[1].text.find("SPC 2026-03-01 00-30-00.docx"), std::string::npos);
+    EXPECT_NE(boxes.Calls()[0].text.find(MessageTable().Text(3)), std::string::npos);
+    EXPECT_TRUE(opener.Opened().empty());
+    EXPECT_TRUE(fs::is_regular_file(tavro::office::ReportFolder()));
+}
+
+TEST_F(SpcReportTest, WordReportTypesTheLinesAndListsOnlyCompletedSubgroups) {
+    Add(Counting(5, 7));
+    const TSpcBasicStatistic& last = form.Items[0].Subgroups.back();
+    WriteChart(2000, 500);
+    tavro::WriteFileAtomically(tavro::MachineFolder() / "TAVRO.INI", "[SPC]\nSignerName=Chen\n");
+    const auto doc = Word();
+    EXPECT_TRUE(doc.Landscape);
+    const auto shown = [](double v) { return tavro::FormatFloat("0.000", v); };
+    const std::vector<std::string> expected = {
+        "Name  Chen 2026/3/1",
+        "Control Item Length",
+        "Sampling Number 5",
+        "Standard Spec 3.000",
+        "Number of Data Set 7.000",
+        "Unqualified Number 0.000",
+        "Percentage 0.00%",
+        "Spec Uppter Limitation 100.000",
+        "Spec Lower Limitation -100.000",
+        "Positive Tolerance 97.000",
+        "Negative Tolerance -103.000",
+        "Max Value 5.000",
+        "Min Value 1.000",
+        "Average Value 3.000",
+        "Standard Deviation " + shown(last.SampleStdDev),
+        "X-R",
+        "CL X " + shown(last.XRLimits.CentreX),
+        "UCL X " + shown(last.XRLimits.UpperX),
+        "LCL X " + shown(last.XRLimits.LowerX),
+        "CL R " + shown(last.XRLimits.CentreR),
+        "UCL R " + shown(last.XRLimits.UpperR),
+        "LCL R " + shown(last.XRLimits.LowerR),
+        "Ca " + shown(last.Capability[1]),
+        "Cp " + shown(last.Capability[2]),
+        "CpK " + shown(last.Capability[3]),
+        "Degree of Accuracy " + form.ShowCaGrade(last.Capability[1]),
+        "Degree of Precision " + form.ShowCpGrade(last.Capability[2]),
+        "Manufacture Process Capability Index " + form.ShowCpkGrade(last.Capability[3]),
+        "Serial Number\tSample1\t\tSample2\t\tSample3\t\tSample4\t\tSample5\t\tAverageValue X\t\tR Distance",
+        "  1   1.000   2.000   3.000   4.000   5.000          3.000  4.000  ",
+        "", // the picture's paragraph
+    };
+    EXPECT_EQ(doc.Paragraphs, expected);
+    ASSERT_EQ(doc.Pictures.size(), 1u);
+    EXPECT_EQ(doc.Pictures[0].Paragraph, expected.size() - 1);
+    EXPECT_NEAR(doc.Pictures[0].HeightEmu, doc.Pictures[0].WidthEmu / 4, 9525); // shrunk in proportion
+    EXPECT_EQ(opener.Opened()[0].extension(), ".docx");
+}
+
+TEST_F(SpcReportTest, WordOfAnEmptyListIsTheLandscapePageWithThePicture) {
+    WriteChart(100, 60);
+    const auto doc = Word();
+    EXPECT_TRUE(doc.Landscape);
+    EXPECT_EQ(doc.Paragraphs, std::vector<std::string>{""});
+    ASSERT_EQ(doc.Pictures.size(), 1u);
+    EXPECT_EQ(doc.Pictures[0].WidthEmu, 100 * 9525);
+}
+
+TEST_F(SpcReportTest, TheButtonsWriteTheChartPictureFirst) {
+    Add(Counting(5, 10));
+    form.show();
+    form.SpcOutToExcelSBtn->click();
+    EXPECT_TRUE(fs::exists(form.ChartBitmapPath));
+    const auto sheets = tavro::office::testing::ReadWorkbook(Opened());
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].Pictures.size(), 1u);
+    EXPECT_EQ(sheets[0].Pictures[0].WidthEmu, form.Chart1->width() * 9525LL);
+}
+
+} // namespace

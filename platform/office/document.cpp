@@ -1,0 +1,249 @@
+#include "document.h"
+
+#include "utf8.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace tavro::office {
+
+std::string Paragraph::Text() const {
+    std::string text;
+    for (const auto& run : Runs)
+        if (const auto* s = std::get_if<std::string>(&run)) text += *s;
+    return text;
+}
+
+Paragraph& Document::Current() {
+    if (paragraphs_.empty()) paragraphs_.emplace_back();
+    return paragraphs_.back();
+}
+
+int Document::TextWidthPx() const {
+    const int pageTwips = landscape_ ? A4LongTwips : A4ShortTwips;
+    // 1440 twips to the inch, 96 pixels to the inch.
+    return (pageTwips - 2 * MarginTwips) * 96 / 1440;
+}
+
+void Document::TypeText(const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        const std::string piece =
+            text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+        Paragraph& p = Current();
+        if (!piece.empty()) {
+            if (!p.Runs.empty() && std::holds_alternative<std::string>(p.Runs.back()))
+                std::get<std::string>(p.Runs.back()) += piece;
+            else
+                p.Runs.emplace_back(piece);
+        }
+        if (feed == std::string::npos) break;
+        paragraphs_.emplace_back();
+        start = feed + 1;
+    }
+}
+
+void Document::AddPicture(std::string png, int widthPx, int heightPx) {
+    if (png.empty() || widthPx <= 0 || heightPx <= 0) return;
+    const int limit = TextWidthPx();
+    if (widthPx > limit) {
+        heightPx = std::max(1, static_cast<int>(static_cast<long long>(heightPx) * limit / widthPx));
+        widthPx = limit;
+    }
+    Current().Runs.emplace_back(InlinePicture{std::move(png), widthPx, heightPx});
+}
+
+namespace {
+
+std::string Escaped(const std::string& raw) {
+    const std::string text = ValidUtf8(raw);
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            // XML 1.0 allows no other control characters; they would make the part unreadable.
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += ' ';
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::int64_t kEmuPerPx = 9525; // 914400 EMU an inch at 96 dpi
+
+// Text with its tabs as runs of one paragraph; blanks are kept.
+std::string TextRuns(const std::string& text) {
+    std::string xml;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t tab = text.find('\t', start);
+        const std::string piece =
+            text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (!piece.empty()) xml += "<w:r><w:t xml:space=\"preserve\">" + Escaped(piece) + "</w:t></w:r>";
+        if (tab == std::string::npos) break;
+        xml += "<w:r><w:tab/></w:r>";
+        start = tab + 1;
+    }
+    return xml;
+}
+
+std::string PictureRun(const InlinePicture& p, int id) {
+    const std::string cx = std::to_string(p.WidthPx * kEmuPerPx);
+    const std::string cy = std::to_string(p.HeightPx * kEmuPerPx);
+    const std::string n = std::to_string(id);
+    return "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+           "<wp:extent cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/>"
+           "<wp:docPr id=\"" +
+           n + "\" name=\"Picture " + n +
+           "\"/>"
+           "<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+           "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" +
+           n + "\" name=\"image" + n +
+           ".png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"rIdImage" +
+           n +
+           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           cx + "\" cy=\"" + cy +
+           "\"/></a:xfrm>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+struct Package {
+    std::string document;
+    std::string relationships;
+    std::vector<const InlinePicture*> pictures;
+};
+
+Package Compose(const std::vector<Paragraph>& paragraphs, bool landscape) {
+    Package pkg;
+    std::string body;
+    for (const Paragraph& p : paragraphs) {
+        body += "<w:p>";
+        for (const auto& run : p.Runs) {
+            if (const auto* text = std::get_if<std::string>(&run)) {
+                body += TextRuns(*text);
+            } else {
+                pkg.pictures.push_back(&std::get<InlinePicture>(run));
+                body += PictureRun(std::get<InlinePicture>(run), static_cast<int>(pkg.pictures.size()));
+            }
+        }
+        body += "</w:p>";
+    }
+    if (paragraphs.empty()) body += "<w:p/>";
+    const int w = landscape ? A4LongTwips : A4ShortTwips, h = landscape ? A4ShortTwips : A4LongTwips;
+    const std::string m = std::to_string(MarginTwips);
+    body += "<w:sectPr><w:pgSz w:w=\"" + std::to_string(w) + "\" w:h=\"" + std::to_string(h) + "\"" +
+            (landscape ? " w:orient=\"landscape\"" : "") + "/><w:pgMar w:top=\"" + m + "\" w:right=\"" + m +
+            "\" w:bottom=\"" + m + "\" w:left=\"" + m +
+            "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+    pkg.document = std::string(kDeclaration) +
+                   "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+                   " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+                   " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+                   " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+                   " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                   "<w:body>" +
+                   body + "</w:body></w:document>";
+    pkg.relationships =
+        std::string(kDeclaration) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t i = 1; i <= pkg.pictures.size(); ++i)
+        pkg.relationships +=
+            "<Relationship Id=\"rIdImage" + std::to_string(i) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""
+            " Target=\"media/image" +
+            std::to_string(i) + ".png\"/>";
+    pkg.relationships += "</Relationships>";
+    return pkg;
+}
+
+constexpr const char* kContentTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+    "<Override PartName=\"/word/document.xml\""
+    " ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "</Types>";
+
+constexpr const char* kPackageRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\""
+    " Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\""
+    " Target=\"word/document.xml\"/></Relationships>";
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// Adds one part; libzip reads the bytes only when the archive is closed, so they must outlive it.
+bool AddPart(zip_t* zip, const char* name, const std::string& bytes, std::string* error) {
+    zip_source_t* src = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    if (!src || zip_file_add(zip, name, src, ZIP_FL_ENC_UTF_8) < 0) {
+        if (src) zip_source_free(src);
+        if (error) *error = std::string("cannot add ") + name + ": " + zip_strerror(zip);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Document::Save(const std::filesystem::path& path, std::string* error) const {
+    const Package pkg = Compose(paragraphs_, landscape_);
+    const std::string contentTypes = std::string(kDeclaration) + kContentTypes;
+    const std::string packageRels = std::string(kDeclaration) + kPackageRelationships;
+
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        if (error) *error = "cannot create " + path.string() + ": " + zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return false;
+    }
+    std::vector<std::pair<std::string, const std::string*>> parts = {
+        {"[Content_Types].xml", &contentTypes},
+        {"_rels/.rels", &packageRels},
+        {"word/document.xml", &pkg.document},
+        {"word/_rels/document.xml.rels", &pkg.relationships},
+    };
+    for (std::size_t i = 0; i < pkg.pictures.size(); ++i)
+        parts.emplace_back("word/media/image" + std::to_string(i + 1) + ".png", &pkg.pictures[i]->Png);
+    for (const auto& [name, bytes] : parts)
+        if (!AddPart(zip.get(), name.c_str(), *bytes, error)) return false;
+    if (zip_close(zip.get()) < 0) {
+        if (error) *error = "cannot write " + path.string() + ": " + zip_strerror(zip.get());
+        return false; // the deleter discards the archive; libzip leaves no file behind
+    }
+    zip.release();
+    return true;
+}
+
+} // namespace tavro::office

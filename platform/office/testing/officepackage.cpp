@@ -1,0 +1,414 @@
+#include "officepackage.h"
+
+#include "workbook.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QString>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace tavro::office::testing {
+namespace {
+
+// An attribute by its local name, whatever its prefix ("w:orient" is "orient").
+std::string Attr(const QXmlStreamReader& xml, const char* name) {
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        if (a.name() == QLatin1String(name)) return a.value().toString().toStdString();
+    return {};
+}
+
+bool Is(const QXmlStreamReader& xml, const char* name) {
+    return xml.name() == QLatin1String(name);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "word/_rels/document.xml.rels" → "word/"; "_rels/.rels" → "".
+std::string RelsBase(const std::string& relsName) {
+    const std::size_t at = relsName.rfind("_rels/");
+    return relsName.substr(0, at);
+}
+
+std::string Resolve(const std::string& base, const std::string& target) {
+    if (!target.empty() && target[0] == '/') return target.substr(1);
+    std::vector<std::string> parts;
+    std::string path = base + target, piece;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (piece == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!piece.empty() && piece != ".") {
+                parts.push_back(piece);
+            }
+            piece.clear();
+        } else {
+            piece += path[i];
+        }
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+// Calls visit at every start element of a part.
+template <typename Visit> void Walk(const std::string& text, Visit visit) {
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) visit(xml);
+    }
+}
+
+// Relationship id → resolved target of one part's relationships.
+std::map<std::string, std::string> Relationships(const Package& package, const std::string& part) {
+    std::map<std::string, std::string> rels;
+    const std::size_t slash = part.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+    const auto xmlText = package.Part(dir + "_rels/" + file + ".rels");
+    if (!xmlText) return rels;
+    Walk(*xmlText, [&](QXmlStreamReader& xml) {
+        if (Is(xml, "Relationship")) rels[Attr(xml, "Id")] = Resolve(dir, Attr(xml, "Target"));
+    });
+    return rels;
+}
+
+std::string ElementText(QXmlStreamReader& xml) {
+    return xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
+}
+
+struct Styles {
+    std::vector<SheetCellStyle> fonts, borders; // only their font or border fields
+    std::vector<SheetCellStyle> xfs;
+};
+
+Styles ReadStyles(const std::string& text) {
+    Styles s;
+    enum { None, Fonts, Borders, CellXfs } section = None;
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && (Is(xml, "fonts") || Is(xml, "borders") || Is(xml, "cellXfs")))
+            section = None;
+        if (!xml.isStartElement()) continue;
+        if (Is(xml, "fonts"))
+            section = Fonts;
+        else if (Is(xml, "borders"))
+            section = Borders;
+        else if (Is(xml, "cellXfs"))
+            section = CellXfs;
+        else if (section == Fonts && Is(xml, "font"))
+            s.fonts.emplace_back();
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "sz"))
+            s.fonts.back().FontSize = std::stod(Attr(xml, "val"));
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "name"))
+            s.fonts.back().FontName = Attr(xml, "val");
+        else if (section == Fonts && !s.fonts.empty() && Is(xml, "color"))
+            s.fonts.back().FontColor = Attr(xml, "rgb");
+        else if (section == Borders && Is(xml, "border")) {
+            s.borders.emplace_back();
+            s.borders.back().Diagonal = Attr(xml, "diagonalUp") == "1";
+            s.borders.back().Border = true; // cleared below by an edge without a line
+        } else if (section == Borders && !s.borders.empty() &&
+                   (Is(xml, "left") || Is(xml, "right") || Is(xml, "top") || Is(xml, "bottom"))) {
+            if (Attr(xml, "style") != "thin") s.borders.back().Border = false;
+        } else if (section == Borders && !s.borders.empty() && Is(xml, "diagonal")) {
+            if (Attr(xml, "style") != "thin") s.borders.back().Diagonal = false;
+        } else if (section == CellXfs && Is(xml, "xf")) {
+            SheetCellStyle style;
+            const std::size_t font = std::stoul(Attr(xml, "fontId").empty() ? "0" : Attr(xml, "fontId"));
+            const std::size_t border =
+                std::stoul(Attr(xml, "borderId").empty() ? "0" : Attr(xml, "borderId"));
+            if (font < s.fonts.size()) {
+                style.FontColor = s.fonts[font].FontColor;
+                style.FontSize = s.fonts[font].FontSize;
+                style.FontName = s.fonts[font].FontName;
+            }
+            if (border < s.borders.size()) {
+                style.Border = s.borders[border].Border;
+                style.Diagonal = s.borders[border].Diagonal;
+            }
+            s.xfs.push_back(style);
+        } else if (section == CellXfs && Is(xml, "alignment") && !s.xfs.empty()) {
+            s.xfs.back().Horizontal = Attr(xml, "horizontal");
+            s.xfs.back().Vertical = Attr(xml, "vertical");
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> SharedStrings(const Package& package) {
+    std::vector<std::string> strings;
+    const auto text = package.Part("xl/sharedStrings.xml");
+    if (!text) return strings;
+    QXmlStreamReader xml(QByteArray::fromStdString(*text));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && Is(xml, "si")) strings.push_back(ElementText(xml));
+    }
+    return strings;
+}
+
+void ReadPictures(const Package& package, const std::string& drawingPart, ReadSheet& sheet) {
+    const auto text = package.Part(drawingPart);
+    if (!text) return;
+    QXmlStreamReader xml(QByteArray::fromStdString(*text));
+    bool inFrom = false;
+    int col = 0, row = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && Is(xml, "from")) inFrom = false;
+        if (!xml.isStartElement()) continue;
+        if (Is(xml, "from"))
+            inFrom = true;
+        else if (inFrom && Is(xml, "col"))
+            col = std::stoi(ElementText(xml));
+        else if (inFrom && Is(xml, "row"))
+            row = std::stoi(ElementText(xml));
+        else if (Is(xml, "ext") && !Attr(xml, "cx").empty())
+            sheet.Pictures.push_back(
+                {A1({row, col}), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
+    }
+}
+
+ReadSheet ReadOneSheet(const Package& package, const std::string& part,
+                       const std::vector<std::string>& strings, const Styles& styles) {
+    ReadSheet sheet;
+    const auto text = package.Part(part);
+    if (!text) return sheet;
+    const auto rels = Relationships(package, part);
+    QXmlStreamReader xml(QByteArray::fromStdString(*text));
+    std::string cellRef, cellType;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (Is(xml, "col")) {
+            // The file holds the width with the cell padding of the default font (7-pixel digits,
+            // 5 pixels); the office program shows it in characters without.
+            const double shown = (std::round(std::stod(Attr(xml, "width")) * 7) - 5) / 7;
+            for (int c = std::stoi(Attr(xml, "min")); c <= std::stoi(Attr(xml, "max")); ++c)
+                sheet.ColumnWidths[c] = shown;
+        } else if (Is(xml, "row") && !Attr(xml, "ht").empty()) {
+            sheet.RowHeights[std::stoi(Attr(xml, "r"))] = std::stod(Attr(xml, "ht"));
+        } else if (Is(xml, "c")) {
+            cellRef = Attr(xml, "r");
+            cellType = Attr(xml, "t");
+            SheetCell& cell = sheet.Cells[cellRef];
+            const std::string s = Attr(xml, "s");
+            const std::size_t xf = s.empty() ? 0 : std::stoul(s);
+            if (xf < styles.xfs.size()) cell.Style = styles.xfs[xf];
+        } else if (Is(xml, "v") || Is(xml, "is")) {
+            SheetCell& cell = sheet.Cells[cellRef];
+            const std::string v = ElementText(xml);
+            cell.HasValue = true;
+            cell.Number = cellType.empty() || cellType == "n";
+            if (cellType == "s") {
+                const std::size_t i = std::stoul(v);
+                cell.Value = i < strings.size() ? strings[i] : std::string();
+            } else {
+                cell.Value = v;
+            }
+        } else if (Is(xml, "mergeCell")) {
+            sheet.Merges.push_back(Attr(xml, "ref"));
+        } else if (Is(xml, "drawing")) {
+            const std::string id = Attr(xml, "id");
+            for (const auto& [rid, target] : rels)
+                if (rid == id || id.empty()) ReadPictures(package, target, sheet);
+        }
+    }
+    return sheet;
+}
+
+std::pair<CellRef, CellRef> Corners(const std::string& ref) {
+    const std::size_t colon = ref.find(':');
+    const auto a = ParseA1(ref.substr(0, colon));
+    const auto b = ParseA1(colon == std::string::npos ? ref : ref.substr(colon + 1));
+    return {a.value_or(CellRef{}), b.value_or(CellRef{})};
+}
+
+} // namespace
+
+Package::Package(const std::filesystem::path& file) {
+    int code = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip) return;
+    const zip_int64_t n = zip_get_num_entries(zip, 0);
+    opened_ = true;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(zip, i, 0);
+        zip_stat_t st;
+        if (!name || zip_stat_index(zip, i, 0, &st) != 0) {
+            opened_ = false;
+            break;
+        }
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(zip, i, 0);
+        if (!f || zip_fread(f, bytes.data(), st.size) != static_cast<zip_int64_t>(st.size)) opened_ = false;
+        if (f) zip_fclose(f);
+        names_.push_back(name);
+        parts_[name] = std::move(bytes);
+    }
+    zip_close(zip);
+}
+
+std::optional<std::string> Package::Part(const std::string& name) const {
+    const auto it = parts_.find(name);
+    if (it == parts_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> Package::Problems() const {
+    std::vector<std::string> problems;
+    if (!opened_) return {"not a readable zip package"};
+    const auto types = Part("[Content_Types].xml");
+    if (!types) return {"no [Content_Types].xml"};
+    std::map<std::string, std::string> defaults, overrides;
+    Walk(*types, [&](QXmlStreamReader& xml) {
+        if (Is(xml, "Default")) defaults[Lower(Attr(xml, "Extension"))] = Attr(xml, "ContentType");
+        if (Is(xml, "Override")) overrides[Lower(Attr(xml, "PartName"))] = Attr(xml, "ContentType");
+    });
+    for (const std::string& name : names_) {
+        if (name.empty() || name.back() == '/') continue;
+        const std::string& bytes = parts_.at(name);
+        const std::string lower = Lower(name);
+        const bool xmlPart = lower.ends_with(".xml") || lower.ends_with(".rels");
+        if (xmlPart) {
+            QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError()) problems.push_back(name + ": " + xml.errorString().toStdString());
+        }
+        if (name == "[Content_Types].xml") continue;
+        const std::size_t dot = lower.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : lower.substr(dot + 1);
+        if (!overrides.count("/" + lower) && !defaults.count(ext))
+            problems.push_back(name + ": no content type");
+        if (lower.ends_with(".rels")) {
+            const std::string base = RelsBase(name);
+            Walk(bytes, [&](QXmlStreamReader& xml) {
+                if (!Is(xml, "Relationship") || Attr(xml, "TargetMode") == "External") return;
+                const std::string target = Resolve(base, Attr(xml, "Target"));
+                if (!parts_.count(target)) problems.push_back(name + ": missing target " + target);
+            });
+        }
+    }
+    return problems;
+}
+
+const SheetCell* ReadSheet::Find(const std::string& a1) const {
+    const auto it = Cells.find(a1);
+    return it == Cells.end() ? nullptr : &it->second;
+}
+
+std::string ReadSheet::Value(const std::string& a1) const {
+    const SheetCell* c = Find(a1);
+    return c ? c->Value : std::string();
+}
+
+std::vector<std::string> ReadSheet::ValuesHiddenInMerges() const {
+    std::vector<std::string> hidden;
+    for (const std::string& m : Merges) {
+        const auto [first, last] = Corners(m);
+        for (const auto& [a1, cell] : Cells) {
+            const auto ref = ParseA1(a1);
+            if (!ref || !cell.HasValue || *ref == first) continue;
+            if (ref->Row >= first.Row && ref->Row <= last.Row && ref->Col >= first.Col &&
+                ref->Col <= last.Col)
+                hidden.push_back(a1);
+        }
+    }
+    return hidden;
+}
+
+std::vector<ReadSheet> ReadWorkbook(const Package& package) {
+    std::vector<ReadSheet> sheets;
+    const auto workbook = package.Part("xl/workbook.xml");
+    if (!workbook) return sheets;
+    const auto rels = Relationships(package, "xl/workbook.xml");
+    const auto strings = SharedStrings(package);
+    const Styles styles = ReadStyles(package.Part("xl/styles.xml").value_or(""));
+    Walk(*workbook, [&](QXmlStreamReader& xml) {
+        if (!Is(xml, "sheet")) return;
+        const std::string id = Attr(xml, "id");
+        const auto it = rels.find(id);
+        if (it == rels.end()) return;
+        ReadSheet sheet = ReadOneSheet(package, it->second, strings, styles);
+        sheet.Name = Attr(xml, "name");
+        sheets.push_back(std::move(sheet));
+    });
+    return sheets;
+}
+
+ReadDocument ReadWordDocument(const Package& package) {
+    ReadDocument doc;
+    const auto text = package.Part("word/document.xml");
+    if (!text) return doc;
+    QXmlStreamReader xml(QByteArray::fromStdString(*text));
+    bool inParagraph = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && Is(xml, "p")) inParagraph = false;
+        if (!xml.isStartElement()) continue;
+        if (Is(xml, "p")) {
+            doc.Paragraphs.emplace_back();
+            inParagraph = true;
+        } else if (inParagraph && Is(xml, "t")) {
+            doc.Paragraphs.back() += xml.readElementText().toStdString();
+        } else if (inParagraph && Is(xml, "tab")) {
+            doc.Paragraphs.back() += '\t';
+        } else if (inParagraph && Is(xml, "extent")) {
+            doc.Pictures.push_back(
+                {doc.Paragraphs.size() - 1, std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
+        } else if (Is(xml, "pgSz")) {
+            doc.Landscape =
+                Attr(xml, "orient") == "landscape" && std::stoi(Attr(xml, "w")) > std::stoi(Attr(xml, "h"));
+        }
+    }
+    return doc;
+}
+
+std::string TestPng(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+ScopedMachineFolder::ScopedMachineFolder() {
+    static std::atomic<int> serial{0};
+    if (const char* home = std::getenv("TAVRO_HOME")) previous_ = home;
+    path_ = std::filesystem::temp_directory_path() /
+            ("tavro-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    std::filesystem::create_directories(path_, ec);
+    ::setenv("TAVRO_HOME", path_.c_str(), 1);
+}
+
+ScopedMachineFolder::~ScopedMachineFolder() {
+    if (previous_)
+        ::setenv("TAVRO_HOME", previous_->c_str(), 1);
+    else
+        ::unsetenv("TAVRO_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace tavro::office::testing

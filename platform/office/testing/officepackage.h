@@ -1,0 +1,98 @@
+#pragma once
+// Reads office files back in tests: the parts of the zip package, the checks an office program
+// makes before it asks to repair a file, and the contents of a workbook's sheet or a document.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro::office::testing {
+
+class Package {
+public:
+    explicit Package(const std::filesystem::path& file);
+    bool Opened() const { return opened_; }
+    const std::vector<std::string>& PartNames() const { return names_; }
+    std::optional<std::string> Part(const std::string& name) const;
+
+    // What would make an office program repair the file: a part that is not well-formed XML, a
+    // part without a content type, a relationship whose target is missing. Empty when sound.
+    std::vector<std::string> Problems() const;
+
+private:
+    bool opened_ = false;
+    std::vector<std::string> names_;
+    std::map<std::string, std::string> parts_;
+};
+
+struct SheetCellStyle {
+    std::string Horizontal, Vertical; // as the file says ("center", "top"), empty for none
+    std::string FontColor;            // "FF000000", "FFFF0000", empty for automatic
+    double FontSize = 0;
+    std::string FontName;
+    bool Border = false;   // thin lines on all four edges
+    bool Diagonal = false; // a thin rising diagonal
+};
+
+struct SheetCell {
+    std::string Value; // the text, or the number as written
+    bool Number = false;
+    bool HasValue = false;
+    SheetCellStyle Style;
+};
+
+struct SheetPicture {
+    std::string Anchor; // "A1"
+    long long WidthEmu = 0, HeightEmu = 0;
+};
+
+struct ReadSheet {
+    std::string Name;
+    std::map<std::string, SheetCell> Cells; // by A1 address
+    std::vector<std::string> Merges;        // "A1:L1"
+    std::map<int, double> ColumnWidths;     // 1-based column, in characters to the pixel
+    std::map<int, double> RowHeights;       // 1-based row
+    std::vector<SheetPicture> Pictures;
+
+    // The cell's value, empty when it has none.
+    std::string Value(const std::string& a1) const;
+    const SheetCell* Find(const std::string& a1) const;
+    // Cells with a value inside a merge other than its first cell.
+    std::vector<std::string> ValuesHiddenInMerges() const;
+};
+
+// The workbook's sheets in order.
+std::vector<ReadSheet> ReadWorkbook(const Package& package);
+
+struct ReadDocument {
+    bool Landscape = false;
+    std::vector<std::string> Paragraphs; // text with TAB for a tab
+    struct Picture {
+        std::size_t Paragraph = 0;
+        long long WidthEmu = 0, HeightEmu = 0;
+    };
+    std::vector<Picture> Pictures;
+};
+ReadDocument ReadWordDocument(const Package& package);
+
+// A plain PNG picture of a size, for pictures in tests.
+std::string TestPng(int width, int height);
+
+// A fresh machine folder of the test's own while alive (reports land in it), whatever
+// TAVRO_HOME said before; removed afterwards.
+class ScopedMachineFolder {
+public:
+    ScopedMachineFolder();
+    ~ScopedMachineFolder();
+    ScopedMachineFolder(const ScopedMachineFolder&) = delete;
+    ScopedMachineFolder& operator=(const ScopedMachineFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> previous_;
+};
+
+} // namespace tavro::office::testing

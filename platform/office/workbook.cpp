@@ -1,0 +1,345 @@
+#include "workbook.h"
+
+#include "utf8.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tavro::office {
+
+// ---- Addresses ------------------------------------------------------------------------------
+
+std::optional<CellRef> ParseA1(std::string_view address) {
+    std::size_t i = 0;
+    long long col = 0;
+    for (; i < address.size() && i < 4; ++i) {
+        char c = address[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + (c - 'A' + 1);
+    }
+    if (i == 0 || i == address.size()) return std::nullopt;
+    long long row = 0;
+    for (std::size_t j = i; j < address.size(); ++j) {
+        const char c = address[j];
+        if (c < '0' || c > '9' || j - i >= 8) return std::nullopt;
+        row = row * 10 + (c - '0');
+    }
+    if (row < 1 || row - 1 > MaxRow || col - 1 > MaxCol) return std::nullopt;
+    return CellRef{static_cast<int>(row - 1), static_cast<int>(col - 1)};
+}
+
+std::string ColumnLetters(int col) {
+    std::string letters;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+std::string A1(CellRef cell) {
+    return ColumnLetters(cell.Col) + std::to_string(cell.Row + 1);
+}
+
+namespace {
+
+bool InSheet(CellRef c) {
+    return c.Row >= 0 && c.Row <= MaxRow && c.Col >= 0 && c.Col <= MaxCol;
+}
+
+bool Overlap(const CellRange& a, const CellRange& b) {
+    return a.First.Row <= b.Last.Row && b.First.Row <= a.Last.Row && a.First.Col <= b.Last.Col &&
+           b.First.Col <= a.Last.Col;
+}
+
+} // namespace
+
+// ---- Cursor ---------------------------------------------------------------------------------
+
+bool Cursor::Valid() const {
+    return InSheet(cell_);
+}
+
+Cursor& Cursor::Next() {
+    ++cell_.Col;
+    return *this;
+}
+
+Cursor& Cursor::Centre() {
+    if (Cell* c = sheet_->At(cell_)) {
+        c->Style.Horizontal = HAlign::Centre;
+        c->Style.Vertical = VAlign::Centre;
+    }
+    return *this;
+}
+
+Cursor& Cursor::CentreHorizontally() {
+    if (Cell* c = sheet_->At(cell_)) c->Style.Horizontal = HAlign::Centre;
+    return *this;
+}
+
+Cursor& Cursor::AlignTop() {
+    if (Cell* c = sheet_->At(cell_)) c->Style.Vertical = VAlign::Top;
+    return *this;
+}
+
+Cursor& Cursor::Value(const std::string& text) {
+    sheet_->SetText(cell_, text);
+    return *this;
+}
+
+Cursor& Cursor::Number(double value) {
+    sheet_->SetNumber(cell_, value);
+    return *this;
+}
+
+Cursor& Cursor::FontColor(int colorIndex) {
+    if (Cell* c = sheet_->At(cell_)) c->Style.FontColorIndex = colorIndex;
+    return *this;
+}
+
+Cursor& Cursor::FontSize(double size) {
+    if (Cell* c = sheet_->At(cell_)) c->Style.FontSize = size;
+    return *this;
+}
+
+Cursor& Cursor::FontName(const std::string& name) {
+    if (Cell* c = sheet_->At(cell_)) c->Style.FontName = name;
+    return *this;
+}
+
+// ---- Sheet ----------------------------------------------------------------------------------
+
+Cell* Sheet::At(CellRef cell) {
+    if (!InSheet(cell)) return nullptr;
+    return &cells_[cell];
+}
+
+const Cell* Sheet::Find(CellRef cell) const {
+    const auto it = cells_.find(cell);
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+Cursor Sheet::Range(std::string_view address) {
+    // A malformed address gives a cursor outside the sheet, which writes nothing.
+    return Cursor(*this, ParseA1(address).value_or(CellRef{-1, -1}));
+}
+
+Cursor Sheet::Cells(int row1, int col1) {
+    return Cursor(*this, CellRef{row1 - 1, col1 - 1});
+}
+
+void Sheet::SetText(CellRef cell, const std::string& text) {
+    if (Cell* c = At(cell)) {
+        c->Type = Cell::Kind::Text;
+        c->Text = text;
+    }
+}
+
+void Sheet::SetNumber(CellRef cell, double value) {
+    if (Cell* c = At(cell)) {
+        // The file holds no non-finite number; such a value leaves the cell empty.
+        c->Type = std::isfinite(value) ? Cell::Kind::Number : Cell::Kind::Empty;
+        c->Number = std::isfinite(value) ? value : 0;
+        c->Text.clear();
+    }
+}
+
+bool Sheet::Merge(CellRange range) {
+    if (!InSheet(range.First) || !InSheet(range.Last) || range.First.Row > range.Last.Row ||
+        range.First.Col > range.Last.Col || range.First == range.Last)
+        return false;
+    for (const CellRange& m : merges_)
+        if (Overlap(m, range)) return false;
+    merges_.push_back(range);
+    return true;
+}
+
+void Sheet::Borders(CellRange range) {
+    for (int r = range.First.Row; r <= range.Last.Row; ++r)
+        for (int c = range.First.Col; c <= range.Last.Col; ++c)
+            if (Cell* cell = At({r, c})) cell->Style.ThinBorder = true;
+}
+
+void Sheet::RisingDiagonal(CellRef cell) {
+    if (Cell* c = At(cell)) c->Style.RisingDiagonal = true;
+}
+
+void Sheet::ColumnWidth(int first, int last, double width) {
+    for (int c = std::max(first, 0); c <= std::min(last, MaxCol); ++c)
+        columnWidths_[c] = width;
+}
+
+void Sheet::RowHeight(int first, int last, double height) {
+    for (int r = std::max(first, 0); r <= std::min(last, MaxRow); ++r)
+        rowHeights_[r] = height;
+}
+
+void Sheet::InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx) {
+    if (!InSheet(anchor) || png.empty()) return;
+    pictures_.push_back({anchor, std::move(png), widthPx, heightPx});
+}
+
+const CellRange* Sheet::MergeOf(CellRef cell) const {
+    for (const CellRange& m : merges_)
+        if (m.Contains(cell)) return &m;
+    return nullptr;
+}
+
+// ---- Workbook -------------------------------------------------------------------------------
+
+Sheet& Workbook::AddSheet(std::string name) {
+    if (name.empty()) name = "Sheet" + std::to_string(sheets_.size() + 1);
+    return sheets_.emplace_back(std::move(name));
+}
+
+namespace {
+
+lxw_color_t FontColor(int index) {
+    switch (index) {
+    case ColorBlack:
+        return LXW_COLOR_BLACK;
+    case ColorRed:
+        return LXW_COLOR_RED;
+    default:
+        return LXW_COLOR_UNSET;
+    }
+}
+
+// One library format per distinct style; the default style needs none.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* book) : book_(book) {}
+
+    lxw_format* For(const CellStyle& style) {
+        if (style == CellStyle{}) return nullptr;
+        for (const auto& [known, format] : formats_)
+            if (known == style) return format;
+        lxw_format* f = workbook_add_format(book_);
+        if (style.Horizontal == HAlign::Centre) format_set_align(f, LXW_ALIGN_CENTER);
+        if (style.Vertical == VAlign::Centre) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (style.Vertical == VAlign::Top) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        if (style.FontColorIndex != ColorAutomatic) format_set_font_color(f, FontColor(style.FontColorIndex));
+        if (style.FontSize > 0) format_set_font_size(f, style.FontSize);
+        if (!style.FontName.empty()) format_set_font_name(f, ValidUtf8(style.FontName).c_str());
+        if (style.ThinBorder) format_set_border(f, LXW_BORDER_THIN);
+        if (style.RisingDiagonal) {
+            format_set_diag_type(f, LXW_DIAGONAL_BORDER_UP);
+            format_set_diag_border(f, LXW_BORDER_THIN);
+        }
+        formats_.emplace_back(style, f);
+        return f;
+    }
+
+private:
+    lxw_workbook* book_;
+    std::vector<std::pair<CellStyle, lxw_format*>> formats_;
+};
+
+// The library sizes a picture by the resolution its PNG states; without one it takes 96 dpi,
+// which is the size the reports ask for, so the stated resolution is dropped.
+std::string Without96DpiDrift(const std::string& png) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 8 || png.compare(0, 8, kSignature, 8) != 0) return png;
+    std::string out = png.substr(0, 8);
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const auto byte = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i]));
+        };
+        const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length > png.size() - at - 12) return png; // malformed: leave it to the library
+        if (png.compare(at + 4, 4, "pHYs") != 0) out.append(png, at, length + 12);
+        at += length + 12;
+    }
+    return out;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+bool Check(lxw_error rc, std::string* error, const char* what) {
+    if (rc == LXW_NO_ERROR) return true;
+    return Fail(error, std::string(what) + ": " + lxw_strerror(rc));
+}
+
+// Merges first, so that each cell's own style and the first cell's value land over the blanks
+// the library fills a merge with; a value in any other cell of a merge is not written.
+// pngs keeps the pictures' bytes until the workbook is closed.
+bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::deque<std::string>& pngs,
+                std::string* error) {
+    for (const auto& [col, width] : sheet.ColumnWidths())
+        if (!Check(worksheet_set_column(ws, col, col, width, nullptr), error, "column width")) return false;
+    for (const auto& [row, height] : sheet.RowHeights())
+        if (!Check(worksheet_set_row(ws, row, height, nullptr), error, "row height")) return false;
+    for (const CellRange& m : sheet.Merges()) {
+        const Cell* first = sheet.Find(m.First);
+        lxw_format* f = first ? formats.For(first->Style) : nullptr;
+        if (!Check(worksheet_merge_range(ws, m.First.Row, m.First.Col, m.Last.Row, m.Last.Col, "", f), error,
+                   "merge"))
+            return false;
+    }
+    for (const auto& [ref, cell] : sheet.AllCells()) {
+        lxw_format* f = formats.For(cell.Style);
+        const CellRange* merge = sheet.MergeOf(ref);
+        const bool valueAllowed = !merge || merge->First == ref;
+        lxw_error rc = LXW_NO_ERROR;
+        if (valueAllowed && cell.Type == Cell::Kind::Text && !cell.Text.empty())
+            rc = worksheet_write_string(ws, ref.Row, ref.Col, ValidUtf8(cell.Text).c_str(), f);
+        else if (valueAllowed && cell.Type == Cell::Kind::Number)
+            rc = worksheet_write_number(ws, ref.Row, ref.Col, cell.Number, f);
+        else if (f || merge)
+            rc = worksheet_write_blank(ws, ref.Row, ref.Col, f);
+        if (!Check(rc, error, "cell")) return false;
+    }
+    for (const Picture& p : sheet.Pictures()) {
+        lxw_image_options options{};
+        options.x_scale = 1;
+        options.y_scale = 1;
+        const std::string& png = pngs.emplace_back(Without96DpiDrift(p.Png));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+        if (!Check(worksheet_insert_image_buffer_opt(ws, p.Anchor.Row, p.Anchor.Col, bytes, png.size(),
+                                                     &options),
+                   error, "picture"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Workbook::Save(const std::filesystem::path& path, std::string* error) const {
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book) return Fail(error, "cannot create " + path.string());
+    Formats formats(book);
+    std::deque<std::string> pngs;
+    bool ok = true;
+    std::deque<Sheet> defaultSheet;
+    const std::deque<Sheet>&sheets = sheets_.empty() ? defaultSheet.emplace_back("Sheet1"),
+          defaultSheet                               : sheets_;
+    for (const Sheet& sheet : sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(book, ValidUtf8(sheet.Name()).c_str());
+        if (!ws) {
+            ok = Fail(error, "the sheet name \"" + sheet.Name() + "\" is not allowed");
+            break;
+        }
+        if (!WriteSheet(sheet, ws, formats, pngs, error)) {
+            ok = false;
+            break;
+        }
+    }
+    // Closing writes the file; it also frees the workbook after a failure above.
+    const lxw_error rc = workbook_close(book);
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return false;
+    }
+    return Check(rc, error, ("cannot write " + path.string()).c_str());
+}
+
+} // namespace tavro::office

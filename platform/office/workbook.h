@@ -1,0 +1,158 @@
+#pragma once
+// A workbook as the reports fill it, cell by cell: a model of its sheets that tests read directly,
+// written as an .xlsx file by libxlsxwriter. It carries what the office program's automation was
+// asked to do (values, centring, fonts, merges, borders, sizes, pictures), nothing more.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::office {
+
+// The sheet's last row and column (1,048,576 rows, columns A to XFD), counted from 0.
+inline constexpr int MaxRow = 1048575;
+inline constexpr int MaxCol = 16383;
+
+// A cell position counted from 0: row 0 is row 1, column 0 is A.
+struct CellRef {
+    int Row = 0;
+    int Col = 0;
+    bool operator==(const CellRef&) const = default;
+    auto operator<=>(const CellRef&) const = default;
+};
+// "A1", "XFD1048576"; nothing for a malformed or out-of-sheet address.
+std::optional<CellRef> ParseA1(std::string_view address);
+std::string ColumnLetters(int col);
+std::string A1(CellRef cell);
+
+enum class HAlign { General, Centre };
+enum class VAlign { Bottom, Centre, Top };
+
+// The office program's font colour indices the reports use: 1 black, 3 red; 0 automatic.
+inline constexpr int ColorAutomatic = 0;
+inline constexpr int ColorBlack = 1;
+inline constexpr int ColorRed = 3;
+
+struct CellStyle {
+    HAlign Horizontal = HAlign::General;
+    VAlign Vertical = VAlign::Bottom;
+    int FontColorIndex = ColorAutomatic;
+    double FontSize = 0;         // 0: the workbook's default
+    std::string FontName;        // empty: the workbook's default
+    bool ThinBorder = false;     // thin line on all four edges
+    bool RisingDiagonal = false; // thin line from bottom left to top right
+    bool operator==(const CellStyle&) const = default;
+};
+
+struct Cell {
+    enum class Kind { Empty, Text, Number };
+    Kind Type = Kind::Empty;
+    std::string Text;
+    double Number = 0;
+    CellStyle Style;
+};
+
+struct CellRange {
+    CellRef First;
+    CellRef Last;
+    bool Contains(CellRef c) const {
+        return c.Row >= First.Row && c.Row <= Last.Row && c.Col >= First.Col && c.Col <= Last.Col;
+    }
+};
+
+// A PNG anchored by its top-left corner at a cell, shown at its 96-dpi size.
+struct Picture {
+    CellRef Anchor;
+    std::string Png;
+    int WidthPx = 0;
+    int HeightPx = 0;
+};
+
+class Sheet;
+
+// The automation's way through a sheet: a cell taken by address, then Next to the cell on its
+// right. Writes go to the sheet; a cursor past the last column writes nothing.
+class Cursor {
+public:
+    Cursor(Sheet& sheet, CellRef cell) : sheet_(&sheet), cell_(cell) {}
+    CellRef Where() const { return cell_; }
+    bool Valid() const;
+    Cursor& Next();
+    Cursor& Centre(); // horizontal and vertical
+    Cursor& CentreHorizontally();
+    Cursor& AlignTop();
+    Cursor& Value(const std::string& text);
+    Cursor& Number(double value);
+    Cursor& FontColor(int colorIndex);
+    Cursor& FontSize(double size);
+    Cursor& FontName(const std::string& name);
+
+private:
+    Sheet* sheet_;
+    CellRef cell_;
+};
+
+class Sheet {
+public:
+    explicit Sheet(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    // Cells are made on first touch; false for a cell outside the sheet.
+    Cell* At(CellRef cell);
+    const Cell* Find(CellRef cell) const;
+    const std::map<CellRef, Cell>& AllCells() const { return cells_; }
+
+    Cursor Range(std::string_view address);
+    Cursor Cells(int row1, int col1); // 1-based like the automation's Cells(row, column)
+
+    void SetText(CellRef cell, const std::string& text);
+    void SetNumber(CellRef cell, double value);
+    // Joins a block; its value is its first cell's. False when it is not a block of the sheet
+    // or overlaps one already merged.
+    bool Merge(CellRange range);
+    // Thin lines on every edge and inner line of the block.
+    void Borders(CellRange range);
+    void RisingDiagonal(CellRef cell);
+    // Widths in characters of columns first..last (0-based); heights in points of rows.
+    void ColumnWidth(int first, int last, double width);
+    void RowHeight(int first, int last, double height);
+    void InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx);
+
+    const std::vector<CellRange>& Merges() const { return merges_; }
+    const std::map<int, double>& ColumnWidths() const { return columnWidths_; }
+    const std::map<int, double>& RowHeights() const { return rowHeights_; }
+    const std::vector<Picture>& Pictures() const { return pictures_; }
+    // The merged block a cell lies in, if any.
+    const CellRange* MergeOf(CellRef cell) const;
+
+private:
+    std::string name_;
+    std::map<CellRef, Cell> cells_;
+    std::vector<CellRange> merges_;
+    std::map<int, double> columnWidths_;
+    std::map<int, double> rowHeights_;
+    std::vector<Picture> pictures_;
+};
+
+class Workbook {
+public:
+    // A new sheet; an empty name gives "Sheet1", "Sheet2", ...
+    Sheet& AddSheet(std::string name = {});
+    std::deque<Sheet>& Sheets() { return sheets_; }
+    const std::deque<Sheet>& Sheets() const { return sheets_; }
+
+    // Writes the .xlsx file at path (created or replaced); false with a reason when the
+    // library refuses or the file cannot be written.
+    bool Save(const std::filesystem::path& path, std::string* error = nullptr) const;
+
+private:
+    std::deque<Sheet> sheets_; // references to a sheet stay valid as sheets are added
+};
+
+} // namespace tavro::office
