@@ -314,13 +314,92 @@ void BlurColumns(const float* in, float* out, int width, int height, const std::
     }
 }
 
-void Blur(std::vector<float>& plane, int width, int height, double sigma) {
-    if (!(sigma > 0) || width <= 0 || height <= 0 || plane.size() != static_cast<std::size_t>(width) * height)
-        return;
+bool Blurrable(const std::vector<float>& plane, int width, int height, double sigma) {
+    return sigma > 0 && std::isfinite(sigma) && width > 0 && height > 0 &&
+           plane.size() == static_cast<std::size_t>(width) * height;
+}
+
+void ExactBlur(std::vector<float>& plane, int width, int height, double sigma) {
     const std::vector<float> kernel = GaussianKernel(sigma);
     std::vector<float> tmp(plane.size());
     BlurRows(plane.data(), tmp.data(), width, height, kernel);
     BlurColumns(tmp.data(), plane.data(), width, height, kernel);
+}
+
+// A box of 2r + 1 full taps and one tap of weight alpha at each end: its variance is any value at
+// all, so a few of them in a row give the Gaussian's variance exactly.
+struct ExtendedBox {
+    int r = 0;
+    double alpha = 0;
+    double norm = 1;
+};
+
+ExtendedBox BoxFor(double variance) {
+    ExtendedBox box;
+    box.r = static_cast<int>(std::floor((std::sqrt(12 * variance + 1) - 1) / 2));
+    const double r = box.r;
+    // Solves variance = (r(r+1)(2r+1)/3 + 2 alpha (r+1)^2) / (2r + 1 + 2 alpha).
+    box.alpha = (2 * r + 1) * (r * (r + 1) / 3 - variance) / (2 * (variance - (r + 1) * (r + 1)));
+    box.alpha = std::clamp(box.alpha, 0.0, 1.0);
+    box.norm = 2 * r + 1 + 2 * box.alpha;
+    return box;
+}
+
+// One box along each row by a running sum: the cost does not depend on the box's width.
+void BoxRows(std::vector<float>& plane, int width, int height, const ExtendedBox& box) {
+    const int r = box.r;
+    std::vector<float> line(static_cast<std::size_t>(width + 2 * r + 2));
+    for (int y = 0; y < height; ++y) {
+        float* row = plane.data() + static_cast<std::size_t>(y) * width;
+        // line[k] holds the pixel k - r - 1, borders repeated outwards.
+        for (std::size_t k = 0; k < line.size(); ++k)
+            line[k] = row[std::clamp(static_cast<int>(k) - r - 1, 0, width - 1)];
+        double inner = 0;
+        for (int k = 1; k <= 2 * r + 1; ++k)
+            inner += line[k];
+        for (int x = 0; x < width; ++x) {
+            row[x] = static_cast<float>((inner + box.alpha * (line[x] + line[x + 2 * r + 2])) / box.norm);
+            inner += line[x + 2 * r + 2] - line[x + 1];
+        }
+    }
+}
+
+// The same down the columns, all columns of a row at once.
+void BoxColumns(std::vector<float>& plane, int width, int height, const ExtendedBox& box) {
+    const int r = box.r;
+    const std::vector<float> in = plane;
+    const auto row = [&](int y) { return in.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width; };
+    std::vector<double> inner(static_cast<std::size_t>(width), 0.0);
+    for (int k = -r; k <= r; ++k) {
+        const float* source = row(k);
+        for (int x = 0; x < width; ++x)
+            inner[x] += source[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        const float* before = row(y - r - 1);
+        const float* after = row(y + r + 1);
+        const float* leaving = row(y - r);
+        float* target = plane.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            target[x] = static_cast<float>((inner[x] + box.alpha * (before[x] + after[x])) / box.norm);
+            inner[x] += after[x] - leaving[x];
+        }
+    }
+}
+
+// Beyond a few pixels the exact kernel's cost grows with its width until a defocused picture takes
+// seconds; four extended boxes of the same total variance stay within a fraction of a level of it.
+constexpr double kExactBlurLimit = 4;
+constexpr int kBoxPasses = 4;
+
+void Blur(std::vector<float>& plane, int width, int height, double sigma) {
+    if (!Blurrable(plane, width, height, sigma)) return;
+    if (sigma <= kExactBlurLimit) return ExactBlur(plane, width, height, sigma);
+    const ExtendedBox box = BoxFor(sigma * sigma / kBoxPasses);
+    for (int pass = 0; pass < kBoxPasses; ++pass)
+        BoxRows(plane, width, height, box);
+    for (int pass = 0; pass < kBoxPasses; ++pass)
+        BoxColumns(plane, width, height, box);
 }
 
 // Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
@@ -394,7 +473,11 @@ std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& vie
 }
 
 void BlurPlane(std::vector<float>& plane, int width, int height, double sigma) {
-    if (std::isfinite(sigma)) Blur(plane, width, height, sigma);
+    Blur(plane, width, height, sigma);
+}
+
+void BlurPlaneExactly(std::vector<float>& plane, int width, int height, double sigma) {
+    if (Blurrable(plane, width, height, sigma)) ExactBlur(plane, width, height, sigma);
 }
 
 bool IsDrawable(const Scene& scene, const View& view, const Effects& effects) {
