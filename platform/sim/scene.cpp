@@ -345,46 +345,69 @@ ExtendedBox BoxFor(double variance) {
     return box;
 }
 
-// One box along each row by a running sum: the cost does not depend on the box's width.
-void BoxRows(std::vector<float>& plane, int width, int height, const ExtendedBox& box) {
-    const int r = box.r;
-    std::vector<float> line(static_cast<std::size_t>(width + 2 * r + 2));
+// The passes run over the picture padded once with its border pixels, far enough (one box reach a
+// pass) that no pass sees an edge: padding before every pass would make the border pixels weigh
+// more than the exact kernel lets them. Each pass works out only the span the later passes read.
+
+// All passes along each row, by running sums: a pass costs the same whatever the box's width.
+void BoxRows(std::vector<float>& plane, int width, int height, const ExtendedBox& box, int passes) {
+    const int reach = box.r + 1, margin = passes * reach;
+    const auto length = static_cast<std::size_t>(width + 2 * margin);
+    std::vector<float> a(length), b(length);
     for (int y = 0; y < height; ++y) {
         float* row = plane.data() + static_cast<std::size_t>(y) * width;
-        // line[k] holds the pixel k - r - 1, borders repeated outwards.
-        for (std::size_t k = 0; k < line.size(); ++k)
-            line[k] = row[std::clamp(static_cast<int>(k) - r - 1, 0, width - 1)];
-        double inner = 0;
-        for (int k = 1; k <= 2 * r + 1; ++k)
-            inner += line[k];
-        for (int x = 0; x < width; ++x) {
-            row[x] = static_cast<float>((inner + box.alpha * (line[x] + line[x + 2 * r + 2])) / box.norm);
-            inner += line[x + 2 * r + 2] - line[x + 1];
+        for (std::size_t k = 0; k < length; ++k)
+            a[k] = row[std::clamp(static_cast<int>(k) - margin, 0, width - 1)];
+        for (int pass = 0; pass < passes; ++pass) {
+            const int spare = (passes - 1 - pass) * reach;
+            const int first = margin - spare, last = margin + width + spare;
+            double inner = 0;
+            for (int k = first - box.r; k <= first + box.r; ++k)
+                inner += a[k];
+            for (int x = first; x < last; ++x) {
+                b[x] = static_cast<float>((inner + box.alpha * (a[x - reach] + a[x + reach])) / box.norm);
+                inner += a[x + reach] - a[x - box.r];
+            }
+            std::swap(a, b);
         }
+        std::copy(a.begin() + margin, a.begin() + margin + width, row);
     }
 }
 
-// The same down the columns, all columns of a row at once.
-void BoxColumns(std::vector<float>& plane, int width, int height, const ExtendedBox& box) {
-    const int r = box.r;
-    const std::vector<float> in = plane;
-    const auto row = [&](int y) { return in.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width; };
-    std::vector<double> inner(static_cast<std::size_t>(width), 0.0);
-    for (int k = -r; k <= r; ++k) {
-        const float* source = row(k);
-        for (int x = 0; x < width; ++x)
-            inner[x] += source[x];
+// All passes down the columns, all columns of a row at once.
+void BoxColumns(std::vector<float>& plane, int width, int height, const ExtendedBox& box, int passes) {
+    const int reach = box.r + 1, margin = passes * reach;
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<float> a(w * static_cast<std::size_t>(height + 2 * margin)), b(a.size());
+    for (int y = 0; y < height + 2 * margin; ++y) {
+        const float* source = plane.data() + static_cast<std::size_t>(std::clamp(y - margin, 0, height - 1)) * w;
+        std::copy(source, source + w, a.begin() + static_cast<std::ptrdiff_t>(y * w));
     }
-    for (int y = 0; y < height; ++y) {
-        const float* before = row(y - r - 1);
-        const float* after = row(y + r + 1);
-        const float* leaving = row(y - r);
-        float* target = plane.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            target[x] = static_cast<float>((inner[x] + box.alpha * (before[x] + after[x])) / box.norm);
-            inner[x] += after[x] - leaving[x];
+    std::vector<double> inner(w);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int spare = (passes - 1 - pass) * reach;
+        const int first = margin - spare, last = margin + height + spare;
+        const auto row = [&](const std::vector<float>& v, int y) { return v.data() + static_cast<std::size_t>(y) * w; };
+        std::fill(inner.begin(), inner.end(), 0.0);
+        for (int k = first - box.r; k <= first + box.r; ++k) {
+            const float* source = row(a, k);
+            for (std::size_t x = 0; x < w; ++x)
+                inner[x] += source[x];
         }
+        for (int y = first; y < last; ++y) {
+            const float* before = row(a, y - reach);
+            const float* after = row(a, y + reach);
+            const float* leaving = row(a, y - box.r);
+            float* target = b.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x) {
+                target[x] = static_cast<float>((inner[x] + box.alpha * (before[x] + after[x])) / box.norm);
+                inner[x] += after[x] - leaving[x];
+            }
+        }
+        std::swap(a, b);
     }
+    std::copy(a.begin() + static_cast<std::ptrdiff_t>(margin * w),
+              a.begin() + static_cast<std::ptrdiff_t>((margin + height) * w), plane.begin());
 }
 
 // Beyond a few pixels the exact kernel's cost grows with its width until a defocused picture takes
@@ -396,10 +419,8 @@ void Blur(std::vector<float>& plane, int width, int height, double sigma) {
     if (!Blurrable(plane, width, height, sigma)) return;
     if (sigma <= kExactBlurLimit) return ExactBlur(plane, width, height, sigma);
     const ExtendedBox box = BoxFor(sigma * sigma / kBoxPasses);
-    for (int pass = 0; pass < kBoxPasses; ++pass)
-        BoxRows(plane, width, height, box);
-    for (int pass = 0; pass < kBoxPasses; ++pass)
-        BoxColumns(plane, width, height, box);
+    BoxRows(plane, width, height, box, kBoxPasses);
+    BoxColumns(plane, width, height, box, kBoxPasses);
 }
 
 // Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
