@@ -52,19 +52,19 @@ void RendererColour(benchmark::State& state) {
     }
 }
 
-// Z stepping a micrometre a frame around the defocus given in micrometres: every frame is blurred
-// anew while the stage stays.
+// Z stepping a micrometre back and forth at the defocus given in micrometres (40 mm is the end of
+// its travel): every frame is blurred anew while the stage stays.
 void Defocused(benchmark::State& state) {
     MachineSettings settings;
     auto clock = std::make_shared<ManualClock>();
     Machine machine(settings, clock);
     const double defocus = static_cast<double>(state.range(0)) / 1000.0;
-    double z = defocus;
-    machine.PlaceAt(Axis::Z, z);
+    machine.PlaceAt(Axis::Z, defocus);
     Camera camera(machine);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(3) * camera.Width() * camera.Height());
+    bool back = false;
     for (auto _ : state) {
-        machine.PlaceAt(Axis::Z, z += 0.001);
+        machine.PlaceAt(Axis::Z, defocus - ((back = !back) ? 0.001 : 0.0));
         const bool ok = camera.GrabColour(frame.data(), 3 * camera.Width());
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(frame.data());
@@ -114,11 +114,11 @@ BENCHMARK_CAPTURE(Frames, plate_colour_moving, SceneKind::CalibrationPlate, true
 BENCHMARK_CAPTURE(Frames, part_gray_still, SceneKind::TestPart, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, part_gray_moving, SceneKind::TestPart, true, false)->Unit(benchmark::kMillisecond);
 
-// Defocus 0, 0.5, 2, 10 and 40 mm.
-BENCHMARK(Defocused)->Arg(0)->Arg(500)->Arg(2000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
-// Blur 1.8, 12.6, 60.6 and 240.6 px at two widths.
+// Defocus 0, 0.5, 1, 2, 10 and 40 mm.
+BENCHMARK(Defocused)->Arg(0)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+// Blur 1.8, 3.6, 6.6, 12.6, 60.6 and 240.6 px at two picture widths.
 BENCHMARK(BlurOnly)
-    ->ArgsProduct({{18, 126, 606, 2406}, {768, 1536}})
+    ->ArgsProduct({{18, 36, 66, 126, 606, 2406}, {768, 1536}})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -86,9 +86,10 @@ std::vector<float> RenderLevels(const Scene& scene, const View& view, int width,
 std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& view, int width, int height,
                                              const std::vector<int>& channels);
 
-// Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none. Up to 4 px
-// the separable kernel itself; wider, stacked box filters of the same variance, whose cost does
-// not grow with the blur.
+// Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none. Up to 3 px
+// the separable kernel itself; wider, stacked box filters of the same variance (on a reduced
+// picture from 12 px on), whose cost does not grow with the blur. They stay within 4 levels of
+// the kernel on a picture of 0..255.
 void BlurPlane(std::vector<float>& plane, int width, int height, double sigma);
 // The separable kernel at every width: the reference the wide blur is checked against.
 void BlurPlaneExactly(std::vector<float>& plane, int width, int height, double sigma);
