@@ -106,6 +106,14 @@ struct StickOnTheMachine {
         WriteCalibration(m.folder.path().toStdString(), kCentred);
         StreamDuringWaits();
     }
+    // The serial box on its port, calibrated and enabled, its reads waited for.
+    bool Open(TJoyStick& joystick) {
+        joystick.Type = 2;
+        joystick.PortName = "COM3";
+        joystick.Folder = m.folder.path().toStdString();
+        stick = &joystick;
+        return joystick.Open();
+    }
     void StreamDuringWaits() {
         waits.during = [this] {
             m.clock->Advance(30);
@@ -327,11 +335,7 @@ TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
     m.machine.SetJoystick(0.5, 0.5, 0);
 
     TJoyStick joystick;
-    joystick.Type = 2;
-    joystick.PortName = "COM3";
-    joystick.Folder = m.folder.path().toStdString();
-    ASSERT_TRUE(joystick.Open());
-    f.stick = &joystick;
+    ASSERT_TRUE(f.Open(joystick));
 
     JoyStickTimerTimer(joystick, m.cnc);
     ASSERT_EQ(jogs.jogs.size(), 1u);
@@ -417,11 +421,7 @@ TEST(JoystickTimer, LosingTheBoxStopsTheJogItCommandedOnce) {
         SimulatedMachine& m = f.m;
         ASSERT_TRUE(m.cnc.OpenDevices());
         TJoyStick joystick;
-        joystick.Type = 2;
-        joystick.PortName = "COM3";
-        joystick.Folder = m.folder.path().toStdString();
-        ASSERT_TRUE(joystick.Open());
-        f.stick = &joystick;
+        ASSERT_TRUE(f.Open(joystick));
         m.machine.SetJoystick(0.8, 0, 0);
         JoyStickTimerTimer(joystick, m.cnc);
         m.clock->Advance(200);

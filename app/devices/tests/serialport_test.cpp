@@ -20,12 +20,29 @@ using namespace tavro::sim;
 
 namespace {
 
-// A pseudo-terminal hands bytes over with a short delay.
+// A pseudo-terminal hands bytes over with a short delay, longer on a busy machine.
 std::size_t QueuedAfterDelivery(const SerialPort& port, std::size_t expected) {
-    for (int i = 0; i < 200 && port.BytesQueued().value_or(0) < expected; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (port.BytesQueued().value_or(0) < expected && std::chrono::steady_clock::now() < deadline)
         ::usleep(1000);
     return port.BytesQueued().value_or(0);
 }
+
+// A pseudo-terminal under a "COMn" name of the device table; the test holds its line end.
+struct TablePty {
+    std::string port;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    explicit TablePty(std::string comName) : port(std::move(comName)) {
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) SetDevicePath(port, name);
+    }
+    ~TablePty() {
+        SetDevicePath(port, "");
+        ::close(slave);
+        ::close(master);
+    }
+    bool Ok() const { return master >= 0; }
+};
 
 struct FaultGuard {
     std::string name;
@@ -98,10 +115,9 @@ TEST(SerialPort, InjectedFaultsAndMissingDevicesFailAndFreeTheName) {
 }
 
 TEST(SerialPort, TableNamedDeviceOpensAtNineSixHundredEightNOne) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    SetDevicePath("COM42", name);
+    TablePty pty("COM42");
+    ASSERT_TRUE(pty.Ok());
+    const int master = pty.master, slave = pty.slave;
     SerialPort port;
     ASSERT_EQ(port.Open("COM42"), OpenResult::Ok);
 
@@ -117,18 +133,12 @@ TEST(SerialPort, TableNamedDeviceOpensAtNineSixHundredEightNOne) {
     EXPECT_EQ(port.Read(got, 3), 3u);
     EXPECT_EQ(got[2], 3);
     EXPECT_TRUE(port.Write(sent, 3));
-
-    port.Close();
-    SetDevicePath("COM42", "");
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(SerialPort, AFullOutputBufferDelaysAPacketInsteadOfCuttingIt) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    SetDevicePath("COM45", name);
+    TablePty pty("COM45");
+    ASSERT_TRUE(pty.Ok());
+    const int master = pty.master;
     SerialPort port;
     ASSERT_EQ(port.Open("COM45"), OpenResult::Ok);
     // Far more than the terminal holds: the writer meets a full buffer while the line drains.
@@ -149,10 +159,6 @@ TEST(SerialPort, AFullOutputBufferDelaysAPacketInsteadOfCuttingIt) {
     EXPECT_TRUE(port.Write(packet.data(), packet.size()));
     line.join();
     EXPECT_EQ(received, packet);
-    port.Close();
-    SetDevicePath("COM45", "");
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(SerialPort, LockFilesArePrivateAndForeignOnesAreRefused) {
@@ -165,11 +171,9 @@ TEST(SerialPort, LockFilesArePrivateAndForeignOnesAreRefused) {
     const std::string previous = before ? before : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    SetDevicePath("COM46", name);
-    std::string device = name;
+    TablePty pty("COM46");
+    ASSERT_TRUE(pty.Ok());
+    std::string device = pty.name;
     std::replace(device.begin(), device.end(), '/', '_');
     const std::filesystem::path lock = runtime / ("tavro-serial" + device + ".lock");
     const std::filesystem::path bait = runtime / "bait";
@@ -208,9 +212,6 @@ TEST(SerialPort, LockFilesArePrivateAndForeignOnesAreRefused) {
         EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                   std::filesystem::perms::none);
     }
-    SetDevicePath("COM46", "");
-    ::close(slave);
-    ::close(master);
     if (previous.empty())
         ::unsetenv("XDG_RUNTIME_DIR");
     else
