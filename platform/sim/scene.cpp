@@ -358,10 +358,6 @@ ExtendedBox BoxFor(double variance) {
     return box;
 }
 
-// The passes run over the picture padded once with its border pixels, far enough (one box reach a
-// pass) that no pass sees an edge: padding before every pass would make the border pixels weigh
-// more than the exact kernel lets them. Each pass works out only the span the later passes read.
-
 // The picture turned about its diagonal (width x height in, height x width out), in tiles that
 // stay in the cache.
 void Transpose(const std::vector<float>& plane, int width, int height, std::vector<float>& out) {
@@ -374,7 +370,6 @@ void Transpose(const std::vector<float>& plane, int width, int height, std::vect
                     out[static_cast<std::size_t>(x) * height + y] = plane[static_cast<std::size_t>(y) * width + x];
 }
 
-
 // One output row of a box down the columns: the two rows at the box's ends weigh alpha, the sums
 // move on by the row entering and the row leaving. Distinct rows of distinct buffers.
 void BoxRow(const float* __restrict before, const float* __restrict after, const float* __restrict leaving,
@@ -386,7 +381,10 @@ void BoxRow(const float* __restrict before, const float* __restrict after, const
 }
 
 // All passes down the columns, by running sums kept for all columns of a row at once: a pass costs
-// the same whatever the box's width.
+// the same whatever the box's width. The passes run over the picture padded once with its border
+// rows, far enough (one box reach a pass) that no pass sees an edge: padding before every pass
+// would make the border rows weigh more than the exact kernel lets them. Each pass works out only
+// the span the later passes read.
 void BoxColumns(std::vector<float>& plane, int width, int height, const ExtendedBox& box, int passes) {
     const int reach = box.r + 1, margin = passes * reach;
     const auto w = static_cast<std::size_t>(width);
