@@ -68,7 +68,7 @@ public:
     // One poll: a point on the press edge only. A poll raised while one runs (a timer tick inside
     // a message box of the point input) does nothing.
     void Poll();
-    // Polling starts: the pedal counts as released, so a pedal already held takes no point.
+    // Polling starts: the pedal counts as released, so a pedal already held takes one point.
     void Rearm() { lastDown_ = false; }
     // Assigns the record to a pedal source, with Poll as its OnTrigger.
     void Assign(TMeasureUI* owner, std::int8_t type, TRS232COM* foot, TCounterCard* counterCard);

@@ -155,23 +155,25 @@ void TSorvikJoyStick::Open(const std::string& portName) {
     }
 }
 
-void TSorvikJoyStick::Read() {
-    if (DeviceType == 1) ReadAnalogue();
-    if (DeviceType == 2) ReadSerial();
+bool TSorvikJoyStick::Read() {
+    if (DeviceType == 1) return ReadAnalogue();
+    if (DeviceType == 2) return ReadSerial();
+    return false;
 }
 
-void TSorvikJoyStick::ReadAnalogue() {
-    if (SampleCount < 3) return;
+bool TSorvikJoyStick::ReadAnalogue() {
+    if (SampleCount < 3) return false;
     std::vector<std::int16_t> samples(SampleCount);
-    if (UA200_Read(Handle, samples.data(), 0, 3, 160, SampleCount, 0, 0) <= 0) return;
+    if (UA200_Read(Handle, samples.data(), 0, 3, 160, SampleCount, 0, 0) <= 0) return false;
     std::array<double, 3> sum{};
     for (std::uint32_t i = 0; i < SampleCount; ++i)
         sum[i % 3] += samples[i];
     for (int a = 0; a < 3; ++a)
         Raw[a] = sum[a] / (SampleCount / 3.0);
+    return true;
 }
 
-void TSorvikJoyStick::ReadSerial() {
+bool TSorvikJoyStick::ReadSerial() {
     // Attempts while their waits stay within one timer period.
     auto waited = kJoystickFillWait;
     for (;;) {
@@ -179,19 +181,22 @@ void TSorvikJoyStick::ReadSerial() {
         int count = 0;
         if (ReadJoystickFrames(Port.get(), samples, count)) {
             Raw = Average(samples);
-            return;
+            return true;
         }
+        // Without a port no later attempt can do better.
+        if (!Port || !Port->IsOpen()) return false;
         waited += kJoystickRetryWait + kJoystickFillWait;
-        if (waited > kJoystickReadLimit) return;
+        if (waited > kJoystickReadLimit) return false;
         Wait()(kJoystickRetryWait);
     }
 }
 
-void TSorvikJoyStick::UpdateDeflection() {
-    if (!Enabled) return;
-    Read();
+bool TSorvikJoyStick::UpdateDeflection() {
+    if (!Enabled) return true;
+    if (!Read()) return false;
     for (int a = 0; a < 3; ++a)
         Deflection[a] = AxisCalibration[a].Deflection(Raw[a]);
+    return true;
 }
 
 void TSorvikJoyStick::LoadCalibration(const std::filesystem::path& folder) {
@@ -235,14 +240,25 @@ void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick
     cnc.JoystickPresent = joystick.Open() ? 1 : 0;
 }
 
+namespace {
+
+// The box no longer speaks for the stick: a jog it commanded must not run on unattended.
+void StopStickJog(TJoyStick& joystick, TCNC& cnc) {
+    if (!joystick.Jogging) return;
+    joystick.Jogging = false;
+    Jogger()(cnc, 0.0f, 0.0f, 0.0f);
+}
+
+} // namespace
+
 void JoyStickTimerTimer(TJoyStick& joystick, TCNC& cnc) {
     TSorvikJoyStick& device = joystick.Device;
-    if (!cnc.Motorized || (joystick.Type != 1 && joystick.Type != 2) || !device.Enabled || !device.IsPowered())
-        return;
-    device.UpdateDeflection();
+    if (!cnc.Motorized || (joystick.Type != 1 && joystick.Type != 2) || !device.Enabled) return;
+    if (!device.IsPowered() || !device.UpdateDeflection()) return StopStickJog(joystick, cnc);
     std::array<float, 3> d = device.Deflection;
     if (cnc.MotionCard)
         for (int a = 0; a < 3; ++a)
             if (cnc.MotionCard->JoyStickSign[a]) d[a] = -d[a];
     Jogger()(cnc, d[0], d[1], d[2]);
+    joystick.Jogging = d != std::array<float, 3>{};
 }

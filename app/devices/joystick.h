@@ -82,15 +82,17 @@ public:
     std::uint8_t DeviceType = 2; // 1 analogue box, 2 serial box
 
     void Open(const std::string& portName);
-    void Read();
-    void UpdateDeflection();
+    // False when nothing was read (no port, a silent box): Raw keeps its last values.
+    bool Read();
+    // False when enabled and the read failed.
+    bool UpdateDeflection();
     // "JoyStick.sys" in the folder: values missing or malformed keep what they held.
     void LoadCalibration(const std::filesystem::path& folder);
     bool IsPowered() const;
 
 private:
-    void ReadAnalogue();
-    void ReadSerial();
+    bool ReadAnalogue();
+    bool ReadSerial();
 };
 
 class TJoyStick {
@@ -99,6 +101,9 @@ public:
     TSorvikJoyStick Device;
     std::string PortName = "COM2";
     std::filesystem::path Folder; // where "JoyStick.sys" lives: the machine folder
+    // Set while the last deflections handed to the stage could have started a jog, so that losing
+    // the box (its power, its port or a read) stops that jog once.
+    bool Jogging = false;
 
     // True at once for a type other than 2; for 2 false when the box did not open, else the
     // calibration is loaded and the device enabled.
@@ -115,5 +120,6 @@ void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick
 using JoystickJogger = std::function<void(TCNC& cnc, float x, float y, float z)>;
 JoystickJogger SetJoystickJogger(JoystickJogger jogger);
 
-// One tick of the main window's 200 ms joystick timer.
+// One tick of the main window's 200 ms joystick timer. A box that loses its power, its port or a
+// read stops the jog it commanded, once; then the ticks do nothing until it answers again.
 void JoyStickTimerTimer(TJoyStick& joystick, TCNC& cnc);

@@ -1,18 +1,21 @@
 #include "serialport.h"
 
+#include "files.h"
 #include "serialboxes.h"
-
-#include <QDir>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,14 +60,31 @@ void Release(const std::string& key) {
     r.open.erase(key);
 }
 
+// The folder of this user's lock files: the runtime folder when it is this user's alone, else
+// the machine folder. Never the shared temporary folder, where another user could hold the lock
+// or plant a link in its place.
+std::filesystem::path LockFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat st {};
+        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+            return runtime;
+    }
+    return MachineFolder();
+}
+
 // Another process holding the device: a lock file per device path, since root ignores a
-// terminal's exclusive mode.
+// terminal's exclusive mode. A lock file that is a link, not a plain file, not ours or writable by
+// others is refused rather than trusted.
 int LockFile(std::string device) {
     std::replace(device.begin(), device.end(), '/', '_');
-    const std::string path = QDir::tempPath().toStdString() + "/tavro-serial" + device + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::filesystem::path path = LockFolder() / ("tavro-serial" + device + ".lock");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                      st.st_nlink == 1 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!ours || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;
     }
@@ -184,10 +204,26 @@ bool SerialPort::Write(const std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd_, data + done, size - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // A full output buffer: half a packet would be taken for a different command, so the
+        // rest waits until the line drains, unless it stays blocked for the whole timeout.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable()) continue;
+        return false;
     }
     return true;
+}
+
+bool SerialPort::WaitWritable() const {
+    pollfd p{fd_, POLLOUT, 0};
+    for (;;) {
+        const int rc = ::poll(&p, 1, static_cast<int>(kWriteTimeout.count()));
+        if (rc < 0 && errno == EINTR) continue;
+        return rc > 0 && (p.revents & POLLOUT);
+    }
 }
 
 std::optional<ModemLines> SerialPort::Lines() const {

@@ -3,8 +3,11 @@
 // opened by its "COMn" name, exclusively, at 9600 baud 8N1. A name the simulated machine
 // published maps to its pseudo-terminal, whose modem lines come from the machine's port registry
 // (a pseudo-terminal carries none); any other name maps through a device table (by default the
-// system's n-th serial port). Every failure is a result, never an exception.
+// system's n-th serial port). A lock file per device, in this user's runtime folder (else the
+// machine folder), keeps other processes off a port. Every failure is a result, never an
+// exception.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +16,9 @@
 namespace tavro::serial {
 
 enum class OpenResult { Ok, NotFound, InUse, SettingsFailed };
+
+// How long a write waits for a full output buffer to drain before it gives up.
+inline constexpr std::chrono::milliseconds kWriteTimeout{2000};
 
 struct ModemLines {
     bool dsr = false;
@@ -40,12 +46,15 @@ public:
     std::optional<std::size_t> BytesQueued() const;
     // Reads up to size bytes without waiting; the count read, or nullopt on failure.
     std::optional<std::size_t> Read(std::uint8_t* data, std::size_t size);
-    // Writes all the bytes; false when not all went out.
+    // Writes all the bytes, waiting while the output buffer is full; false when not all went out
+    // (the line stayed blocked for kWriteTimeout).
     bool Write(const std::uint8_t* data, std::size_t size);
     // The modem lines; nullopt when they cannot be read (the port is not open).
     std::optional<ModemLines> Lines() const;
 
 private:
+    bool WaitWritable() const;
+
     int fd_ = -1;
     int lockFd_ = -1;
     std::string name_;

@@ -4,6 +4,7 @@
 #include "registers.h"
 
 #include <chrono>
+#include <utility>
 
 namespace tavro::kestin {
 
@@ -12,10 +13,19 @@ namespace {
 // How long a laser strobe line stays set: a measured time, not a loop count an optimiser removes.
 constexpr std::chrono::microseconds kStrobeTime{50};
 
-void HoldFor(std::chrono::microseconds time) {
+void SpinFor(std::chrono::microseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end) {
     }
+}
+
+StrobeHold& Hold() {
+    static StrobeHold hold = SpinFor;
+    return hold;
+}
+
+void HoldFor(std::chrono::microseconds time) {
+    Hold()(time);
 }
 
 KestinStatus Strobe(KestinHandle h, std::uint16_t bit) {
@@ -30,6 +40,12 @@ KestinStatus Strobe(KestinHandle h, std::uint16_t bit) {
 
 std::chrono::microseconds StrobeTime() {
     return kStrobeTime;
+}
+
+StrobeHold SetStrobeHoldForTests(StrobeHold hold) {
+    if (!hold) hold = SpinFor;
+    std::swap(Hold(), hold);
+    return hold;
 }
 
 } // namespace tavro::kestin

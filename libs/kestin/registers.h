@@ -8,6 +8,7 @@
 #include "kestin.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 
 namespace tavro::kestin {
@@ -173,6 +174,10 @@ bool PushBPSet3(KestinHandle h);
 
 // How long a laser strobe line is held.
 std::chrono::microseconds StrobeTime();
+// Tests: how a strobe line is held (the default waits on the steady clock); returns the previous
+// hold. An empty hold restores the default.
+using StrobeHold = std::function<void(std::chrono::microseconds)>;
+StrobeHold SetStrobeHoldForTests(StrobeHold hold);
 
 // Tests: the next saves of the parameter file fail after this many lines (-1: never).
 void SetSaveFaultForTests(int afterLines);

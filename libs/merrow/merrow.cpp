@@ -470,3 +470,12 @@ const char* qmz_Display_Z(float value, int32_t decimals, char* text) {
 }
 
 } // extern "C"
+
+namespace tavro::merrow {
+
+void ResetStateForTests() {
+    if (state.handle != 0) dio::CloseHandle(state.handle);
+    state = State{};
+}
+
+} // namespace tavro::merrow

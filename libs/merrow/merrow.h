@@ -80,4 +80,11 @@ const char* qmz_Display_Z(float value, int32_t decimals, char* text);
 }
 #endif
 
+#ifdef __cplusplus
+namespace tavro::merrow {
+// Tests: closes what is open and returns the library to the state of a fresh process.
+void ResetStateForTests();
+} // namespace tavro::merrow
+#endif
+
 #endif

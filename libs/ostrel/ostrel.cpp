@@ -276,3 +276,12 @@ bool Pci_EXTERNAL_READ_VALUE(float* x, float* y, float* z, float* u) {
 }
 
 } // extern "C"
+
+namespace tavro::ostrel {
+
+void ResetStateForTests() {
+    if (state.handle != 0 && !Closed()) dio::CloseHandle(state.handle);
+    state = State{};
+}
+
+} // namespace tavro::ostrel

@@ -41,4 +41,11 @@ bool Pci_EXTERNAL_READ_VALUE(float* x, float* y, float* z, float* u);
 }
 #endif
 
+#ifdef __cplusplus
+namespace tavro::ostrel {
+// Tests: closes what is open and returns the library to the state of a fresh process.
+void ResetStateForTests();
+} // namespace tavro::ostrel
+#endif
+
 #endif

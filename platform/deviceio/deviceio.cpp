@@ -134,10 +134,14 @@ void Event::Reset() {
 bool Event::Wait(DWORD milliseconds) {
     std::unique_lock lock(mutex_);
     const auto ready = [&] { return signalled_; };
+    ++waiters_;
+    bool signalled = true;
     if (milliseconds == INFINITE)
         changed_.wait(lock, ready);
-    else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
-        return false;
+    else
+        signalled = changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    --waiters_;
+    if (!signalled) return false;
     if (!manual_) signalled_ = false;
     return true;
 }
@@ -145,6 +149,11 @@ bool Event::Wait(DWORD milliseconds) {
 int Event::SetCount() const {
     std::lock_guard lock(mutex_);
     return sets_;
+}
+
+int Event::Waiters() const {
+    std::lock_guard lock(mutex_);
+    return waiters_;
 }
 
 HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*) {

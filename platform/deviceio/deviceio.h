@@ -110,6 +110,7 @@ public:
     // reset by the wait it ends.
     bool Wait(DWORD milliseconds);
     int SetCount() const; // how many times Set was called (for tests)
+    int Waiters() const;  // how many threads wait on it now (for tests)
 
 private:
     mutable std::mutex mutex_;
@@ -117,6 +118,7 @@ private:
     bool manual_;
     bool signalled_;
     int sets_ = 0;
+    int waiters_ = 0;
 };
 
 // A request as a device sees it.

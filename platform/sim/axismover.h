@@ -52,6 +52,8 @@ public:
     void Stop(bool sudden, std::int64_t nowUs);
     // A new drive speed while moving (or for the next drive when idle).
     void ChangeDriveSpeed(double driveSpeed, std::int64_t nowUs);
+    // The deceleration of the next plan or stop; the motion under way keeps its own.
+    void SetDeceleration(double deceleration) { profile_.deceleration = deceleration; }
     // The time a fixed drive from rest takes (seconds), for tests and readouts.
     static double TrapezoidSeconds(double distance, const SpeedProfile& profile);
     // Whether the current drive has a fixed target.

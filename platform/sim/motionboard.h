@@ -9,13 +9,15 @@
 // from the settings); U is a mover of its own. Drives run at SV·M, V·M and A·125·M pulses per
 // second (M = 8000000 / R) and fixed drives end exactly P pulses on. The logical and real
 // positions are offsets from the physical position. All its state is kept under the machine's
-// lock, and it steps with the machine.
+// lock, and it steps with the machine, on the machine's clock alone (strobe widths included).
+// A decelerating stop of an interpolating axis slows the whole path down, as the board does.
 
 #include "deviceio.h"
 #include "machine.h"
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -93,6 +95,7 @@ private:
     struct Interpolation {
         bool active = false;
         bool circle = false;
+        bool stopping = false; // a decelerating stop: the path slows down short of its end
         int count = 0;
         std::array<int, 3> axes{};
         std::array<std::int64_t, 3> startPulses{};
@@ -100,34 +103,69 @@ private:
         std::array<std::int64_t, 3> finish{}; // line: distances; circle: the end point
         double length = 0;                    // pulses
         double centreU = 0, centreV = 0, radius = 0, startAngle = 0, sweep = 0;
+        double deceleration = 0; // of the path, for a stop even without automatic deceleration
         AxisMover path{0, std::int64_t(1) << 50};
     };
+    // A bit-pattern drive: the staging words that offsets 8 to 28 fill while the pattern
+    // registers are on, the stack of sets, and the run.
+    struct PatternRun {
+        bool registers = false;
+        std::array<std::uint16_t, 6> staging{};
+        std::deque<std::array<std::uint16_t, 6>> stack;
+        bool running = false;
+        int axisCount = 2;
+        std::array<int, 3> axes{};
+        std::int64_t startUs = 0;
+        std::int64_t periodsRun = 0;
+        double periodRate = 0;
+        bool interrupt = false;
+        int setsRun = 0;
+    };
+    // Interrupt causes: what each axis showed at the last step.
+    struct Seen {
+        bool geCompM = false, geCompP = false, busy = false;
+        double acceleration = 0;
+    };
+
+    // Register decoding (motionboard.cpp).
     bool Write(MachineState& s, std::uint16_t offset, std::uint16_t value, deviceio::DWORD& error);
     bool Read(MachineState& s, std::uint16_t offset, std::uint16_t& value, deviceio::DWORD& error);
     void Command(MachineState& s, std::uint16_t word);
+    bool BoardCommand(MachineState& s, std::uint8_t code);
     void AxisCommand(MachineState& s, int i, std::uint8_t code);
-    void StartDrive(MachineState& s, int i, int code);
-    void PowerOn(MachineState& s);
-    void Step(MachineState& s);
-    void UpdateStatus(MachineState& s);
-    void StartInterpolation(MachineState& s, std::uint8_t code);
-    void PlaceInterpolation(MachineState& s, bool finished);
-    void PlacePulses(MachineState& s, int k, std::int64_t pulses);
-    void WatchLimits(MachineState& s, int i);
-    void WatchInterrupts(MachineState& s, int i);
-    void Raise(int axis, int cause);
-    void Signal();
-    void RunPattern(MachineState& s);
-    void MovePulse(MachineState& s, int i, int direction);
-    bool Blocked(MachineState& s, int i, int direction);
+    void Latch(MachineState& s, std::uint8_t code);
     std::int32_t Data32() const;
     // The lowest selected axis (X when none is).
     int SelectedAxis() const;
+    // Drives, limits and status (motiondrives.cpp).
+    void StartDrive(MachineState& s, int i, int code);
+    void StopAxis(MachineState& s, int i, bool sudden);
+    void PowerOn(MachineState& s);
+    void Step(MachineState& s);
+    void UpdateStatus(MachineState& s);
+    void WatchLimits(MachineState& s, int i);
+    bool Blocked(MachineState& s, int i, int direction);
     AxisMover& Mover(MachineState& s, int i) const;
     double UnitsPerPulse(int i) const;
     std::int64_t Pulses(MachineState& s, int i) const;
     SpeedProfile Profile(int i) const;
     double Multiplier(int i) const;
+    // Interpolation (motioninterpolation.cpp).
+    void StartInterpolation(MachineState& s, std::uint8_t code);
+    void StepInterpolation(MachineState& s);
+    void StopInterpolation(MachineState& s, bool sudden);
+    bool Interpolates(int axis) const;
+    void PlaceInterpolation(MachineState& s, bool finished);
+    void PlacePulses(MachineState& s, int k, std::int64_t pulses);
+    // Bit patterns (motionpatterns.cpp).
+    void StartPattern(MachineState& s, std::uint8_t code);
+    void RunPattern(MachineState& s);
+    void MovePulse(MachineState& s, int i, int direction);
+    // Interrupts and strobes (motionsignals.cpp).
+    void WatchInterrupts(MachineState& s, int i);
+    void Raise(int axis, int cause);
+    void Signal();
+    void WatchStrobes(MachineState& s, std::uint16_t value);
 
     Machine& machine_;
     int id_;
@@ -141,27 +179,11 @@ private:
     std::array<AxisState, 4> axes_{};
     Interpolation interpolation_;
     bool autoDecelerate_ = true;
-    // Bit patterns: the staging words that offsets 8 to 28 fill while the pattern registers are
-    // on, the stack of sets, and the run.
-    bool patternRegisters_ = false;
-    std::array<std::uint16_t, 6> staging_{};
-    std::deque<std::array<std::uint16_t, 6>> stack_;
-    bool patternRunning_ = false;
-    int patternAxes_ = 2;
-    std::array<int, 3> patternAxisIndex_{};
-    std::int64_t patternStartUs_ = 0;
-    std::int64_t periodsRun_ = 0;
-    double periodRate_ = 0;
-    bool patternInterrupt_ = false;
+    PatternRun pattern_;
     bool signal_ = false;
-    int setsRun_ = 0;
-    // Interrupt causes: what each axis showed at the last step.
-    struct Seen {
-        bool geCompM = false, geCompP = false, busy = false;
-        double acceleration = 0;
-    };
     std::array<Seen, 4> seen_{};
-    std::array<std::chrono::steady_clock::time_point, 2> strobeHigh_{};
+    // When each strobe line went high, on the machine's clock.
+    std::array<std::int64_t, 2> strobeHighUs_{};
     std::vector<Strobe> strobes_;
     mutable AxisMover u_{-(std::int64_t(1) << 40), std::int64_t(1) << 40};
 };

@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -314,13 +315,190 @@ void BlurColumns(const float* in, float* out, int width, int height, const std::
     }
 }
 
-void Blur(std::vector<float>& plane, int width, int height, double sigma) {
-    if (!(sigma > 0) || width <= 0 || height <= 0 || plane.size() != static_cast<std::size_t>(width) * height)
-        return;
+// Working buffers kept between pictures of a thread: fresh ones of this size cost more in zeroing
+// and page faults than the blur itself.
+std::vector<float>& Scratch(int which) {
+    thread_local std::array<std::vector<float>, 3> buffers;
+    return buffers[which];
+}
+
+float* Grown(std::vector<float>& buffer, std::size_t size) {
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer.data();
+}
+
+bool Blurrable(const std::vector<float>& plane, int width, int height, double sigma) {
+    return sigma > 0 && std::isfinite(sigma) && width > 0 && height > 0 &&
+           plane.size() == static_cast<std::size_t>(width) * height;
+}
+
+void ExactBlur(std::vector<float>& plane, int width, int height, double sigma) {
     const std::vector<float> kernel = GaussianKernel(sigma);
-    std::vector<float> tmp(plane.size());
-    BlurRows(plane.data(), tmp.data(), width, height, kernel);
-    BlurColumns(tmp.data(), plane.data(), width, height, kernel);
+    float* tmp = Grown(Scratch(0), plane.size());
+    BlurRows(plane.data(), tmp, width, height, kernel);
+    BlurColumns(tmp, plane.data(), width, height, kernel);
+}
+
+// A box of 2r + 1 full taps and one tap of weight alpha at each end: its variance is any value at
+// all, so a few of them in a row give the Gaussian's variance exactly.
+struct ExtendedBox {
+    int r = 0;
+    double alpha = 0;
+    double norm = 1;
+};
+
+ExtendedBox BoxFor(double variance) {
+    ExtendedBox box;
+    box.r = static_cast<int>(std::floor((std::sqrt(12 * variance + 1) - 1) / 2));
+    const double r = box.r;
+    // Solves variance = (r(r+1)(2r+1)/3 + 2 alpha (r+1)^2) / (2r + 1 + 2 alpha).
+    box.alpha = (2 * r + 1) * (r * (r + 1) / 3 - variance) / (2 * (variance - (r + 1) * (r + 1)));
+    box.alpha = std::clamp(box.alpha, 0.0, 1.0);
+    box.norm = 2 * r + 1 + 2 * box.alpha;
+    return box;
+}
+
+// The picture turned about its diagonal (width x height in, height x width out), in tiles that
+// stay in the cache.
+void Transpose(const std::vector<float>& plane, int width, int height, std::vector<float>& out) {
+    constexpr int kTile = 32;
+    out.resize(plane.size());
+    for (int y0 = 0; y0 < height; y0 += kTile)
+        for (int x0 = 0; x0 < width; x0 += kTile)
+            for (int y = y0; y < std::min(height, y0 + kTile); ++y)
+                for (int x = x0; x < std::min(width, x0 + kTile); ++x)
+                    out[static_cast<std::size_t>(x) * height + y] = plane[static_cast<std::size_t>(y) * width + x];
+}
+
+// One output row of a box down the columns: the two rows at the box's ends weigh alpha, the sums
+// move on by the row entering and the row leaving. Distinct rows of distinct buffers.
+void BoxRow(const float* __restrict before, const float* __restrict after, const float* __restrict leaving,
+            float* __restrict target, float* __restrict sums, std::size_t w, float alpha, float scale) {
+    for (std::size_t x = 0; x < w; ++x) {
+        target[x] = (sums[x] + alpha * (before[x] + after[x])) * scale;
+        sums[x] += after[x] - leaving[x];
+    }
+}
+
+// All passes down the columns, by running sums kept for all columns of a row at once: a pass costs
+// the same whatever the box's width. The passes run over the picture padded once with its border
+// rows, far enough (one box reach a pass) that no pass sees an edge: padding before every pass
+// would make the border rows weigh more than the exact kernel lets them. Each pass works out only
+// the span the later passes read.
+void BoxColumns(std::vector<float>& plane, int width, int height, const ExtendedBox& box, int passes) {
+    const int reach = box.r + 1, margin = passes * reach;
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t size = w * static_cast<std::size_t>(height + 2 * margin);
+    float* a = Grown(Scratch(0), size);
+    float* b = Grown(Scratch(1), size);
+    float* sums = Grown(Scratch(2), w);
+    for (int y = 0; y < height + 2 * margin; ++y) {
+        const float* source = plane.data() + static_cast<std::size_t>(std::clamp(y - margin, 0, height - 1)) * w;
+        std::copy(source, source + w, a + static_cast<std::size_t>(y) * w);
+    }
+    // Float sums drift by far less than a hundredth of a level over a column, and vectorise.
+    const auto alpha = static_cast<float>(box.alpha), scale = static_cast<float>(1 / box.norm);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int spare = (passes - 1 - pass) * reach;
+        const int first = margin - spare, last = margin + height + spare;
+        std::fill(sums, sums + w, 0.0f);
+        for (int k = first - box.r; k <= first + box.r; ++k) {
+            const float* source = a + static_cast<std::size_t>(k) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                sums[x] += source[x];
+        }
+        for (int y = first; y < last; ++y)
+            BoxRow(a + static_cast<std::size_t>(y - reach) * w, a + static_cast<std::size_t>(y + reach) * w,
+                   a + static_cast<std::size_t>(y - box.r) * w, b + static_cast<std::size_t>(y) * w, sums, w,
+                   alpha, scale);
+        std::swap(a, b);
+    }
+    std::copy(a + margin * w, a + (margin + height) * w, plane.begin());
+}
+
+// A very wide blur on a picture reduced k times: the boxes' padding grows with the blur, but the
+// reduced blur stays near kReducedSigma pixels. The picture is padded with its border pixels by a
+// whole block and more before it is reduced, so the reduced picture's own border blocks are those
+// pixels and its padding is theirs. The block means add (k² - 1) / 12 to the variance, which the
+// reduced blur leaves out; the picture comes back by bilinear interpolation, which loses nothing
+// of a picture this smooth.
+constexpr double kReducedSigma = 6;
+
+void Blur(std::vector<float>& plane, int width, int height, double sigma);
+
+// The block index and weight of each pixel's left (upper) neighbour among the block centres.
+struct Between {
+    std::vector<int> lower;
+    std::vector<float> weight;
+};
+
+Between Interpolation(int size, int k, int pad, int blocks) {
+    Between b{std::vector<int>(static_cast<std::size_t>(size)), std::vector<float>(static_cast<std::size_t>(size))};
+    for (int x = 0; x < size; ++x) {
+        const double u = std::clamp((x + pad + 0.5) / k - 0.5, 0.0, double(blocks - 1));
+        b.lower[x] = std::min(static_cast<int>(u), blocks - 2);
+        b.weight[x] = static_cast<float>(u - b.lower[x]);
+    }
+    return b;
+}
+
+void ReducedBlur(std::vector<float>& plane, int width, int height, double sigma) {
+    const int k = static_cast<int>(sigma / kReducedSigma);
+    // pad pixels before the picture and at least as many after it, to whole blocks.
+    const int pad = k;
+    const int rw = (width + 2 * pad + k - 1) / k, rh = (height + 2 * pad + k - 1) / k;
+    std::vector<float> reduced(static_cast<std::size_t>(rw) * rh);
+    std::vector<double> line(static_cast<std::size_t>(rw));
+    for (int j = 0; j < rh; ++j) {
+        std::fill(line.begin(), line.end(), 0.0);
+        for (int py = j * k; py < (j + 1) * k; ++py) {
+            const float* row = plane.data() + static_cast<std::size_t>(std::clamp(py - pad, 0, height - 1)) * width;
+            for (int i = 0; i < rw; ++i)
+                for (int px = i * k; px < (i + 1) * k; ++px)
+                    line[i] += row[std::clamp(px - pad, 0, width - 1)];
+        }
+        for (int i = 0; i < rw; ++i)
+            reduced[static_cast<std::size_t>(j) * rw + i] = static_cast<float>(line[i] / (double(k) * k));
+    }
+    const double variance = sigma * sigma - (double(k) * k - 1) / 12;
+    Blur(reduced, rw, rh, std::sqrt(variance) / k);
+    const Between across = Interpolation(width, k, pad, rw), down = Interpolation(height, k, pad, rh);
+    for (int y = 0; y < height; ++y) {
+        const float* top = reduced.data() + static_cast<std::size_t>(down.lower[y]) * rw;
+        const float* bottom = top + rw;
+        const float fy = down.weight[y];
+        float* row = plane.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const int i = across.lower[x];
+            const float fx = across.weight[x];
+            const float t = top[i] + fx * (top[i + 1] - top[i]);
+            const float b = bottom[i] + fx * (bottom[i + 1] - bottom[i]);
+            row[x] = t + fy * (b - t);
+        }
+    }
+}
+
+// Beyond a few pixels the exact kernel's cost grows with its width until a defocused picture takes
+// seconds; four extended boxes of the same total variance stay within 4 levels of it (about 0.8 %
+// of a step's height).
+constexpr double kExactBlurLimit = 3;
+constexpr int kBoxPasses = 4;
+
+// The rows are blurred as the columns of the turned picture, so both directions vectorise.
+void StackedBoxes(std::vector<float>& plane, int width, int height, double sigma) {
+    const ExtendedBox box = BoxFor(sigma * sigma / kBoxPasses);
+    BoxColumns(plane, width, height, box, kBoxPasses);
+    thread_local std::vector<float> turned;
+    Transpose(plane, width, height, turned);
+    BoxColumns(turned, height, width, box, kBoxPasses);
+    Transpose(turned, height, width, plane);
+}
+
+void Blur(std::vector<float>& plane, int width, int height, double sigma) {
+    if (!Blurrable(plane, width, height, sigma)) return;
+    if (sigma <= kExactBlurLimit) return ExactBlur(plane, width, height, sigma);
+    if (sigma < 2 * kReducedSigma) return StackedBoxes(plane, width, height, sigma);
+    ReducedBlur(plane, width, height, sigma);
 }
 
 // Gaussian noise from a generator whose sequence is fixed by the standard, so a seed gives the
@@ -394,7 +572,11 @@ std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& vie
 }
 
 void BlurPlane(std::vector<float>& plane, int width, int height, double sigma) {
-    if (std::isfinite(sigma)) Blur(plane, width, height, sigma);
+    Blur(plane, width, height, sigma);
+}
+
+void BlurPlaneExactly(std::vector<float>& plane, int width, int height, double sigma) {
+    if (Blurrable(plane, width, height, sigma)) ExactBlur(plane, width, height, sigma);
 }
 
 bool IsDrawable(const Scene& scene, const View& view, const Effects& effects) {

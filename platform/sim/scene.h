@@ -86,8 +86,13 @@ std::vector<float> RenderLevels(const Scene& scene, const View& view, int width,
 std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& view, int width, int height,
                                              const std::vector<int>& channels);
 
-// Separable Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none.
+// Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none. Up to 3 px
+// the separable kernel itself; wider, stacked box filters of the same variance (on a reduced
+// picture from 12 px on), whose cost does not grow with the blur. They stay within 4 levels of
+// the kernel on a picture of 0..255.
 void BlurPlane(std::vector<float>& plane, int width, int height, double sigma);
+// The separable kernel at every width: the reference the wide blur is checked against.
+void BlurPlaneExactly(std::vector<float>& plane, int width, int height, double sigma);
 
 // An 8-bit gray picture, rows `stride` bytes apart.
 bool RenderGray(const Scene& scene, const View& view, const Effects& effects, std::uint8_t* pixels, int width,

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -101,7 +102,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     thumbnail_->installEventFilter(this);
     left->addWidget(thumbnail_);
 
-    auto* sceneBox = new QComboBox(this);
+    auto* sceneBox = scene_ = new QComboBox(this);
     sceneBox->setObjectName("scene");
     sceneBox->addItems({"Test part", "Calibration plate"});
     sceneBox->setCurrentIndex(machine_.Scene() == SceneKind::CalibrationPlate ? 1 : 0);
@@ -112,7 +113,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(new QLabel("Zoom", this));
-    auto* zoom =
+    auto* zoom = zoom_ =
         MakeSlider(this, "zoom", Qt::Horizontal, 0, machine_.Settings().zoomMaximum, machine_.Zoom());
     connect(zoom, &QSlider::valueChanged, this, [this](int v) { machine_.SetZoom(v); });
     zoomRow->addWidget(zoom);
@@ -136,7 +137,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     auto* joystickLayout = new QHBoxLayout(joystickBox);
     joystickLayout->addWidget(new JoystickPad(machine_, joystickBox));
     auto* joystickSide = new QVBoxLayout;
-    auto* power = new QCheckBox("Power", joystickBox);
+    auto* power = power_ = new QCheckBox("Power", joystickBox);
     power->setObjectName("joystickPower");
     power->setChecked(machine_.JoystickPowered());
     connect(power, &QCheckBox::toggled, this, [this](bool on) { machine_.SetJoystickPower(on); });
@@ -155,13 +156,13 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     auto* lightGrid = new QGridLayout(lights);
     for (int i = 0; i < 5; ++i) {
         lightGrid->addWidget(new QLabel(QString("Ring %1").arg(i), lights), i, 0);
-        auto* level = MakeSlider(lights, QString("ring%1").arg(i), Qt::Horizontal, 0, 255,
-                                 static_cast<int>(machine_.Led(i)));
+        auto* level = rings_[i] = MakeSlider(lights, QString("ring%1").arg(i), Qt::Horizontal, 0, 255,
+                                             static_cast<int>(machine_.Led(i)));
         connect(level, &QSlider::valueChanged, this, [this, i](int v) { machine_.SetLed(i, v); });
         lightGrid->addWidget(level, i, 1);
     }
     lightGrid->addWidget(new QLabel("Ambient", lights), 5, 0);
-    auto* ambient = MakeSlider(lights, "ambient", Qt::Horizontal, 0, 255,
+    auto* ambient = ambient_ = MakeSlider(lights, "ambient", Qt::Horizontal, 0, 255,
                                static_cast<int>(std::lround(machine_.Ambient())));
     connect(ambient, &QSlider::valueChanged, this, [this](int v) { machine_.SetAmbient(v); });
     lightGrid->addWidget(ambient, 5, 1);
@@ -217,6 +218,33 @@ void SimulatorWindow::RefreshReadouts() {
     }
     text += QString("Zoom %1").arg(machine_.Zoom());
     readout_->setText(text);
+    FollowModel();
+}
+
+namespace {
+
+void Follow(QSlider* slider, int value) {
+    if (!slider || slider->isSliderDown() || slider->value() == value) return;
+    const QSignalBlocker quiet(slider);
+    slider->setValue(value);
+}
+
+} // namespace
+
+void SimulatorWindow::FollowModel() {
+    Follow(zoom_, machine_.Zoom());
+    for (int i = 0; i < 5; ++i)
+        Follow(rings_[i], static_cast<int>(std::lround(machine_.Led(i))));
+    Follow(ambient_, static_cast<int>(std::lround(machine_.Ambient())));
+    if (power_ && power_->isChecked() != machine_.JoystickPowered()) {
+        const QSignalBlocker quiet(power_);
+        power_->setChecked(machine_.JoystickPowered());
+    }
+    const int scene = machine_.Scene() == SceneKind::CalibrationPlate ? 1 : 0;
+    if (scene_ && scene_->currentIndex() != scene) {
+        const QSignalBlocker quiet(scene_);
+        scene_->setCurrentIndex(scene);
+    }
 }
 
 void SimulatorWindow::RefreshThumbnail() {

@@ -12,7 +12,12 @@
 
 #include <QWidget>
 
+#include <array>
+
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSlider;
 class QTimer;
 
 namespace tavro::sim {
@@ -53,12 +58,20 @@ protected:
 
 private:
     void AddBoardInputs(QLayout* layout);
+    // Moves the controls to what the model holds now (the zoom keys, LED packets from the
+    // program), without writing back, and never under the operator's hand.
+    void FollowModel();
 
     Machine& machine_;
     Camera* camera_;
     MotionBoard* board_;
     QLabel* readout_ = nullptr;
     QLabel* thumbnail_ = nullptr;
+    QSlider* zoom_ = nullptr;
+    std::array<QSlider*, 5> rings_{};
+    QSlider* ambient_ = nullptr;
+    QCheckBox* power_ = nullptr;
+    QComboBox* scene_ = nullptr;
     QPoint dragFrom_;
     bool dragging_ = false;
 };

@@ -1,11 +1,15 @@
 #include "files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <locale>
 #include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavro {
@@ -24,11 +28,55 @@ std::filesystem::path MachineFolder() {
     return folder;
 }
 
+namespace {
+
+// "<name>.tmp" followed by digits only: the temporaries a save of that target makes.
+bool IsTemporaryOf(const std::string& name, const std::string& candidate) {
+    const std::string prefix = name + ".tmp";
+    if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(prefix.size()), candidate.end(),
+                       [](unsigned char c) { return std::isdigit(c); });
+}
+
+// A temporary is stale when no save holds its lock: the save that made it was killed. Links and
+// files of other users are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& own) {
+    std::error_code ec;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string name = target.filename().string();
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::filesystem::path candidate = it->path();
+        if (candidate.filename() == own.filename() || !IsTemporaryOf(name, candidate.filename().string())) continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
-    temp_ = target_;
-    temp_ += ".tmp" + std::to_string(rd() % 1000000);
+    // The temporary is created fresh (never an existing file or link) and locked before anything
+    // is written, so a later save can tell it from one a killed save left behind.
+    for (int attempt = 0; attempt < 16 && lockFd_ < 0; ++attempt) {
+        temp_ = target_;
+        temp_ += ".tmp" + std::to_string(rd() % 1000000);
+        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        ::flock(fd, LOCK_EX);
+        lockFd_ = fd;
+    }
     stream_.imbue(std::locale::classic());
+    if (lockFd_ < 0) return;
     stream_.open(temp_, std::ios::out | std::ios::trunc | std::ios::binary);
 }
 
@@ -36,8 +84,9 @@ AtomicFile::~AtomicFile() {
     if (!committed_) {
         if (stream_.is_open()) stream_.close();
         std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        if (lockFd_ >= 0) std::filesystem::remove(temp_, ec);
     }
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool AtomicFile::Commit(std::string* error) {
@@ -45,7 +94,7 @@ bool AtomicFile::Commit(std::string* error) {
         if (error) *error = why;
         if (stream_.is_open()) stream_.close();
         std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        if (lockFd_ >= 0) std::filesystem::remove(temp_, ec);
         return false;
     };
     if (committed_) return true;
@@ -64,6 +113,7 @@ bool AtomicFile::Commit(std::string* error) {
     std::filesystem::rename(temp_, target_, ec);
     if (ec) return fail("cannot replace " + target_.string() + ": " + ec.message());
     committed_ = true;
+    RemoveStaleTemporaries(target_, temp_);
     return true;
 }
 

@@ -13,7 +13,8 @@ std::filesystem::path MachineFolder();
 
 // A file written beside its target and renamed over it by Commit. The stream uses the classic
 // locale. Destroyed without a successful Commit, it removes the temporary file and the target
-// stays as it was.
+// stays as it was. The temporary stays locked while it is written; a successful Commit removes the
+// unlocked temporaries of the same target, which only a killed save leaves behind.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -30,6 +31,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::ofstream stream_;
+    int lockFd_ = -1; // holds the temporary's lock
     bool committed_ = false;
 };
 

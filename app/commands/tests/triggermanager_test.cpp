@@ -297,6 +297,36 @@ TEST(PedalControls, ThreadAndTimerPollWithoutOverlapAndDisarmWhenOff) {
     EXPECT_EQ(f.log.points.size(), 1u);
 }
 
+TEST(PedalControls, APressIsTakenOnceWhateverPollsMeanwhile) {
+    Fixture f;
+    TTriggerManager manager(true);
+    manager.First.Assign(&f.owner, 2, nullptr, &f.card);
+    TPedalControls controls(&manager, nullptr, nullptr);
+
+    // A poll raised from inside the point input, after a new press, takes no second point.
+    int nested = 0;
+    f.log.during = [&] {
+        if (nested++) return;
+        f.boards.pci1 = 0;
+        manager.FireTriggers();
+        f.boards.pci1 = 1;
+        manager.FireTriggers();
+    };
+    f.boards.pci1 = 1;
+    controls.Btn_PCIFootClick();
+    controls.PedalTmTimer();
+    ASSERT_EQ(f.log.points.size(), 1u);
+    EXPECT_EQ(nested, 1);
+
+    // The pedal still held when the thread joins the timer: polling goes on, no new press.
+    controls.Btn_RS232FootInputClick();
+    RunEventsFor(100);
+    controls.PedalTmTimer();
+    EXPECT_EQ(f.log.points.size(), 1u);
+    controls.Btn_RS232FootInputClick();
+    controls.Btn_PCIFootClick();
+}
+
 TEST(PedalControls, WithoutAPedalTheButtonsDoNothing) {
     QToolButton button;
     button.setCheckable(true);

@@ -23,6 +23,16 @@ namespace sim = tavro::sim;
 
 namespace {
 
+// Waits, with a generous deadline, until the condition holds.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // The joystick's waits recorded; each also lets a pseudo-terminal deliver what was written.
 struct WaitLog {
     std::vector<int> waits;
@@ -65,8 +75,7 @@ struct TestBox {
     }
     void Send(const std::vector<std::uint8_t>& bytes) const {
         ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        for (int i = 0; i < 200 && port->BytesQueued().value_or(0) < bytes.size(); ++i)
-            ::usleep(1000);
+        ASSERT_TRUE(Eventually([&] { return port->BytesQueued().value_or(0) >= bytes.size(); }));
     }
 };
 
@@ -86,16 +95,33 @@ void WriteCalibration(const std::filesystem::path& folder, const std::string& te
 const char* kCentred = "1 255 128 254 127 127\n1 255 128 254 127 127\n1 255 128 254 127 127\n";
 
 // The motorised machine with its serial boxes and a centred calibration; each wait of the
-// joystick lets the box stream on.
+// joystick lets the box stream on, and once a stick is open, waits until the terminal delivered
+// a read's worth of frames.
 struct StickOnTheMachine {
     SimulatedMachine m;
     sim::SerialBoxes boxes{m.machine};
     WaitLog waits;
+    TJoyStick* stick = nullptr;
     StickOnTheMachine() {
         WriteCalibration(m.folder.path().toStdString(), kCentred);
+        StreamDuringWaits();
+    }
+    // The serial box on its port, calibrated and enabled, its reads waited for.
+    bool Open(TJoyStick& joystick) {
+        joystick.Type = 2;
+        joystick.PortName = "COM3";
+        joystick.Folder = m.folder.path().toStdString();
+        stick = &joystick;
+        return joystick.Open();
+    }
+    void StreamDuringWaits() {
         waits.during = [this] {
             m.clock->Advance(30);
             boxes.Pump();
+            if (!stick || !stick->Device.Port || !stick->Device.Port->IsOpen()) return;
+            const tavro::serial::SerialPort& port = *stick->Device.Port;
+            if (port.Name() != m.machine.Settings().joystickPort) return; // not this box's terminal
+            EXPECT_TRUE(Eventually([&] { return port.BytesQueued().value_or(0) >= 20; }));
         };
     }
 };
@@ -168,20 +194,38 @@ TEST(JoystickFrames, ReadAveragesTheStoredFramesAndGivesUpWithinOnePeriod) {
     std::vector<std::uint8_t> bytes = Frames(8);
     bytes[12] = 0x00;
     ASSERT_EQ(::write(box.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    waits.during = [] { std::this_thread::sleep_for(20ms); };
-    device.Read();
+    ASSERT_TRUE(Eventually([&] { return device.Port->BytesQueued().value_or(0) >= bytes.size(); }));
+    EXPECT_TRUE(device.Read());
     EXPECT_EQ(device.Raw, (std::array<double, 3>{100, 110, 120}));
 
     // A silent box: the waits of one read stay within one timer period.
     waits.waits.clear();
     device.Raw = {1, 2, 3};
-    device.Read();
+    EXPECT_FALSE(device.Read());
     int total = 0;
     for (int w : waits.waits)
         total += w;
     EXPECT_LE(total, kJoystickReadLimit.count());
     EXPECT_GE(waits.waits.size(), 3u); // more than one attempt
     EXPECT_EQ(device.Raw, (std::array<double, 3>{1, 2, 3}));
+}
+
+TEST(JoystickPower, OffOnlyWhenTheLinesReadCtsOff) {
+    SimulatedMachine m;
+    sim::SerialBoxes boxes(m.machine);
+    TJoystickPort simulated = OpenJoystickPort("COM3");
+    ASSERT_TRUE(simulated);
+    m.machine.SetJoystickPower(false);
+    boxes.Pump();
+    EXPECT_FALSE(IsJoystickPowered(simulated.get()));
+    // A terminal without modem lines, a closed port and no port at all: the status cannot be read.
+    TestBox box;
+    ASSERT_TRUE(box.port);
+    ASSERT_FALSE(box.port->Lines());
+    EXPECT_TRUE(IsJoystickPowered(box.port.get()));
+    simulated->Close();
+    EXPECT_TRUE(IsJoystickPowered(simulated.get()));
+    EXPECT_TRUE(IsJoystickPowered(nullptr));
 }
 
 TEST(JoystickCalibration, DeflectionTable) {
@@ -202,6 +246,10 @@ TEST(JoystickCalibration, DeflectionTable) {
         {"defaults at rest", TJoyAxisCalibration{}, 128, 0.0f},
         {"zero span", TJoyAxisCalibration{128, 128, 128, 0, 0, 0}, 200, 0.0f},
         {"centre outside", TJoyAxisCalibration{28, 228, 300, 200, 272, -72}, 200, 0.0f},
+        // Unequal spans: each side of the centre divides by its own.
+        {"short upper span", TJoyAxisCalibration{28, 228, 178, 200, 150, 50}, 203, 0.5f},
+        {"long lower span", TJoyAxisCalibration{28, 228, 178, 200, 150, 50}, 103, -0.5f},
+        {"upper span end", TJoyAxisCalibration{28, 228, 178, 200, 150, 50}, 228, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,10 +335,7 @@ TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
     m.machine.SetJoystick(0.5, 0.5, 0);
 
     TJoyStick joystick;
-    joystick.Type = 2;
-    joystick.PortName = "COM3";
-    joystick.Folder = m.folder.path().toStdString();
-    ASSERT_TRUE(joystick.Open());
+    ASSERT_TRUE(f.Open(joystick));
 
     JoyStickTimerTimer(joystick, m.cnc);
     ASSERT_EQ(jogs.jogs.size(), 1u);
@@ -301,11 +346,12 @@ TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
     struct Case {
         const char* name;
         std::function<void()> change, undo;
+        bool stops; // the box is lost: the jog it commanded is stopped, once
     };
     const std::vector<Case> cases{
-        {"manual machine", [&] { m.cnc.Motorized = 0; }, [&] { m.cnc.Motorized = 1; }},
-        {"type 0", [&] { joystick.Type = 0; }, [&] { joystick.Type = 2; }},
-        {"disabled", [&] { joystick.Disable(); }, [&] { joystick.Enable(); }},
+        {"manual machine", [&] { m.cnc.Motorized = 0; }, [&] { m.cnc.Motorized = 1; }, false},
+        {"type 0", [&] { joystick.Type = 0; }, [&] { joystick.Type = 2; }, false},
+        {"disabled", [&] { joystick.Disable(); }, [&] { joystick.Enable(); }, false},
         {"no power",
          [&] {
              m.machine.SetJoystickPower(false);
@@ -314,17 +360,97 @@ TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
          [&] {
              m.machine.SetJoystickPower(true);
              boxes.Pump();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JoyStickTimerTimer(joystick, m.cnc);
+        const std::size_t before = jogs.jogs.size();
+        c.change();
+        JoyStickTimerTimer(joystick, m.cnc);
+        JoyStickTimerTimer(joystick, m.cnc);
+        ASSERT_EQ(jogs.jogs.size(), before + (c.stops ? 1 : 0));
+        if (c.stops) {
+            EXPECT_EQ(jogs.jogs.back(), (std::array<float, 3>{0, 0, 0}));
+        }
+        c.undo();
+    }
+    const std::size_t before = jogs.jogs.size();
+    JoyStickTimerTimer(joystick, m.cnc);
+    EXPECT_EQ(jogs.jogs.size(), before + 1);
+    EXPECT_NEAR(jogs.jogs.back()[0], 0.5, 0.01);
+}
+
+// Stick at +0.8 in X, one tick, then the box is lost: the next tick stops the stage, and the ticks
+// after it do nothing until the box answers again.
+TEST(JoystickTimer, LosingTheBoxStopsTheJogItCommandedOnce) {
+    std::unique_ptr<TestBox> silent;
+    struct Case {
+        const char* name;
+        std::function<void(StickOnTheMachine&, TJoyStick&)> lose, restore;
+    };
+    const std::vector<Case> cases{
+        {"power",
+         [](StickOnTheMachine& f, TJoyStick&) {
+             f.m.machine.SetJoystickPower(false);
+             f.boxes.Pump();
+         },
+         [](StickOnTheMachine& f, TJoyStick&) {
+             f.m.machine.SetJoystickPower(true);
+             f.boxes.Pump();
+         }},
+        {"port",
+         [](StickOnTheMachine&, TJoyStick& j) { j.Device.Port->Close(); },
+         [](StickOnTheMachine&, TJoyStick& j) { ASSERT_EQ(j.Device.Port->Open("COM3"), tavro::serial::OpenResult::Ok); }},
+        {"reads",
+         // A box that stays silent on a terminal without modem lines: powered, but every read fails.
+         [&silent](StickOnTheMachine&, TJoyStick& j) {
+             silent = std::make_unique<TestBox>();
+             ASSERT_TRUE(silent->port);
+             j.Device.Port = std::move(silent->port);
+         },
+         [&silent](StickOnTheMachine&, TJoyStick& j) {
+             j.Device.Port = OpenJoystickPort("COM3");
+             silent.reset();
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.change();
+        StickOnTheMachine f;
+        SimulatedMachine& m = f.m;
+        ASSERT_TRUE(m.cnc.OpenDevices());
+        TJoyStick joystick;
+        ASSERT_TRUE(f.Open(joystick));
+        m.machine.SetJoystick(0.8, 0, 0);
         JoyStickTimerTimer(joystick, m.cnc);
+        m.clock->Advance(200);
+        ASSERT_TRUE(m.machine.Busy(sim::Axis::X));
+
+        JogLog jogs;
+        c.lose(f, joystick);
+        JoyStickTimerTimer(joystick, m.cnc);
+        ASSERT_EQ(jogs.jogs.size(), 1u);
+        EXPECT_EQ(jogs.jogs[0], (std::array<float, 3>{0, 0, 0}));
+        // Handed to the stage, the stop ends the motion within one tick.
+        SetJoystickJogger(jogs.previous);
+        jogs.previous(m.cnc, 0, 0, 0);
+        jogs.previous = SetJoystickJogger([&](TCNC&, float x, float y, float z) { jogs.jogs.push_back({x, y, z}); });
+        m.clock->Advance(200);
+        EXPECT_FALSE(m.machine.Busy(sim::Axis::X));
+        const double x = m.machine.Position(sim::Axis::X);
+        for (int tick = 0; tick < 10; ++tick) {
+            JoyStickTimerTimer(joystick, m.cnc);
+            m.clock->Advance(200);
+        }
         EXPECT_EQ(jogs.jogs.size(), 1u);
-        c.undo();
+        EXPECT_EQ(m.machine.Position(sim::Axis::X), x);
+
+        c.restore(f, joystick);
+        JoyStickTimerTimer(joystick, m.cnc);
+        ASSERT_EQ(jogs.jogs.size(), 2u);
+        EXPECT_NEAR(jogs.jogs[1][0], 0.8, 0.01);
     }
-    JoyStickTimerTimer(joystick, m.cnc);
-    EXPECT_EQ(jogs.jogs.size(), 2u);
 }
 
 TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
@@ -337,6 +463,7 @@ TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
     TJoyStick joystick;
     StartJoystick(config, m.cnc, joystick, m.folder.path().toStdString());
     ASSERT_EQ(m.cnc.JoystickPresent, 1);
+    f.stick = &joystick;
 
     m.machine.SetJoystick(0.5, 0, 0);
     JoyStickTimerTimer(joystick, m.cnc);

@@ -265,6 +265,35 @@ TEST_F(KestinFile, MoveCommandsAndTheirRefusals) {
     EXPECT_EQ(rig.board->Commands().back().word, 0x8000);
 }
 
+TEST_F(KestinFile, EachMoveConcernsTheAxesItNamesAndNoOther) {
+    BoardRig rig;
+    ASSERT_EQ(OrvaneMotDevOpen(0), 0);
+    // An absolute target equal to the kept position is a minus drive of 0 pulses: nothing moves.
+    PST_LP[0] = 1500;
+    rig.board->ClearCommands();
+    ASSERT_EQ(OrvaneMotPtP(0, 1, 1, 1500, 0, 0, 0), 0);
+    const auto commands = rig.board->Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[commands.size() - 2].word, 0x0121);
+    EXPECT_EQ(rig.board->Registers().axes[0].P, 0);
+    rig.RunWhileBusy(1);
+    EXPECT_EQ(rig.machine.PositionNm(sim::Axis::X), 0);
+    PST_LP[0] = 0;
+
+    // U already driving refuses a second continuous drive of U, not one of X.
+    ASSERT_EQ(OrvaneMotCMove(0, 8, 0), 0);
+    EXPECT_EQ(OrvaneMotCMove(0, 8, 1), 25);
+    EXPECT_EQ(OrvaneMotCMove(0, 3, 2), 0);
+    rig.clock->Advance(200);
+    // A sudden stop of X alone leaves Y and U running.
+    ASSERT_EQ(OrvaneMotStop(0, 1, 1), 0);
+    EXPECT_FALSE(rig.board->Driving(0));
+    EXPECT_TRUE(rig.board->Driving(1));
+    EXPECT_TRUE(rig.board->Driving(3));
+    ASSERT_EQ(OrvaneMotStop(0, 15, 15), 0);
+    EXPECT_EQ(rig.RunWhileBusy(15), 0);
+}
+
 TEST_F(KestinFile, DiscoveryFindsBoardsByTheirNumbersAndClosesWhatItHeld) {
     sim::Machine machine({}, std::make_shared<sim::ManualClock>());
     std::vector<deviceio::DeviceId> ids;

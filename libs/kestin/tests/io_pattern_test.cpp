@@ -68,12 +68,12 @@ TEST_F(KestinSignals, OutputsLaserExternalModesAndEvents) {
     auto strobes = rig.board->Strobes();
     ASSERT_EQ(strobes.size(), 1u);
     EXPECT_EQ(strobes[0].bit, 10);
-    EXPECT_GE(strobes[0].width, StrobeTime());
+    EXPECT_EQ(strobes[0].width, StrobeTime());
     ASSERT_EQ(OrvaneMotLaserInt(0, 2, 0x00), 0);
     strobes = rig.board->Strobes();
     ASSERT_EQ(strobes.size(), 2u);
     EXPECT_EQ(strobes[1].bit, 11);
-    EXPECT_GE(strobes[1].width, StrobeTime());
+    EXPECT_EQ(strobes[1].width, StrobeTime());
     EXPECT_EQ(OrvaneMotLaserInt(0, 0, 0x11), 0);
     EXPECT_EQ(rig.board->Strobes().size(), 2u);
     ASSERT_EQ(OrvaneMotLaserEnable(0, 7), 0);

@@ -45,8 +45,11 @@ struct BoardRig {
         ResetTables();
         h314[0] = handle;
         deviceio::ClearRequestLog();
+        // A strobe is held on the machine's own time, so its width is exact.
+        previousHold = tavro::kestin::SetStrobeHoldForTests([c = clock](std::chrono::microseconds t) { c->AdvanceMicroseconds(t.count()); });
     }
     ~BoardRig() {
+        tavro::kestin::SetStrobeHoldForTests(previousHold);
         deviceio::ClearFaults();
         deviceio::CloseHandle(handle);
         deviceio::Unregister(id);
@@ -76,6 +79,7 @@ struct BoardRig {
     std::shared_ptr<sim::MotionBoard> board;
     deviceio::DeviceId id = 0;
     deviceio::HANDLE handle = 0;
+    tavro::kestin::StrobeHold previousHold;
 };
 
 inline constexpr DWORD W = 0x222000, R = 0x222004;

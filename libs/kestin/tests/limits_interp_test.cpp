@@ -178,6 +178,32 @@ TEST_F(KestinLimits, LinesWriteTheirFinishPointsAndRunStraight) {
         EXPECT_FALSE(offset == 0 && (value & 0xFF) == 0x06);
 }
 
+TEST_F(KestinLimits, AStoppedLineDeceleratesAlongItsPathOrHaltsOnTheSpot) {
+    // 50 mm/s (100000 pulses/s at 2000 a millimetre), slowing down at 1000000 pulses/s²: a
+    // decelerating stop runs on 5000 pulses, 2.5 mm, along the line.
+    for (const bool sudden : {false, true}) {
+        SCOPED_TRACE(sudden ? "sudden" : "decelerating");
+        BoardRig rig;
+        ASSERT_EQ(OrvaneMotDevOpen(0), 0);
+        ASSERT_EQ(OrvaneMotAxisParaSet(0, 3, 0, 1000, 100000, 100000, 1000000, 1000000, 1000000, 50), 0);
+        ASSERT_EQ(OrvaneMotLine(0, 1, 2, 0, 0, 100000, 50000, 0), 0);
+        rig.clock->Advance(300); // at full speed after 100 ms
+        const double x0 = rig.board->LogicalPosition(0), y0 = rig.board->LogicalPosition(1);
+        ASSERT_EQ(OrvaneMotStop(0, 1, sudden ? 1 : 0), 0);
+        const int ms = rig.RunWhileBusy(3);
+        const double dx = rig.board->LogicalPosition(0) - x0, dy = rig.board->LogicalPosition(1) - y0;
+        if (sudden) {
+            EXPECT_LE(ms, 1);
+            EXPECT_LE(std::hypot(dx, dy), 1.0);
+        } else {
+            EXPECT_NEAR(ms, 100, 2);
+            EXPECT_NEAR(std::hypot(dx, dy), 5000, 50);
+            EXPECT_NEAR(dx, 2 * dy, 2); // still on the line
+        }
+        EXPECT_LT(rig.board->LogicalPosition(0), 100000); // short of the end
+    }
+}
+
 TEST_F(KestinLimits, ArcsCheckTheirCentresAndComputeTheirEnds) {
     BoardRig rig;
     ASSERT_EQ(OrvaneMotDevOpen(0), 0);

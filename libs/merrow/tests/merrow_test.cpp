@@ -18,9 +18,16 @@ using tavro::vendor::UsbScaleBox;
 namespace {
 
 // A box on "ezusb-0" over a manual-clock machine with the stage at the origin (counts 0).
+// Every test starts from the library's state in a fresh process, whatever ran before it.
+class MerrowState : public ::testing::Test {
+protected:
+    void SetUp() override { tavro::merrow::ResetStateForTests(); }
+};
+
 class MerrowBox : public ::testing::Test {
 protected:
     void SetUp() override {
+        tavro::merrow::ResetStateForTests();
         box = std::make_shared<UsbScaleBox>(machine);
         id = tavro::vendor::InstallUsbScaleBox(box, 0);
         ASSERT_EQ(qmzOpenSession_SCALE(), 1);
@@ -100,7 +107,7 @@ TEST_F(MerrowBox, ReadoutsScaleByFactorAndResolution) {
     EXPECT_FLOAT_EQ(ReadoutX(), -0.005f);
 }
 
-TEST(MerrowState, ReadoutsAreZeroUntilAResolutionIsSet) {
+TEST_F(MerrowState, ReadoutsAreZeroUntilAResolutionIsSet) {
     sim::Machine machine({}, std::make_shared<sim::ManualClock>());
     auto box = std::make_shared<UsbScaleBox>(machine);
     const dio::DeviceId id = tavro::vendor::InstallUsbScaleBox(box, 0);
@@ -114,7 +121,7 @@ TEST(MerrowState, ReadoutsAreZeroUntilAResolutionIsSet) {
     dio::Unregister(id);
 }
 
-TEST(MerrowState, TheFirstBoxThatAnswersIsUsed) {
+TEST_F(MerrowState, TheFirstBoxThatAnswersIsUsed) {
     sim::Machine machine({}, std::make_shared<sim::ManualClock>());
     auto other = std::make_shared<UsbScaleBox>(machine, 'G');
     auto first = std::make_shared<UsbScaleBox>(machine);
@@ -167,7 +174,7 @@ public:
     bool full = true;
 };
 
-TEST(MerrowState, RepliesOfTheWrongLengthChangeNothing) {
+TEST_F(MerrowState, RepliesOfTheWrongLengthChangeNothing) {
     auto box = std::make_shared<ShortBox>();
     const dio::DeviceId id = dio::RegisterNamed("ezusb-0", box);
     ASSERT_EQ(qmzOpenSession_SCALE(), 1);
@@ -225,7 +232,7 @@ TEST(MerrowDisplay, NineCharacters) {
 
 namespace {
 
-TEST(MerrowState, ReferenceRecallWaitsForTheMark) {
+TEST_F(MerrowState, ReferenceRecallWaitsForTheMark) {
     sim::Machine machine; // on the real clock: the stage moves while the library waits
     auto box = std::make_shared<UsbScaleBox>(machine);
     const dio::DeviceId id = tavro::vendor::InstallUsbScaleBox(box, 0);

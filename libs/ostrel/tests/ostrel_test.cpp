@@ -17,9 +17,16 @@ using tavro::vendor::PciCounterBoard;
 namespace {
 
 // The card on a manual-clock machine, opened.
+// Every test starts from the library's state in a fresh process, whatever ran before it.
+class OstrelState : public ::testing::Test {
+protected:
+    void SetUp() override { tavro::ostrel::ResetStateForTests(); }
+};
+
 class OstrelCard : public ::testing::Test {
 protected:
     void SetUp() override {
+        tavro::ostrel::ResetStateForTests();
         board = std::make_shared<PciCounterBoard>(machine);
         id = tavro::vendor::InstallPciCounterBoard(board);
         ASSERT_TRUE(Pci_OpenSession_SCALE());
@@ -127,7 +134,7 @@ TEST_F(OstrelCard, ReferenceZeroRestartsTheCountAtTheMark) {
     EXPECT_EQ(y, 500.0f);
 }
 
-TEST(OstrelState, ResolutionSetterBeforeOpenAndAfterClose) {
+TEST_F(OstrelState, ResolutionSetterBeforeOpenAndAfterClose) {
     EXPECT_TRUE(Pci_Set_Display_Resolution(0.0005f)); // before any open: kept
     float r = 0;
     Pci_Get_Display_Resolution(&r);

@@ -162,6 +162,20 @@ TEST(DeviceIo, BadHandlesFailWithoutReachingTheDeviceAndFaultsAreInjected) {
     Unregister(id);
 }
 
+namespace {
+
+// Waits, with a generous deadline, until that many threads wait on the event.
+bool WaitersArrive(const Event& event, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (event.Waiters() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(DeviceIo, EventsWaitSignalAndOutliveTheirHandles) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(INVALID_HANDLE_VALUE, 50), WAIT_TIMEOUT);
@@ -179,18 +193,25 @@ TEST(DeviceIo, EventsWaitSignalAndOutliveTheirHandles) {
     ResetEvent(manual);
     EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
 
-    // A thread waits while the handle is closed under it: it times out on a live object.
+    // A thread waits while the handle is closed under it: it waits on a live object, which a
+    // device holding its own reference can still signal.
+    DWORD error = 0;
+    const std::shared_ptr<Event> held = ReferenceEvent(autoReset, error);
+    ASSERT_TRUE(held);
     DWORD result = 0;
-    std::thread waiter([&] { result = WaitForSingleObject(autoReset, 100); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::thread waiter([&] { result = WaitForSingleObject(autoReset, 60000); });
+    ASSERT_TRUE(WaitersArrive(*held, 1));
     EXPECT_TRUE(CloseHandle(autoReset));
+    held->Set();
     waiter.join();
-    EXPECT_EQ(result, WAIT_TIMEOUT);
+    EXPECT_EQ(result, WAIT_OBJECT_0);
     EXPECT_FALSE(CloseHandle(autoReset));
 
+    const std::shared_ptr<Event> manualHeld = ReferenceEvent(manual, error);
+    ASSERT_TRUE(manualHeld);
     DWORD signalled = 0;
     std::thread signalledWaiter([&] { signalled = WaitForSingleObject(manual, INFINITE); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitersArrive(*manualHeld, 1));
     SetEvent(manual);
     signalledWaiter.join();
     EXPECT_EQ(signalled, WAIT_OBJECT_0);

@@ -1,5 +1,7 @@
 #include "scene.h"
+#include "scenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -168,9 +170,11 @@ TEST(Scene, RefusesNonFiniteGeometryAndNonPositiveScales) {
 TEST(Scene, BlurSpreadsAStepByItsSigma) {
     // A vertical step on a pixel border; the blurred profile across it is the normal distribution
     // function of sigma, so its 16 % and 84 % points lie one sigma either side.
-    const int w = 80, h = 3;
+    // The widths of 2 and 10 mm out of focus (12.6 and 60.6 px) take the stacked boxes, the second
+    // on a reduced picture.
+    const int w = 800, h = 3;
     const Scene step{Colour::Gray(0), {Shape::HalfPlane({0, 0}, -std::numbers::pi / 2, Colour::Gray(1))}};
-    for (const double sigma : {0.7, 1.5, 3.0}) {
+    for (const double sigma : {0.7, 1.5, 3.0, 12.6, 60.6}) {
         SCOPED_TRACE(sigma);
         const std::vector<float> row = RenderLevels(step, UnitView(), w, h, 3, sigma);
         // Pixel x's level is the mean of the blurred step over [x, x + 1): interpolate where the
@@ -185,8 +189,30 @@ TEST(Scene, BlurSpreadsAStepByItsSigma) {
         const double p16 = 0.5 * std::erfc(1 / std::numbers::sqrt2);
         const double width = crossing(1 - p16) - crossing(p16);
         // The box of the pixel adds 1/12 to the variance.
-        EXPECT_NEAR(width, 2 * std::sqrt(sigma * sigma + 1.0 / 12), 0.1);
+        // The stacked boxes are a Gaussian's shape to within 3 % of its spread.
+        const double expected = 2 * std::sqrt(sigma * sigma + 1.0 / 12);
+        EXPECT_NEAR(width, expected, sigma <= 3 ? 0.1 : expected * 0.03);
         EXPECT_NEAR(crossing(0.5), w / 2.0, 0.02);
+    }
+}
+
+TEST(Scene, WideBlurStaysWithinFourLevelsOfTheExactKernel) {
+    // The test part, noise-free, a little, 2 and 10 mm out of focus; a sharp blur is the kernel
+    // itself.
+    const Scene part = TestPartScene();
+    const int w = 240, h = 180;
+    const std::vector<float> sharp = RenderLevels(part, View{{0.5, 0.3}, 0.03, 0.0035}, w, h, 3);
+    ASSERT_EQ(sharp.size(), static_cast<std::size_t>(w) * h);
+    for (const double sigma : {2.5, 3.6, 12.6, 60.6}) {
+        SCOPED_TRACE(sigma);
+        std::vector<float> fast = sharp, exact = sharp;
+        BlurPlane(fast, w, h, sigma);
+        BlurPlaneExactly(exact, w, h, sigma);
+        double worst = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i)
+            worst = std::max(worst, std::abs(double(fast[i]) - double(exact[i])));
+        EXPECT_LE(worst, sigma <= 3 ? 0.0 : 4.0);
+        EXPECT_NE(fast, sharp);
     }
 }
 

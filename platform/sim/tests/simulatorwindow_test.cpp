@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -137,4 +138,46 @@ TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
     window.RefreshThumbnail();
     window.RefreshReadouts();
     EXPECT_TRUE(window.findChild<QLabel*>("readout")->text().startsWith("X"));
+}
+
+TEST(SimulatorWindow, ControlsFollowTheModelButNotUnderTheOperatorsHand) {
+    auto clock = std::make_shared<ManualClock>();
+    Machine machine({}, clock);
+    SerialBoxes boxes(machine);
+    SimulatorWindow window(machine, nullptr);
+    window.show();
+    auto* zoom = window.findChild<QSlider*>("zoom");
+    auto* ring0 = window.findChild<QSlider*>("ring0");
+    auto* ring4 = window.findChild<QSlider*>("ring4");
+    ASSERT_TRUE(zoom && ring0 && ring4);
+
+    // The zoom keys and an LED packet from the program.
+    for (int press = 0; press < 2; ++press) {
+        Key(&window, QEvent::KeyPress, Qt::Key_Plus);
+        clock->Advance(1000);
+    }
+    const int fd = ::open(ports::PathOf("COM1")->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const LedPacket packet = MakeLedPacket(0x1F, {10, 20, 30, 40, 50});
+    ASSERT_EQ(::write(fd, packet.data(), packet.size()), static_cast<ssize_t>(packet.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (machine.Led(4) != 50 && std::chrono::steady_clock::now() < deadline)
+        boxes.Pump();
+    ::close(fd);
+    ASSERT_EQ(machine.Led(4), 50);
+    machine.SetJoystickPower(false);
+    machine.SetScene(SceneKind::CalibrationPlate);
+
+    ring0->setSliderDown(true); // the operator holds this one
+    window.RefreshReadouts();
+    EXPECT_EQ(zoom->value(), 200);
+    EXPECT_EQ(ring4->value(), 50);
+    EXPECT_EQ(ring0->value(), 0);
+    EXPECT_FALSE(window.findChild<QCheckBox*>("joystickPower")->isChecked());
+    EXPECT_EQ(window.findChild<QComboBox*>("scene")->currentIndex(), 1);
+    // Following wrote nothing back.
+    EXPECT_EQ(machine.Led(0), 10);
+    ring0->setSliderDown(false);
+    window.RefreshReadouts();
+    EXPECT_EQ(ring0->value(), 10);
 }

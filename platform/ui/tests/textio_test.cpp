@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace tavro {
 namespace {
@@ -145,6 +147,36 @@ TEST(AtomicFile, ReplacesOnlyOnSuccess) {
     std::ifstream in2(target);
     std::string content2((std::istreambuf_iterator<char>(in2)), {});
     EXPECT_EQ(content2, "new\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro-stale-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "a.txt";
+    const auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
+    touch("a.txt.tmp123456"); // left by a killed save
+    touch("a.txt.tmp7");      // as well
+    touch("a.txt.tmpx");      // not a temporary of ours
+    touch("b.txt.tmp123456"); // another file's
+    std::filesystem::create_symlink(dir / "a.txt.tmpx", dir / "a.txt.tmp999");
+    // A save of the same file still running in this or another process holds its temporary.
+    AtomicFile running(target);
+    running.Stream() << "later";
+
+    ASSERT_TRUE(WriteFileAtomically(target, "new\n"));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left.insert(entry.path().filename().string());
+    EXPECT_FALSE(left.count("a.txt.tmp123456"));
+    EXPECT_FALSE(left.count("a.txt.tmp7"));
+    for (const char* kept : {"a.txt", "a.txt.tmpx", "b.txt.tmp123456", "a.txt.tmp999"})
+        EXPECT_TRUE(left.count(kept)) << kept;
+    EXPECT_EQ(left.size(), 5u); // and the running save's temporary
+    EXPECT_TRUE(running.Commit());
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "later");
     std::filesystem::remove_all(dir);
 }
 
