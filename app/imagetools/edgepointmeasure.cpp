@@ -167,9 +167,9 @@ void JxEdgePointMeasure::SearchEdges(int start) {
         else if (down && downPeak > upPeak)
             chosen = down;
         if (!chosen) continue;
-        const KzEdge* edge =
-            RefinedEdge(*chosen, chosen == up, line.from.x, line.from.y, line.to.x, line.to.y);
-        edgeCandidates.push_back(PointAt(edge->x, edge->y));
+        if (const KzEdge* edge =
+                RefinedEdge(*chosen, chosen == up, line.from.x, line.from.y, line.to.x, line.to.y))
+            edgeCandidates.push_back(PointAt(edge->x, edge->y));
     }
 }
 

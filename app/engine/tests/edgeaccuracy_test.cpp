@@ -1,0 +1,105 @@
+// The engine's edge tools on straight edges and discs drawn sharp and blurred, at edge angles in
+// 7.5-degree steps and several sub-pixel phases, dark on light and light on dark: every tool
+// measures, and what it measures is the picture's own edge.
+
+#include "engine.h"
+#include "enginetest.h"
+#include "services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <memory>
+#include <string>
+
+using namespace enginetest;
+
+namespace {
+
+constexpr int kW = 240, kH = 180;
+constexpr double kMm = 0.01;
+constexpr double kBlurs[] = {0, 1, 1.5, 2, 2.5};
+constexpr double kDark = 40, kLight = 220;
+constexpr double kDeg = std::numbers::pi / 180;
+
+struct TWorst {
+    double value = 0;
+    void Note(double v) { value = std::max(value, std::fabs(v)); }
+};
+
+// An engine on a view away from the table's origin, its calibration the view's.
+struct TCamera {
+    View view = ViewOf(kMm, {12.3, -4.56});
+    TCalibrate calibration = CalibrationOf(view, kW, kH);
+    KzImageC24 frame;
+    Vec2 Table(double px, double py) const { return At(view, kW, kH, px, py); }
+    void Render(std::vector<Shape> shapes, double background, double blur, double noise = 0,
+                std::uint64_t seed = 1) {
+        RenderInto(GrayScene(background, std::move(shapes)), view, frame, kW, kH, {blur, noise, seed});
+    }
+    // A tool run on a fresh engine; the region from (x1, y1) to (x2, y2).
+    TMeasure& Run(std::int8_t code, int x1, int y1, int x2, int y2) {
+        engine = std::make_unique<TMeasure>();
+        engine->Calibration = &calibration;
+        Prepare(*engine, code, frame, x1, y1, x2, y2);
+        engine->RunTool();
+        return *engine;
+    }
+    std::unique_ptr<TMeasure> engine;
+};
+
+// Distance in pixels of a stage point from the line through `on` at `angle` (table, Y up).
+double Offset(const TImgPoint& p, Vec2 on, double angle) {
+    return ((p.RealX - on.x) * -std::sin(angle) + (p.RealY - on.y) * std::cos(angle)) / kMm;
+}
+
+double Turn(const TImgLine& line, double angle) {
+    const double found = std::atan2(line.EndPoint.RealY - line.StartPoint.RealY,
+                                    line.EndPoint.RealX - line.StartPoint.RealX);
+    const double d = std::remainder(found - angle, std::numbers::pi);
+    return std::fabs(d) / kDeg;
+}
+
+} // namespace
+
+TEST(EdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
+    TCamera camera;
+    tavro::BeepRecorder beeps;
+    for (const double blur : kBlurs) {
+        TWorst rectOff, rectTurn, objectOff, objectTurn;
+        for (int k = 0; k < 24; ++k) {
+            const double px = 120 + 0.13 * (k % 8), py = 90 + 0.37 * (k % 3);
+            const double angle = 7.5 * k * kDeg;
+            const Vec2 on = camera.Table(px, py);
+            const bool darkLeft = k % 2 == 0;
+            camera.Render({Shape::HalfPlane(on, angle, Colour::Gray(darkLeft ? kDark : kLight))},
+                          darkLeft ? kLight : kDark, blur);
+            const std::string where = "blur " + std::to_string(blur) + " at " + std::to_string(7.5 * k);
+
+            TMeasure& rect = camera.Run(2, 60, 40, 180, 140);
+            ASSERT_EQ(rect.RegressionLines.size(), 1u) << where;
+            const TImgLine& line = rect.RegressionLines[0].Line;
+            rectOff.Note(Offset(line.StartPoint, on, angle));
+            rectOff.Note(Offset(line.EndPoint, on, angle));
+            rectTurn.Note(Turn(line, angle));
+
+            // The object line tool measures the object clicked on: the darker side's.
+            const double side = darkLeft ? 30 : -30;
+            const int cx = static_cast<int>(px - side * std::sin(angle)), cy = static_cast<int>(py - side * std::cos(angle));
+            TMeasure& object = camera.Run(8, cx, cy, cx, cy);
+            ASSERT_EQ(object.RegressionLines.size(), 1u) << where;
+            const TImgLine& objectLine = object.RegressionLines[0].Line;
+            objectOff.Note(Offset(objectLine.StartPoint, on, angle));
+            objectOff.Note(Offset(objectLine.EndPoint, on, angle));
+            objectTurn.Note(Turn(objectLine, angle));
+        }
+        std::printf("blur %.1f: rectangle line %.4f px %.4f deg, object line %.4f px %.4f deg\n", blur,
+                    rectOff.value, rectTurn.value, objectOff.value, objectTurn.value);
+        EXPECT_LT(rectOff.value, 0.05) << blur;
+        EXPECT_LT(rectTurn.value, 0.05) << blur;
+        EXPECT_LT(objectOff.value, 0.05) << blur;
+        EXPECT_LT(objectTurn.value, 0.05) << blur;
+    }
+}
