@@ -89,16 +89,11 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
         consider({x0, y, 1, 0, x1 - x0 + 1});
     if (!found) return false;
 
-    // The gradients measured from two samples in the picture: the lobe may be read that far.
+    // The shared locator places the edge where the chosen line crosses it.
     const TScanLine& l = best.line;
-    const int lo = l.dy != 0 ? l.y - (h - 2) : 1 - l.x;
-    const int hi = l.dy != 0 ? l.y - 1 : w - 2 - l.x;
-    double centre = 0, weight = 0, spread = 0;
-    if (!KzLobeCentre([&](int i) { return static_cast<double>(best.sign * gradient(l, i)); }, lo, hi, best.top,
-                      centre, weight, spread) ||
-        weight < kMinStrength)
-        return false;
-    point.PixelX = l.x + l.dx * centre;
-    point.PixelY = l.y + l.dy * centre;
+    double x = l.x + l.dx * best.top, y = l.y + l.dy * best.top;
+    if (!KzLocateEdgeOnLine(GrayImage.Pixels(), x, y, l.dx, l.dy, best.sign > 0, kMinStrength)) return false;
+    point.PixelX = x;
+    point.PixelY = y;
     return true;
 }

@@ -148,6 +148,9 @@ std::vector<JxEdgePointMeasure::ScanLine> JxEdgePointMeasure::LayScanLines(int s
 }
 
 void JxEdgePointMeasure::SearchEdges(int start) {
+    // A band of negative width would put its corners on the wrong sides and scan across the
+    // axis from the far side: refused, the search finds nothing.
+    if (!(halfWidth >= 0)) return;
     UpdateBand(anchors);
     const std::vector<ScanLine> lines = LayScanLines(start);
     if (lines.empty() || !ConvertFrame()) return;

@@ -40,7 +40,8 @@ void SobelAt(const KzPixelRows& pixels, int x, int y, double& gx, double& gy) {
 
 } // namespace
 
-bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising) {
+bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising,
+                        double minWeight) {
     // How far the located edge may lie from where the search began: the edge the caller chose,
     // not a neighbour.
     constexpr double kMaxMove = 3.0;
@@ -72,7 +73,7 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
             if (!LocateOnAxisLine(axis, line + k - 1, a + (line + k - 1 - b) * slope, sign, p[k], w[k], v[k]))
                 return false;
         // The outer lines must show the same edge, not a trace of noise beside it.
-        if (!(w[0] > 0.5 * w[1] && w[2] > 0.5 * w[1])) return false;
+        if (!(w[1] >= minWeight && w[0] > 0.5 * w[1] && w[2] > 0.5 * w[1])) return false;
         // The parabola a(t) = c0 + c1 t + c2 t^2 through the three, t = b - line. A line's centroid
         // is the edge's mean over what the picture averages across the line: the pixel's height
         // (variance 1/12) and the blur (variance s2), which a curved edge shifts by c2 (1/12 + s2).

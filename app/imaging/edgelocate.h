@@ -94,6 +94,7 @@ template <class Gradient> bool KzClimbToTop(const Gradient& gradient, int lo, in
 // squarely) around the crossing, each by the centroid of its lobe; the line then meets the
 // parabola through those three points. A scan line that meets the edge at a grazing angle thus
 // takes the edge where it really crosses it, and a curved edge keeps its curvature. Positions in
-// pixel indices (sample i at i). False when the picture shows no edge of that polarity there or
-// its lobe runs off the picture; (x, y) is then unchanged.
-bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising);
+// pixel indices (sample i at i). False when the picture shows no edge of that polarity there, its
+// lobe rises less than `minWeight` grey levels or runs off the picture; (x, y) is then unchanged.
+bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising,
+                        double minWeight = 0);

@@ -103,3 +103,51 @@ TEST(EdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
         EXPECT_LT(objectTurn.value, 0.05) << blur;
     }
 }
+
+TEST(EdgeAccuracy, CircleToolsAtEveryBlur) {
+    TCamera camera;
+    tavro::BeepRecorder beeps;
+    for (const double blur : kBlurs) {
+        TWorst centreOff, radiusOff;
+        std::string worstTool;
+        for (int k = 0; k < 6; ++k) {
+            const double px = 120 + 0.17 * k, py = 90 + 0.29 * (k % 4), r = blur == 0 && k % 2 ? 12 : 20;
+            const bool darkDisc = k % 2 == 0;
+            const Vec2 centre = camera.Table(px, py);
+            camera.Render({Shape::Disc(centre, r * kMm, Colour::Gray(darkDisc ? kDark : kLight))},
+                          darkDisc ? kLight : kDark, blur);
+            // Where the blurred picture's radial gradient peaks.
+            const double edge = r - blur * blur / (2 * r);
+            const std::string where = "blur " + std::to_string(blur) + " r " + std::to_string(r);
+            const auto note = [&](const char* tool, double x, double y, double radius) {
+                const double before = radiusOff.value + centreOff.value;
+                centreOff.Note(std::hypot(x - centre.x, y - centre.y) / kMm);
+                radiusOff.Note(radius / kMm - edge);
+                if (radiusOff.value + centreOff.value > before) worstTool = tool;
+            };
+            const int x = static_cast<int>(px), y = static_cast<int>(py);
+            for (const std::int8_t code : {3, 5, 9}) {
+                TMeasure& engine = code == 9 ? camera.Run(code, x, y, x, y) : camera.Run(code, x - 40, y - 40, x + 40, y + 40);
+                if (code == 3) {
+                    ASSERT_EQ(engine.Arcs.size(), 1u) << where;
+                    note("arc", engine.Arcs[0].Center.RealX, engine.Arcs[0].Center.RealY, engine.Arcs[0].Radius);
+                } else {
+                    ASSERT_EQ(engine.Circles.size(), 1u) << where << " code " << int(code);
+                    const TImgCircle& c = engine.Circles[0];
+                    note(code == 5 ? "circle" : "object circle", c.Center.RealX, c.Center.RealY, c.Radius);
+                }
+            }
+            for (const std::int8_t code : {6, 10}) {
+                TMeasure& engine = code == 10 ? camera.Run(code, x, y, x, y) : camera.Run(code, x - 40, y - 40, x + 40, y + 40);
+                ASSERT_EQ(engine.Ellipses.size(), 1u) << where << " code " << int(code);
+                const TImgEllipse& e = engine.Ellipses[0];
+                note(code == 6 ? "ellipse" : "object ellipse", e.Center.RealX, e.Center.RealY, e.MA);
+                note(code == 6 ? "ellipse" : "object ellipse", e.Center.RealX, e.Center.RealY, e.MB);
+            }
+        }
+        std::printf("blur %.1f: centres within %.4f px, radii within %.4f px (worst: %s)\n", blur, centreOff.value,
+                    radiusOff.value, worstTool.c_str());
+        EXPECT_LT(centreOff.value, 0.05) << blur;
+        EXPECT_LT(radiusOff.value, 0.02) << blur;
+    }
+}
