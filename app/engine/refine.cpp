@@ -13,8 +13,10 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -57,8 +59,10 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
     x1 = std::min(x1, w - 1);
     y1 = std::min(y1, h - 1);
     if (x0 > x1 || y0 > y1 || (!EdgeKind0On && !EdgeKind1On)) return false;
+    const KzPixelRows rows = GrayImage.Pixels();
+    if (rows.Empty()) return false;
     const auto pixel = [&](int x, int y) -> float {
-        return *GrayImage.PixelAddress(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+        return *rows.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
     };
     // Central differences along a line; beyond the picture its border repeats.
     const auto gradient = [&](const TScanLine& l, int i) {
@@ -69,15 +73,22 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
     // Rising before falling on a line; a later candidate wins only when strictly stronger.
     TCandidate best;
     bool found = false;
+    // A line's gradients at -1 .. count, read once; a window of the callers' sizes needs no heap.
+    std::array<float, 64> small{};
+    std::vector<float> large;
     const auto consider = [&](const TScanLine& l) {
+        const std::size_t size = static_cast<std::size_t>(l.count + 2);
+        if (size > small.size()) large.resize(size);
+        float* g = size > small.size() ? large.data() : small.data();
+        for (int k = -1; k <= l.count; ++k)
+            g[k + 1] = gradient(l, k);
         for (const float sign : {1.0f, -1.0f}) {
             if (!(sign > 0 ? EdgeKind0On : EdgeKind1On)) continue;
             for (int k = 0; k < l.count; ++k) {
-                const float g = sign * gradient(l, k);
-                if (g >= kMinPeak && g >= sign * gradient(l, k - 1) && g >= sign * gradient(l, k + 1) &&
-                    (!found || g > best.height)) {
+                const float h = sign * g[k + 1];
+                if (h >= kMinPeak && h >= sign * g[k] && h >= sign * g[k + 2] && (!found || h > best.height)) {
                     found = true;
-                    best = {l, sign, k, g};
+                    best = {l, sign, k, h};
                 }
             }
         }
@@ -92,7 +103,7 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
     // The shared locator places the edge where the chosen line crosses it.
     const TScanLine& l = best.line;
     double x = l.x + l.dx * best.top, y = l.y + l.dy * best.top;
-    if (!KzLocateEdgeOnLine(GrayImage.Pixels(), x, y, l.dx, l.dy, best.sign > 0, kMinStrength)) return false;
+    if (!KzLocateEdgeOnLine(rows, x, y, l.dx, l.dy, best.sign > 0, kMinStrength)) return false;
     point.PixelX = x;
     point.PixelY = y;
     return true;

@@ -17,16 +17,24 @@ struct TAxisPixels {
     }
 };
 
-// The edge's sub-pixel position on line `across`, its lobe climbed to from `guess`; `sign` +1 for
-// an edge brighter towards larger `along`.
-bool LocateOnAxisLine(const TAxisPixels& axis, int across, double guess, double sign, double& position,
-                      double& weight, double& spread) {
-    const auto gradient = [&](int i) { return sign * 0.5 * (axis.At(i + 1, across) - axis.At(i - 1, across)); };
-    const int lo = 1, hi = axis.Length() - 2;
-    if (!(guess >= lo && guess <= hi)) return false;
+// The derivative along line `across`; `sign` +1 for an edge brighter towards larger `along`.
+struct TAxisGradient {
+    const TAxisPixels& axis;
+    int across;
+    double sign;
+    double operator()(int i) const { return sign * 0.5 * (axis.At(i + 1, across) - axis.At(i - 1, across)); }
+    int Lo() const { return 1; }
+    int Hi() const { return axis.Length() - 2; }
+};
+
+// The edge's sub-pixel position on a line, its lobe climbed to from `guess`.
+bool LocateOnAxisLine(const TAxisGradient& gradient, double guess, double& position, double& weight,
+                      double& spread, double& reach) {
+    if (!(guess >= gradient.Lo() && guess <= gradient.Hi())) return false;
     int top = 0;
-    if (!KzClimbToTop(gradient, lo, hi, static_cast<int>(std::lround(guess)), 4, top)) return false;
-    return KzLobeCentre(gradient, lo, hi, top, position, weight, spread);
+    if (!KzClimbToTop(gradient, gradient.Lo(), gradient.Hi(), static_cast<int>(std::lround(guess)), 4, top))
+        return false;
+    return KzLobeCentre(gradient, gradient.Lo(), gradient.Hi(), top, position, weight, spread, reach);
 }
 
 // The picture's gradient at (x, y) by the Sobel operator; zero at the border.
@@ -68,10 +76,16 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
     for (int round = 0; round < 3; ++round) {
         const int line = static_cast<int>(std::lround(b));
         if (line < 1 || line > axis.Lines() - 2) return false;
-        double p[3], w[3], v[3];
-        for (int k = 0; k < 3; ++k)
-            if (!LocateOnAxisLine(axis, line + k - 1, a + (line + k - 1 - b) * slope, sign, p[k], w[k], v[k]))
+        // The middle line's lobe sets the window; the lines beside it take the same window about
+        // where the edge's slope puts them (two passes settle it).
+        double p[3], w[3], v[3], reach = 0;
+        if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach)) return false;
+        for (const int k : {0, 2}) {
+            p[k] = p[1] + (k - 1) * slope;
+            if (!KzWindowCentre(TAxisGradient{axis, line + k - 1, sign}, 1, axis.Length() - 2, reach, 3, p[k], w[k],
+                                v[k]))
                 return false;
+        }
         // The outer lines must show the same edge, not a trace of noise beside it.
         if (!(w[1] >= minWeight && w[0] > 0.5 * w[1] && w[2] > 0.5 * w[1])) return false;
         // The parabola a(t) = c0 + c1 t + c2 t^2 through the three, t = b - line. A line's centroid

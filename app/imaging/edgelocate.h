@@ -15,15 +15,59 @@
 #include <algorithm>
 #include <cmath>
 
-// The centre of the lobe whose top is at sample `top` of `gradient` (a callable: sample index ->
-// derivative, the lobe's polarity already applied so the lobe is positive). Samples lo .. hi may
-// be read. False when the lobe does not stand out (no positive top), is a ramp wider than 64
-// samples, or needs samples beyond lo .. hi: a lobe cut short by the line's ends has no centre.
-// `weight` is the lobe's area (its rise in grey levels), `spread` its variance about the centre
-// (squared samples).
+// The centroid of `gradient` (a callable: sample index -> derivative) on a window of half-width
+// `reach` about `centre`, the window moved to the centroid and the centroid taken again, at most
+// `passes` times or until it stays. Each sample weighs 1 inside the window, tapering linearly over
+// the sample at each end, so the window is symmetric about the estimate at any sub-pixel phase.
+// False when the window needs samples beyond lo .. hi or holds no positive weight. `weight` is the
+// window's sum, `spread` the variance about the centre.
+template <class Gradient>
+bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int passes, double& centre,
+                    double& weight, double& spread) {
+    double c = centre, sum = 0, second = 0;
+    // The passes read about the same samples each time: those within a sample of the first
+    // window are taken once.
+    constexpr int kKept = 96;
+    double kept[kKept];
+    const int keptFirst = std::max(lo, static_cast<int>(std::ceil(c - reach - 0.5)) - 1);
+    const int keptLast = std::min({hi, static_cast<int>(std::floor(c + reach + 0.5)) + 1, keptFirst + kKept - 1});
+    for (int i = keptFirst; i <= keptLast; ++i)
+        kept[i - keptFirst] = gradient(i);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int first = static_cast<int>(std::ceil(c - reach - 0.5));
+        const int last = static_cast<int>(std::floor(c + reach + 0.5));
+        if (first < lo || last > hi) return false;
+        sum = 0;
+        second = 0;
+        double moment = 0;
+        for (int i = first; i <= last; ++i) {
+            const double d = i - c;
+            const double w = std::min(1.0, reach + 0.5 - std::fabs(d));
+            const double g = w * (i >= keptFirst && i <= keptLast ? kept[i - keptFirst] : gradient(i));
+            sum += g;
+            moment += g * d;
+            second += g * d * d;
+        }
+        if (!(sum > 0)) return false;
+        const double shift = moment / sum;
+        c += shift;
+        if (std::fabs(shift) < 1e-5) break;
+    }
+    centre = c;
+    weight = sum;
+    spread = second / sum;
+    return true;
+}
+
+// The centre of the lobe whose top is at sample `top` of `gradient` (the lobe's polarity already
+// applied so the lobe is positive). Samples lo .. hi may be read. False when the lobe does not
+// stand out (no positive top), is a ramp wider than 64 samples, or needs samples beyond lo .. hi:
+// a lobe cut short by the line's ends has no centre. `weight` is the lobe's area (its rise in
+// grey levels), `spread` its variance about the centre (squared samples), `reach` the window's
+// half-width that suits the lobe.
 template <class Gradient>
 bool KzLobeCentre(const Gradient& gradient, int lo, int hi, int top, double& centre, double& weight,
-                  double& spread) {
+                  double& spread, double& reach) {
     constexpr int kMaxHalfWidth = 32;
     if (top < lo || top > hi) return false;
     const double peak = gradient(top);
@@ -42,33 +86,9 @@ bool KzLobeCentre(const Gradient& gradient, int lo, int hi, int top, double& cen
     const double right = b + 1 - (half - gb) / (gradient(b) - gb);
     // A Gaussian lobe is 2.355 of its sigmas wide at half height; the window reaches three sigmas
     // and a sample beyond, which leaves out under a percent of the lobe, symmetrically.
-    const double reach = std::max(2.0, 3.0 * (right - left) / 2.3548 + 1.0);
-    double c = 0.5 * (left + right);
-    double sum = 0, second = 0;
-    for (int pass = 0; pass < 12; ++pass) {
-        // Each sample weighs 1 inside the window, tapering linearly over the sample at each end.
-        const int first = static_cast<int>(std::ceil(c - reach - 0.5));
-        const int last = static_cast<int>(std::floor(c + reach + 0.5));
-        if (first < lo || last > hi) return false;
-        sum = 0;
-        second = 0;
-        double moment = 0;
-        for (int i = first; i <= last; ++i) {
-            const double w = std::clamp(reach + 0.5 - std::fabs(i - c), 0.0, 1.0);
-            const double g = w * gradient(i);
-            sum += g;
-            moment += g * (i - c);
-            second += g * (i - c) * (i - c);
-        }
-        if (!(sum > 0)) return false;
-        const double shift = moment / sum;
-        c += shift;
-        if (std::fabs(shift) < 1e-5) break;
-    }
-    centre = c;
-    weight = sum;
-    spread = second / sum;
-    return true;
+    reach = std::max(2.0, 3.0 * (right - left) / 2.3548 + 1.0);
+    centre = 0.5 * (left + right);
+    return KzWindowCentre(gradient, lo, hi, reach, 12, centre, weight, spread);
 }
 
 // The top of the lobe of the given polarity (+1 rising, -1 falling) nearest sample `from`: the

@@ -28,10 +28,10 @@ void PointAlong(int x1, int y1, int x2, int y2, double position, float& x, float
 // centroid of its lobe, read on the differences between two samples of the profile. A lobe the
 // profile's ends cut short has no such centre, nor does a ramp: the fitted vertex stands.
 double PeakCentre(const std::vector<float>& g, std::size_t k, double fitted) {
-    double centre = 0, weight = 0, spread = 0;
+    double centre = 0, weight = 0, spread = 0, reach = 0;
     const int last = static_cast<int>(g.size()) - 2;
     if (KzLobeCentre([&](int i) { return static_cast<double>(g[static_cast<std::size_t>(i)]); }, 1, last,
-                     static_cast<int>(k), centre, weight, spread))
+                     static_cast<int>(k), centre, weight, spread, reach))
         return centre;
     return fitted;
 }

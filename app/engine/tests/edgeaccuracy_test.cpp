@@ -64,7 +64,7 @@ double Turn(const TImgLine& line, double angle) {
 
 } // namespace
 
-TEST(EdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
+TEST(EngineEdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
     TCamera camera;
     tavro::BeepRecorder beeps;
     for (const double blur : kBlurs) {
@@ -104,7 +104,7 @@ TEST(EdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
     }
 }
 
-TEST(EdgeAccuracy, CircleToolsAtEveryBlur) {
+TEST(EngineEdgeAccuracy, CircleToolsAtEveryBlur) {
     TCamera camera;
     tavro::BeepRecorder beeps;
     for (const double blur : kBlurs) {
@@ -150,4 +150,36 @@ TEST(EdgeAccuracy, CircleToolsAtEveryBlur) {
         EXPECT_LT(centreOff.value, 0.05) << blur;
         EXPECT_LT(radiusOff.value, 0.02) << blur;
     }
+}
+
+// Noise of 2 levels on the blurred edges: the lines stay within 0.1 px and 1 degree. The first
+// case once kept three points of a noisy lobe-cut edge and reported a line 37.5 degrees off.
+TEST(EngineEdgeAccuracy, NoisyBlurredEdgesKeepTheirLine) {
+    constexpr int w = 640, h = 480;
+    const View view = ViewOf(kMm, {-21.7, 8.3});
+    const TCalibrate calibration = CalibrationOf(view, w, h);
+    tavro::BeepRecorder beeps;
+    TWorst off, turn;
+    for (int k = 0; k < 12; ++k) {
+        const double degrees = k == 0 ? 37.5 : 15.0 * k + 7.5 * (k % 2);
+        const double angle = degrees * kDeg;
+        // Pixel index i lies at the scene's i + 0.5.
+        const Vec2 on = At(view, w, h, 320.5, 240.5);
+        KzImageC24 frame;
+        RenderInto(GrayScene(220, {Shape::HalfPlane(on, angle, Colour::Gray(40))}), view, frame, w, h,
+                   {2.0, 2.0, static_cast<std::uint64_t>(7 + k)});
+        TMeasure engine;
+        engine.Calibration = const_cast<TCalibrate*>(&calibration);
+        Prepare(engine, 2, frame, 240, 160, 400, 320);
+        engine.RunTool();
+        ASSERT_EQ(engine.RegressionLines.size(), 1u) << degrees;
+        EXPECT_GT(engine.RegressionLines[0].InputPoints.size(), 100u) << degrees;
+        const TImgLine& line = engine.RegressionLines[0].Line;
+        off.Note(Offset(line.StartPoint, on, angle));
+        off.Note(Offset(line.EndPoint, on, angle));
+        turn.Note(Turn(line, angle));
+    }
+    std::printf("noise 2, blur 2: lines within %.4f px, %.4f deg\n", off.value, turn.value);
+    EXPECT_LT(off.value, 0.1);
+    EXPECT_LT(turn.value, 1.0);
 }

@@ -66,6 +66,9 @@ TEST(LineFit, TableOfFits) {
         {Real({{2, 0}, {2, 5}, {2, 3}}), 2, 0, 2, 5, 0, 0, 0},
         {Real({{0, 0}, {1, 1}, {2, 2}}), 0, 0, 2, 2, 0, 0, 0},
         {Real({{4, 0}, {0, 0}, {2, 1}}), 4, 1.0 / 3, 0, 1.0 / 3, 4.0 / 9, 2.0 / 3, 1.0 / 3},
+        // Equal spread along x and y, not symmetric: the tie takes x = a y + b (x = 1 - y / 2),
+        // not y = 1 - x / 2.
+        {Real({{0, 0}, {2, 0}, {0, 2}}), 1, 0, 0, 2, 0.596284794, 0.894427191, 0},
     };
     for (const auto& c : cases) {
         tavro::BeepRecorder beeps;
