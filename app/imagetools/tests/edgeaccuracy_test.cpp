@@ -86,6 +86,23 @@ double Folded(double degrees) {
     return std::fmod(std::fmod(degrees, 180) + 180, 180);
 }
 
+// The line tool with its anchors on the edge, `half` pixels to either side of (ex, ey); notes how
+// far the line's ends lie off the edge and how far it turns from it.
+bool MeasureAlong(JxLineMeasure& line, const tooltest::Camera& camera, const TEdge& e, double half, TWorst& off,
+                  TWorst& turn) {
+    Restart(line);
+    ClickAt(line, e.ex - half * e.ux(), e.ey - half * e.uy());
+    ClickAt(line, e.ex + half * e.ux(), e.ey + half * e.uy());
+    if (!line.MouseUp(0, 0, kRight)) return false;
+    for (const TImgPoint* end : {&line.resultLine.StartPoint, &line.resultLine.EndPoint})
+        off.Note(e.Offset(camera, *end));
+    const sim::Vec2 s = camera.Pixel({line.resultLine.StartPoint.RealX, line.resultLine.StartPoint.RealY});
+    const sim::Vec2 f = camera.Pixel({line.resultLine.EndPoint.RealX, line.resultLine.EndPoint.RealY});
+    const double t = Folded(std::atan2(f.y - s.y, f.x - s.x) * 180 / M_PI - e.degrees);
+    turn.Note(std::min(t, 180 - t));
+    return true;
+}
+
 TEST(ToolEdgeAccuracy, StraightEdgeToolsAtEveryAngleAndBlur) {
     tooltest::Camera camera(320, 240, kMm, {12.3, -4.56});
     JxPointMeasure point;
@@ -112,16 +129,7 @@ TEST(ToolEdgeAccuracy, StraightEdgeToolsAtEveryAngleAndBlur) {
             pointOff.Note(e.Offset(camera, point.resultPoint));
 
             // The line tool's anchors lie on the edge, its scan lines across it.
-            Restart(line);
-            ClickAt(line, e.ex - 60 * e.ux(), e.ey - 60 * e.uy());
-            ClickAt(line, e.ex + 60 * e.ux(), e.ey + 60 * e.uy());
-            ASSERT_TRUE(line.MouseUp(0, 0, kRight)) << where;
-            for (const TImgPoint* end : {&line.resultLine.StartPoint, &line.resultLine.EndPoint})
-                lineOff.Note(e.Offset(camera, *end));
-            const sim::Vec2 s = camera.Pixel({line.resultLine.StartPoint.RealX, line.resultLine.StartPoint.RealY});
-            const sim::Vec2 f = camera.Pixel({line.resultLine.EndPoint.RealX, line.resultLine.EndPoint.RealY});
-            const double turn = Folded(std::atan2(f.y - s.y, f.x - s.x) * 180 / M_PI - e.degrees);
-            lineTurn.Note(std::min(turn, 180 - turn));
+            ASSERT_TRUE(MeasureAlong(line, camera, e, 60, lineOff, lineTurn)) << where;
 
             // The point group: anchors along the edge, a point per scan line across it.
             Restart(group);
@@ -252,16 +260,7 @@ TEST(ToolEdgeAccuracy, BlurredAndNoisyEdgesOnAFullFrame) {
     for (int k = 0; k < 12; ++k) {
         const TEdge e{320.3, 240.6, 15.0 * k + 7.5 * (k % 2), k % 2 == 0};
         RenderEdge(camera, e, 2.0, 2.0, static_cast<std::uint64_t>(11 + k));
-        Restart(line);
-        ClickAt(line, e.ex - 100 * e.ux(), e.ey - 100 * e.uy());
-        ClickAt(line, e.ex + 100 * e.ux(), e.ey + 100 * e.uy());
-        ASSERT_TRUE(line.MouseUp(0, 0, kRight)) << e.degrees;
-        for (const TImgPoint* end : {&line.resultLine.StartPoint, &line.resultLine.EndPoint})
-            off.Note(e.Offset(camera, *end));
-        const sim::Vec2 s = camera.Pixel({line.resultLine.StartPoint.RealX, line.resultLine.StartPoint.RealY});
-        const sim::Vec2 f = camera.Pixel({line.resultLine.EndPoint.RealX, line.resultLine.EndPoint.RealY});
-        const double t = Folded(std::atan2(f.y - s.y, f.x - s.x) * 180 / M_PI - e.degrees);
-        turn.Note(std::min(t, 180 - t));
+        ASSERT_TRUE(MeasureAlong(line, camera, e, 100, off, turn)) << e.degrees;
     }
     std::printf("line tool, noise 2, blur 2: within %.4f px, %.4f deg\n", off.value, turn.value);
     EXPECT_LT(off.value, 0.1);
