@@ -82,7 +82,7 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach)) return false;
         for (const int k : {0, 2}) {
             p[k] = p[1] + (k - 1) * slope;
-            if (!KzWindowCentre(TAxisGradient{axis, line + k - 1, sign}, 1, axis.Length() - 2, reach, 3, p[k], w[k],
+            if (!KzWindowCentre(TAxisGradient{axis, line + k - 1, sign}, 1, axis.Length() - 2, reach, 2, p[k], w[k],
                                 v[k]))
                 return false;
         }

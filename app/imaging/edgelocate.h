@@ -51,7 +51,7 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
         if (!(sum > 0)) return false;
         const double shift = moment / sum;
         c += shift;
-        if (std::fabs(shift) < 1e-5) break;
+        if (std::fabs(shift) < 5e-4) break;
     }
     centre = c;
     weight = sum;
