@@ -111,6 +111,9 @@ public:
     std::int8_t ToolCode = 0;
     std::int32_t ThresholdMode = -1; // -1 iterative mean; any other value is the threshold itself
     float MinBlobArea = 20.0f;
+    // Pixels in the locked and picked circle and arc fits (a point's deviation from the first
+    // circle, turned into pixels by the calibration's local scale); a ratio of the radius in the
+    // filtered fits of the rectangle and object circle tools.
     double FitTolerance = 10.0;
     bool LockOn = false;
     bool LockCollecting = false;
@@ -201,8 +204,8 @@ public:
     bool LeastSquaresLine(const std::vector<TImgPoint>& points, TImgLine& line);
     // The same line without the exchange of the ends, both ends also mapped to pixels.
     bool FitContourLine(const std::vector<TImgPoint>& points, TImgLine& line);
-    // Circle through the real positions, one pass dropping the points whose whole-number
-    // deviation is not below the tolerance, then a second fit; form values over all points.
+    // Circle through the real positions, one pass dropping the points whose deviation in whole
+    // pixels is not below the tolerance (pixels), then a second fit; form values over all points.
     bool LeastSquaresCircle(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance);
     // The circle of LeastSquaresCircle, then WorkArc from the projections of the first, second
     // and last point, turned counter-clockwise.

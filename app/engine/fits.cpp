@@ -71,10 +71,22 @@ std::optional<TCircleXY> SolveWithRejection(std::span<const TCurveXY> points, Ke
     return second;
 }
 
-// The whole-number rule of the engine's circle and arc fits: |r - d| cut to a whole
-// number, below the tolerance.
-auto WholeNumberDeviation(double tolerance) {
-    return [tolerance](const TCircleXY& c, double d) { return std::trunc(std::fabs(c.r - d)) < tolerance; };
+// The whole-number rule of the engine's circle and arc fits: |r - d| in pixels cut to a whole
+// number, below the tolerance (pixels). The points are stage millimetres: their deviation becomes
+// pixels through the calibration's local scale at the first circle's centre; where that scale is
+// unknown no point is dropped.
+auto WholePixelDeviation(const TCalibrate* calibration, double tolerance) {
+    return [calibration, tolerance, mmPerPixel = -1.0](const TCircleXY& c, double d) mutable {
+        if (mmPerPixel < 0) {
+            TImgPoint centre;
+            centre.RealX = c.centre.X;
+            centre.RealY = c.centre.Y;
+            if (calibration) calibration->PointToImage(centre);
+            mmPerPixel = calibration ? calibration->LocalScale(centre.PixelX, centre.PixelY) : 1.0;
+        }
+        if (!(mmPerPixel > 0)) return true;
+        return std::trunc(std::fabs(c.r - d) / mmPerPixel) < tolerance;
+    };
 }
 
 // The calibrated fits' rule: |r - d| / r below the tolerance. A first radius of at most 1e-8
@@ -239,7 +251,7 @@ bool TMeasure::FitContourLine(const std::vector<TImgPoint>& points, TImgLine& li
 bool TMeasure::LeastSquaresCircle(const std::vector<TImgPoint>& points, TImgCircle& circle,
                                   double tolerance) {
     const std::vector<TCurveXY> xy = RealOf(points);
-    const std::optional<TCircleXY> fit = SolveWithRejection(xy, WholeNumberDeviation(tolerance));
+    const std::optional<TCircleXY> fit = SolveWithRejection(xy, WholePixelDeviation(Calibration, tolerance));
     if (!fit) return Beeped(false);
     circle.Center.RealX = fit->centre.X;
     circle.Center.RealY = fit->centre.Y;
@@ -253,7 +265,7 @@ bool TMeasure::LeastSquaresCircle(const std::vector<TImgPoint>& points, TImgCirc
 
 bool TMeasure::LeastSquaresArc(const std::vector<TImgPoint>& points, TImgCircle& circle, double tolerance) {
     const std::vector<TCurveXY> xy = RealOf(points);
-    const std::optional<TCircleXY> fit = SolveWithRejection(xy, WholeNumberDeviation(tolerance));
+    const std::optional<TCircleXY> fit = SolveWithRejection(xy, WholePixelDeviation(Calibration, tolerance));
     if (!fit) return Beeped(false);
     // An end or the middle on the centre has no direction from it.
     const TCurveXY c = fit->centre;

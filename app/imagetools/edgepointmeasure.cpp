@@ -148,6 +148,9 @@ std::vector<JxEdgePointMeasure::ScanLine> JxEdgePointMeasure::LayScanLines(int s
 }
 
 void JxEdgePointMeasure::SearchEdges(int start) {
+    // A band of negative width would put its corners on the wrong sides and scan across the
+    // axis from the far side: refused, the search finds nothing.
+    if (!(halfWidth >= 0)) return;
     UpdateBand(anchors);
     const std::vector<ScanLine> lines = LayScanLines(start);
     if (lines.empty() || !ConvertFrame()) return;
@@ -167,9 +170,9 @@ void JxEdgePointMeasure::SearchEdges(int start) {
         else if (down && downPeak > upPeak)
             chosen = down;
         if (!chosen) continue;
-        const KzEdge* edge =
-            RefinedEdge(*chosen, chosen == up, line.from.x, line.from.y, line.to.x, line.to.y);
-        edgeCandidates.push_back(PointAt(edge->x, edge->y));
+        if (const KzEdge* edge =
+                RefinedEdge(*chosen, chosen == up, line.from.x, line.from.y, line.to.x, line.to.y))
+            edgeCandidates.push_back(PointAt(edge->x, edge->y));
     }
 }
 

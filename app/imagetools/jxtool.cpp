@@ -1,5 +1,6 @@
 #include "jxtool.h"
 
+#include "edgelocate.h"
 #include "image.h"
 #include "toolgeometry.h"
 
@@ -88,98 +89,16 @@ const KzEdge* JxTool::NearestEdgeOnLine(double x1, double y1, double x2, double 
 const KzEdge* JxTool::RefinedEdge(const KzEdge& edge, bool rising, double x1, double y1, double x2,
                                   double y2) {
     refinedEdge = edge;
-    // Lines along a row or a column sample exact pixels already.
-    int ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
-    edgeMeasure.GetLine(ax1, ay1, ax2, ay2);
-    if (ax1 != ax2 && ay1 != ay2) RefineEdgeAlongLine(refinedEdge, rising, x1, y1, x2, y2);
+    // The search starts from the found edge's foot on the exact line.
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double squared = dx * dx + dy * dy;
+    if (!(squared > 0)) return nullptr;
+    const double along = ((edge.x - x1) * dx + (edge.y - y1) * dy) / squared;
+    double x = x1 + along * dx, y = y1 + along * dy;
+    if (!KzLocateEdgeOnLine(greyImage.Pixels(), x, y, dx, dy, rising)) return nullptr;
+    refinedEdge.x = static_cast<float>(x);
+    refinedEdge.y = static_cast<float>(y);
     return &refinedEdge;
-}
-
-namespace {
-
-// Bilinear grey value at (x, y); the caller keeps (x, y) inside [0, w - 1] x [0, h - 1].
-double BilinearGrey(const KzImageBW8& grey, double x, double y) {
-    const int w = grey.GetWidth(), h = grey.GetHeight();
-    const int i = std::min(static_cast<int>(x), w - 2 < 0 ? 0 : w - 2);
-    const int j = std::min(static_cast<int>(y), h - 2 < 0 ? 0 : h - 2);
-    const double fx = x - i, fy = y - j;
-    const unsigned char* row = grey.PixelAddress(i, j);
-    const unsigned char* next = h > 1 ? grey.PixelAddress(i, j + 1) : row;
-    const int right = w > 1 ? 1 : 0;
-    const double top = row[0] + fx * (row[right] - row[0]);
-    const double bottom = next[0] + fx * (next[right] - next[0]);
-    return top + fy * (bottom - top);
-}
-
-} // namespace
-
-void JxTool::RefineEdgeAlongLine(KzEdge& edge, bool rising, double x1, double y1, double x2,
-                                 double y2) const {
-    // Half-pixel steps out to 8 pixels on either side: a blur of a few pixels fits in. Each sample
-    // is the mean over a short stretch across the line, which evens out the small bias bilinear
-    // interpolation has at an oblique edge.
-    constexpr double kStep = 0.5;
-    constexpr int kReach = 16;
-    constexpr int kCount = 2 * kReach + 3; // k = 0 .. kCount - 1 lies k - kReach - 1 steps off
-    constexpr double kAcross[] = {-1.0, -0.5, 0.0, 0.5, 1.0};
-    const double length = std::hypot(x2 - x1, y2 - y1);
-    const int w = greyImage.GetWidth(), h = greyImage.GetHeight();
-    if (length == 0 || w <= 0 || h <= 0 || !greyImage.PixelAddress(0, 0)) return;
-    const double ux = (x2 - x1) / length, uy = (y2 - y1) / length;
-    auto sample = [&](int k, double& out) {
-        double sum = 0;
-        for (const double c : kAcross) {
-            const double x = edge.x + (k - kReach - 1) * kStep * ux - c * uy;
-            const double y = edge.y + (k - kReach - 1) * kStep * uy + c * ux;
-            if (x < 0 || y < 0 || x > w - 1 || y > h - 1) return false;
-            sum += BilinearGrey(greyImage, x, y);
-        }
-        out = sum / std::size(kAcross);
-        return true;
-    };
-    // The profile ends at the first sample off the image on either side.
-    double value[kCount] = {};
-    int first = kReach + 1, last = kReach + 1;
-    if (!sample(first, value[first])) return;
-    while (first > 0 && sample(first - 1, value[first - 1]))
-        --first;
-    while (last < kCount - 1 && sample(last + 1, value[last + 1]))
-        ++last;
-
-    // Central differences of the asked polarity at lo .. hi.
-    const double sign = rising ? 1.0 : -1.0;
-    double slope[kCount] = {};
-    const int lo = first + 1, hi = last - 1;
-    for (int k = lo; k <= hi; ++k)
-        slope[k] = sign * (value[k + 1] - value[k - 1]);
-    int top = kReach + 1;
-    if (top < lo || top > hi) return;
-    // Climb to the peak the edge measurement found (within a pixel or so of the found point).
-    for (int n = 0; n < 3; ++n) {
-        if (top > lo && slope[top - 1] > slope[top])
-            --top;
-        else if (top < hi && slope[top + 1] > slope[top])
-            ++top;
-        else
-            break;
-    }
-    if (slope[top] <= 0) return;
-    // The centroid of the bump while it falls and stays positive on either side, so a
-    // neighbouring edge adds nothing.
-    int a = top, b = top;
-    while (a > lo && slope[a - 1] > 0 && slope[a - 1] <= slope[a])
-        --a;
-    while (b < hi && slope[b + 1] > 0 && slope[b + 1] <= slope[b])
-        ++b;
-    double weight = 0, moment = 0;
-    for (int k = a; k <= b; ++k) {
-        weight += slope[k];
-        moment += (k - kReach - 1) * slope[k];
-    }
-    const double shift = moment / weight * kStep;
-    if (std::fabs(shift) > 1) return; // not the edge the measurement found
-    edge.x = static_cast<float>(edge.x + shift * ux);
-    edge.y = static_cast<float>(edge.y + shift * uy);
 }
 
 bool WithinReach(const TImgPoint& point, double x, double y, double reach) {

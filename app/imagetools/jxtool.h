@@ -77,17 +77,14 @@ protected:
     // Sets the gradient threshold and the scan line (ends truncated toward zero), measures both
     // edge kinds on the grey work image and returns the edge nearest the exact start: of each
     // kind the nearest (the later of equally near ones), then the falling edge unless the rising
-    // one is strictly nearer, with its x and y refined (RefinedEdge). Null when the line shows no
-    // edge.
+    // one is strictly nearer, placed where the exact line crosses it (RefinedEdge). Null when the
+    // line shows no edge or the edge cannot be placed.
     const KzEdge* NearestEdgeOnLine(double x1, double y1, double x2, double y2);
-    // Moves the edge found on the scan line from (x1, y1) to (x2, y2) to the centroid of the grey
-    // image's derivative along the exact line direction, sampled bilinearly through the found
-    // point. The profile of the edge measurement takes the nearest pixel of each step, which on an
-    // oblique line puts the edge up to about 0.2 pixels off; bilinear samples have no such steps.
-    // The edge stays where it was when the derivative shows no peak of its polarity near it.
-    void RefineEdgeAlongLine(KzEdge& edge, bool rising, double x1, double y1, double x2, double y2) const;
-    // A copy of an edge the measurement found on the scan line (x1, y1)-(x2, y2) just measured,
-    // refined unless that line runs along a row or a column; lives until the next call.
+    // A copy of an edge the measurement found on the scan line (x1, y1)-(x2, y2), moved to where
+    // that exact line crosses the edge in the grey work image (the shared edge locator): the
+    // measurement's profile takes the nearest pixel of each step and finds the edge only to
+    // within a pixel or so on an oblique line. Null when the locator cannot place the edge; lives
+    // until the next call.
     const KzEdge* RefinedEdge(const KzEdge& edge, bool rising, double x1, double y1, double x2, double y2);
     // The scan arrow of a straight band: at the middle of the long side c1-c2, pointing across
     // the band, square to the axis from anchor `from` to the other anchor (angle -psi). Maps the

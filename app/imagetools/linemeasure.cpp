@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -302,7 +303,19 @@ void JxLineMeasure::KeepNearLine(double tolerance) {
 
 bool JxLineMeasure::MeasureLine() {
     if (!FitLine(edgePoints)) return false;
-    KeepNearLine(bandHalfWidth * keepRatio);
+    // The tolerance is a part of the band's width, in pixels; the points are stage millimetres,
+    // so it is turned into millimetres by the calibration's local scale at the first line's
+    // middle. Where that scale is unknown no point is dropped.
+    double tolerance = bandHalfWidth * keepRatio;
+    if (calibration) {
+        TImgPoint middle;
+        middle.RealX = 0.5 * (resultLine.StartPoint.RealX + resultLine.EndPoint.RealX);
+        middle.RealY = 0.5 * (resultLine.StartPoint.RealY + resultLine.EndPoint.RealY);
+        ToImage(middle);
+        tolerance = calibration->LengthToStage(tolerance, middle.PixelX, middle.PixelY);
+        if (!(tolerance > 0)) tolerance = std::numeric_limits<double>::infinity();
+    }
+    KeepNearLine(tolerance);
     if (!FitLine(keptPoints)) return false;
     resultLine.Length = std::hypot(resultLine.StartPoint.RealX - resultLine.EndPoint.RealX,
                                    resultLine.StartPoint.RealY - resultLine.EndPoint.RealY);

@@ -24,7 +24,7 @@ public:
     std::array<TImgPoint, 4> bandCornerPoints;
     double bandHalfWidth = 6.0;
     bool restartPending = false;
-    // The rejection distance of the fit is bandHalfWidth x keepRatio, in millimetres.
+    // The rejection distance of the fit is bandHalfWidth x keepRatio, in pixels.
     double keepRatio = 0.5;
     // 0: scan lines run from the left-hand band edge to the right-hand one; 1: the reverse.
     std::uint8_t scanDirection = 0;

@@ -1,6 +1,7 @@
 #include "measure.h"
 
 #include "curveregression.h"
+#include "edgelocate.h"
 #include "stopwatch.h"
 
 #include <algorithm>
@@ -23,37 +24,16 @@ void PointAlong(int x1, int y1, int x2, int y2, double position, float& x, float
     y = static_cast<float>(d > 0 ? y1 + position * dy / d : y1);
 }
 
-// The sub-pixel position of a peak whose largest whole sample is g[k] (first of equals): the
-// centroid of the derivative around it. The derivative of a blurred step is symmetric about the
-// edge, so its centroid over the whole bump is exact whatever the edge's sub-pixel phase, where a
-// parabola through the top samples (plain or through their logarithms) is off by up to a tenth
-// (plain) or a twentieth (logarithms) of a pixel, depending on the phase. The bump is taken out
-// to 3.5 of its widths (the width from the curvature of the logarithms of the top three samples),
-// and only while it falls and stays positive, so a neighbouring edge adds nothing. A flat top of
-// more than two samples (a ramp) has no such centre: the fitted vertex over the whole peak stands.
-double PeakCentre(const std::vector<float>& g, std::size_t k, std::size_t last, double fitted) {
-    std::size_t flatEnd = k;
-    while (flatEnd + 1 <= last && g[flatEnd + 1] == g[k])
-        ++flatEnd;
-    if (flatEnd >= k + 2) return fitted;
-    std::size_t reach = 3;
-    if (g[k - 1] > 0 && g[k + 1] > 0) {
-        const double curvature = std::log(g[k - 1]) - 2 * std::log(g[k]) + std::log(g[k + 1]);
-        if (curvature < 0) reach = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(3.5 / std::sqrt(-curvature))), 3, 64);
-    }
-    std::size_t lo = k;
-    while (lo > 0 && k - lo < reach && g[lo - 1] > 0 && g[lo - 1] <= g[lo])
-        --lo;
-    std::size_t hi = k;
-    while (hi + 1 < g.size() && hi - k < reach && g[hi + 1] > 0 && g[hi + 1] <= g[hi])
-        ++hi;
-    double weight = 0;
-    double moment = 0;
-    for (std::size_t i = lo; i <= hi; ++i) {
-        weight += g[i];
-        moment += (static_cast<double>(i) - static_cast<double>(k)) * g[i];
-    }
-    return static_cast<double>(k) + moment / weight;
+// The sub-pixel position of a peak whose largest whole sample is g[k]: the shared locator's
+// centroid of its lobe, read on the differences between two samples of the profile. A lobe the
+// profile's ends cut short has no such centre, nor does a ramp: the fitted vertex stands.
+double PeakCentre(const std::vector<float>& g, std::size_t k, double fitted) {
+    double centre = 0, weight = 0, spread = 0, reach = 0;
+    const int last = static_cast<int>(g.size()) - 2;
+    if (KzLobeCentre([&](int i) { return static_cast<double>(g[static_cast<std::size_t>(i)]); }, 1, last,
+                     static_cast<int>(k), centre, weight, spread, reach))
+        return centre;
+    return fitted;
 }
 
 // Rising edges of g against +threshold. Falling edges are the rising edges of -g: every test and
@@ -113,8 +93,7 @@ void FindPeaks(int x1, int y1, int x2, int y2, const std::vector<float>& g, int 
         if (!(area >= minStrength)) continue;
 
         KzEdge edge{};
-        // Whole samples on both sides of the largest one: s >= 0 and e <= count - 1 bound them.
-        const double position = PeakCentre(g, top, static_cast<std::size_t>(ts + m), s + u * span);
+        const double position = PeakCentre(g, top, s + u * span);
         edge.start = static_cast<float>(s);
         edge.span = static_cast<float>(span);
         edge.peak = h;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 void TMeasureUI::FinishImageTool(int x, int y, TShiftState, TMouseButton button) {
     const TImgPoint stagePoint = ReadStagePoint();
@@ -22,7 +23,10 @@ void TMeasureUI::FinishImageTool(int x, int y, TShiftState, TMouseButton button)
     // The first call of a release ends the drag, so a second call runs no tool again.
     if (Dragging) {
         Dragging = false;
-        const int dragDistance = std::abs(DragStart.x - x) + std::abs(DragStart.y - y);
+        // Widened: the two coordinates' differences may each fill an int.
+        const long long distance = std::llabs(static_cast<long long>(DragStart.x) - x) +
+                                   std::llabs(static_cast<long long>(DragStart.y) - y);
+        const int dragDistance = static_cast<int>(std::min<long long>(distance, std::numeric_limits<int>::max()));
         if (Measure.BinariseOn) FinishBinariseTool(x, y, dragDistance);
     }
     if (Measure.JxToolsOn) FinishInteractiveTool(x, y, button);

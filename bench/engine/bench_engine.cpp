@@ -38,9 +38,15 @@ View FrameView() {
     return View{{0, 0}, 0.01, 0};
 }
 
-void Render(const Scene& scene, KzImageC24& frame) {
+// The camera's picture in focus (blur 0.7 px), or out of focus (2.0 px) for a benchmark's
+// argument 1.
+double BlurOf(const benchmark::State& state) {
+    return state.range(0) == 1 ? 2.0 : 0.7;
+}
+
+void Render(const Scene& scene, KzImageC24& frame, double blur = 0.7) {
     frame.Resize(kW, kH);
-    RenderColour(scene, FrameView(), Effects{0.7, 2.0, 7}, frame.PixelAddress(0, 0), kW, kH,
+    RenderColour(scene, FrameView(), Effects{blur, 2.0, 7}, frame.PixelAddress(0, 0), kW, kH,
                  frame.GetPitch());
 }
 
@@ -99,7 +105,7 @@ BENCHMARK(BM_SubPixelRefine2000)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 // A tool on a frame of one scene: rendered once, binarised once, the tool timed.
 template <std::int8_t Code> void RunToolOn(benchmark::State& state, const Scene& scene) {
     KzImageC24 frame;
-    Render(scene, frame);
+    Render(scene, frame, BlurOf(state));
     TMeasure engine;
     TCalibrate calibration;
     const View view = FrameView();
@@ -122,13 +128,13 @@ template <std::int8_t Code> void RunToolOn(benchmark::State& state, const Scene&
 void BM_LineInRectangle(benchmark::State& state) {
     RunToolOn<2>(state, Scene{Colour::Gray(205), {Shape::HalfPlane({0, 0.3}, 0.122, Colour::Gray(45))}});
 }
-BENCHMARK(BM_LineInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_LineInRectangle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // A disc of r 300 px.
 void BM_ArcInRectangle(benchmark::State& state) {
     RunToolOn<3>(state, Scene{Colour::Gray(205), {Shape::Disc({0.4, -0.2}, 3.0, Colour::Gray(45))}});
 }
-BENCHMARK(BM_ArcInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ArcInRectangle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // 50 views of 1,000 contour points each into the lock list (fresh positions every view), after
 // a fit phase has emptied it, as in operation.
@@ -151,7 +157,7 @@ BENCHMARK(BM_CollectLockPoints)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 // The object circle tool clicked in a disc of r 100 px (the frame binarised whole, as for code 9).
 void BM_ObjectOfCircle(benchmark::State& state) {
     KzImageC24 frame;
-    Render(Scene{Colour::Gray(45), {Shape::Disc({0.3, 0.2}, 1.0, Colour::Gray(205))}}, frame);
+    Render(Scene{Colour::Gray(45), {Shape::Disc({0.3, 0.2}, 1.0, Colour::Gray(205))}}, frame, BlurOf(state));
     TMeasure engine;
     TCalibrate calibration;
     const double a[6] = {0.01, 0, -7.995, 0, -0.01, 5.995};
@@ -171,7 +177,7 @@ void BM_ObjectOfCircle(benchmark::State& state) {
     tavro::SetBeepHandler(quiet);
     state.counters["records"] = static_cast<double>(engine.Circles.size());
 }
-BENCHMARK(BM_ObjectOfCircle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ObjectOfCircle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // The circle tool on a plate larger than the region with nine holes of r 40 px.
 void BM_CircleInRectangle(benchmark::State& state) {
@@ -182,14 +188,14 @@ void BM_CircleInRectangle(benchmark::State& state) {
                 Shape::Disc({1.5 * col + 0.013, 1.3 * row - 0.021}, 0.4, Colour::Gray(45)));
     RunToolOn<5>(state, scene);
 }
-BENCHMARK(BM_CircleInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CircleInRectangle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // The ellipse tool on one ellipse of 300 x 200 px.
 void BM_EllipseInRectangle(benchmark::State& state) {
     RunToolOn<6>(state,
                  Scene{Colour::Gray(45), {Shape::Ellipse({0.2, -0.3}, 1.5, 1.0, 0.4, Colour::Gray(205))}});
 }
-BENCHMARK(BM_EllipseInRectangle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_EllipseInRectangle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 

@@ -35,15 +35,22 @@ sim::Scene BenchScene(const tooltest::Camera& camera) {
 
 struct Bench {
     tooltest::Camera camera{kWidth, kHeight, 0.005};
-    Bench() {
+    explicit Bench(double blur = 1.0) {
         tavro::SetBeepHandler([](int, int) {});
-        camera.Render(BenchScene(camera), {1.0, 2.0, 1});
+        camera.Render(BenchScene(camera), {blur, 2.0, 1});
     }
 };
 
 Bench& Shared() {
     static Bench bench;
     return bench;
+}
+
+// The searches' frame: argument 0 the camera's picture in focus, 1 out of focus (blur 2 px).
+Bench& Frame(const benchmark::State& state) {
+    if (state.range(0) == 0) return Shared();
+    static Bench blurred(2.0);
+    return blurred;
 }
 
 void BM_ConvertColorToGray(benchmark::State& state) {
@@ -72,13 +79,13 @@ void BM_PointDraw(benchmark::State& state) {
 BENCHMARK(BM_PointDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_PointSearch(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxPointMeasure tool;
     PlacePointTool(tool, b);
     for (auto _ : state)
         benchmark::DoNotOptimize(tool.SearchEdge());
 }
-BENCHMARK(BM_PointSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Line tool: a 400-px band along the bar's left edge.
 void PlaceLineTool(JxLineMeasure& tool, Bench& b) {
@@ -97,7 +104,7 @@ void BM_LineDraw(benchmark::State& state) {
 BENCHMARK(BM_LineDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_LineSearchAndFit(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxLineMeasure tool;
     PlaceLineTool(tool, b);
     for (auto _ : state) {
@@ -108,7 +115,7 @@ void BM_LineSearchAndFit(benchmark::State& state) {
         tool.keptPoints.clear();
     }
 }
-BENCHMARK(BM_LineSearchAndFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineSearchAndFit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Circle tool: three anchors on the disc's edge.
 void PlaceCircleTool(JxCircleMeasure& tool, Bench& b) {
@@ -142,7 +149,7 @@ void BM_CircleDrawOutline(benchmark::State& state) {
 BENCHMARK(BM_CircleDrawOutline)->Unit(benchmark::kMicrosecond);
 
 void BM_CircleSearchAndFits(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxCircleMeasure tool;
     PlaceCircleTool(tool, b);
     for (auto _ : state) {
@@ -152,7 +159,7 @@ void BM_CircleSearchAndFits(benchmark::State& state) {
         tool.keptPoints.clear();
     }
 }
-BENCHMARK(BM_CircleSearchAndFits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleSearchAndFits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Arc tool: a quarter of the disc's edge, across 0 degrees.
 void PlaceArcTool(JxArcMeasure& tool, Bench& b) {
@@ -189,7 +196,7 @@ void BM_ArcDrawOutline(benchmark::State& state) {
 BENCHMARK(BM_ArcDrawOutline)->Unit(benchmark::kMicrosecond);
 
 void BM_ArcSearchAndFits(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxArcMeasure tool;
     PlaceArcTool(tool, b);
     const TImgArc outline = tool.outlineArc;
@@ -201,7 +208,7 @@ void BM_ArcSearchAndFits(benchmark::State& state) {
         tool.fitPoints.clear();
     }
 }
-BENCHMARK(BM_ArcSearchAndFits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArcSearchAndFits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Ellipse tool: five anchors on the ellipse (table angle 20 degrees is -20 on screen).
 void PlaceEllipseTool(JxEllipseMeasure& tool, Bench& b) {
@@ -225,7 +232,7 @@ void BM_EllipseDraw(benchmark::State& state) {
 BENCHMARK(BM_EllipseDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_EllipseSearchAndFits(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxEllipseMeasure tool;
     PlaceEllipseTool(tool, b);
     for (auto _ : state) {
@@ -235,7 +242,7 @@ void BM_EllipseSearchAndFits(benchmark::State& state) {
         tool.keptPoints.clear();
     }
 }
-BENCHMARK(BM_EllipseSearchAndFits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EllipseSearchAndFits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Point-group tool: an 800-px axis along the bar's left edge.
 void PlacePointGroupTool(JxPointGroupMeasure& tool, Bench& b) {
@@ -259,7 +266,7 @@ void BM_PointGroupDraw(benchmark::State& state) {
 BENCHMARK(BM_PointGroupDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_PointGroupSearch(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxPointGroupMeasure tool;
     PlacePointGroupTool(tool, b);
     for (auto _ : state) {
@@ -269,11 +276,11 @@ void BM_PointGroupSearch(benchmark::State& state) {
         tool.edgeCandidates.clear();
     }
 }
-BENCHMARK(BM_PointGroupSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointGroupSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Edge-point tool: A on the bar's left edge, B 100 px left of it (axis 200 px, half-width 30).
 void BM_EdgePointSearch(benchmark::State& state) {
-    Bench& b = Shared();
+    Bench& b = Frame(state);
     JxEdgePointMeasure tool;
     tool.Attach(&b.camera.frame, &b.camera.view, &b.camera.calibration, &b.camera.cursor);
     tooltest::Click(tool, 300, 600);
@@ -285,7 +292,7 @@ void BM_EdgePointSearch(benchmark::State& state) {
         tool.edgeCandidates.clear();
     }
 }
-BENCHMARK(BM_EdgePointSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgePointSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 

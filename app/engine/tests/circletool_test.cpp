@@ -29,6 +29,8 @@ TEST(CircleTool, RowOrder) {
         // Rows within sqrt(3)/2 of the spacing: 0.5 lower still belongs to the top row.
         {{{20, 9.5}, {0, 10}, {10, 0.2}, {10, 10}, {0, 0}},
          {{0, 10}, {10, 10}, {20, 9.5}, {0, 0}, {10, 0.2}}},
+        // 0.6 of the spacing lower still joins the top row; the circle below it starts the next.
+        {{{-5, 1}, {20, 4}, {10, 10}, {0, 10}}, {{0, 10}, {10, 10}, {20, 4}, {-5, 1}}},
     };
     for (const auto& c : cases) {
         std::vector<TImgCircle> circles;

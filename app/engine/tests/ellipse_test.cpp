@@ -93,6 +93,21 @@ TEST(EllipseFit, TableOfEllipses) {
     }
 }
 
+// A conic whose x and y coefficients differ by less than 1e-5 (1 / mm^2) is taken as a circle:
+// semi-axes 1 and 1 + 4.5e-6 mm differ there by 9e-6, 1 and 1 + 5.5e-6 mm by 1.1e-5.
+TEST(EllipseFit, NearlyRoundConicsAtTheCircleLimit) {
+    TMeasure engine;
+    TCalibrate calibration = IdentityCalibration();
+    engine.Calibration = &calibration;
+    for (const double a : {1 + 4.5e-6, 1 + 5.5e-6}) {
+        tavro::BeepRecorder beeps;
+        TImgEllipse e;
+        ASSERT_TRUE(engine.FitEllipseFromStagePoints(OnEllipse(3, -2, a, 1, 0), e)) << a;
+        EXPECT_EQ(e.MA == e.MB, a < 1 + 5e-6) << a;
+        EXPECT_NEAR(e.MA, a, 1e-5) << a;
+    }
+}
+
 TEST(EllipseFit, FailuresAndFarFromTheOrigin) {
     TMeasure engine;
     TCalibrate calibration = IdentityCalibration();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 using namespace enginetest;
 
@@ -65,6 +66,9 @@ TEST(LineFit, TableOfFits) {
         {Real({{2, 0}, {2, 5}, {2, 3}}), 2, 0, 2, 5, 0, 0, 0},
         {Real({{0, 0}, {1, 1}, {2, 2}}), 0, 0, 2, 2, 0, 0, 0},
         {Real({{4, 0}, {0, 0}, {2, 1}}), 4, 1.0 / 3, 0, 1.0 / 3, 4.0 / 9, 2.0 / 3, 1.0 / 3},
+        // Equal spread along x and y, not symmetric: the tie takes x = a y + b (x = 1 - y / 2),
+        // not y = 1 - x / 2.
+        {Real({{0, 0}, {2, 0}, {0, 2}}), 1, 0, 0, 2, 0.596284794, 0.894427191, 0},
     };
     for (const auto& c : cases) {
         tavro::BeepRecorder beeps;
@@ -330,6 +334,37 @@ TEST(CalibratedCircleFits, OutlierIsDropped) {
     EXPECT_NEAR(circle.Deviation, 0, 1e-9);
     EXPECT_NEAR(circle.Center.PixelX, 100, 1e-9);
     EXPECT_EQ(beeps.Beeps(), kOk);
+}
+
+// The locked and picked fits take their tolerance in pixels; the filtered fits as a part of the
+// radius. A circle of r 0.5 mm at 0.01 mm per pixel with one point 0.3 mm (30 px) outside.
+TEST(CalibratedCircleFits, EachToleranceInItsOwnUnit) {
+    const View view = ViewOf(0.01, {20, -10});
+    const TCalibrate calibration = CalibrationOf(view, 640, 480);
+    std::vector<TImgPoint> points = OnCircle(20.1, -9.9, 0.5, 72);
+    points.push_back(Real({{20.1, -9.9 + 0.8}})[0]);
+    for (TImgPoint& p : points)
+        calibration.PointToImage(p);
+    TMeasure engine;
+    engine.Calibration = const_cast<TCalibrate*>(&calibration);
+    tavro::BeepRecorder beeps;
+    const struct {
+        const char* fit;
+        double tolerance;
+        bool dropped;
+    } cases[] = {{"whole pixels", 10, true},  {"whole pixels", 31, false}, {"relative", 0.5, true},
+                 {"relative", 0.7, false},    {"pixels relative", 0.5, true}};
+    for (const auto& c : cases) {
+        TImgCircle circle;
+        const std::string fit = c.fit;
+        if (fit == "whole pixels")
+            ASSERT_TRUE(engine.LeastSquaresCircle(points, circle, c.tolerance));
+        else if (fit == "relative")
+            ASSERT_TRUE(engine.FitCircleInStageFiltered(points, circle, c.tolerance));
+        else
+            ASSERT_TRUE(engine.FitCircleInPixelsFiltered(points, circle, c.tolerance));
+        EXPECT_EQ(std::fabs(circle.Radius - 0.5) < 1e-9, c.dropped) << fit << " " << c.tolerance << " r " << circle.Radius;
+    }
 }
 
 TEST(Fits, CrossProductAndPointTowards) {

@@ -130,7 +130,8 @@ TEST(LockedCircle, DiscLargerThanTheFieldOfView) {
         camera.MoveTo(s.x, s.y);
         camera.Collect(5, 20, 20, 620, 460);
     }
-    EXPECT_GT(camera.engine.LockPoints.size(), 900u);
+    // Neighbouring contour pixels that refine onto one edge position count once.
+    EXPECT_GT(camera.engine.LockPoints.size(), 800u);
     camera.Fit(5);
     ASSERT_EQ(camera.engine.Circles.size(), 1u);
     const TImgCircle& c = camera.engine.Circles[0];

@@ -118,3 +118,22 @@ TEST(Refine, BlurredDiscRadius) {
     EXPECT_NEAR(circle.Center.RealX, centre.x, 0.001);
     EXPECT_NEAR(circle.Radius, 0.4, 0.001);
 }
+
+// The vertical lines cover the columns x0 .. x1 - 1, never x1. A horizontal edge whose rise grows
+// to the right: the strongest vertical line is the window's last one.
+TEST(Refine, VerticalLinesStopBeforeTheWindowsLastColumn) {
+    constexpr int w = 40, h = 30;
+    KzImageBW8 grey;
+    grey.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            *grey.PixelAddress(x, y) = static_cast<unsigned char>(y < 15 ? 0 : 100 + 3 * x);
+    TMeasure engine;
+    LoadGrey(engine, grey);
+    for (const auto& [x, column] : {std::pair{20.0, 21.0}, std::pair{39.0, 38.0}}) {
+        TImgPoint p = Pixel(x, 15);
+        ASSERT_TRUE(engine.SubPixelRefine(p, 2)) << x;
+        EXPECT_EQ(p.PixelX, column) << x;
+        EXPECT_NEAR(p.PixelY, 14.5, 1e-9) << x;
+    }
+}

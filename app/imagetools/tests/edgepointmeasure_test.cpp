@@ -141,6 +141,19 @@ TEST_F(EdgePointTool, DragsGrabsAndFailures) {
     tool.halfWidth = 0;
     EXPECT_FALSE(tool.MouseUp(0, 0, kRight));
     EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{700, 50}, {700, 50}}));
+
+    // A negative half-width is refused even where the band crosses an edge.
+    sim::Scene scene;
+    scene.background = sim::Colour::Gray(60);
+    scene.shapes.push_back(sim::Shape::HalfPlane(camera.Table(90, 0), -M_PI / 2, sim::Colour::Gray(180)));
+    camera.Render(scene);
+    for (const double width : {-10.0, 10.0}) {
+        Place(100, 100, 60, 100);
+        tool.halfWidth = width;
+        EXPECT_EQ(tool.MouseUp(0, 0, kRight), width > 0) << width;
+    }
+    EXPECT_EQ(beeps.Beeps().size(), 4u);
+    EXPECT_EQ(beeps.Beeps()[2], (std::pair{700, 50}));
 }
 
 TEST_F(EdgePointTool, DrawsBandArrowAndCross) {

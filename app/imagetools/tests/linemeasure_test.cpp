@@ -200,13 +200,16 @@ TEST_F(LineTool, FitFormsEndsAndFigures) {
 }
 
 TEST_F(LineTool, RejectionAndDeviationFigures) {
-    // One point 4 mm off the first line (y 0.5) is dropped at the default tolerance of 3.
-    tool.edgePoints = StagePoints({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 4.5}, {5, 0}, {6, 0}, {7, 0}, {8, 0}});
-    tool.keptPoints.clear();
-    ASSERT_TRUE(tool.MeasureLine());
-    EXPECT_EQ(tool.keptPoints.size(), 8u);
-    EXPECT_NEAR(tool.resultLine.StartPoint.RealY, 0, 1e-12);
-    EXPECT_NEAR(tool.resultLine.Length, 8, 1e-12);
+    // The default tolerance is 3 px, 1.5 mm at 0.5 mm per pixel: a point 2 mm off the first
+    // line (y 0.25) is dropped, one 1 mm off kept.
+    for (const double off : {2.25, 1.25}) {
+        tool.edgePoints = StagePoints({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, off}, {5, 0}, {6, 0}, {7, 0}, {8, 0}});
+        tool.keptPoints.clear();
+        ASSERT_TRUE(tool.MeasureLine());
+        EXPECT_EQ(tool.keptPoints.size(), off > 2 ? 8u : 9u) << off;
+        EXPECT_NEAR(tool.resultLine.Length, 8, 1e-12);
+    }
+    EXPECT_NEAR(tool.resultLine.StartPoint.RealY, 1.25 / 9, 1e-12);
 
     // Kept points 0.010, 0.004 and 0.002 from their line y = 0.
     tool.edgePoints = StagePoints({{-4, -0.002},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -95,6 +96,10 @@ TEST_F(Releases, RectangleToolsNeedADragAndAddEveryResultInOrder) {
     }
     EXPECT_EQ(Count(), 9u);
     EXPECT_EQ(ui.Measure.Circles.size(), 9u);
+    EXPECT_FALSE(ui.Dragging);
+
+    // A drag whose length does not fit an int is still a drag (the sanitizer watches the sum).
+    Drag(std::numeric_limits<int>::min() / 2, 0, std::numeric_limits<int>::max() / 2, 10);
     EXPECT_FALSE(ui.Dragging);
 }
 
