@@ -133,12 +133,14 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
     const std::filesystem::path tables = folder / "XY.ocf";
     std::error_code ec;
     if (card.Compensation.Configured && std::filesystem::exists(tables, ec)) {
-        if (card.Compensation.LoadFromFile(tables)) {
+        int line = 0;
+        if (card.Compensation.LoadFromFile(tables, &line)) {
             card.Compensation.EnableCompensation(true);
             start.CompensationStarted = true;
         } else {
             // Readings would silently go uncorrected: tell the operator.
-            ShowText(tables.string() + "\n" + MessageTable().Text(3));
+            const std::string where = line > 0 ? " (line " + std::to_string(line) + ")" : "";
+            ShowText(tables.string() + where + "\n" + MessageTable().Text(3));
         }
     }
     return start;

@@ -117,7 +117,9 @@ std::optional<std::int32_t> TGalilMotionCard::StrictInteger(const std::string& t
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    // One sign at most: from_chars takes its own '-', so a '+' must be followed by a digit.
+    if (i < text.size() && text[i] == '+' && ++i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])))
+        return std::nullopt;
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data() + i, end, value);
