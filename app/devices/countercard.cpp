@@ -1,8 +1,10 @@
 #include "countercard.h"
 
+
 #include "inifile.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "settingrange.h"
 #include "wait.h"
 
 #include <utility>
@@ -122,7 +124,9 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
         return start;
     }
     TCounterCard& card = *start.Card;
-    card.DisplayResolution = static_cast<float>(config.ReadFloat(kKernelSection, "RulerResolution", 0.001));
+    // Readouts divide by the resolution: it must be a length a scale can resolve.
+    card.DisplayResolution =
+        static_cast<float>(ReadFloatWithin(config, kKernelSection, "RulerResolution", 0.001, 1e-7, 1.0));
     card.RulerSign[0] = config.ReadInteger(kKernelSection, "RulerSignX", 1) != 0;
     card.RulerSign[1] = config.ReadInteger(kKernelSection, "RulerSignY", 1) != 0;
     card.RulerSign[2] = config.ReadInteger(kKernelSection, "RulerSignZ", 1) != 0;

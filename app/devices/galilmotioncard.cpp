@@ -298,8 +298,10 @@ double TGalilMotionCard::GetPosition(int axis) {
         ++i;
     double value = 0;
     const auto [p, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    const bool ok = sent && ec == std::errc() && std::isfinite(value);
-    return KeepPosition(axis, ok, ok ? static_cast<float>(value / PulsesPerMm[axis]) : 0.0);
+    // A reply beyond what a float position holds is no position.
+    const double mm = value / PulsesPerMm[axis];
+    const bool ok = sent && ec == std::errc() && std::isfinite(mm) && std::fabs(mm) <= std::numeric_limits<float>::max();
+    return KeepPosition(axis, ok, ok ? static_cast<float>(mm) : 0.0);
 }
 
 std::int32_t TGalilMotionCard::ReadLogicalPosition(int axis) {
