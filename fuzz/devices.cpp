@@ -10,6 +10,7 @@
 #include "countercard.h"
 #include "countercards.h"
 #include "dmc32control.h"
+#include "files.h"
 #include "galilmotioncard.h"
 #include "inifile.h"
 #include "joystick.h"
@@ -243,7 +244,7 @@ void JoystickFrames(const std::uint8_t* data, std::size_t size) {
 
 void KestinParameters(const std::uint8_t* data, std::size_t size) {
     static KestinRig rig;
-    const fs::path file = fs::path(std::getenv("TAVRO_HOME")) / "Bandor.sys";
+    const fs::path file = tavro::MachineFolder() / "Bandor.sys";
     WriteFile(file, Bytes(data, size));
     const KestinStatus status = OpenBoard();
     // Multiplier 0 is the one value no board takes: a status of its own.
