@@ -26,6 +26,7 @@
 #include "rectangle.h"
 #include "regressionline.h"
 #include "snapgeometry.h"
+#include "textraster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,8 @@ TCanvas* CanvasOf(TImage* image) {
 
 void TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                                bool usePickedColour) {
+    // The labels of this frame stay kept for the next, however many the part has.
+    const tavro::TTextFrame textFrame;
     if (stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY) {
         LiveElements.clear();
         if (GeometricSet) {
