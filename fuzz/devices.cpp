@@ -9,6 +9,7 @@
 #include "cnc.h"
 #include "countercard.h"
 #include "countercards.h"
+#include "deviceio.h"
 #include "dmc32control.h"
 #include "files.h"
 #include "galilmotioncard.h"
@@ -20,6 +21,7 @@
 #include "motionboard.h"
 #include "motioncard.h"
 #include "pause.h"
+#include "registers.h"
 #include "serialport.h"
 #include "services.h"
 #include "triggermanager.h"
@@ -247,14 +249,19 @@ void KestinParameters(const std::uint8_t* data, std::size_t size) {
     const fs::path file = tavro::MachineFolder() / "Bandor.sys";
     WriteFile(file, Bytes(data, size));
     const KestinStatus status = OpenBoard();
-    // Multiplier 0 is the one value no board takes: a status of its own.
-    Check(status == 0 || status == 8, "any parameter file opens the board or names the zero multiplier");
+    tavro::deviceio::ClearRequestLog();
+    // A value the board cannot take is named by its own status; the board itself is never lost.
+    Check(status == tavro::kestin::kOk ||
+              (status >= tavro::kestin::kMultiplierHigh && status <= tavro::kestin::kTooFar),
+          "any parameter file opens the board or names the value it cannot take");
     if (status != 0) return;
     Check(OrvaneMotSavePara(0) == 0, "the parameters of an opened board can be saved");
     const std::string saved = ReadWholeFile(file);
     Check(OpenBoard() == 0, "saved parameters open the board");
     Check(OrvaneMotSavePara(0) == 0 && ReadWholeFile(file) == saved,
           "open, save, open and save give the same parameter file");
+    // What the board was asked is of no interest here; kept, it would grow with every input.
+    tavro::deviceio::ClearRequestLog();
 }
 
 void GalilReplies(const std::uint8_t* data, std::size_t size) {
