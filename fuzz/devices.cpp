@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -164,14 +165,27 @@ struct KestinRig {
         board = std::make_shared<tavro::sim::MotionBoard>(machine, 0);
         id = tavro::sim::InstallMotionBoard(board);
     }
+    ~KestinRig() {
+        OrvaneMotDevClose(0);
+        tavro::deviceio::Unregister(id);
+    }
+    KestinRig(const KestinRig&) = delete;
+    KestinRig& operator=(const KestinRig&) = delete;
     std::shared_ptr<tavro::sim::ManualClock> clock = std::make_shared<tavro::sim::ManualClock>();
     tavro::sim::Machine machine{{}, clock};
     std::shared_ptr<tavro::sim::MotionBoard> board;
     tavro::deviceio::DeviceId id = 0;
 };
 
-// Opens board 0 on the parameter file as it stands; its status.
+// Opens board 0 on the parameter file as it stands, as a program starting afresh does (the
+// library's tables as they are at start); its status.
 KestinStatus OpenBoard() {
+    std::memset(&SD, 0, sizeof SD);
+    std::memset(REG, 0, sizeof REG);
+    std::memset(LD, 0, sizeof LD);
+    std::memset(&KestinGlobals, 0, sizeof KestinGlobals);
+    std::memset(PST_LP, 0, sizeof PST_LP);
+    std::memset(PST_EP, 0, sizeof PST_EP);
     std::uint16_t mask = 0;
     Check(OrvaneMotDevAvailable(&mask) == 0 && (mask & 1), "the simulated board is found");
     const KestinStatus status = OrvaneMotDevOpen(0);
@@ -245,7 +259,7 @@ void JoystickFrames(const std::uint8_t* data, std::size_t size) {
 }
 
 void KestinParameters(const std::uint8_t* data, std::size_t size) {
-    static KestinRig rig;
+    auto rig = std::make_unique<KestinRig>();
     const fs::path file = tavro::MachineFolder() / "Bandor.sys";
     WriteFile(file, Bytes(data, size));
     const KestinStatus status = OpenBoard();
@@ -257,6 +271,8 @@ void KestinParameters(const std::uint8_t* data, std::size_t size) {
     if (status != 0) return;
     Check(OrvaneMotSavePara(0) == 0, "the parameters of an opened board can be saved");
     const std::string saved = ReadWholeFile(file);
+    // A board just powered on, as the program finds it at its next start.
+    rig = std::make_unique<KestinRig>();
     Check(OpenBoard() == 0, "saved parameters open the board");
     Check(OrvaneMotSavePara(0) == 0 && ReadWholeFile(file) == saved,
           "open, save, open and save give the same parameter file");

@@ -39,9 +39,35 @@ template <typename T> bool ReadInteger(std::istream& in, T& out) {
 
 } // namespace
 
+namespace {
+
+// White space of the classic locale.
+bool IsClassicSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
 bool ReadWord(std::istream& in, std::string& out) {
     std::string word;
-    if (!(in >> word)) return false;
+    std::streambuf* buffer = in.rdbuf();
+    // The files are read in the classic locale: its white space is known, and the word is taken
+    // straight from the buffer rather than through a sentry and the locale's facets per word.
+    if (!in.good() || !buffer || in.width() != 0 || in.getloc() != std::locale::classic()) {
+        if (!(in >> word)) return false;
+        out = std::move(word);
+        return true;
+    }
+    using Traits = std::char_traits<char>;
+    int c = buffer->sgetc();
+    while (c != Traits::eof() && IsClassicSpace(c))
+        c = buffer->snextc();
+    while (c != Traits::eof() && !IsClassicSpace(c)) {
+        word.push_back(Traits::to_char_type(c));
+        c = buffer->snextc();
+    }
+    if (c == Traits::eof()) in.setstate(word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    if (word.empty()) return false;
     out = std::move(word);
     return true;
 }
