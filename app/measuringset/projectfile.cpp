@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <locale>
 #include <memory>
 #include <ostream>
@@ -99,7 +98,9 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     // Read from memory: every element's counts are checked against the characters left, which
     // on a file stream costs a seek and a refill of its buffer each time.
-    std::istringstream in(std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    std::istringstream in(std::move(text).str());
     in.imbue(std::locale::classic());
     auto fail = [&](int line) {
         ShowReadError(line);
