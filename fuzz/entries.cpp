@@ -112,8 +112,10 @@ struct SetRig {
         PointsTaken = 0;
         CrossReset = true;
     }
-    TImage drawing{160, 120};
-    TImage hitMap{160, 120};
+    // Small views: every load clears and redraws them several times, pixel by pixel under the
+    // fuzzer's instrumentation, while what is checked is the part read, not its picture.
+    TImage drawing{40, 30};
+    TImage hitMap{40, 30};
     TTreeView tree, xtree;
     TStringGrid grid{4, 1};
     TControl caption, status;
