@@ -30,7 +30,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -180,12 +179,7 @@ struct KestinRig {
 // Opens board 0 on the parameter file as it stands, as a program starting afresh does (the
 // library's tables as they are at start); its status.
 KestinStatus OpenBoard() {
-    std::memset(&SD, 0, sizeof SD);
-    std::memset(REG, 0, sizeof REG);
-    std::memset(LD, 0, sizeof LD);
-    std::memset(&KestinGlobals, 0, sizeof KestinGlobals);
-    std::memset(PST_LP, 0, sizeof PST_LP);
-    std::memset(PST_EP, 0, sizeof PST_EP);
+    tavro::kestin::ResetTablesForTests();
     std::uint16_t mask = 0;
     Check(OrvaneMotDevAvailable(&mask) == 0 && (mask & 1), "the simulated board is found");
     const KestinStatus status = OrvaneMotDevOpen(0);

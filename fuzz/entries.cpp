@@ -2,6 +2,7 @@
 #include "support.h"
 
 #include "arc.h"
+#include "boundset.h"
 #include "bspline.h"
 #include "circle.h"
 #include "control.h"
@@ -100,27 +101,16 @@ void RemoveScratchFiles() {
 
 // ---- project file
 
-// A measuring set bound to a small drawing, its trees, result grid and scroll box, as the main
-// window binds it: loading also draws and lists every element read.
-struct SetRig {
-    explicit SetRig(bool inch) {
-        set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, &scroll, nullptr);
-        set.InchUnits = inch;
-    }
+// A measuring set bound as the main window binds it, in millimetre or inch state. Its views are
+// small: every load clears and redraws them several times, pixel by pixel under the fuzzer's
+// instrumentation, while what is checked is the part read, not its picture.
+struct SetRig : TBoundSet {
+    explicit SetRig(bool inch) : TBoundSet(40, 30) { set.InchUnits = inch; }
     ~SetRig() {
         PickedIndex = 0;
         PointsTaken = 0;
         CrossReset = true;
     }
-    // Small views: every load clears and redraws them several times, pixel by pixel under the
-    // fuzzer's instrumentation, while what is checked is the part read, not its picture.
-    TImage drawing{40, 30};
-    TImage hitMap{40, 30};
-    TTreeView tree, xtree;
-    TStringGrid grid{4, 1};
-    TControl caption, status;
-    TScrollBox scroll{300, 200};
-    TGeometricSet set;
 };
 
 struct LoadResult {

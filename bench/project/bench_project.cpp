@@ -2,15 +2,11 @@
 // drawing, trees and result grid as the main window binds it: loading lists every element read.
 // The sample part with one element of every kind is repeated to the size.
 
-#include "control.h"
+#include "boundset.h"
 #include "geometricset.h"
-#include "image.h"
 #include "oneofeach.h"
 #include "projectfile.h"
-#include "scrollbox.h"
 #include "services.h"
-#include "stringgrid.h"
-#include "treeview.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -25,15 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SetRig {
-    SetRig() { set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, &scroll, nullptr); }
-    TImage drawing{160, 120};
-    TImage hitMap{160, 120};
-    TTreeView tree, xtree;
-    TStringGrid grid{4, 1};
-    TControl caption, status;
-    TScrollBox scroll{300, 200};
-    TGeometricSet set;
+// Views of 160 x 120 pixels.
+struct SetRig : TBoundSet {
+    SetRig() : TBoundSet(160, 120) {}
 };
 
 // The sample part's text: its unit flag line and its elements' lines, and how many elements.
