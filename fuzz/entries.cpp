@@ -1,6 +1,8 @@
 #include "entries.h"
+#include "support.h"
 
 #include "arc.h"
+#include "boundset.h"
 #include "bspline.h"
 #include "circle.h"
 #include "control.h"
@@ -52,25 +54,40 @@
 #include <unistd.h>
 
 namespace tavro::fuzz {
-namespace {
 
 namespace fs = std::filesystem;
 
-// A broken promise: the message names it, and the process stops so the fuzzer keeps the input.
 void Check(bool promise, const char* what) {
     if (promise) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }
 
-std::string Bytes(const std::uint8_t* data, std::size_t size) {
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
-// A file of this process for the readers that take a file name; removed when the process ends.
 fs::path ScratchFile(const char* name) {
     return fs::temp_directory_path() / ("tavro_fuzz_" + std::to_string(::getpid()) + "_" + name);
 }
+
+fs::path ScratchFolder() {
+    const fs::path folder = ScratchFile("folder");
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Check(static_cast<bool>(out), "the scratch file can be written");
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+namespace {
 
 // The machine folder made for this process when none was given.
 fs::path& OwnHome() {
@@ -81,38 +98,24 @@ fs::path& OwnHome() {
 void RemoveScratchFiles() {
     std::error_code ignored;
     for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
-                             "table.ocf", "table2.ocf", "drawing.dxf"})
+                             "table.ocf", "table2.ocf", "drawing.dxf", "calibration.clf"})
         fs::remove(ScratchFile(name), ignored);
+    fs::remove_all(ScratchFolder(), ignored);
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Check(static_cast<bool>(out), "the scratch file can be written");
 }
 
 // ---- project file
 
-// A measuring set bound to a small drawing, its trees, result grid and scroll box, as the main
-// window binds it: loading also draws and lists every element read.
-struct SetRig {
-    explicit SetRig(bool inch) {
-        set.Init(&status, &drawing, &hitMap, &tree, &xtree, &grid, &caption, &scroll, nullptr);
-        set.InchUnits = inch;
-    }
+// A measuring set bound as the main window binds it, in millimetre or inch state. Its views are
+// small: every load clears and redraws them several times, pixel by pixel under the fuzzer's
+// instrumentation, while what is checked is the part read, not its picture.
+struct SetRig : TBoundSet {
+    explicit SetRig(bool inch) : TBoundSet(40, 30) { set.InchUnits = inch; }
     ~SetRig() {
         PickedIndex = 0;
         PointsTaken = 0;
         CrossReset = true;
     }
-    TImage drawing{160, 120};
-    TImage hitMap{160, 120};
-    TTreeView tree, xtree;
-    TStringGrid grid{4, 1};
-    TControl caption, status;
-    TScrollBox scroll{300, 200};
-    TGeometricSet set;
 };
 
 struct LoadResult {
@@ -300,13 +303,6 @@ std::string SpcListText(const std::vector<TSpcStatistic>& items) {
     return std::to_string(items.size()) + "\n" + out.str();
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // ---- INI file
 
 // The sections and keys the text names, as a reader of INI text would guess them, plus a few
@@ -419,6 +415,8 @@ const std::vector<NamedEntry>& Entries() {
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
         {"dxf", DxfDrawing},
         {"uicfg", UISettings},
+        {"calibration", CalibrationFile}, {"joysticksys", JoystickCalibration}, {"joystickframes", JoystickFrames},
+        {"bandorsys", KestinParameters},  {"galilreplies", GalilReplies},       {"startup", StartUp},
     };
     return entries;
 }

@@ -59,6 +59,23 @@ void UISettings(const std::uint8_t* data, std::size_t size);
 // fault give; the entities read write a file that reads back without fault to the same entities.
 void DxfDrawing(const std::uint8_t* data, std::size_t size);
 
+// The calibration file (".clf"): a refused file changes nothing and is reported once; a loaded
+// one writes, reads and writes again unchanged.
+void CalibrationFile(const std::uint8_t* data, std::size_t size);
+// "JoyStick.sys": every deflection of every axis is finite and within -1..1.
+void JoystickCalibration(const std::uint8_t* data, std::size_t size);
+// The joystick box's bytes: the frame count and the readings of each axis agree.
+void JoystickFrames(const std::uint8_t* data, std::size_t size);
+// "Bandor.sys": the motion board opens on any file (or names the zero multiplier); its saved
+// parameters open it again and save unchanged.
+void KestinParameters(const std::uint8_t* data, std::size_t size);
+// The Galil controller's replies to one query, chosen by the first byte: integers are read
+// strictly where the query needs one, and a failure is reported once.
+void GalilReplies(const std::uint8_t* data, std::size_t size);
+// The start-up routines on a "TAVROPAR.ini": any value gives a defined state, and a device that
+// does not open is reported.
+void StartUp(const std::uint8_t* data, std::size_t size);
+
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
     std::ostringstream out;

@@ -110,7 +110,9 @@ void TEllipse::ToImgEllipse(TImgEllipse& record, bool local) const {
 
 void TEllipse::BuildOutline(TGeometricSet* set) {
     Outline.clear();
-    for (const TCurveXY& xy : EllipseOutline(MA, MB, Angle, FitCenter.GlobalX, FitCenter.GlobalY)) {
+    const auto outline = EllipseOutline(MA, MB, Angle, FitCenter.GlobalX, FitCenter.GlobalY);
+    Outline.reserve(outline.size());
+    for (const TCurveXY& xy : outline) {
         TPoint2D point;
         SetGlobal(point, xy);
         if (set) point.GlobalToPixel(&set->Grid);

@@ -8,6 +8,7 @@
 #include "orvanemotioncard.h"
 #include "pci1240motioncard.h"
 #include "services.h"
+#include "settingrange.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -402,8 +403,8 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.Route[a] = integer(("Route" + l).c_str(), 1000);
             c.SoftLimitForward[a] = integer(("SLF" + l).c_str(), 1000000);
             c.SoftLimitReverse[a] = integer(("SLR" + l).c_str(), -1000000);
-            c.SoftLimitForwardHL[a] = static_cast<float>(config.ReadFloat(k, ("SLF_HLF" + l).c_str(), 20.0));
-            c.SoftLimitReverseHL[a] = static_cast<float>(config.ReadFloat(k, ("SLR_HLR" + l).c_str(), 20.0));
+            c.SoftLimitForwardHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, 20.0, -1e6, 1e6));
+            c.SoftLimitReverseHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, 20.0, -1e6, 1e6));
         }
         c.VectorSpeed = integer("VectorSpeed", 100000);
         c.VectorAcceleration = integer("VectorAccleration", 1000000);
@@ -413,7 +414,8 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.HomeMotor[a] = integer(("HomeMotor" + l).c_str(), 0) != 0;
             c.JoyStickSign[a] = flag(("JoyStickSign" + l).c_str());
             c.ShowImgSign[a] = flag(("ShowImgSign" + l).c_str());
-            cnc.Pitch[a] = config.ReadFloat(k, ("Pitch" + l).c_str(), 5.0);
+            // Millimetres per screw turn: pulses are worked out by dividing by it.
+            cnc.Pitch[a] = ReadFloatWithin(config, k, "Pitch" + l, 5.0, 1e-3, 1e3);
             c.IniMotor[a] = flag(("IniMotor" + l).c_str());
         }
     }

@@ -14,8 +14,10 @@ namespace {
 
 const TFileKind kCompensationFile{".ocf", ".OCF"};
 
-void ShowFileFault(const std::string& name) {
-    tavro::MessageBox(name + "\n" + MessageTable().Text(3), MessageTable().Caption, tavro::MsgButtons::Ok);
+// A table refused at load names the line of its fault.
+void ShowFileFault(const std::string& name, int line = 0) {
+    const std::string where = line > 0 ? " (line " + std::to_string(line) + ")" : "";
+    tavro::MessageBox(name + where + "\n" + MessageTable().Text(3), MessageTable().Caption, tavro::MsgButtons::Ok);
 }
 
 } // namespace
@@ -29,8 +31,9 @@ void SaveCompensationTables(TCounterCard* counterCard) {
 bool OpenCompensationTables(TCounterCard* counterCard) {
     const auto name = ChooseFileToOpen(TCompensationCommands::CompensationFileFilter, kCompensationFile);
     if (!name) return false;
-    if (counterCard && !counterCard->Compensation.LoadFromFile(*name)) {
-        ShowFileFault(*name);
+    int line = 0;
+    if (counterCard && !counterCard->Compensation.LoadFromFile(*name, &line)) {
+        ShowFileFault(*name, line);
         return false;
     }
     return true;

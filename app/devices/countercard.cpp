@@ -1,8 +1,10 @@
 #include "countercard.h"
 
+
 #include "inifile.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "settingrange.h"
 #include "wait.h"
 
 #include <utility>
@@ -122,7 +124,9 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
         return start;
     }
     TCounterCard& card = *start.Card;
-    card.DisplayResolution = static_cast<float>(config.ReadFloat(kKernelSection, "RulerResolution", 0.001));
+    // Readouts divide by the resolution: it must be a length a scale can resolve.
+    card.DisplayResolution =
+        static_cast<float>(ReadFloatWithin(config, kKernelSection, "RulerResolution", 0.001, 1e-7, 1.0));
     card.RulerSign[0] = config.ReadInteger(kKernelSection, "RulerSignX", 1) != 0;
     card.RulerSign[1] = config.ReadInteger(kKernelSection, "RulerSignY", 1) != 0;
     card.RulerSign[2] = config.ReadInteger(kKernelSection, "RulerSignZ", 1) != 0;
@@ -133,12 +137,14 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
     const std::filesystem::path tables = folder / "XY.ocf";
     std::error_code ec;
     if (card.Compensation.Configured && std::filesystem::exists(tables, ec)) {
-        if (card.Compensation.LoadFromFile(tables)) {
+        int line = 0;
+        if (card.Compensation.LoadFromFile(tables, &line)) {
             card.Compensation.EnableCompensation(true);
             start.CompensationStarted = true;
         } else {
             // Readings would silently go uncorrected: tell the operator.
-            ShowText(tables.string() + "\n" + MessageTable().Text(3));
+            const std::string where = line > 0 ? " (line " + std::to_string(line) + ")" : "";
+            ShowText(tables.string() + where + "\n" + MessageTable().Text(3));
         }
     }
     return start;

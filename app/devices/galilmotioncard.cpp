@@ -117,7 +117,9 @@ std::optional<std::int32_t> TGalilMotionCard::StrictInteger(const std::string& t
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    // One sign at most: from_chars takes its own '-', so a '+' must be followed by a digit.
+    if (i < text.size() && text[i] == '+' && ++i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])))
+        return std::nullopt;
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data() + i, end, value);
@@ -296,8 +298,10 @@ double TGalilMotionCard::GetPosition(int axis) {
         ++i;
     double value = 0;
     const auto [p, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    const bool ok = sent && ec == std::errc() && std::isfinite(value);
-    return KeepPosition(axis, ok, ok ? static_cast<float>(value / PulsesPerMm[axis]) : 0.0);
+    // A reply beyond what a float position holds is no position.
+    const double mm = value / PulsesPerMm[axis];
+    const bool ok = sent && ec == std::errc() && std::isfinite(mm) && std::fabs(mm) <= std::numeric_limits<float>::max();
+    return KeepPosition(axis, ok, ok ? static_cast<float>(mm) : 0.0);
 }
 
 std::int32_t TGalilMotionCard::ReadLogicalPosition(int axis) {

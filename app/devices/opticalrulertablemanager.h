@@ -23,13 +23,15 @@ public:
     bool Configured = false;            // compensation is configured for this machine
 
     // All or nothing: on any fault (missing file, bad value, count beyond the data, a flag other
-    // than 0 or 1) false, with the tables and flags as they were. Loaded tables are sorted; Active
-    // is left alone (the caller switches compensation on).
-    bool LoadFromFile(const std::filesystem::path& fileName);
+    // than 0 or 1, neighbouring readings closer than a scale resolves, corrections larger than a
+    // scale can be off) false, with the tables and flags as they were, and the line of the fault
+    // in faultLine (0 when the file could not be opened). Loaded tables are sorted; Active is
+    // left alone (the caller switches compensation on).
+    bool LoadFromFile(const std::filesystem::path& fileName, int* faultLine = nullptr);
     // Through a temporary file: false when anything could not be written, the old file kept.
     bool SaveToFile(const std::filesystem::path& fileName) const;
     // The same forms on streams; ReadTables changes nothing unless the whole stream is good.
-    bool ReadTables(std::istream& in);
+    bool ReadTables(std::istream& in, int* faultLine = nullptr);
     void WriteTables(std::ostream& out) const;
 
     // Empties the tables; flags unchanged.

@@ -27,6 +27,7 @@ bool ReadPointList(std::istream& in, std::vector<TPoint2D>& points) {
     int count = 0;
     if (!tavro::ReadCount(in, count, TPoint2D::MinTextChars)) return false;
     std::vector<TPoint2D> read;
+    read.reserve(static_cast<std::size_t>(count)); // the count fits the characters left
     for (int i = 0; i < count; ++i) {
         TPoint2D point;
         point.Read(in);

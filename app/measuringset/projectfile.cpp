@@ -13,6 +13,7 @@
 #include <locale>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -94,14 +95,19 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
 bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     const TViewScope scope(*this);
     Clear();
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream file(fileName, std::ios::binary);
+    // Read from memory: every element's counts are checked against the characters left, which
+    // on a file stream costs a seek and a refill of its buffer each time.
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    std::istringstream in(std::move(text).str());
     in.imbue(std::locale::classic());
     auto fail = [&](int line) {
         ShowReadError(line);
         ProjectNamed = false;
         return false;
     };
-    if (!in) {
+    if (!file) {
         tavro::MessageBox(MessageTable().Text(kFileMissingText), MessageTable().Caption,
                           tavro::MsgButtons::Ok);
         ProjectNamed = false;

@@ -19,6 +19,7 @@
 #include "point2dcollect.h"
 #include "rectangle.h"
 #include "regressionline.h"
+#include "textraster.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,8 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
 
 void TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                                bool usePickedColour) {
+    // The labels of this frame stay kept for the next, however many the part has.
+    const tavro::TTextFrame textFrame;
     if (stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY) {
         LiveElements.clear();
         if (GeometricSet) {

@@ -408,15 +408,19 @@ std::vector<std::unique_ptr<NoiseFrame>>& NoiseFrames() {
     return frames;
 }
 
-void AddNoisyBlobs(int w, int h) {
-    for (const int density : {10, 30, 50}) {
+// Large camera frames (4096 x 3000) are analysed within 1.25 times OpenCV's time on 10% noise,
+// 8-connected, and within 2 times elsewhere; their noise stops at 30%.
+void AddNoisyBlobs(int w, int h, std::initializer_list<int> densities = {10, 30, 50}) {
+    for (const int density : densities) {
         NoiseFrames().push_back(std::make_unique<NoiseFrame>(w, h, density, static_cast<unsigned>(w + density)));
         NoiseFrame& f = *NoiseFrames().back();
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         for (const int connectivity : {4, 8}) {
             // Peak memory targets of one analysis at 1600 x 1200.
             const double limit = w == 1600 ? (density == 10 ? 64.0 : 128.0) : 0.0;
-            AddBlobPair("blobs on " + std::to_string(density) + "% noise", size, &f.region, connectivity, 2.0, limit);
+            const double target = w >= 4096 && density == 10 && connectivity == 8 ? 1.25 : 2.0;
+            AddBlobPair("blobs on " + std::to_string(density) + "% noise", size, &f.region, connectivity, target,
+                        limit);
             if (w == 1600 && density == 10 && connectivity == 8) {
                 // The first analysis of a process, with no tables left by an earlier analyser.
                 KzROIBW8* region = &f.region;
@@ -526,6 +530,7 @@ int main(int argc, char** argv) {
             if (n <= p->grayRegion.GetWidth()) AddMeasure(*p, n);
         AddNoisyBlobs(p->width, p->height);
     }
+    AddNoisyBlobs(4096, 3000, {10, 30});
     for (const auto& f : NoiseFrames())
         for (const int connectivity : {4, 8}) {
             const std::string frame = std::to_string(f->percent) + "% noise " +

@@ -102,11 +102,11 @@ void BM_DimensionedLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DimensionedLine)->Unit(benchmark::kMicrosecond);
 
-// A part of 500 elements spread over a 640 x 480 view at 50 px/mm (stage millimetres x / 50,
-// -y / 50 for pixel (x, y)), always the same.
+// A part of 500 elements, or a multiple of its mix, spread over a 640 x 480 view at 50 px/mm
+// (stage millimetres x / 50, -y / 50 for pixel (x, y)), always the same.
 class FrameOfElements {
 public:
-    FrameOfElements() {
+    explicit FrameOfElements(int times = 1) {
         frame.Resize(640, 480);
         ui.LiveImage = &live;
         ui.PlotImage = &pick;
@@ -118,22 +118,23 @@ public:
         ui.Measure.LensCentreY = 240;
         axis.TargetImage = &live;
         axis.Calibration = &calibration;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 200 * times; ++i)
             AddLine(i % 2 == 0);
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 150 * times; ++i)
             AddCircle();
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60 * times; ++i)
             AddArc();
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40 * times; ++i)
             AddEllipse();
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30 * times; ++i)
             AddRectangle();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20 * times; ++i)
             AddCloud();
         for (std::uint32_t i = 0; i < set.Elements.size(); ++i)
             ui.LiveElements.push_back(i);
     }
     FrameOfElements(const FrameOfElements&) = delete;
+    std::size_t Count() const { return set.Elements.size(); }
 
     // One camera frame: the frame copied in, the cross axis with its scale, the element layer on
     // the live and the pick image. The stage stands still, so the list of elements is kept.
@@ -226,18 +227,22 @@ private:
 
 // The live overlay of a busy part: 200 lines (half with their length dimension), 150 circles of
 // 10 to 100 px, 60 arcs, 40 ellipses, 30 rectangles and 20 clouds of 200 points, on both images,
-// with the cross axis and its scale.
-void BM_FrameOf500Elements(benchmark::State& state) {
-    FrameOfElements scene;
+// with the cross axis and its scale; and of parts of 5 and 10 times that mix, whose cost per
+// element must stay that of the 500.
+void BM_FrameOfElements(benchmark::State& state) {
+    FrameOfElements scene(static_cast<int>(state.range(0) / 500));
     for (auto _ : state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    // The kept label rasters are the only memory that frames can grow; it is bounded.
+    // The kept label rasters are the only memory that frames can grow: those of two frames.
     state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
     state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
+    state.counters["us_per_element"] =
+        benchmark::Counter(static_cast<double>(scene.Count()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOf500Elements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOfElements)->Arg(500)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

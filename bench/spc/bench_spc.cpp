@@ -52,6 +52,18 @@ void BM_LoadLargeSpcFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeSpcFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Saving the same list: every value written with twelve significant digits.
+void BM_SaveLargeSpcFile(benchmark::State& state) {
+    std::vector<TSpcStatistic> items;
+    if (!LoadSpfFile(LargeFile(), items)) state.SkipWithError("load failed");
+    const auto copy = std::filesystem::temp_directory_path() / ("tavro_bench_" + std::to_string(::getpid()) + "_2.spf");
+    for (auto _ : state)
+        if (!SaveSpfFile(copy, items)) state.SkipWithError("save failed");
+    std::filesystem::remove(copy);
+    state.counters["values"] = static_cast<double>(ItemCount) * ValueCount;
+}
+BENCHMARK(BM_SaveLargeSpcFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_AddValue(benchmark::State& state) {
     TSpcStatistic item;
     item.UpperLimit = 1;

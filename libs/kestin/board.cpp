@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -203,6 +204,18 @@ KestinStatus Program(const Values& v) {
 
 void SetSaveFaultForTests(int afterLines) {
     SaveFault() = afterLines;
+}
+
+void ResetTablesForTests() {
+    std::memset(&SD, 0, sizeof SD);
+    std::memset(REG, 0, sizeof REG);
+    std::memset(LD, 0, sizeof LD);
+    std::memset(&KestinGlobals, 0, sizeof KestinGlobals);
+    std::memset(PST_LP, 0, sizeof PST_LP);
+    std::memset(PST_EP, 0, sizeof PST_EP);
+    for (KestinHandle& h : h314)
+        h = KESTIN_NO_HANDLE;
+    NUM = 0;
 }
 
 } // namespace tavro::kestin

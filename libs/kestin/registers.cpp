@@ -265,7 +265,11 @@ int SetLP(KestinHandle handle, uint16_t axes, int32_t value) {
 }
 
 int SetEP(KestinHandle handle, uint16_t axes, int32_t value) {
-    return Write32(handle, axes, kCmdEP, value, Order::LowFirst);
+    if (!Write32(handle, axes, kCmdEP, value, Order::LowFirst)) return 0;
+    // Kept as the logical position is: the parameter file saves it, and a board opened on a
+    // saved file must find the position it was left at, not one the limits refuse.
+    ForEachAxis(axes, [&](int i) { PST_EP[i] = value; });
+    return 1;
 }
 
 int SetC(KestinHandle handle, uint16_t axes, int32_t value) {

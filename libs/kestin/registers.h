@@ -181,5 +181,7 @@ StrobeHold SetStrobeHoldForTests(StrobeHold hold);
 
 // Tests: the next saves of the parameter file fail after this many lines (-1: never).
 void SetSaveFaultForTests(int afterLines);
+// The library's tables as a process starts with them: no board found, nothing programmed.
+void ResetTablesForTests();
 
 } // namespace tavro::kestin

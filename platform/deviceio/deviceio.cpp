@@ -335,6 +335,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
         const Object* object = r.Get(device, Object::Kind::Device);
         if (!object || !r.Find(object->device)) return Fail(ERROR_INVALID_HANDLE);
         const auto* bytes = static_cast<const std::uint8_t*>(in);
+        // The log keeps the latest requests only: a program on simulated boards runs for days.
+        if (r.log.size() >= kRequestLogLimit) r.log.erase(r.log.begin(), r.log.begin() + kRequestLogLimit / 2);
         r.log.push_back(
             {device, object->device, code,
              bytes ? std::vector<std::uint8_t>(bytes, bytes + inSize) : std::vector<std::uint8_t>{}});
@@ -352,7 +354,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* ou
                           static_cast<std::uint8_t*>(out),
                           out ? outSize : 0};
     const bool ok = target->Control(request, count, error);
-    if (returned) *returned = ok ? count : 0;
+    // A device that claims more than the caller's buffer holds cannot make the caller read past it.
+    if (returned) *returned = ok ? std::min(count, out ? outSize : 0) : 0;
     if (!ok) return Fail(error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error);
     lastError = ERROR_SUCCESS;
     return 1;

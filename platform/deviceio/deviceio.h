@@ -9,6 +9,7 @@
 // devices made absent or held open elsewhere, and a count of open handles.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +165,8 @@ struct LoggedRequest {
     DWORD code;
     std::vector<std::uint8_t> input;
 };
+// The requests since the last clear, the latest kRequestLogLimit / 2 at least.
+inline constexpr std::size_t kRequestLogLimit = std::size_t{1} << 17;
 std::vector<LoggedRequest> RequestLog();
 void ClearRequestLog();
 // A fault rule: requests for which `match` returns true fail with `error` (nothing reaches the

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 namespace tavro {
@@ -38,9 +39,35 @@ template <typename T> bool ReadInteger(std::istream& in, T& out) {
 
 } // namespace
 
+namespace {
+
+// White space of the classic locale.
+bool IsClassicSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
 bool ReadWord(std::istream& in, std::string& out) {
     std::string word;
-    if (!(in >> word)) return false;
+    std::streambuf* buffer = in.rdbuf();
+    // The files are read in the classic locale: its white space is known, and the word is taken
+    // straight from the buffer rather than through a sentry and the locale's facets per word.
+    if (!in.good() || !buffer || in.width() != 0 || in.getloc() != std::locale::classic()) {
+        if (!(in >> word)) return false;
+        out = std::move(word);
+        return true;
+    }
+    using Traits = std::char_traits<char>;
+    int c = buffer->sgetc();
+    while (c != Traits::eof() && IsClassicSpace(c))
+        c = buffer->snextc();
+    while (c != Traits::eof() && !IsClassicSpace(c)) {
+        word.push_back(Traits::to_char_type(c));
+        c = buffer->snextc();
+    }
+    if (c == Traits::eof()) in.setstate(word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    if (word.empty()) return false;
     out = std::move(word);
     return true;
 }
@@ -114,10 +141,45 @@ bool ReadTextLine(std::istream& in, std::string& out) {
     return true;
 }
 
+namespace {
+
+// The conversion a stream's flags ask for, when to_chars gives exactly the stream's text (both
+// are printf's "%.*g", "%.*f" or "%.*e" in the classic locale): not for showpoint, showpos,
+// uppercase or hexadecimal notation. Large files of numbers are written without a stream per value.
+std::optional<std::chars_format> PlainConversion(const std::ostream& format) {
+    const std::ios::fmtflags flags = format.flags();
+    if (format.precision() < 0 || (flags & (std::ios::showpoint | std::ios::showpos | std::ios::uppercase)))
+        return std::nullopt;
+    const std::ios::fmtflags notation = flags & std::ios::floatfield;
+    if (notation == std::ios::fixed) return std::chars_format::fixed;
+    if (notation == std::ios::scientific) return std::chars_format::scientific;
+    if (notation == std::ios::fmtflags(0)) return std::chars_format::general;
+    return std::nullopt;
+}
+
+// A finite value as the stream would write it, into buffer; its length, or 0 when only the
+// stream can write it.
+std::size_t FormatPlain(const std::ostream& format, double value, char* buffer, std::size_t size) {
+    const auto conversion = PlainConversion(format);
+    if (!conversion) return 0;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + size, value, *conversion, static_cast<int>(format.precision()));
+    return error == std::errc() ? static_cast<std::size_t>(end - buffer) : 0;
+}
+
+constexpr std::size_t kPlainSize = 128;
+
+} // namespace
+
 bool FormatNumber(const std::ostream& format, double value, std::string& text) {
     if (!std::isfinite(value)) {
         text.clear();
         return false;
+    }
+    char buffer[kPlainSize];
+    if (const std::size_t length = FormatPlain(format, value, buffer, sizeof buffer)) {
+        text.assign(buffer, length);
+        return true;
     }
     std::ostringstream s;
     s.imbue(std::locale::classic());
@@ -129,6 +191,14 @@ bool FormatNumber(const std::ostream& format, double value, std::string& text) {
 }
 
 void WriteLine(std::ostream& out, double value) {
+    char buffer[kPlainSize + 1];
+    if (std::isfinite(value)) {
+        if (const std::size_t length = FormatPlain(out, value, buffer, kPlainSize)) {
+            buffer[length] = '\n';
+            out.write(buffer, static_cast<std::streamsize>(length + 1));
+            return;
+        }
+    }
     std::string text;
     if (!FormatNumber(out, value, text)) {
         out.setstate(std::ios::failbit);

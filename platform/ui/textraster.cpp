@@ -12,8 +12,10 @@ namespace tavro {
 
 namespace {
 
-// A frame of labels is a few hundred texts; past this the least recently drawn go.
+// Texts drawn outside frames, and those of older frames, go past this, least recently drawn
+// first; the texts of the frame being drawn and of the one before stay up to the hard limit.
 constexpr std::size_t kCacheBytes = 8u << 20;
+constexpr std::size_t kFrameCacheBytes = 512u << 20;
 // A text whose mask would be larger is painted directly rather than kept.
 constexpr qint64 kLargestMask = 1 << 20;
 
@@ -87,32 +89,45 @@ public:
                             QChar(0) + text;
         if (const auto found = index_.find(key); found != index_.end()) {
             order_.splice(order_.begin(), order_, found->second);
+            found->second->frame = frameOpen_ ? frame_ : found->second->frame;
             return &found->second->mask;
         }
         bool tooLarge = false;
         TTextMask mask = Rasterise(font, orientation, opaque, text, tooLarge);
         if (tooLarge) return nullptr;
+        ++rasterised_;
         bytes_ += Bytes(mask);
-        order_.push_front({key, std::move(mask)});
+        order_.push_front({key, std::move(mask), frameOpen_ ? frame_ : 0});
         index_.emplace(key, order_.begin());
         // The text just made stays even when it alone passes the limit.
-        while (bytes_ > kCacheBytes && order_.size() > 1) {
+        while (bytes_ > kCacheBytes && order_.size() > 1 && (bytes_ > kFrameCacheBytes || !Protected(order_.back()))) {
             bytes_ -= Bytes(order_.back().mask);
             index_.erase(order_.back().key);
             order_.pop_back();
         }
         return &order_.front().mask;
     }
-    TTextCacheUse Use() const { return {order_.size(), bytes_}; }
+    TTextCacheUse Use() const { return {order_.size(), bytes_, rasterised_}; }
+    void OpenFrame() {
+        ++frame_;
+        frameOpen_ = true;
+    }
+    void CloseFrame() { frameOpen_ = false; }
 
 private:
     struct Entry {
         QString key;
         TTextMask mask;
+        std::uint64_t frame; // the last frame that drew it; 0 for none
     };
+    // Drawn in the frame open now or in the one before it.
+    bool Protected(const Entry& entry) const { return entry.frame != 0 && entry.frame + 1 >= frame_; }
     std::list<Entry> order_;
     std::unordered_map<QString, std::list<Entry>::iterator> index_;
     std::size_t bytes_ = 0;
+    std::size_t rasterised_ = 0;
+    std::uint64_t frame_ = 0;
+    bool frameOpen_ = false;
 };
 
 TextCache& ThreadCache() {
@@ -128,6 +143,14 @@ const TTextMask* RasterisedText(const QFont& font, int orientation, bool opaque,
 
 TTextCacheUse TextCacheUse() {
     return ThreadCache().Use();
+}
+
+TTextFrame::TTextFrame() {
+    ThreadCache().OpenFrame();
+}
+
+TTextFrame::~TTextFrame() {
+    ThreadCache().CloseFrame();
 }
 
 } // namespace tavro

@@ -30,11 +30,25 @@ struct TTextMask {
 // be too large to keep (the caller then paints it directly).
 const TTextMask* RasterisedText(const QFont& font, int orientation, bool opaque, const QString& text);
 
-// How many texts are kept and the bytes their masks take; the oldest go first past a limit.
+// How many texts are kept, the bytes their masks take and how many masks were made; the least
+// recently drawn go first past a limit, but never those of the frame being drawn or the one
+// before it.
 struct TTextCacheUse {
     std::size_t texts = 0;
     std::size_t bytes = 0;
+    std::size_t rasterised = 0;
 };
 TTextCacheUse TextCacheUse();
+
+// A frame of the live overlay on this thread, from construction to destruction: the texts it
+// draws are kept for the next frame whatever their number, so a frame that draws the same
+// labels as the last one rasterises none and the cost stays linear in the labels.
+class TTextFrame {
+public:
+    TTextFrame();
+    ~TTextFrame();
+    TTextFrame(const TTextFrame&) = delete;
+    TTextFrame& operator=(const TTextFrame&) = delete;
+};
 
 } // namespace tavro

@@ -81,6 +81,7 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string text) {
     auto& siblings = SiblingsOf(parent);
     siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
     TTreeNode* node = siblings.back().get();
+    nodes_.insert(node);
     Changed();
     return node;
 }
@@ -89,6 +90,7 @@ void TTreeView::Delete(TTreeNode* node) {
     if (!Contains(node)) return;
     for (TTreeNode* n = selected_; n; n = n->Parent())
         if (n == node) selected_ = nullptr;
+    Forget(node);
     auto& siblings = SiblingsOf(node->Parent());
     siblings.erase(
         std::find_if(siblings.begin(), siblings.end(), [node](const auto& n) { return n.get() == node; }));
@@ -98,20 +100,23 @@ void TTreeView::Delete(TTreeNode* node) {
 void TTreeView::Clear() {
     selected_ = nullptr;
     top_.clear();
+    nodes_.clear();
     Changed();
 }
 
 bool TTreeView::Contains(const TTreeNode* node) const {
-    return node && Walk(*this, [node](TTreeNode* n) { return n == node; });
+    return node && nodes_.count(node) != 0;
+}
+
+// A node and its children leave the set of nodes before they are deleted.
+void TTreeView::Forget(const TTreeNode* node) {
+    nodes_.erase(node);
+    for (const auto& child : node->children_)
+        Forget(child.get());
 }
 
 int TTreeView::Count() const {
-    int count = 0;
-    Walk(*this, [&](TTreeNode*) {
-        ++count;
-        return false;
-    });
-    return count;
+    return static_cast<int>(nodes_.size());
 }
 
 TTreeNode* TTreeView::Item(int absoluteIndex) const {

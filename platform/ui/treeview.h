@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TTreeView;
@@ -92,7 +93,11 @@ protected:
 private:
     friend class TTreeNode;
     std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* parent);
+    void Forget(const TTreeNode* node);
     std::vector<std::unique_ptr<TTreeNode>> top_;
+    // Every node of the tree now: Contains answers in constant time, so adding a node per element
+    // costs the same however large the tree is.
+    std::unordered_set<const TTreeNode*> nodes_;
     TTreeNode* selected_ = nullptr;
     bool visible_ = true;
 };

@@ -54,7 +54,7 @@ TEST_F(CompensationMenu, SavesByExtensionAndOpensOnlyTableFiles) {
     commands.OpenOpticalFile();
     ASSERT_EQ(boxes.Calls().size(), 2u);
     EXPECT_EQ(boxes.Calls()[0].text, Name("none.ocf") + MessageTable().Text(1501));
-    EXPECT_EQ(boxes.Calls()[1].text, Name("bad.ocf") + "\n" + MessageTable().Text(3));
+    EXPECT_EQ(boxes.Calls()[1].text, Name("bad.ocf") + " (line 2)\n" + MessageTable().Text(3));
     EXPECT_EQ(other.Compensation.Table.TrueValues[0], (std::vector<float>{0, 100.01f}));
 }
 

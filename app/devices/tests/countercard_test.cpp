@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_F(CreationTest, TheConfigurationSetsTypeResolutionSignsAndCompensation) {
-    WriteTables("1\n2\n0\n100.5\n0\n100\n0\n0\n1\n2\n0\n1\n0\n10\n");
+    WriteTables("1\n2\n0\n100.5\n0\n100\n0\n0\n1\n2\n0\n10.01\n0\n10\n");
     tavro::MessageBoxRecorder boxes;
     const TCounterCardStart start =
         Create("[kernel]\ncountercardtype=256\nRulerResolution=0.0005\nRulerSignX=0\nRulerSignZ=2\n"

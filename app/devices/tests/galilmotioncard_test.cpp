@@ -143,6 +143,20 @@ TEST_F(GalilCard, AReplyThatIsNoIntegerEndsTheWaitAsAFailure) {
     EXPECT_NE(boxes.Calls()[0].text.find("abc"), std::string::npos);
 }
 
+// An integer and nothing else: one sign at most, no blanks or text after it.
+TEST(GalilReplies, StrictIntegerTakesOneSignAndDigitsOnly) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    for (const Case& c : {Case{" 42", 42}, Case{"+5", 5}, Case{"  -7", -7}, Case{"-2147483648", INT32_MIN},
+                          Case{"+-5", {}}, Case{"-+5", {}}, Case{"--5", {}}, Case{"++5", {}}, Case{"+", {}},
+                          Case{"", {}}, Case{"5 ", {}}, Case{"1.0", {}}, Case{"2147483648", {}}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TGalilMotionCard::StrictInteger(c.text), c.value);
+    }
+}
+
 TEST_F(GalilCard, TouchProbeReplies) {
     struct Case {
         const char* reply;

@@ -5,6 +5,7 @@
 #include "camera.h"
 #include "inifile.h"
 #include "runevents.h"
+#include "services.h"
 #include "serialboxes.h"
 #include "simulatedstage.h"
 
@@ -34,6 +35,8 @@ std::vector<Sent> Calls() {
 }
 
 struct Lights {
+    // The simulated machine has one LED controller: a second one configured is reported.
+    tavro::MessageBoxRecorder messages;
     SimulatedMachine m;
     sim::SerialBoxes boxes{m.machine};
     TLampManager lamps;
@@ -109,6 +112,8 @@ TEST(LedLights, BrightnessAndOffCommands) {
 
 TEST(LedLights, EachEnabledControllerAlone) {
     Lights both(true, true);
+    ASSERT_EQ(both.messages.Calls().size(), 1u); // no controller answers on COM2
+    EXPECT_EQ(both.messages.Calls()[0].text, "The LED controller on COM2 cannot be opened");
     both.panel->LED0123OFF->click();
     EXPECT_EQ(Calls(), (std::vector<Sent>{{"Segments:COM1", {15, 0, 0, 0, 0, 0}},
                                           {"Segments:COM2", {15, 0, 0, 0, 0, 0}}}));

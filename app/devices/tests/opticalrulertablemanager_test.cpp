@@ -96,17 +96,17 @@ TEST(Compensate, SwitchingOnActivatesOnlyTheAxesWithATable) {
 TEST(OcfFile, SavesOneValuePerLineAndLoadsTheSameFloats) {
     Scratch scratch;
     TOpticalRulerTableManager m;
-    m.Table.TrueValues[0] = {0, 0.1f};
+    m.Table.TrueValues[0] = {1e-5f, 100.01f};
     m.Table.Readings[0] = {0, 100};
-    m.Table.TrueValues[2] = {-1e-7f, 123.456f, 3.4e10f};
+    m.Table.TrueValues[2] = {-5.00002f, 0.3333f, 250.01f};
     m.Table.Readings[2] = {-5, 1.0f / 3.0f, 250};
     m.TablePresent = {true, false, true};
     const fs::path file = scratch.dir / "XY.ocf";
     ASSERT_TRUE(m.SaveToFile(file));
     EXPECT_EQ(ReadAll(file),
-              "1\n2\n0\n0.10000000149\n0\n100\n"
+              "1\n2\n9.99999974738e-06\n100.010002136\n0\n100\n"
               "0\n0\n"
-              "1\n3\n-1.00000001169e-07\n123.456001282\n33999998976\n-5\n0.333333343267\n250\n");
+              "1\n3\n-5.00002002716\n0.333299994469\n250.009994507\n-5\n0.333333343267\n250\n");
 
     TOpticalRulerTableManager loaded;
     ASSERT_TRUE(loaded.LoadFromFile(file));
@@ -151,6 +151,39 @@ TEST(OcfFile, AMalformedFileLoadsNothing) {
     }
     TOpticalRulerTableManager m;
     EXPECT_FALSE(m.LoadFromFile(scratch.dir / "missing.ocf"));
+}
+
+// Tables that would turn readings into nonsense are refused with the line of the point at fault;
+// the faults of form name their line too.
+TEST(OcfFile, AnUnsoundTableIsRefusedWithItsLine) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    for (const Case& c : {
+             Case{"1\n2\n3e38\n-3e38\n0\n10\n0\n0\n0\n0\n", 4},          // corrections of 6e38
+             Case{"1\n2\n0\n1e-9\n0\n1e-9\n0\n0\n0\n0\n", 6},            // a segment of 1e-9 mm
+             Case{"1\n3\n0\n10\n10\n0\n10\n10\n0\n0\n0\n0\n", 8},     // two points at one reading
+             Case{"1\n2\n0\n101.5\n0\n100\n0\n0\n0\n0\n", 4},            // 1.5 mm per 100 mm
+             Case{"0\n0\n1\n2\n20\n10.2\n20\n10\n0\n0\n", 6},            // on the Y axis, sorted
+             Case{"1\n2\n0\nabc\n0\n100\n0\n0\n0\n0\n", 4},              // not a number
+             Case{"1\n2\n0\n100\n0\n100\n0\n0\n0\n0\n\n\nextra\n", 13},   // after the tables
+             Case{"7\n", 1},                                                   // no flag
+         }) {
+        SCOPED_TRACE(c.text);
+        std::istringstream in(c.text);
+        auto m = WithX({0, 100}, {0, 100.5f});
+        int line = -1;
+        EXPECT_FALSE(m.ReadTables(in, &line));
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(m.Table.TrueValues[0], (std::vector<float>{0, 100.5f}));
+    }
+    // Every reading is corrected to a finite value within what a scale can be off.
+    std::istringstream sound("1\n3\n0\n100.9\n50.4\n0\n100\n50\n0\n0\n0\n0\n");
+    TOpticalRulerTableManager m;
+    ASSERT_TRUE(m.ReadTables(sound));
+    for (float x : {-1e6f, -5.0f, 25.0f, 75.0f, 1e6f})
+        EXPECT_NEAR(Compensated(m, x), x, 0.01 * std::fabs(x) + 0.01) << x;
 }
 
 TEST(OcfFile, ASaveThatFailsHalfwayKeepsTheOldFile) {

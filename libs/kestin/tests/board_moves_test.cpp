@@ -169,6 +169,27 @@ TEST_F(KestinFile, SavingWritesTheTablesAndAFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(OrvaneMotSavePara(16), 1);
 }
 
+// The positions of the file are saved as they were opened, so the saved file opens the board
+// again under the compare limits it switches on.
+TEST_F(KestinFile, ASavedFileOpensTheBoardAgain) {
+    std::vector<std::string> v = DefaultValues();
+    v[18 + 11 - 1] = "3";    // Y: both compare limits on
+    v[18 + 15 - 1] = "500";  // Y compare +
+    v[18 + 16 - 1] = "100";  // Y compare -
+    v[18 + 17 - 1] = "250";  // Y real position
+    v[18 + 18 - 1] = "300";  // Y logical position
+    Write(Lines(v));
+    {
+        BoardRig rig;
+        ASSERT_EQ(OrvaneMotDevOpen(0), 0);
+        ASSERT_EQ(OrvaneMotSavePara(0), 0);
+    }
+    const std::string saved = Read();
+    EXPECT_NE(saved.find("\r\n250\r\n300\r\n"), std::string::npos);
+    BoardRig rig;
+    EXPECT_EQ(OrvaneMotDevOpen(0), 0);
+}
+
 TEST_F(KestinFile, DrivesRunTheirProfileAndEndExactlyOnTheirPulses) {
     BoardRig rig;
     ASSERT_EQ(OrvaneMotDevOpen(0), 0);

@@ -23,15 +23,7 @@ namespace deviceio = tavro::deviceio;
 namespace devinterface = tavro::devinterface;
 
 inline void ResetTables() {
-    std::memset(&SD, 0, sizeof SD);
-    std::memset(REG, 0, sizeof REG);
-    std::memset(LD, 0, sizeof LD);
-    std::memset(&KestinGlobals, 0, sizeof KestinGlobals);
-    std::memset(PST_LP, 0, sizeof PST_LP);
-    std::memset(PST_EP, 0, sizeof PST_EP);
-    for (KestinHandle& h : h314)
-        h = KESTIN_NO_HANDLE;
-    NUM = 0;
+    tavro::kestin::ResetTablesForTests();
 }
 
 // One simulated board on a manual-clock machine, opened through the enumeration.

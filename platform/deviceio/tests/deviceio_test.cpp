@@ -53,7 +53,30 @@ std::string PathAt(HDEVINFO set, const GUID& guid, DWORD index, DWORD& error) {
     return detail->DevicePath;
 }
 
+// Claims to have written more than it was given room for.
+class BoastingDevice : public Device {
+public:
+    bool Control(const Request&, DWORD& returned, DWORD&) override {
+        returned = 1000;
+        return true;
+    }
+};
+
 } // namespace
+
+TEST(DeviceIo, TheCountReturnedNeverExceedsTheOutputBuffer) {
+    const DeviceId id = RegisterNamed("boasting-1", std::make_shared<BoastingDevice>());
+    HANDLE h = CreateFileA(DevicePathOf(id).c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::uint32_t word = 1, reply = 0;
+    DWORD got = 7;
+    EXPECT_TRUE(DeviceIoControl(h, 0x222004, &word, 4, &reply, 4, &got, nullptr));
+    EXPECT_EQ(got, 4u);
+    EXPECT_TRUE(DeviceIoControl(h, 0x222004, &word, 4, nullptr, 0, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    CloseHandle(h);
+    Unregister(id);
+}
 
 TEST(DeviceIo, EnumeratesPresentInterfacesInOrderAndOpensThem) {
     const GUID empty = TestClass(1);

@@ -1,9 +1,12 @@
 #include "files.h"
 #include "textio.h"
 
+#include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -111,6 +114,42 @@ TEST(TextIo, WritesHonourPrecisionInTheClassicLocale) {
     EXPECT_TRUE(out.good());
     WriteLine(out, std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(out.fail());
+}
+
+// Numbers are written without a stream per value; the text is exactly the stream's, for values
+// across the whole range, every notation and precision, and twelve digits read back to the text.
+TEST(TextIo, WrittenNumbersAreTheStreamsTextAndReadBack) {
+    std::mt19937_64 random(81);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_real_distribution<double> ordinary(-1000, 1000);
+    const std::ios::fmtflags notations[] = {std::ios::fmtflags(0), std::ios::fixed, std::ios::scientific,
+                                            std::ios::showpoint, std::ios::uppercase | std::ios::scientific};
+    for (int i = 0; i < 20000; ++i) {
+        // Any bit pattern reaches every exponent; ordinary values are what files mostly hold.
+        double value = i % 2 ? ordinary(random) : std::bit_cast<double>(bits(random));
+        if (!std::isfinite(value)) value = i;
+        const std::ios::fmtflags notation = notations[i % std::size(notations)];
+        const int precision = i % 3 == 0 ? 12 : i % 18;
+        std::ostringstream expected, written;
+        expected.imbue(std::locale::classic());
+        for (std::ostringstream* out : {&expected, &written}) {
+            out->setf(notation, std::ios::floatfield | std::ios::showpoint | std::ios::uppercase);
+            out->precision(precision);
+        }
+        expected << value << '\n';
+        WriteLine(written, value);
+        ASSERT_EQ(written.str(), expected.str()) << precision;
+        if (notation == std::ios::fmtflags(0) && precision == 12) {
+            std::istringstream in(written.str());
+            double back = 0;
+            ASSERT_TRUE(ReadNumber(in, back));
+            std::ostringstream again;
+            again.precision(12);
+            WriteLine(again, back);
+            EXPECT_EQ(again.str(), written.str());
+            EXPECT_LE(std::fabs(back - value), std::fabs(value) * 1e-11);
+        }
+    }
 }
 
 TEST(TextIo, CrlfLinesReadAsLf) {

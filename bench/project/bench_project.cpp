@@ -1,0 +1,111 @@
+// Loading and saving project files of 1,000, 10,000 and 100,000 elements, the part bound to its
+// drawing, trees and result grid as the main window binds it: loading lists every element read.
+// The sample part with one element of every kind is repeated to the size.
+
+#include "boundset.h"
+#include "geometricset.h"
+#include "oneofeach.h"
+#include "projectfile.h"
+#include "services.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Views of 160 x 120 pixels.
+struct SetRig : TBoundSet {
+    SetRig() : TBoundSet(160, 120) {}
+};
+
+// The sample part's text: its unit flag line and its elements' lines, and how many elements.
+struct SamplePart {
+    std::string flag, elements;
+    std::size_t count = 0;
+};
+
+const SamplePart& Sample() {
+    static const SamplePart sample = [] {
+        SetRig rig;
+        AddOneOfEachKind(rig.set);
+        std::ostringstream out;
+        {
+            const TGeometricSet::TViewScope scope(rig.set);
+            WriteProject(out, false, rig.set.Elements);
+        }
+        const std::string text = out.str();
+        const std::size_t flagEnd = text.find('\n') + 1;
+        return SamplePart{text.substr(0, flagEnd), text.substr(flagEnd), rig.set.Elements.size()};
+    }();
+    return sample;
+}
+
+// A project file of about the given number of elements, written once per size.
+const fs::path& ProjectOf(std::size_t elements) {
+    static std::map<std::size_t, fs::path> files;
+    auto& file = files[elements];
+    if (file.empty()) {
+        file = fs::temp_directory_path() /
+               ("tavro_bench_" + std::to_string(::getpid()) + "_" + std::to_string(elements) + ".kdp");
+        std::ofstream out(file, std::ios::binary);
+        out << Sample().flag;
+        for (std::size_t n = 0; n + Sample().count <= elements; n += Sample().count)
+            out << Sample().elements;
+    }
+    return file;
+}
+
+void BM_LoadProject(benchmark::State& state) {
+    const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
+    std::size_t loaded = 0;
+    for (auto _ : state) {
+        auto rig = std::make_unique<SetRig>();
+        if (!rig->set.LoadFromFile(file.string())) state.SkipWithError("load failed");
+        loaded = rig->set.Elements.size();
+        state.PauseTiming(); // the rig's end is no part of the load
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["elements"] = static_cast<double>(loaded);
+    state.counters["us_per_element"] = benchmark::Counter(static_cast<double>(loaded) * 1e-6,
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveProject(benchmark::State& state) {
+    const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
+    SetRig rig;
+    if (!rig.set.LoadFromFile(file.string())) state.SkipWithError("load failed");
+    const fs::path copy = file.string() + ".saved";
+    for (auto _ : state)
+        if (!rig.set.SaveToFile(copy.string())) state.SkipWithError("save failed");
+    fs::remove(copy);
+    const auto loaded = static_cast<double>(rig.set.Elements.size());
+    state.counters["elements"] = loaded;
+    state.counters["us_per_element"] = benchmark::Counter(
+        loaded * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SaveProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    tavro::MessageBoxRecorder quiet; // nothing the set says may wait for an answer
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (std::size_t n : {1000, 10000, 100000})
+        fs::remove(ProjectOf(n));
+    return 0;
+}
