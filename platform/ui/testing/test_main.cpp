@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -26,13 +27,27 @@ bool FailUnrecordedOpen(const std::filesystem::path& file) {
     return true;
 }
 
+// Tests never write into the user's own machine folder: unless the run names one, each test
+// process gets a private folder, removed when it ends.
+std::filesystem::path PrivateMachineFolder() {
+    if (const char* home = std::getenv("TAVRO_HOME"); home && *home) return {};
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    ::setenv("TAVRO_HOME", pattern.c_str(), 1);
+    return pattern;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path machineFolder = PrivateMachineFolder();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     tavro::SetMessageBoxHandler(FailUnscriptedBox);
     tavro::SetOpenerHandler(FailUnrecordedOpen);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    if (!machineFolder.empty()) std::filesystem::remove_all(machineFolder, ignored);
+    return result;
 }
