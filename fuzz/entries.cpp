@@ -17,6 +17,7 @@
 #include "opticalrulertablemanager.h"
 #include "outputflags.h"
 #include "parallelline.h"
+#include "passwordstore.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "projectfile.h"
@@ -76,7 +77,7 @@ fs::path& OwnHome() {
 void RemoveScratchFiles() {
     std::error_code ignored;
     for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
-                             "table.ocf", "table2.ocf"})
+                             "table.ocf", "table2.ocf", "engineer.pwd", "engineer2.pwd"})
         fs::remove(ScratchFile(name), ignored);
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
 }
@@ -379,6 +380,7 @@ const std::vector<NamedEntry>& Entries() {
         {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
+        {"passwords", Passwords},
     };
     return entries;
 }
@@ -544,6 +546,23 @@ void ScaleTable(const std::uint8_t* data, std::size_t size) {
     Check(again.LoadFromFile(copy), "saved tables load");
     Check(again.SaveToFile(copy) && ReadWholeFile(copy) == saved, "save, load and save give the same tables");
     Check(TablesText(again) == TablesText(manager), "saved tables load to the same values");
+}
+
+void Passwords(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    const fs::path file = ScratchFile("engineer.pwd"), copy = ScratchFile("engineer2.pwd");
+    WriteFile(file, bytes);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const auto store = tavro::TPasswordStore::Read(file);
+    Check(store.has_value() == tavro::TPasswordStore::Parse(bytes).has_value(), "the file reads as its text parses");
+    if (!store) return;
+    Check(store->Text() == bytes, "a read file is exactly its own text");
+    Check(store->Write(copy), "a read file can be written");
+    const auto again = tavro::TPasswordStore::Read(copy);
+    Check(again && again->Text() == bytes, "written entries read back unchanged");
+    // Hashing is the entries' cost by design; only cheap entries are tried.
+    if (store->Entry(1).Iterations <= 2000 && store->Entry(2).Iterations <= 2000)
+        Check(store->LevelOf(QByteArray()) == 0, "an empty text never unlocks");
 }
 
 std::vector<std::string> TextFormClasses() {

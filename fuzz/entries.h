@@ -51,6 +51,9 @@ void IniFile(const std::uint8_t* data, std::size_t size);
 // The scale compensation file: all or nothing; loaded tables are sorted and save, load and save
 // again unchanged.
 void ScaleTable(const std::uint8_t* data, std::size_t size);
+// The engineer password file: all or nothing; a read file is its own text, writes and reads back
+// unchanged, and never unlocks with an empty text.
+void Passwords(const std::uint8_t* data, std::size_t size);
 
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
