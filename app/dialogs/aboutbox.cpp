@@ -135,7 +135,8 @@ QUrl TAboutBox::WebSite() const {
     tavro::TIniFile* ini = host_.ApplicationIni();
     if (!ini) return {};
     const QUrl url(Text(ini->ReadString("MainForm", "WebSite", "")), QUrl::StrictMode);
-    const bool web = url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+    const bool web =
+        url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
     return web ? url : QUrl();
 }
 

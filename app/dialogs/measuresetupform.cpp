@@ -84,8 +84,8 @@ QIcon PaletteIcon() {
     return QIcon(picture);
 }
 
-template <class Control, class Signal> void On(Control* control, Signal signal, TMeasureSetupForm* form,
-                                               void (TMeasureSetupForm::*handler)()) {
+template <class Control, class Signal>
+void On(Control* control, Signal signal, TMeasureSetupForm* form, void (TMeasureSetupForm::*handler)()) {
     QObject::connect(control, signal, form, [form, handler] { (form->*handler)(); });
 }
 
@@ -100,7 +100,8 @@ void OnTick(QRadioButton* radio, TMeasureSetupForm* form, void (TMeasureSetupFor
 
 TMeasureSetupForm::TMeasureSetupForm(TMeasure& engine, TMeasureUI& interaction, TCrossAxis& crossAxis,
                                      const TCalibrate& calibrate, QWidget* parent)
-    : QDialog(parent), engine_(engine), interaction_(interaction), crossAxis_(crossAxis), calibrate_(calibrate) {
+    : QDialog(parent), engine_(engine), interaction_(interaction), crossAxis_(crossAxis),
+      calibrate_(calibrate) {
     setWindowTitle(QStringLiteral("Image Process Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
@@ -270,7 +271,8 @@ void TMeasureSetupForm::tbMeasureOfAreaChange() {
     AreaEdit->setText(Text(tavro::FloatToStr(squareMillimetres)));
     const double s = PixelSize();
     const double pixelArea = s * s;
-    engine_.MinBlobArea = pixelArea > 0 && pixelArea < 0.1 ? static_cast<float>(squareMillimetres / pixelArea) : 30.0f;
+    engine_.MinBlobArea =
+        pixelArea > 0 && pixelArea < 0.1 ? static_cast<float>(squareMillimetres / pixelArea) : 30.0f;
 }
 
 void TMeasureSetupForm::tbSamplingRateChange() {

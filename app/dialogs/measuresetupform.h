@@ -24,8 +24,8 @@ class TMeasureUI;
 
 class TMeasureSetupForm : public QDialog {
 public:
-    TMeasureSetupForm(TMeasure& engine, TMeasureUI& interaction, TCrossAxis& crossAxis, const TCalibrate& calibrate,
-                      QWidget* parent = nullptr);
+    TMeasureSetupForm(TMeasure& engine, TMeasureUI& interaction, TCrossAxis& crossAxis,
+                      const TCalibrate& calibrate, QWidget* parent = nullptr);
 
     // The threshold of a grey-scale position (1 to 100): the integer part of position x 2.55 as
     // exact decimals give it, one below the exact value where that is a whole number short of 255.

@@ -62,7 +62,8 @@ TPasswordForm::TPasswordForm(std::filesystem::path passwordFile, QWidget* parent
     maskeditEngineerPassword->setFocus();
 
     connect(sbUnlockUI, &QToolButton::clicked, this, [this] { sbUnlockUIClick(); });
-    connect(maskeditEngineerPassword, &QLineEdit::returnPressed, this, [this] { maskeditEngineerPasswordKeyPress(); });
+    connect(maskeditEngineerPassword, &QLineEdit::returnPressed, this,
+            [this] { maskeditEngineerPasswordKeyPress(); });
 }
 
 void TPasswordForm::sbUnlockUIClick() {

@@ -38,7 +38,8 @@ bool EqualInConstantTime(const QByteArray& a, const QByteArray& b) {
 std::optional<QByteArray> DecodeBase64(std::string_view text, int bytes) {
     const QByteArray encoded(text.data(), static_cast<qsizetype>(text.size()));
     const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != bytes || decoded.decoded.toBase64() != encoded) return std::nullopt;
+    if (!decoded || decoded.decoded.size() != bytes || decoded.decoded.toBase64() != encoded)
+        return std::nullopt;
     return decoded.decoded;
 }
 
@@ -85,8 +86,8 @@ bool TPasswordEntry::Matches(const QByteArray& password) const {
 }
 
 std::string TPasswordEntry::Text() const {
-    return std::string(kScheme) + "$" + std::to_string(Iterations) + "$" + Salt.toBase64().toStdString() + "$" +
-           Hash.toBase64().toStdString();
+    return std::string(kScheme) + "$" + std::to_string(Iterations) + "$" + Salt.toBase64().toStdString() +
+           "$" + Hash.toBase64().toStdString();
 }
 
 std::optional<TPasswordEntry> TPasswordEntry::Parse(std::string_view text) {

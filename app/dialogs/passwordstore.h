@@ -59,7 +59,9 @@ public:
     int LevelOf(const QByteArray& typed) const;
 
     const TPasswordEntry& Entry(int level) const { return entries_.at(static_cast<std::size_t>(level - 1)); }
-    void SetEntry(int level, TPasswordEntry entry) { entries_.at(static_cast<std::size_t>(level - 1)) = std::move(entry); }
+    void SetEntry(int level, TPasswordEntry entry) {
+        entries_.at(static_cast<std::size_t>(level - 1)) = std::move(entry);
+    }
 
 private:
     std::array<TPasswordEntry, Levels> entries_;

@@ -56,14 +56,16 @@ int main(int argc, char** argv) {
     if (argc < 2 || argc > 3 || (std::strcmp(argv[1], "1") != 0 && std::strcmp(argv[1], "2") != 0))
         return Fail("usage: tavro-password <1|2> [file]");
     const int level = argv[1][0] - '0';
-    const std::filesystem::path file = argc == 3 ? std::filesystem::path(argv[2]) : tavro::TPasswordStore::DefaultPath();
+    const std::filesystem::path file =
+        argc == 3 ? std::filesystem::path(argv[2]) : tavro::TPasswordStore::DefaultPath();
 
     std::error_code ec;
     std::optional<tavro::TPasswordStore> store;
     if (std::filesystem::exists(file, ec)) {
         store = tavro::TPasswordStore::Read(file);
         if (!store)
-            return Fail(file.string() + " is damaged or writable by others; remove it to start from the delivered passwords");
+            return Fail(file.string() +
+                        " is damaged or writable by others; remove it to start from the delivered passwords");
     } else {
         store = tavro::TPasswordStore::Parse(tavro::ShippedPasswordEntries());
         if (!store) return Fail("the delivered entries are damaged");

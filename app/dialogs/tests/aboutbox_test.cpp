@@ -34,9 +34,7 @@ public:
     bool PartInInches() const override { return inch; }
     void BuildDroFormat(bool inchFlag) override { calls.push_back(inchFlag ? "format inch" : "format mm"); }
     void PrepareCameraWindow() override { calls.push_back("camera window"); }
-    void EnableLiveTimer() override {
-        calls.push_back("timer on, version " + MessageTable().ManualVersion);
-    }
+    void EnableLiveTimer() override { calls.push_back("timer on, version " + MessageTable().ManualVersion); }
     void SetCaption(const std::string& text) override { caption = text; }
     void HideEngineeringItems() override { calls.push_back("level 0"); }
     void ShowEngineeringItems() override { calls.push_back("level 1"); }
@@ -117,9 +115,10 @@ TEST_F(AboutBox, StartUpLabelsFormatsPreparesTheCameraAndOnlyThenStartsTheLiveTi
         TAboutBox box(host);
         box.PasswordFile = about.PasswordFile;
         box.FormCreate();
-        EXPECT_EQ(host.calls, (std::vector<std::string>{"language " + std::to_string(applied),
-                                                        host.inch ? "format inch" : "format mm", "camera window",
-                                                        "timer on, version  2.00.2006.001"}));
+        EXPECT_EQ(host.calls,
+                  (std::vector<std::string>{"language " + std::to_string(applied),
+                                            host.inch ? "format inch" : "format mm", "camera window",
+                                            "timer on, version  2.00.2006.001"}));
         EXPECT_EQ(box.Version->text(), "Version 2.00.2006.001");
         EXPECT_EQ(box.ProductName->text(), "TAVRO Zezi");
         EXPECT_EQ(host.caption, "TAVRO Zezi 2.00.2006.001");
@@ -174,9 +173,10 @@ TEST_F(AboutBox, ThePasswordSelectsTheAccessLevel) {
         const char* level;
     };
     const Case cases[] = {
-        {"Engineer-1", false, "level 1"},   {"service two", true, "level 2"},  {"Engineer-1", true, "level 1"},
-        {"engineer-1", false, "level 0"},   {"SERVICE TWO", false, "level 0"}, {"Engineer-1 ", false, "level 0"},
-        {" service two", true, "level 0"},  {"", false, "level 0"},
+        {"Engineer-1", false, "level 1"},  {"service two", true, "level 2"},
+        {"Engineer-1", true, "level 1"},   {"engineer-1", false, "level 0"},
+        {"SERVICE TWO", false, "level 0"}, {"Engineer-1 ", false, "level 0"},
+        {" service two", true, "level 0"}, {"", false, "level 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

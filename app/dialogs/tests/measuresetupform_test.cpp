@@ -150,8 +150,8 @@ TEST_F(MeasureSetup, TheColourDialogSetsTheColourOnlyWhenConfirmed) {
 
 TEST_F(MeasureSetup, DelayTextsCoverEveryPosition) {
     MessageTable().SetLanguage(0);
-    const std::pair<int, const char*> table[] = {{2, "High"},    {17, "High"},  {18, "High"}, {19, "Medium"},
-                                                 {34, "Medium"}, {35, "Low"}, {50, "Low"}};
+    const std::pair<int, const char*> table[] = {{2, "High"},    {17, "High"}, {18, "High"}, {19, "Medium"},
+                                                 {34, "Medium"}, {35, "Low"},  {50, "Low"}};
     for (const auto& [position, text] : table) {
         MoveTo(form.DelayBar, position);
         EXPECT_EQ(form.DelayLabel->text(), text) << position;

@@ -48,8 +48,14 @@ protected:
 TEST(PasswordStore, OnlyTheExactBytesOfAPasswordUnlockItsLevel) {
     const TPasswordStore store = TestStore();
     const std::pair<QByteArray, int> cases[] = {
-        {"engineer-One", 1}, {"Service 2", 2},  {"engineer-one", 0}, {"ENGINEER-ONE", 0},
-        {"engineer-One ", 0}, {" Service 2", 0}, {"Service", 0},      {"", 0},
+        {"engineer-One", 1},
+        {"Service 2", 2},
+        {"engineer-one", 0},
+        {"ENGINEER-ONE", 0},
+        {"engineer-One ", 0},
+        {" Service 2", 0},
+        {"Service", 0},
+        {"", 0},
         {QByteArray("Service 2\0", 10), 0},
     };
     for (const auto& [typed, level] : cases)
@@ -110,7 +116,8 @@ TEST(PasswordStore, TheShippedEntriesAreWellFormedWithDistinctSalts) {
 
 TEST_F(PasswordFile, IsWrittenForItsOwnerOnlyAndReadBack) {
     ASSERT_TRUE(TestStore().Write(file));
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(tavro::AccessLevelOf(file, "engineer-One"), 1);
     EXPECT_EQ(tavro::AccessLevelOf(file, "Service 2"), 2);
 }
@@ -139,7 +146,8 @@ TEST_F(PasswordFile, AMissingCutAlteredOrOpenFileGivesLevelZero) {
 TEST_F(PasswordFile, TheFirstStartInstallsTheShippedEntriesAndLaterStartsKeepTheFile) {
     ASSERT_TRUE(tavro::InstallShippedPasswords(file));
     EXPECT_EQ(Content(), tavro::ShippedPasswordEntries());
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     ASSERT_TRUE(TestStore().Write(file));
     const std::string changed = Content();
