@@ -23,6 +23,7 @@
 #include "opticalrulertablemanager.h"
 #include "outputflags.h"
 #include "parallelline.h"
+#include "passwordstore.h"
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "projectfile.h"
@@ -98,7 +99,8 @@ fs::path& OwnHome() {
 void RemoveScratchFiles() {
     std::error_code ignored;
     for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
-                             "table.ocf", "table2.ocf", "drawing.dxf", "calibration.clf"})
+                             "table.ocf", "table2.ocf", "drawing.dxf", "calibration.clf",
+                             "engineer.pwd", "engineer2.pwd"})
         fs::remove(ScratchFile(name), ignored);
     fs::remove_all(ScratchFolder(), ignored);
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
@@ -417,6 +419,7 @@ const std::vector<NamedEntry>& Entries() {
         {"uicfg", UISettings},
         {"calibration", CalibrationFile}, {"joysticksys", JoystickCalibration}, {"joystickframes", JoystickFrames},
         {"bandorsys", KestinParameters},  {"galilreplies", GalilReplies},       {"startup", StartUp},
+        {"passwords", Passwords},
     };
     return entries;
 }
@@ -614,6 +617,23 @@ void DxfDrawing(const std::uint8_t* data, std::size_t size) {
           "every entity is added or counted");
     Check(rig.set.Elements.size() == static_cast<std::size_t>(command.Added()), "the part holds the entities added");
     Check(!rig.set.ImportingDxf, "the import flag is cleared");
+}
+
+void Passwords(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes = Bytes(data, size);
+    const fs::path file = ScratchFile("engineer.pwd"), copy = ScratchFile("engineer2.pwd");
+    WriteFile(file, bytes);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const auto store = tavro::TPasswordStore::Read(file);
+    Check(store.has_value() == tavro::TPasswordStore::Parse(bytes).has_value(), "the file reads as its text parses");
+    if (!store) return;
+    Check(store->Text() == bytes, "a read file is exactly its own text");
+    Check(store->Write(copy), "a read file can be written");
+    const auto again = tavro::TPasswordStore::Read(copy);
+    Check(again && again->Text() == bytes, "written entries read back unchanged");
+    // Hashing is the entries' cost by design; only cheap entries are tried.
+    if (store->Entry(1).Iterations <= 2000 && store->Entry(2).Iterations <= 2000)
+        Check(store->LevelOf(QByteArray()) == 0, "an empty text never unlocks");
 }
 
 std::vector<std::string> TextFormClasses() {

@@ -75,6 +75,9 @@ void GalilReplies(const std::uint8_t* data, std::size_t size);
 // The start-up routines on a "TAVROPAR.ini": any value gives a defined state, and a device that
 // does not open is reported.
 void StartUp(const std::uint8_t* data, std::size_t size);
+// The engineer password file: all or nothing; a read file is its own text, writes and reads back
+// unchanged, and never unlocks with an empty text.
+void Passwords(const std::uint8_t* data, std::size_t size);
 
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {

@@ -16,6 +16,7 @@
 #include "kzimage.h"
 #include "opticalrulertablemanager.h"
 #include "outputflags.h"
+#include "passwordstore.h"
 #include "projectfile.h"
 #include "spcfile.h"
 #include "tolerance.h"
@@ -362,6 +363,23 @@ void UISettingSeeds() {
     Seed("uicfg", "blanks", " 1\t\n\n 0  \n");
 }
 
+void PasswordSeeds() {
+    tavro::TPasswordStore store;
+    store.SetEntry(1, tavro::TPasswordEntry::Make("fuzz-one", tavro::TPasswordEntry::MinIterations));
+    store.SetEntry(2, tavro::TPasswordEntry::Make("fuzz-two", tavro::TPasswordEntry::MinIterations));
+    const std::string written = store.Text();
+    SeedWritten("passwords", written);
+    Seed("passwords", "shipped", std::string(tavro::ShippedPasswordEntries()));
+    Seed("passwords", "cut", written.substr(0, written.size() / 2));
+    Seed("passwords", "one_level", written.substr(0, written.find('\n') + 1));
+    const std::string one = written.substr(0, written.find('\n') + 1), two = written.substr(one.size());
+    Seed("passwords", "swapped", two + one);
+    std::string huge = written;
+    huge.replace(huge.find("$1000$"), 6, "$999999999$");
+    Seed("passwords", "huge_count", huge);
+    Seed("passwords", "bad_base64", "Level1=pbkdf2-sha256$1000$====$!!!!\nLevel2=pbkdf2-sha256$1000$$\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -380,8 +398,7 @@ int main(int argc, char** argv) {
     IniSeeds();
     ScaleTableSeeds();
     DxfSeeds();
-}
-
     UISettingSeeds();
+    PasswordSeeds();
     return 0;
 }

@@ -355,6 +355,7 @@ void TAcquisitionDeviceForm::PrepareForCardType() {
         cbEnableCamera2->setChecked(false);
         cbEnableCamera3->setChecked(false);
         host_.SetLiveTimerInterval(150);
+        edit2DCameraIndex->setText(QStringLiteral("1"));
     } else {
         cbEnableCamera1->setChecked(false);
         cbEnableCamera2->setChecked(true);
@@ -363,6 +364,7 @@ void TAcquisitionDeviceForm::PrepareForCardType() {
         GroupBox1->hide();
         gbCamera2->move(gbCamera2->x(), kRowTop);
         GroupBox2->move(GroupBox2->x(), kRowTop);
+        edit2DCameraIndex->setText(QStringLiteral("2"));
     }
     // One row of controls shows.
     gbAcqDeviceSetting->resize(gbAcqDeviceSetting->width(), 138);

@@ -89,6 +89,14 @@ AtomicFile::~AtomicFile() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+bool AtomicFile::RestrictToOwner() {
+    if (!stream_.is_open()) return false;
+    std::error_code ec;
+    std::filesystem::permissions(temp_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    return !ec;
+}
+
 bool AtomicFile::Commit(std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;

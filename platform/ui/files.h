@@ -24,6 +24,8 @@ public:
 
     bool IsOpen() const { return stream_.is_open(); }
     std::ostream& Stream() { return stream_; }
+    // Before anything is written: the file (and so the target) is readable by its owner only.
+    bool RestrictToOwner();
     // Flushes, checks every write, syncs and renames; false (with a reason) leaves the target as it was.
     bool Commit(std::string* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "acquisitiondeviceform.h"
 
+#include "aboutbox.h"
 #include "calibrate.h"
 #include "dsstreamcontrol.h"
 #include "engine.h"
@@ -13,6 +14,7 @@
 #include "tenmoonsgrabber.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -261,6 +263,63 @@ TEST_F(CameraWindow, ALiveTickDuringARebuildFindsNoGrabberOrAWorkingOne) {
     EXPECT_EQ(grabs, 0); // every box came while the main window had let go
     ASSERT_NE(host.grabber, nullptr);
     EXPECT_NE(host.grabber->GrabColour(), nullptr);
+}
+
+// Start-up as the main window runs it: the about box over the real camera settings window.
+class StartUp : public CameraWindow {
+protected:
+    class MainWindow final : public TAboutBoxHost {
+    public:
+        explicit MainWindow(StartUp& test) : test_(test) {}
+        int LanguageIndex() const override { return 0; }
+        void ChangeLanguage(int) override {}
+        bool PartInInches() const override { return false; }
+        void BuildDroFormat(bool) override {}
+        void PrepareCameraWindow() override { test_.Form().PrepareForCardType(); }
+        void EnableLiveTimer() override { timerOnWithGrabber = test_.host.grabber != nullptr ? 1 : 0; }
+        void SetCaption(const std::string&) override {}
+        void HideEngineeringItems() override {}
+        void ShowEngineeringItems() override {}
+        void ShowAllEngineeringItems() override {}
+        tavro::TIniFile* ApplicationIni() override { return nullptr; }
+        // -1 while the timer is off; else whether a grabber existed when it started.
+        int timerOnWithGrabber = -1;
+
+    private:
+        StartUp& test_;
+    };
+
+    void RunFormCreate() {
+        TAboutBox about(mainWindow);
+        about.PasswordFile = folder / "Engineer.pwd";
+        about.FormCreate();
+    }
+
+    MainWindow mainWindow{*this};
+};
+
+TEST_F(StartUp, BothCardTypesGiveAGrabberBeforeTheLiveTimerStarts) {
+    for (int cardType : {0, 1}) {
+        SCOPED_TRACE(cardType);
+        form.reset();
+        host.cardType = cardType;
+        host.timerInterval = 80;
+        mainWindow.timerOnWithGrabber = -1;
+        RunFormCreate();
+        EXPECT_EQ(mainWindow.timerOnWithGrabber, 1);
+        EXPECT_EQ(host.timerInterval, cardType == 0 ? 150 : 80);
+        EXPECT_EQ(form->edit2DCameraIndex->text(), cardType == 0 ? "1" : "2");
+        EXPECT_EQ(host.selected, cardType == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(StartUp, AFailingGrabberStillEndsWithTheTimerOn) {
+    picolo::Log().Fail("PicoloStart");
+    tavro::MessageBoxRecorder boxes;
+    RunFormCreate();
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(host.grabber, nullptr);
+    EXPECT_EQ(mainWindow.timerOnWithGrabber, 0);
 }
 
 } // namespace
