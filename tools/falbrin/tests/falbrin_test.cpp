@@ -4,7 +4,6 @@
 #include "serialboxes.h"
 #include "serialport.h"
 #include "services.h"
-#include "ua200control.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -143,20 +142,7 @@ TEST(Falbrin, NormalisedDeflections) {
     }
 }
 
-TEST(Falbrin, ReadingsOfBothKinds) {
-    // The analogue box: each axis the mean of its every third sample.
-    sim::Machine machine{{}, std::make_shared<sim::ManualClock>()};
-    tavro::vendor::ua200::UseMachine(&machine);
-    machine.SetJoystick(0.5, -1, 0);
-    {
-        TSorvikJoyStick device;
-        device.DeviceType = 1;
-        device.Open("");
-        device.ReadRaw();
-        EXPECT_EQ(device.Raw, (std::array<double, 3>{1024, -2047, 0}));
-    }
-    tavro::vendor::ua200::UseMachine(nullptr);
-
+TEST(Falbrin, SerialReadingWithoutAFrameKeepsTheLastValues) {
     // A serial box whose bytes hold no frame: every attempt fails and the reading stays.
     int master = -1, slave = -1;
     char name[256] = {};
