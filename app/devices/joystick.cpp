@@ -54,6 +54,10 @@ JoystickWait SetJoystickWait(JoystickWait wait) {
     return wait;
 }
 
+void JoystickPause(std::chrono::milliseconds time) { Wait()(time); }
+
+std::array<double, 3> JoystickAverage(const TxyzVector& samples) { return Average(samples); }
+
 JoystickJogger SetJoystickJogger(JoystickJogger jogger) {
     if (!jogger) jogger = DefaultJogger;
     std::swap(Jogger(), jogger);

@@ -47,6 +47,8 @@ inline constexpr std::chrono::milliseconds kJoystickRetryWait{50};
 inline constexpr std::chrono::milliseconds kJoystickReadLimit{200};
 using JoystickWait = std::function<void(std::chrono::milliseconds)>;
 JoystickWait SetJoystickWait(JoystickWait wait);
+// Waits through the installed wait.
+void JoystickPause(std::chrono::milliseconds time);
 
 using TJoystickPort = std::unique_ptr<tavro::serial::SerialPort>;
 
@@ -61,6 +63,8 @@ bool CloseJoystickPort(TJoystickPort& port);
 bool ReadJoystickFrames(tavro::serial::SerialPort* port, TxyzVector& samples, int& count);
 // The frames of one buffer as ReadJoystickFrames scans them.
 bool ParseJoystickFrames(const std::uint8_t* bytes, std::size_t size, TxyzVector& samples, int& count);
+// Each axis's samples averaged, truncated to a whole value.
+std::array<double, 3> JoystickAverage(const TxyzVector& samples);
 // False only when the lines can be read and CTS is off.
 bool IsJoystickPowered(const tavro::serial::SerialPort* port);
 
@@ -88,7 +92,30 @@ public:
     bool UpdateDeflection();
     // "JoyStick.sys" in the folder: values missing or malformed keep what they held.
     void LoadCalibration(const std::filesystem::path& folder);
+    // Writes "JoyStick.sys" in the folder atomically: the six values of X, Y, Z, one a line
+    // (LF), 12 significant digits. False with a reason leaves the old file.
+    bool WriteCalibrationFile(const std::filesystem::path& folder, std::string* error = nullptr) const;
     bool IsPowered() const;
+
+    // The joystick tool's calibration (joystickcalibration.cpp).
+    std::array<float, 3> Normalised{};
+    bool Test = false; // Normalise runs
+
+    // One reading of the device into Raw; the serial box is tried up to 100 times, 50 ms apart,
+    // and a read that finds no frame leaves Raw as it was.
+    void ReadRaw();
+    // Limits one unit either side of the reading.
+    void InitLimits();
+    // Limits widened to take the reading.
+    void WidenLimits();
+    // The reading as the centre, with the spans.
+    void Centre();
+    static void UpdateSpans(TJoyAxisCalibration& axis);
+    // With Test set: the reading as deflections from the centre, 1 at the recorded limits; 0 on
+    // an axis without span on that side.
+    void Normalise();
+    // Closes the device of either kind.
+    void Close();
 
 private:
     bool ReadAnalogue();

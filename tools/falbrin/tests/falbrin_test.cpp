@@ -1,0 +1,267 @@
+#include "falbrin.h"
+
+#include "machine.h"
+#include "serialboxes.h"
+#include "serialport.h"
+#include "services.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace sim = tavro::sim;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The joystick's waits run this instead of sleeping.
+struct Waits {
+    int count = 0;
+    std::function<void()> during;
+    JoystickWait previous;
+    Waits() {
+        previous = SetJoystickWait([this](std::chrono::milliseconds) {
+            ++count;
+            if (during) during();
+        });
+    }
+    ~Waits() { SetJoystickWait(previous); }
+};
+
+// The simulated machine with its joystick box on "COM1"; every wait of the joystick lets the
+// box stream on.
+struct BoxOnCom1 {
+    static sim::MachineSettings Settings() {
+        sim::MachineSettings settings;
+        settings.joystickPort = "COM1";
+        settings.ledPort = "COM5";
+        return settings;
+    }
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    sim::Machine machine{Settings(), clock};
+    sim::SerialBoxes boxes{machine};
+    Waits waits;
+    BoxOnCom1() {
+        waits.during = [this] {
+            clock->Advance(30);
+            boxes.Pump();
+            std::this_thread::sleep_for(1ms); // the terminal delivers
+        };
+    }
+};
+
+// Runs the loop handler; the script runs on each turn of the loop until it returns true, then
+// the handler's button is pressed again to end the loop.
+void RunLoop(TForm1& form, void (TForm1::*handler)(), const std::function<bool(int turn)>& script) {
+    QTimer timer;
+    int turn = 0;
+    bool done = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (done) return;
+        if (script(turn++)) {
+            done = true;
+            (form.*handler)();
+        }
+    });
+    timer.start(0);
+    (form.*handler)();
+}
+
+} // namespace
+
+TEST(Falbrin, CalibrationFileIsEighteenLinesOfTwelveDigits) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    TSorvikJoyStick device;
+    device.AxisCalibration[0] = {127, 2.0, 128.5, 1.0 / 3.0, 1e-7, -0.0};
+    device.AxisCalibration[2].Max = 123456789012345.0;
+    ASSERT_TRUE(device.WriteCalibrationFile(folder));
+    EXPECT_EQ(ReadAll(folder / "JoyStick.sys"), "127\n2\n128.5\n0.333333333333\n1e-07\n-0\n"
+                                                "2\n2\n2\n2\n2\n2\n"
+                                                "2\n1.23456789012e+14\n2\n2\n2\n2\n");
+    TSorvikJoyStick loaded;
+    loaded.LoadCalibration(folder);
+    EXPECT_EQ(loaded.AxisCalibration[0].Centre, 128.5);
+
+    // A failed save keeps the old file and says why.
+    device.AxisCalibration[1].Min = std::nan("");
+    std::string error;
+    EXPECT_FALSE(device.WriteCalibrationFile(folder, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(device.WriteCalibrationFile(folder / "missing", &error));
+    EXPECT_EQ(loaded.AxisCalibration[0].Centre, 128.5);
+}
+
+TEST(Falbrin, NormalisedDeflections) {
+    struct Case {
+        const char* name;
+        TJoyAxisCalibration c;
+        double raw;
+        float expected;
+    };
+    const TJoyAxisCalibration good{28, 228, 128, 200, 100, 100};
+    const std::vector<Case> cases{
+        {"on the centre", good, 128, 0.0f},
+        {"at the maximum", good, 228, 1.0f},
+        {"at the minimum", good, 28, -1.0f},
+        {"beyond the maximum", good, 253, 1.25f},
+        {"no span above", {28, 128, 128, 100, 100, 0}, 130, 0.0f},
+        {"no span below", {128, 228, 128, 100, 0, 100}, 120, 0.0f},
+        {"centre 2 never set", {100, 150, 2, 2, 2, 2}, 2, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSorvikJoyStick device;
+        device.DeviceType = 0; // no device: the reading stays as set
+        device.AxisCalibration[0] = c.c;
+        device.Raw[0] = c.raw;
+        device.Normalise();
+        EXPECT_EQ(device.Normalised[0], 0.0f); // only under Test
+        device.Test = true;
+        device.Normalise();
+        EXPECT_FLOAT_EQ(device.Normalised[0], c.expected);
+    }
+}
+
+TEST(Falbrin, SerialReadingWithoutAFrameKeepsTheLastValues) {
+    // A serial box whose bytes hold no frame: every attempt fails and the reading stays.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    tavro::serial::SetDevicePath("COM41", name);
+    Waits waits;
+    waits.during = [&] {
+        const std::vector<std::uint8_t> junk(24, 0x55);
+        ASSERT_EQ(::write(master, junk.data(), junk.size()), 24);
+        std::this_thread::sleep_for(1ms);
+    };
+    {
+        TSorvikJoyStick device;
+        device.Open("COM41");
+        ASSERT_TRUE(device.IsOpen);
+        device.Raw = {1, 2, 3};
+        device.ReadRaw();
+        EXPECT_EQ(device.Raw, (std::array<double, 3>{1, 2, 3}));
+        EXPECT_EQ(waits.count, 200); // 100 attempts, each filling and pausing
+    }
+    tavro::serial::SetDevicePath("COM41", "");
+    ::close(slave);
+    ::close(master);
+}
+
+TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
+    BoxOnCom1 box;
+    QTemporaryDir dir;
+    TForm1 form(dir.path().toStdString());
+    form.COM1Rb->setChecked(true);
+    form.SpeedButton5Click();
+    ASSERT_TRUE(form.Joystick.IsOpen);
+    RunLoop(form, &TForm1::SpeedButton2Click, [&](int turn) {
+        box.machine.SetJoystick(turn % 2 ? 1 : -1, turn % 2 ? 1 : -1, 0);
+        return turn > 6;
+    });
+    EXPECT_FALSE(form.Calibrating);
+    EXPECT_FALSE(form.SpeedButton2->isChecked());
+    tavro::MessageBoxRecorder boxes;
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].caption, "Harvick Joystick");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / "JoyStick.sys"));
+
+    // The device kind follows only the two known texts; a second open closes the first port.
+    form.SelectDevice->setCurrentText("USB");
+    form.SpeedButton5Click();
+    EXPECT_EQ(form.Joystick.DeviceType, 2);
+    EXPECT_TRUE(form.Joystick.IsOpen);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+// The whole procedure on the simulated box, then the main program's joystick over the file.
+TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
+    BoxOnCom1 box;
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    {
+        TForm1 form(folder);
+        form.COM1Rb->setChecked(true);
+        form.SpeedButton5Click();
+        ASSERT_TRUE(form.Joystick.IsOpen);
+        const std::array<std::array<double, 3>, 2> limits{{{-1, -1, -1}, {1, 1, 1}}};
+        RunLoop(form, &TForm1::SpeedButton2Click, [&](int turn) {
+            const auto& d = limits[(turn / 4) % 2];
+            box.machine.SetJoystick(d[0], d[1], d[2]);
+            return turn >= 16;
+        });
+        box.machine.SetJoystick(0, 0, 0);
+        form.Joystick.ReadRaw(); // the queue catches up with the rest position
+        form.SpeedButton4Click();
+        for (const TJoyAxisCalibration& c : form.Joystick.AxisCalibration) {
+            EXPECT_EQ(c.Min, sim::JoystickByte(-1));
+            EXPECT_EQ(c.Max, sim::JoystickByte(1));
+            EXPECT_EQ(c.Centre, sim::JoystickByte(0));
+        }
+        // Test shows the deflection of the stick.
+        box.machine.SetJoystick(1, 0, -1);
+        RunLoop(form, &TForm1::SpeedButton3Click, [&](int turn) { return turn >= 4; });
+        EXPECT_EQ(form.JXLab->text(), "1.000");
+        EXPECT_EQ(form.JYLab->text(), "0.000");
+        EXPECT_EQ(form.JZLab->text(), "-1.000");
+        EXPECT_FALSE(form.Joystick.Test);
+        form.SpeedButton1Click();
+        EXPECT_FALSE(form.isVisible());
+    }
+
+    TJoyStick joystick;
+    joystick.Type = 2;
+    joystick.PortName = "COM1";
+    joystick.Folder = folder;
+    ASSERT_TRUE(joystick.Open());
+    const auto deflection = [&](double x, double y, double z) {
+        box.machine.SetJoystick(x, y, z);
+        for (int i = 0; i < 2; ++i) // the second reading is the new position's alone
+            joystick.Device.UpdateDeflection();
+        return joystick.Device.Deflection;
+    };
+    EXPECT_EQ(deflection(0, 0, 0), (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(deflection(1, -1, 1), (std::array<float, 3>{1, -1, 1}));
+    EXPECT_EQ(deflection(-1, 1, -1), (std::array<float, 3>{-1, 1, -1}));
+}
+
+TEST(Falbrin, WindowAsTheOperatorSeesIt) {
+    QTemporaryDir dir;
+    TForm1 form(dir.path().toStdString());
+    form.Joystick.AxisCalibration[0] = {0, 250, 125, 250, 125, 125};
+    form.Joystick.AxisCalibration[1] = {0, 215, 100, 215, 100, 115};
+    form.Joystick.Raw = {125, 100, 0};
+    form.ShowReadings();
+    EXPECT_EQ(form.CrossX, 125);
+    EXPECT_EQ(form.CrossY, 100);
+    const QImage picture = form.grab().toImage();
+    EXPECT_GE(picture.height(), 387);
+    if (const char* out = std::getenv("TAVRO_SHOT_DIR")) picture.save(QString(out) + "/falbrin.png");
+    // The cross drawn twice leaves the picture as it was.
+    const QImage before = form.Picture.Picture().copy();
+    form.DrawCross();
+    EXPECT_NE(form.Picture.Picture(), before);
+    form.DrawCross();
+    EXPECT_EQ(form.Picture.Picture(), before);
+}

@@ -1,0 +1,330 @@
+#include "utility.h"
+
+#include "cnc.h"
+#include "countercard.h"
+#include "countercards.h"
+#include "inifile.h"
+#include "joystick.h"
+#include "lampmanager.h"
+#include "machine.h"
+#include "motioncard.h"
+#include "serialboxes.h"
+#include "services.h"
+#include "triggermanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The machine folder with both pages over it.
+struct Pages {
+    QTemporaryDir dir;
+    std::filesystem::path folder = dir.path().toStdString();
+    std::filesystem::path file = utility::ConfigFile(folder);
+    TManualFm manual{folder};
+    TAutoFm automatic{folder};
+    tavro::MessageBoxRecorder boxes;
+
+    void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls())
+            texts.push_back(call.text);
+        return texts;
+    }
+    tavro::TIniFile Config() const { return tavro::TIniFile(file); }
+};
+
+const std::string kOtherLines = "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\n[OTHER]\nPedalType=9\n";
+
+} // namespace
+
+TEST(Utility, PagesWithoutAFileShowUtilitysDefaults) {
+    Pages p;
+    p.manual.FormShow();
+    EXPECT_EQ(p.manual.RulerResolutionEdt->text(), "0.001");
+    EXPECT_TRUE(p.manual.CounterUsb->isChecked());
+    EXPECT_TRUE(p.manual.SorvikImgCardRb->isChecked());
+    EXPECT_TRUE(p.manual.QLEnable->isChecked());
+    EXPECT_TRUE(p.manual.QLCombo->isEnabled());
+    EXPECT_EQ(p.manual.QLCombo->currentText(), "COM1");
+    EXPECT_TRUE(p.manual.PPNone->isChecked());
+    EXPECT_FALSE(p.manual.PPCombo->isEnabled());
+
+    p.automatic.GalilRb->setChecked(true);
+    p.Write("[kernel]\nMotionCardType=2.7\n"); // not an integer: Utility's default
+    p.automatic.FormShow();
+    EXPECT_TRUE(p.automatic.OrvaneRb->isChecked());
+    EXPECT_TRUE(p.automatic.PitchGB->isEnabled());
+    EXPECT_TRUE(p.automatic.CounterUsb->isChecked());
+    for (QLineEdit* edit : {p.automatic.XEdit, p.automatic.YEdit, p.automatic.ZEdit})
+        EXPECT_EQ(edit->text(), "5");
+    EXPECT_TRUE(p.automatic.QLEnable1->isChecked());
+    EXPECT_FALSE(p.automatic.QLEnable2->isChecked());
+    EXPECT_FALSE(p.automatic.QLCombo2->isEnabled());
+    EXPECT_TRUE(p.automatic.JoyNoneRb->isChecked());
+    EXPECT_FALSE(p.automatic.JoyCombo->isEnabled());
+    EXPECT_TRUE(p.Texts().empty());
+}
+
+// Every refusal leaves the file byte for byte; the accepted cases write.
+TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
+    struct Case {
+        const char* name;
+        bool manualPage;
+        std::function<void(TManualFm&, TAutoFm&)> set;
+        std::string message; // empty: written
+    };
+    const std::string same = utility::kSamePort;
+    const std::vector<Case> cases{
+        {"lamp and serial pedal on COM2", true,
+         [](TManualFm& m, TAutoFm&) {
+             m.QLEnable->setChecked(true);
+             m.QLCombo->setCurrentText("COM2");
+             m.PPRs232->setChecked(true);
+             m.PPCombo->setCurrentText("COM2");
+         },
+         same},
+        {"lamp off, serial pedal on COM1", true,
+         [](TManualFm& m, TAutoFm&) {
+             m.QLEnable->setChecked(false);
+             m.QLCombo->setCurrentText("COM1");
+             m.PPRs232->setChecked(true);
+             m.PPCombo->setCurrentText("COM1");
+         },
+         ""},
+        {"resolution with a line break", true,
+         [](TManualFm& m, TAutoFm&) { m.RulerResolutionEdt->setText("0.001\n[KERNEL]"); },
+         "The ruler resolution must be a positive number."},
+        {"resolution zero", true, [](TManualFm& m, TAutoFm&) { m.RulerResolutionEdt->setText("0"); },
+         "The ruler resolution must be a positive number."},
+        {"pedal port off the list", true,
+         [](TManualFm& m, TAutoFm&) {
+             m.PPRs232->setChecked(true);
+             m.PPCombo->setCurrentText("COM7");
+         },
+         "\"COM7\" is not a port for the pedal."},
+        {"joystick on the first light's port", false,
+         [](TManualFm&, TAutoFm& a) {
+             a.JoyHarvickRb->setChecked(true);
+             a.JoyCombo->setCurrentText("COM2");
+         },
+         same},
+        {"both lights on COM1, no joystick", false,
+         [](TManualFm&, TAutoFm& a) {
+             a.QLCombo1->setCurrentText("COM1");
+             a.QLEnable2->setChecked(true);
+             a.QLCombo2->setCurrentText("COM1");
+         },
+         same},
+        {"joystick on the second light's port", false,
+         [](TManualFm&, TAutoFm& a) {
+             a.QLEnable1->setChecked(false);
+             a.QLEnable2->setChecked(true);
+             a.JoyHarvickRb->setChecked(true);
+             a.JoyCombo->setCurrentText("COM2");
+         },
+         same},
+        {"a pitch that is no number", false, [](TManualFm&, TAutoFm& a) { a.YEdit->setText("5,0"); },
+         "The Y pitch must be a positive number."},
+        {"an infinite pitch", false, [](TManualFm&, TAutoFm& a) { a.ZEdit->setText("1e999"); },
+         "The Z pitch must be a positive number."},
+        {"joystick and a light on different ports", false,
+         [](TManualFm&, TAutoFm& a) {
+             a.JoyHarvickRb->setChecked(true);
+             a.JoyCombo->setCurrentText("COM3");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages p;
+        p.Write(kOtherLines);
+        p.manual.FormShow();
+        p.automatic.FormShow();
+        c.set(p.manual, p.automatic);
+        c.manualPage ? p.manual.SpeedButton1Click() : p.automatic.SpeedButton1Click();
+        if (c.message.empty()) {
+            EXPECT_EQ(p.Texts(), std::vector<std::string>{utility::kDone});
+            EXPECT_NE(ReadAll(p.file), kOtherLines);
+            EXPECT_EQ((c.manualPage ? static_cast<QDialog&>(p.manual) : p.automatic).result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(p.Texts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(ReadAll(p.file), kOtherLines);
+        }
+    }
+}
+
+TEST(Utility, EachPageWritesItsKeysAndKeepsEveryOtherLine) {
+    Pages p;
+    p.Write(kOtherLines);
+    p.manual.FormShow();
+    EXPECT_EQ(p.manual.QLCombo->currentText(), "COM2");
+    p.manual.PicoloRb->setChecked(true);
+    p.manual.CounterPci->setChecked(true);
+    p.manual.PPCounter->setChecked(true);
+    p.manual.RulerResolutionEdt->setText(" 0.0005 ");
+    p.manual.SpeedButton1Click();
+    EXPECT_EQ(ReadAll(p.file), "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\nMotorized=0\n"
+                               "RulerResolution=0.0005\nImageCardType=0\nCounterCardType=1\nQLEnable1=1\n"
+                               "PedalType=2\n[OTHER]\nPedalType=9\n");
+
+    // The automatic page leaves the manual page's pedal alone; Galil keeps its disabled pitches.
+    p.automatic.FormShow();
+    EXPECT_EQ(p.automatic.RulerResolutionEdt->text(), "0.0005");
+    p.automatic.GalilRb->setChecked(true);
+    EXPECT_FALSE(p.automatic.XEdit->isEnabled());
+    EXPECT_FALSE(p.automatic.PitchGB->isEnabled());
+    EXPECT_TRUE(p.automatic.CounterGalil->isChecked());
+    EXPECT_FALSE(p.automatic.CounterUsb->isEnabled());
+    p.automatic.XEdit->setText("2.5");
+    p.automatic.SpeedButton1Click();
+    const tavro::TIniFile config = p.Config();
+    EXPECT_EQ(config.ReadInteger("KERNEL", "Motorized", -1), 1);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "MotionCardType", -1), 2);
+    EXPECT_EQ(config.ReadFloat("KERNEL", "PitchX", 0), 2.5);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "CounterCardType", -1), 4);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "PedalType", 0), 2);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickType", 0), -1);
+    EXPECT_EQ(config.ReadInteger("OTHER", "PedalType", 0), 9);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "SLFX", 0), 1234);
+}
+
+TEST(Utility, PedalOnTheCounterCardTakesTheReadersCode) {
+    const std::vector<std::pair<int, int>> cases{{0, 1}, {1, 2}, {5, 6}};
+    for (const auto& [counter, pedal] : cases) {
+        SCOPED_TRACE(counter);
+        Pages p;
+        p.Write("[KERNEL]\nPedalType=0\nCounterCardType=" + std::to_string(counter) + "\n");
+        p.manual.FormShow();
+        p.manual.PPCounter->setChecked(true);
+        p.manual.SpeedButton1Click();
+        EXPECT_EQ(p.Config().ReadInteger("KERNEL", "PedalType", 0), pedal);
+        p.manual.PPNone->setChecked(true);
+        p.manual.FormShow(); // the code written reads back as the counter card pedal
+        EXPECT_TRUE(p.manual.PPCounter->isChecked());
+    }
+}
+
+TEST(Utility, ManualPageKeepsItsCounterChoiceForACodeItDoesNotOffer) {
+    Pages p;
+    p.Write("[KERNEL]\nCounterCardType=3\n");
+    p.manual.Laisei->setChecked(true);
+    p.manual.FormShow();
+    EXPECT_TRUE(p.manual.Laisei->isChecked());
+    p.manual.SpeedButton1Click();
+    EXPECT_EQ(p.Config().ReadInteger("KERNEL", "CounterCardType", -1), 5);
+}
+
+TEST(Utility, SecondLightMovesTheJoystickPort) {
+    Pages p;
+    p.automatic.FormShow();
+    p.automatic.JoyHarvickRb->setChecked(true);
+    p.automatic.JoyCombo->setCurrentText("COM1");
+    p.automatic.QLEnable2->setChecked(true);
+    EXPECT_TRUE(p.automatic.QLCombo2->isEnabled());
+    EXPECT_EQ(p.automatic.JoyCombo->currentText(), "COM3");
+    p.automatic.JoyCombo->setCurrentText("COM1");
+    p.automatic.QLEnable2->setChecked(false);
+    EXPECT_EQ(p.automatic.JoyCombo->currentText(), "COM2");
+
+    // A stored joystick port wins over the one the second light's rule set while loading.
+    p.Write("[KERNEL]\nQLEnable2=1\nJoyStickType=2\nJoyStickPort=COM1\n");
+    p.automatic.FormShow();
+    EXPECT_EQ(p.automatic.JoyCombo->currentText(), "COM1");
+    EXPECT_TRUE(p.automatic.JoyCombo->isEnabled());
+}
+
+TEST(Utility, SaveThatFailsIsReportedAndThePageStaysOpen) {
+    Pages p;
+    std::filesystem::create_directory(p.file); // a folder where the file should be
+    p.manual.FormShow();
+    p.manual.SpeedButton1Click();
+    ASSERT_EQ(p.boxes.Calls().size(), 1u);
+    EXPECT_NE(p.boxes.Calls()[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_NE(p.manual.result(), QDialog::Accepted);
+}
+
+// What Utility wrote is what the main program's device start-up makes.
+TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
+    tavro::sim::Machine machine{{}, std::make_shared<tavro::sim::ManualClock>()};
+    tavro::sim::SerialBoxes serialBoxes(machine); // the joystick box on "COM3"
+    RegisterCounterCardMakers();
+    Pages p;
+    p.automatic.FormShow();
+    p.automatic.PCI1240Rb->setChecked(true);
+    p.automatic.CounterPci->setChecked(true);
+    p.automatic.YEdit->setText("4");
+    p.automatic.QLEnable1->setChecked(false);
+    p.automatic.JoyHarvickRb->setChecked(true);
+    p.automatic.JoyCombo->setCurrentText("COM3");
+    p.automatic.SpeedButton1Click();
+    {
+        const tavro::TIniFile config = p.Config();
+        TCNC cnc;
+        const auto card = CreateMotionCard(config, cnc);
+        EXPECT_EQ(cnc.Motorized, 1);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(cnc.MotionCardType, 0);
+        EXPECT_EQ(cnc.Pitch, (std::array<double, 3>{5, 4, 5}));
+        const TCounterCardStart reader = CreateCounterCard(config, p.folder);
+        ASSERT_NE(reader.Card, nullptr);
+        EXPECT_EQ(reader.Card->CounterType, 1);
+        TJoyStick joystick;
+        StartJoystick(config, cnc, joystick, p.folder);
+        EXPECT_EQ(joystick.Type, 2);
+        EXPECT_EQ(cnc.JoystickPresent, 1);
+        TLampManager lamps;
+        StartLamps(config, lamps, cnc);
+        EXPECT_FALSE(lamps.LedEnabled1);
+    }
+
+    p.manual.FormShow();
+    p.manual.Laisei->setChecked(true);
+    p.manual.PPCounter->setChecked(true);
+    p.manual.SpeedButton1Click();
+    const tavro::TIniFile config = p.Config();
+    TCNC cnc;
+    EXPECT_EQ(CreateMotionCard(config, cnc), nullptr);
+    EXPECT_EQ(cnc.Motorized, 0);
+    const TCounterCardStart reader = CreateCounterCard(config, p.folder);
+    ASSERT_NE(reader.Card, nullptr);
+    EXPECT_EQ(reader.Card->CounterType, 5);
+    const TPedalStart pedal = StartPedal(config, false, nullptr, reader.Card.get());
+    ASSERT_NE(pedal.Manager, nullptr);
+    EXPECT_EQ(pedal.Manager->First.PedalType, 6);
+    EXPECT_TRUE(pedal.ButtonVisible);
+}
+
+TEST(Utility, WindowsAsTheInstallerSeesThem) {
+    Pages p;
+    TSeletcFm select(&p.manual, &p.automatic);
+    p.automatic.FormShow();
+    for (QWidget* w : std::initializer_list<QWidget*>{&select, &p.manual, &p.automatic}) {
+        w->adjustSize();
+        const QImage picture = w->grab().toImage();
+        EXPECT_GT(picture.width(), 100);
+        if (const char* out = std::getenv("TAVRO_SHOT_DIR"))
+            picture.save(QString("%1/%2.png").arg(out, w->windowTitle().trimmed().replace(' ', '_')));
+    }
+    EXPECT_EQ(select.windowTitle(), "TAVRO Utility");
+    EXPECT_EQ(p.automatic.windowTitle(), "Automatic Device Tool ");
+}
