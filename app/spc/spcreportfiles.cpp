@@ -1,6 +1,6 @@
 #include "spcreportfiles.h"
 
-#include "clock.h"
+#include "localclock.h"
 #include "files.h"
 #include "inifile.h"
 #include "kdmessage.h"

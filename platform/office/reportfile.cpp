@@ -1,6 +1,6 @@
 #include "reportfile.h"
 
-#include "clock.h"
+#include "localclock.h"
 #include "files.h"
 #include "opener.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the SPC report tests.
 
-#include "clock.h"
+#include "localclock.h"
 #include "officepackage.h"
 #include "opener.h"
 #include "spcform.h"

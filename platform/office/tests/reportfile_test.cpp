@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "localclock.h"
 #include "files.h"
 #include "officepackage.h"
 #include "opener.h"

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "localclock.h"
 
 #include <QDateTime>
 #include <utility>
