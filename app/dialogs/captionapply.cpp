@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QWidget>
@@ -149,4 +152,35 @@ int ApplyCaptions(QWidget* root, std::string_view window, int language, std::vec
         }
     }
     return applied;
+}
+
+namespace {
+
+// Room a control's own decoration takes beside its text: the tick box or the button's frame.
+int Decoration(const QWidget* widget) {
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) return 20;
+    if (qobject_cast<const QAbstractButton*>(widget)) return 6;
+    return 0;
+}
+
+QString ShownText(const QWidget* widget) {
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->wordWrap() ? QString() : label->text();
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> CaptionsThatDoNotFit(QWidget* root) {
+    std::vector<std::string> tight;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        const QWidget* parent = widget->parentWidget();
+        if (!parent || parent->layout()) continue;
+        QString text = ShownText(widget);
+        text.remove(QLatin1Char('&'));
+        if (text.isEmpty() || text.startsWith(QLatin1Char('<'))) continue;
+        if (widget->fontMetrics().horizontalAdvance(text) + Decoration(widget) > widget->width())
+            tight.push_back(widget->objectName().toStdString() + ": " + text.toStdString());
+    }
+    return tight;
 }

@@ -14,3 +14,7 @@ class QWidget;
 // misses as "object[item]", so that a window that lost a control is reported, not passed over.
 int ApplyCaptions(QWidget* root, std::string_view window, int language,
                   std::vector<std::string>* misses = nullptr);
+
+// The buttons, check boxes and labels under root, placed by hand (not by a layout), whose
+// caption is wider than the control, as "object: text"; a translation must fit its control.
+std::vector<std::string> CaptionsThatDoNotFit(QWidget* root);

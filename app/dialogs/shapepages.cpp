@@ -127,7 +127,7 @@ double RadiansToDegrees(double radians) {
     return radians * 180.0 * (1.0 / kPi);
 }
 
-QLabel* MakeLabel(QWidget* page, const char* name, int x, int y, int width = 96) {
+QLabel* MakeLabel(QWidget* page, const char* name, int x, int y, int width = 100) {
     auto* label = new QLabel(page);
     label->setObjectName(name);
     label->setGeometry(x, y, width, 16);

@@ -307,4 +307,17 @@ TEST_F(LanguageSwitchTest, InTraditionalChineseTheToleranceTitleFollowsTheMessag
     EXPECT_EQ(shape.Label10->text(), QString::fromUtf8("平行度"));
 }
 
+// Each window as the operator sees it in each language; every caption fits its control.
+TEST_F(LanguageSwitchTest, EveryCaptionFitsItsControlInEveryLanguage) {
+    const std::pair<QWidget*, const char*> windows[] = {{&setup, "uisetup"}, {&distance, "distance"}, {&shape, "tolerance"}};
+    for (int language : {0, 1, 2}) {
+        ChangeLanguage(host, language);
+        for (const auto& [window, name] : windows) {
+            window->ensurePolished();
+            EXPECT_EQ(CaptionsThatDoNotFit(window), std::vector<std::string>{}) << name << " in " << language;
+            window->grab().save(QString("captions_%1_%2.png").arg(name).arg(language));
+        }
+    }
+}
+
 } // namespace
