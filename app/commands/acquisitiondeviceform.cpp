@@ -199,13 +199,20 @@ TAcquisitionDeviceForm::CameraRow TAcquisitionDeviceForm::BuildCameraRow(int cam
 void TAcquisitionDeviceForm::NameControls() {
     setObjectName(QStringLiteral("TAcquisitionDeviceForm"));
     const std::pair<QObject*, const char*> names[] = {
-        {gbAcqDeviceSetting, "gbAcqDeviceSetting"}, {gbCamera1, "gbCamera1"},
-        {gbCamera2, "gbCamera2"},                   {gbCamera3, "gbCamera3"},
-        {cbEnableCamera1, "cbEnableCamera1"},       {cbEnableCamera2, "cbEnableCamera2"},
-        {cbEnableCamera3, "cbEnableCamera3"},       {rgSyncTypeCamera1, "rgSyncTypeCamera1"},
-        {rgSyncTypeCamera2, "rgSyncTypeCamera2"},   {rgSyncTypeCamera3, "rgSyncTypeCamera3"},
-        {rgCamera1ImageType, "rgCamera1ImageType"}, {rgCamera2ImageType, "rgCamera2ImageType"},
-        {rgCamera3ImageType, "rgCamera3ImageType"}, {btnDefault, "btnDefault"},
+        {gbAcqDeviceSetting, "gbAcqDeviceSetting"},
+        {gbCamera1, "gbCamera1"},
+        {gbCamera2, "gbCamera2"},
+        {gbCamera3, "gbCamera3"},
+        {cbEnableCamera1, "cbEnableCamera1"},
+        {cbEnableCamera2, "cbEnableCamera2"},
+        {cbEnableCamera3, "cbEnableCamera3"},
+        {rgSyncTypeCamera1, "rgSyncTypeCamera1"},
+        {rgSyncTypeCamera2, "rgSyncTypeCamera2"},
+        {rgSyncTypeCamera3, "rgSyncTypeCamera3"},
+        {rgCamera1ImageType, "rgCamera1ImageType"},
+        {rgCamera2ImageType, "rgCamera2ImageType"},
+        {rgCamera3ImageType, "rgCamera3ImageType"},
+        {btnDefault, "btnDefault"},
         {btnClose, "btnClose"},
     };
     for (const auto& [object, name] : names)

@@ -14,7 +14,8 @@ bool IsLanguage(int language) {
     return language >= 0 && language <= 2;
 }
 
-void RelabelWindow(TLanguageHost& host, std::string_view window, int language, std::vector<std::string>& misses) {
+void RelabelWindow(TLanguageHost& host, std::string_view window, int language,
+                   std::vector<std::string>& misses) {
     std::vector<std::string> rows;
     if (QWidget* root = host.CaptionWindow(window)) {
         ApplyCaptions(root, window, language, &rows);

@@ -19,12 +19,12 @@ inline constexpr int ProductNameFirst = -2;
 inline constexpr int ProductNameLast = -3;
 
 struct TCaptionRow {
-    const char* Window;   // the window's class name, also its object name
-    const char* Object;   // the object's name; the window's own name for its title
+    const char* Window; // the window's class name, also its object name
+    const char* Object; // the object's name; the window's own name for its title
     // "Caption" (title, text of a button, label, group or page), "Hint" (tool tip; a page's is its
     // tab's), "Text" (a combo box's shown text: its first item) or "Items"
     const char* Property;
-    int Item;             // the item of a list for "Items"; -1 otherwise
+    int Item; // the item of a list for "Items"; -1 otherwise
     // English, Traditional Chinese, Simplified Chinese, design; null leaves the caption as it is
     // in that language. A null design text means the Traditional Chinese one.
     const char* Texts[4];

@@ -29,7 +29,8 @@ std::string Text(const TCaptionRow& row, int language) {
     return CaptionText(row, language, text) ? text : "<none>";
 }
 
-const TCaptionRow* Find(std::string_view window, std::string_view object, std::string_view property, int item = -1) {
+const TCaptionRow* Find(std::string_view window, std::string_view object, std::string_view property,
+                        int item = -1) {
     for (const TCaptionRow& row : CaptionRowsOf(window))
         if (row.Object == object && row.Property == property && row.Item == item) return &row;
     return nullptr;
@@ -51,8 +52,9 @@ TEST(CaptionRows, EveryLanguageNamesTheSameTargetsOnce) {
 
 TEST(CaptionRows, TheSwitchWritesTheCountsOfItsWindows) {
     const std::map<std::string_view, int> counts{
-        {"TMainForm", 270},        {"TUISetupForm", 194}, {"TAcquisitionDeviceForm", 10}, {"TMeasureSetupForm", 33},
-        {"TDistanceMethodFm", 4}, {"TShapeFm", 40},      {"TPlaneCabForm", 1},
+        {"TMainForm", 270},        {"TUISetupForm", 194},    {"TAcquisitionDeviceForm", 10},
+        {"TMeasureSetupForm", 33}, {"TDistanceMethodFm", 4}, {"TShapeFm", 40},
+        {"TPlaneCabForm", 1},
     };
     int total = 0;
     for (const auto& [window, count] : counts) {
@@ -77,8 +79,18 @@ TEST(CaptionRows, TheSwitchWritesTheCountsOfItsWindows) {
 
 // A Chinese text that reads as the English one, on purpose: names and codes.
 const std::set<std::string> kSameInChinese{
-    "English(&E)", "Triditional Chinese(&T)", "Simplified Chinese(&S)", "CCD 1",
-    "English\t\t", "Triditional Chinese\t\t", "Simplified Chinese\t\t", "X", "Y", "DX", "DY", "BSpline",
+    "English(&E)",
+    "Triditional Chinese(&T)",
+    "Simplified Chinese(&S)",
+    "CCD 1",
+    "English\t\t",
+    "Triditional Chinese\t\t",
+    "Simplified Chinese\t\t",
+    "X",
+    "Y",
+    "DX",
+    "DY",
+    "BSpline",
 };
 
 TEST(CaptionRows, EveryChineseTextIsWrittenAndDiffersFromTheEnglishOneUnlessMeant) {
@@ -89,7 +101,8 @@ TEST(CaptionRows, EveryChineseTextIsWrittenAndDiffersFromTheEnglishOneUnlessMean
                 const std::string chinese = Text(row, language);
                 EXPECT_FALSE(chinese.empty()) << row.Window << " " << row.Object << " " << row.Item;
                 if (chinese == english && row.MessageText < 0) {
-                    EXPECT_TRUE(kSameInChinese.count(english)) << row.Window << " " << row.Object << " \"" << english << "\"";
+                    EXPECT_TRUE(kSameInChinese.count(english))
+                        << row.Window << " " << row.Object << " \"" << english << "\"";
                 }
             }
         }
