@@ -1,6 +1,7 @@
 #include "acquisitiondeviceform.h"
 
 #include "calibrate.h"
+#include "captionapply.h"
 #include "engine.h"
 #include "files.h"
 #include "inifile.h"
@@ -128,6 +129,7 @@ void TAcquisitionDeviceForm::BuildControls() {
     btnClose = new QPushButton(QString::fromUtf8("確定"), Panel1);
     btnClose->setGeometry(kClientWidth / 2 + 20, buttonsTop, 90, 28);
     btnClose->setDefault(true);
+    NameControls();
 
     editFGIndex = new QLineEdit(QStringLiteral("0"), Panel1);
     edit2DCameraIndex = new QLineEdit(QStringLiteral("1"), Panel1);
@@ -193,17 +195,32 @@ TAcquisitionDeviceForm::CameraRow TAcquisitionDeviceForm::BuildCameraRow(int cam
     return row;
 }
 
+// The caption rows find the controls by these names.
+void TAcquisitionDeviceForm::NameControls() {
+    setObjectName(QStringLiteral("TAcquisitionDeviceForm"));
+    const std::pair<QObject*, const char*> names[] = {
+        {gbAcqDeviceSetting, "gbAcqDeviceSetting"},
+        {gbCamera1, "gbCamera1"},
+        {gbCamera2, "gbCamera2"},
+        {gbCamera3, "gbCamera3"},
+        {cbEnableCamera1, "cbEnableCamera1"},
+        {cbEnableCamera2, "cbEnableCamera2"},
+        {cbEnableCamera3, "cbEnableCamera3"},
+        {rgSyncTypeCamera1, "rgSyncTypeCamera1"},
+        {rgSyncTypeCamera2, "rgSyncTypeCamera2"},
+        {rgSyncTypeCamera3, "rgSyncTypeCamera3"},
+        {rgCamera1ImageType, "rgCamera1ImageType"},
+        {rgCamera2ImageType, "rgCamera2ImageType"},
+        {rgCamera3ImageType, "rgCamera3ImageType"},
+        {btnDefault, "btnDefault"},
+        {btnClose, "btnClose"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
+}
+
 void TAcquisitionDeviceForm::Relabel(int language) {
-    if (language != 0) return;
-    setWindowTitle(QStringLiteral("CCD Setup"));
-    gbAcqDeviceSetting->setTitle(QStringLiteral("CCD Setting"));
-    gbCamera2->setTitle(QStringLiteral("CCD 1"));
-    cbEnableCamera2->setText(QStringLiteral("Enable CCD"));
-    rgSyncTypeCamera2->SetCaption(QStringLiteral("Sync Type"));
-    rgCamera2ImageType->SetCaption(QStringLiteral("Image Type"));
-    rgCamera2ImageType->SetItems({QStringLiteral("Color"), QStringLiteral("Grayscale")});
-    btnDefault->setText(QStringLiteral("Reset"));
-    btnClose->setText(QStringLiteral("OK"));
+    ApplyCaptions(this, "TAcquisitionDeviceForm", language);
 }
 
 void TAcquisitionDeviceForm::EnableCameraClick(int camera) {

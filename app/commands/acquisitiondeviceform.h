@@ -46,7 +46,7 @@ public:
     // What the about box does at start-up: lays the window out for the card type (one camera
     // row), then creates the first grabber through btnDefaultClick.
     void PrepareForCardType();
-    // Captions of the language (0 English); other languages keep the design-time captions.
+    // Captions of the language (0 to 2) from the caption rows.
     void Relabel(int language);
 
     void FormCreate() {}
@@ -102,6 +102,7 @@ public:
     QPushButton* btnClose;
 
 private:
+    void NameControls();
     struct CameraRow {
         QGroupBox* group;
         QCheckBox* enable;

@@ -2,6 +2,7 @@
 
 #include "calibrate.h"
 #include "calibrationcommands.h"
+#include "captionapply.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "numbertext.h"
@@ -102,8 +103,7 @@ TPlaneCabForm::TPlaneCabForm(TCalibrationCommands& commands, QWidget* parent)
 }
 
 void TPlaneCabForm::Relabel(int language) {
-    // English; the other languages take their captions from their own tables when they have them.
-    if (language == 0) setWindowTitle("Plane Calibration");
+    ApplyCaptions(this, "TPlaneCabForm", language);
 }
 
 void TPlaneCabForm::SpeedButton1Click() {

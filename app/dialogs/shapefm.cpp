@@ -1,5 +1,6 @@
 #include "shapefm.h"
 
+#include "captionapply.h"
 #include "editablegrid.h"
 #include "element.h"
 #include "elementkinds.h"
@@ -98,32 +99,6 @@ const TShapeKind* ShapeKindOf(const TElement* element) {
         if (std::strcmp(shape.TypeName, kind->TypeName) == 0) return &shape;
     return nullptr;
 }
-
-// A text of the frame: per language a literal, or (null) message text Text.
-struct TFrameText {
-    int Text;
-    const char* English;
-    const char* Traditional;
-    const char* Simplified;
-};
-
-QString FrameText(const TFrameText& text, std::uint8_t language) {
-    return TShapeFm::TextIn(language, text.Text, text.English, text.Traditional, text.Simplified);
-}
-
-constexpr TFrameText kCaption{582, "Tolerance", nullptr, nullptr};
-constexpr TFrameText kOk{-1, "OK", "確定", "确定"};
-// Hints of the content page and the seven tolerance pages.
-constexpr std::array<TFrameText, 8> kHints{{
-    {-1, "Detail", "詳細內容", "详细内容"},
-    {2080, "Position Tolerance", nullptr, nullptr},
-    {8738, nullptr, nullptr, nullptr},
-    {2077, "Parallelism", nullptr, nullptr},
-    {-1, "Angularity", "傾斜度", "倾斜度"},
-    {2079, "Perpendicularity", nullptr, nullptr},
-    {-1, "Roundness", "真圓度", "真圆度"},
-    {2081, "Concentricity", nullptr, nullptr},
-}};
 
 bool IsEditableColumn(int col) {
     return col >= NominalColumn && col <= LowerColumn;
@@ -253,17 +228,7 @@ QWidget* TShapeFm::TolerancePage(int page) const {
 }
 
 void TShapeFm::ApplyLanguage(std::uint8_t language) {
-    setWindowTitle(FrameText(kCaption, language));
-    Btn_OK->setText(FrameText(kOk, language));
-    for (int k = 0; k < 8; ++k)
-        PageControl1->setTabToolTip(k, FrameText(kHints[static_cast<std::size_t>(k)], language));
-    ApplyPageLanguage(language);
-}
-
-QString TShapeFm::TextIn(std::uint8_t language, int text, const char* english, const char* traditional,
-                         const char* simplified) {
-    const char* literal = language == 0 ? english : language == 2 ? simplified : traditional;
-    return QString::fromStdString(literal ? std::string(literal) : MessageTable().Text(text));
+    ApplyCaptions(this, "TShapeFm", language);
 }
 
 void TShapeFm::showEvent(QShowEvent* event) {

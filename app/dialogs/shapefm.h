@@ -93,11 +93,9 @@ public:
     std::vector<int> ReferenceCandidates;
 
     // The frame's texts in a language (0 English, 1 Traditional Chinese, 2 Simplified Chinese),
-    // numbered ones from the message table; the caption reads "Tolerance" until the next refresh.
+    // from the caption rows, numbered ones from the message table; the caption reads "Tolerance"
+    // until the next refresh.
     void ApplyLanguage(std::uint8_t language);
-    // A text of the dialog in a language: the literal of that language, or (null) message text.
-    static QString TextIn(std::uint8_t language, int text, const char* english, const char* traditional,
-                          const char* simplified);
 
     // The refresh: the set's current element with its kind's pages, caption, rows and default
     // nominals; an empty part hides the dialog.
@@ -207,7 +205,6 @@ private:
         ConcentricityPage
     };
     void BuildTolerancePages();
-    void ApplyPageLanguage(std::uint8_t language);
     // The families over one page's rule.
     void ToleranceEdited(TPageIndex page);
     void ReferencePicked(TPageIndex page);

@@ -127,53 +127,7 @@ double RadiansToDegrees(double radians) {
     return radians * 180.0 * (1.0 / kPi);
 }
 
-// A text of the pages: per language a literal, or (null) message text Text.
-struct TPageText {
-    QLabel* TShapeFm::*Label;
-    int Text;
-    const char* English;
-    const char* Traditional;
-    const char* Simplified;
-};
-
-constexpr const char* kReferenceObject[] = {"Reference Object", "參考物件", "参考物件"};
-
-const TPageText kPageTexts[] = {
-    {&TShapeFm::Label1, -1, "X ", "X ", "X "},
-    {&TShapeFm::Label5, -1, "Y", "Y", "Y"},
-    {&TShapeFm::Label2, -1, "Measure Value", "量測值", "量测值"},
-    {&TShapeFm::Label3, -1, "Standard Value", "標準值", "标准值"},
-    {&TShapeFm::Label4, -1, "Error", "誤差", "误差"},
-    {&TShapeFm::Label7, -1, "Measuring Tolerance", "量測公差", "量测公差"},
-    {&TShapeFm::Label8, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label9, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label6, -1, "Diameter Band", "直徑帶", "直径带"},
-    {&TShapeFm::Label11, 8738, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label12, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label13, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label24, -1, kReferenceObject[0], kReferenceObject[1], kReferenceObject[2]},
-    {&TShapeFm::Label10, 2077, "Parallelism", nullptr, nullptr},
-    {&TShapeFm::Label14, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label15, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label16, -1, kReferenceObject[0], kReferenceObject[1], kReferenceObject[2]},
-    {&TShapeFm::Label25, -1, "Angle", "角度", "角度"},
-    {&TShapeFm::Label17, -1, "Angularity", "傾斜度", "倾斜度"},
-    {&TShapeFm::Label18, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label19, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label20, -1, kReferenceObject[0], kReferenceObject[1], kReferenceObject[2]},
-    {&TShapeFm::Label21, 2079, "Perpendicularity", nullptr, nullptr},
-    {&TShapeFm::Label22, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label23, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label26, -1, "Roundness", "真圓度", "真圆度"},
-    {&TShapeFm::Label27, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label28, 1509, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label29, -1, kReferenceObject[0], kReferenceObject[1], kReferenceObject[2]},
-    {&TShapeFm::Label30, 2081, "Concentricity", nullptr, nullptr},
-    {&TShapeFm::Label31, 582, nullptr, nullptr, nullptr},
-    {&TShapeFm::Label32, 1509, nullptr, nullptr, nullptr},
-};
-
-QLabel* MakeLabel(QWidget* page, const char* name, int x, int y, int width = 96) {
+QLabel* MakeLabel(QWidget* page, const char* name, int x, int y, int width = 100) {
     auto* label = new QLabel(page);
     label->setObjectName(name);
     label->setGeometry(x, y, width, 16);
@@ -228,10 +182,12 @@ void TShapeFm::BuildTolerancePages() {
     Label3 = MakeLabel(page, "Label3", 210, 6);
     Label4 = MakeLabel(page, "Label4", 320, 6);
     Label1 = MakeLabel(page, "Label1", 8, 28, 60);
+    Label1->setText("X ");
     Edit1 = MakeEdit(page, "Edit1", 100, 26, false, "0.0000");
     Edit2 = MakeEdit(page, "Edit2", 210, 26, true, "0.0000");
     Edit3 = MakeEdit(page, "Edit3", 320, 26, false, "0.0000");
     Label5 = MakeLabel(page, "Label5", 8, 54, 60);
+    Label5->setText("Y");
     Edit4 = MakeEdit(page, "Edit4", 100, 52, false, "0.0000");
     Edit5 = MakeEdit(page, "Edit5", 210, 52, true, "0.0000");
     Edit6 = MakeEdit(page, "Edit6", 320, 52, false, "0.0000");
@@ -351,12 +307,6 @@ void TShapeFm::BuildTolerancePages() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (pageChangesByDialog_ == 0) PageControl1Change();
     });
-}
-
-void TShapeFm::ApplyPageLanguage(std::uint8_t language) {
-    for (const TPageText& text : kPageTexts)
-        (this->*text.Label)
-            ->setText(TextIn(language, text.Text, text.English, text.Traditional, text.Simplified));
 }
 
 void TShapeFm::SelectPage(QWidget* page) {

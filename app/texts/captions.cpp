@@ -23,6 +23,11 @@ const std::vector<TWindowRows>& Windows() {
         {"TBSSmoothFm", SmoothCaptionRows()},
         {"TAngleSetupFm", AngleSetupCaptionRows()},
         {"TDistanceMethodFm", DistanceMethodCaptionRows()},
+        {"TMainForm", MainWindowCaptionRows()},
+        {"TAcquisitionDeviceForm", AcquisitionDeviceCaptionRows()},
+        {"TPlaneCabForm", PlaneCabCaptionRows()},
+        {"TMeasureSetupForm", MeasureSetupCaptionRows()},
+        {"TShapeFm", ShapeCaptionRows()},
     };
     return windows;
 }
@@ -55,14 +60,24 @@ std::string TextInLanguage(int language, int index) {
 
 bool CaptionText(const TCaptionRow& row, int language, std::string& text) {
     if (language < DesignCaptions || language > 2) return false;
-    if (row.MessageText >= 0) {
-        // The design of a numbered caption is the text the layout was drawn with: Traditional.
-        text = TextInLanguage(language == DesignCaptions ? 1 : language, row.MessageText);
-        return true;
-    }
+    // A literal of the language wins; a row may name a numbered text for the languages that have
+    // no literal (the tolerance window reads some texts from the table in one language only).
     const char* literal = language == DesignCaptions ? (row.Texts[3] ? row.Texts[3] : row.Texts[1])
                                                      : row.Texts[language];
-    if (!literal) return false;
-    text = literal;
+    if (row.MessageText == ProductNameFirst || row.MessageText == ProductNameLast) {
+        if (!literal) return false;
+        const std::string& product = MessageTable().Caption;
+        text = row.MessageText == ProductNameFirst ? product + literal : literal + product;
+        return true;
+    }
+    if (literal) {
+        text = literal;
+        return true;
+    }
+    if (row.MessageText < 0) return false;
+    // The design of a numbered caption is the text the layout was drawn with: Traditional.
+    const int set = language == DesignCaptions ? 1 : language;
+    text = MessageTable().Language == set ? MessageTable().Text(row.MessageText)
+                                          : TextInLanguage(set, row.MessageText);
     return true;
 }

@@ -13,15 +13,24 @@
 // The texts a window shows before any language is applied (its layout's own texts).
 inline constexpr int DesignCaptions = -1;
 
+// Rows that join the product name of the running edition (the message table's caption text) with
+// their literal, name first or last, in place of a numbered text.
+inline constexpr int ProductNameFirst = -2;
+inline constexpr int ProductNameLast = -3;
+
 struct TCaptionRow {
-    const char* Window;   // the window's class name, also its object name
-    const char* Object;   // the object's name; the window's own name for its title
-    const char* Property; // "Caption" (title, text of a button, label, group or page) or "Items"
-    int Item;             // the item of a list for "Items"; -1 otherwise
+    const char* Window; // the window's class name, also its object name
+    const char* Object; // the object's name; the window's own name for its title
+    // "Caption" (title, text of a button, label, group or page), "Hint" (tool tip; a page's is its
+    // tab's), "Text" (a combo box's shown text: its first item) or "Items"
+    const char* Property;
+    int Item; // the item of a list for "Items"; -1 otherwise
     // English, Traditional Chinese, Simplified Chinese, design; null leaves the caption as it is
     // in that language. A null design text means the Traditional Chinese one.
     const char* Texts[4];
-    int MessageText = -1; // when 0 or more, the numbered text in the language shown instead
+    // When 0 or more, the numbered text in the language shown, for the languages without a literal;
+    // ProductNameFirst or ProductNameLast to join the product name with the literal.
+    int MessageText = -1;
 };
 
 // The rows of one window, in the order they are applied; empty for an unknown window.
@@ -29,8 +38,9 @@ std::span<const TCaptionRow> CaptionRowsOf(std::string_view window);
 // Every window that has rows, for the language switch.
 std::vector<std::string_view> CaptionWindows();
 
-// The row's text in the language (0 to 2) or DesignCaptions; false when the row leaves the
-// caption alone there (and for any other language).
+// The row's text in the language (0 to 2) or DesignCaptions: its literal there, else its numbered
+// text (from the global table while it holds that language, so that a changed text shows); false
+// when the row leaves the caption alone there (and for any other language).
 bool CaptionText(const TCaptionRow& row, int language, std::string& text);
 
 // Numbered text index of the language's set, without switching the global table; empty when the

@@ -12,3 +12,8 @@ std::span<const TCaptionRow> ReCoorSetupCaptionRows();
 std::span<const TCaptionRow> SmoothCaptionRows();
 std::span<const TCaptionRow> AngleSetupCaptionRows();
 std::span<const TCaptionRow> DistanceMethodCaptionRows();
+std::span<const TCaptionRow> MainWindowCaptionRows();
+std::span<const TCaptionRow> AcquisitionDeviceCaptionRows();
+std::span<const TCaptionRow> PlaneCabCaptionRows();
+std::span<const TCaptionRow> MeasureSetupCaptionRows();
+std::span<const TCaptionRow> ShapeCaptionRows();

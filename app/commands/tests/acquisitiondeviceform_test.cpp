@@ -2,6 +2,8 @@
 
 #include "aboutbox.h"
 #include "calibrate.h"
+#include "captionapply.h"
+#include "captions.h"
 #include "dsstreamcontrol.h"
 #include "engine.h"
 #include "inifile.h"
@@ -320,6 +322,29 @@ TEST_F(StartUp, AFailingGrabberStillEndsWithTheTimerOn) {
     EXPECT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(host.grabber, nullptr);
     EXPECT_EQ(mainWindow.timerOnWithGrabber, 0);
+}
+
+// The window's captions come from the caption rows in every language: every row finds its
+// control, a second run changes nothing, the chosen image type stays and every caption fits.
+TEST_F(CameraWindow, CaptionsInEveryLanguage) {
+    TAcquisitionDeviceForm& form = Form();
+    form.rgCamera2ImageType->SetItemIndex(1);
+    for (int language : {0, 1, 2}) {
+        std::vector<std::string> misses;
+        const int rows = static_cast<int>(CaptionRowsOf("TAcquisitionDeviceForm").size());
+        EXPECT_EQ(ApplyCaptions(&form, "TAcquisitionDeviceForm", language, &misses), rows);
+        EXPECT_TRUE(misses.empty());
+        const QString title = form.windowTitle(), reset = form.btnDefault->text();
+        form.Relabel(language);
+        EXPECT_EQ(form.windowTitle(), title);
+        EXPECT_EQ(form.btnDefault->text(), reset);
+        EXPECT_EQ(form.rgCamera2ImageType->ItemIndex(), 1);
+        EXPECT_EQ(CaptionsThatDoNotFit(&form), std::vector<std::string>{}) << language;
+        form.grab().save(QString("captions_camera_%1.png").arg(language));
+    }
+    EXPECT_EQ(form.gbAcqDeviceSetting->title(), QString::fromUtf8("CCD 设定值"));
+    EXPECT_EQ(form.findChild<QGroupBox*>("gbCamera2")->findChild<QCheckBox*>("cbEnableCamera2")->text(),
+              QString::fromUtf8("启用 CCD"));
 }
 
 } // namespace

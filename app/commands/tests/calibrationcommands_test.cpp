@@ -4,6 +4,7 @@
 #include "calibrate.h"
 #include "calibrationcommands.h"
 #include "calibrationforms.h"
+#include "captionapply.h"
 #include "cnc.h"
 #include "filechoice.h"
 #include "image.h"
@@ -226,6 +227,13 @@ TEST_F(Commands, PlaneCalibration) {
     EXPECT_EQ(rulers, 1);
 
     TPlaneCabForm form(commands);
+    EXPECT_EQ(form.windowTitle(), "Plane Calibration");
+    for (int language : {1, 2}) {
+        std::vector<std::string> misses;
+        EXPECT_EQ(ApplyCaptions(&form, "TPlaneCabForm", language, &misses), 1);
+        EXPECT_TRUE(misses.empty());
+    }
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("平面校正"));
     for (int i = 0; i < 4; ++i)
         form.SpeedButton1Click();
     EXPECT_EQ(form.Label2->text(), "4");

@@ -243,7 +243,7 @@ TEST_F(UISetupTest, LanguageItemsKeepTheirTabs) {
     }
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("使用者接口设定"));
     EXPECT_EQ(form.List("clDDMFile")->item(0)->text(), QString::fromUtf8("建立专案"));
-    EXPECT_EQ(form.List("clDDMFile")->item(1)->text(), "Open Project"); // no translation yet
+    EXPECT_EQ(form.List("clDDMFile")->item(1)->text(), QString::fromUtf8("开启专案"));
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#include "languageswitch.h"
+
+#include "captionapply.h"
+#include "captions.h"
+#include "kdmessage.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int kStatusText = 2500;
+
+bool IsLanguage(int language) {
+    return language >= 0 && language <= 2;
+}
+
+void RelabelWindow(TLanguageHost& host, std::string_view window, int language,
+                   std::vector<std::string>& misses) {
+    std::vector<std::string> rows;
+    if (QWidget* root = host.CaptionWindow(window)) {
+        ApplyCaptions(root, window, language, &rows);
+    } else {
+        std::string text;
+        for (const TCaptionRow& row : CaptionRowsOf(window))
+            if (CaptionText(row, language, text)) rows.push_back(row.Object);
+    }
+    for (std::string& row : rows)
+        misses.push_back(std::string(window) + ": " + row);
+}
+
+// The table first: the SPC titles and every numbered caption read it.
+void Relabel(TLanguageHost& host, int language, std::vector<std::string>& misses) {
+    MessageTable().SetLanguage(static_cast<std::uint8_t>(language));
+    host.SetSpcGridTitles();
+    for (std::string_view window : SwitchedWindows())
+        RelabelWindow(host, window, language, misses);
+    // The English path restores the main window's own "A", which a Chinese switch replaced.
+    host.SetAngleCaption(language == 0 ? QStringLiteral("A") : QStringLiteral("θ"));
+}
+
+} // namespace
+
+const std::vector<std::string_view>& SwitchedWindows() {
+    static const std::vector<std::string_view> windows{
+        "TMainForm",         "TUISetupForm", "TAcquisitionDeviceForm", "TMeasureSetupForm",
+        "TDistanceMethodFm", "TShapeFm",     "TPlaneCabForm",
+    };
+    return windows;
+}
+
+std::vector<std::string> ChangeLanguage(TLanguageHost& host, int language) {
+    std::vector<std::string> misses;
+    if (IsLanguage(language)) Relabel(host, language, misses);
+    host.RefreshSelection();
+    host.SetupObjectGrid();
+    host.SetStatusText(QString::fromStdString(MessageTable().Text(kStatusText)));
+    return misses;
+}
+
+void ChooseLanguage(TLanguageHost& host, int language) {
+    ChangeLanguage(host, language);
+    host.SetLanguageIndex(language);
+}
+
+void ConnectLanguageMenu(TLanguageHost& host, QAction* english, QAction* traditional, QAction* simplified) {
+    QAction* const items[] = {english, traditional, simplified};
+    for (int language = 0; language < 3; ++language)
+        QObject::connect(items[language], &QAction::triggered, items[language],
+                         [&host, language] { ChooseLanguage(host, language); });
+}
