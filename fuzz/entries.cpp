@@ -1,5 +1,7 @@
 #include "entries.h"
 
+#include "parameterfile.h"
+
 #include "arc.h"
 #include "bspline.h"
 #include "circle.h"
@@ -416,7 +418,7 @@ const std::vector<NamedEntry>& Entries() {
         {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
         {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
         {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
-        {"dxf", DxfDrawing},
+        {"dxf", DxfDrawing},           {"bandorsys", BandorParameters},
     };
     return entries;
 }
@@ -621,6 +623,17 @@ std::vector<std::string> TextFormClasses() {
     for (const TextFormClass& c : TextFormTable())
         names.emplace_back(c.name);
     return names;
+}
+
+void BandorParameters(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(Bytes(data, size));
+    const bandor::ParameterFile entries = bandor::ParseParameterFile(in);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (std::int64_t e : entries)
+        out << e << "\n";
+    std::istringstream back(out.str());
+    Check(bandor::ParseParameterFile(back) == entries, "the entries read write a file that reads back the same");
 }
 
 } // namespace tavro::fuzz

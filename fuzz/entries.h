@@ -56,6 +56,10 @@ void ScaleTable(const std::uint8_t* data, std::size_t size);
 // fault give; the entities read write a file that reads back without fault to the same entities.
 void DxfDrawing(const std::uint8_t* data, std::size_t size);
 
+// "Bandor.sys" as the motion board tool's parameter page reads it: any bytes give 72 entries, and
+// the entries written one a line read back the same.
+void BandorParameters(const std::uint8_t* data, std::size_t size);
+
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
     std::ostringstream out;

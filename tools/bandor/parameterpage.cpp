@@ -3,6 +3,7 @@
 #include "deviceio.h"
 #include "files.h"
 #include "kestin.h"
+#include "parameterfile.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,11 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <fstream>
 #include <limits>
-#include <locale>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace bandor {
@@ -25,7 +22,7 @@ namespace deviceio = tavro::deviceio;
 namespace {
 
 constexpr deviceio::DWORD kHandOverEvent = 0x22200C;
-constexpr int kEntriesPerAxis = 18;
+constexpr int kEntriesPerAxis = kParameterEntries;
 
 const QStringList kLowHigh{"Active Low", "Active High"};
 
@@ -38,23 +35,6 @@ struct RadioBit {
 std::int32_t Clamp32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
-}
-
-// The four blocks of "Bandor.sys"; what cannot be read counts as 0.
-std::vector<std::int64_t> ReadParameterFile() {
-    std::vector<std::int64_t> entries(4 * kEntriesPerAxis, 0);
-    std::ifstream in(tavro::MachineFolder() / "Bandor.sys");
-    if (!in) return entries;
-    in.imbue(std::locale::classic());
-    std::string word;
-    for (std::int64_t& e : entries) {
-        if (!(in >> word)) break;
-        std::istringstream s(word);
-        s.imbue(std::locale::classic());
-        std::int64_t v = 0;
-        if (s >> v && s.peek() == std::char_traits<char>::eof()) e = v;
-    }
-    return entries;
 }
 
 QLineEdit* Edit(const QString& text, QWidget* parent, bool readOnly = false) {
@@ -352,7 +332,7 @@ void TForm3::Button2Click() {
 }
 
 void TForm3::Button1Click() {
-    const std::vector<std::int64_t> entries = ReadParameterFile();
+    const ParameterFile entries = ReadParameterFile();
     const int axis = LoadFrom->ItemIndex();
     std::vector<std::int64_t> e(kEntriesPerAxis, 0);
     if (axis >= 0)
