@@ -4,6 +4,7 @@
 // exports; the board in use is the library's NUM.
 
 #include "controls.h"
+#include "operationpage.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QLabel;
 class QTabWidget;
@@ -148,6 +150,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::vector<QWidget*> pages_;
 };
 
 // The program's windows, made in the program's order.
@@ -157,6 +162,7 @@ struct Forms {
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm9> Form9;
 };
 

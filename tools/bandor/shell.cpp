@@ -57,6 +57,7 @@ void TForm1::SetForms(TForm2* form2, TForm3* form3, TForm9* form9) {
 }
 
 void TForm1::SetPage(QPushButton* button, QWidget* page, QTimer* timer) {
+    pages_.push_back(page);
     connect(button, &QPushButton::clicked, this, [page, timer] {
         page->show();
         page->raise();
@@ -96,8 +97,9 @@ void TForm1::Button6Click() {
 void TForm1::closeEvent(QCloseEvent* event) {
     Form3->EndInterruptThread();
     event->accept();
-    // The pages live on hidden; the program ends with its main window.
-    for (QWidget* page : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form9)})
+    // The program ends with its main window, whatever pages are open.
+    Form2->hide();
+    for (QWidget* page : pages_)
         page->hide();
 }
 
@@ -144,8 +146,11 @@ Forms::Forms() {
     Form1 = std::make_unique<TForm1>();
     Form2 = std::make_unique<TForm2>(Form1.get());
     Form3 = std::make_unique<TForm3>();
+    Form4 = std::make_unique<TForm4>(Form3.get());
     Form9 = std::make_unique<TForm9>();
     Form1->SetForms(Form2.get(), Form3.get(), Form9.get());
+    Form1->SetPage(Form1->Button3, Form4.get(), Form4->Timer1);
+    Form3->EnableBitDrive = [button = Form4->Button9](bool on) { button->setEnabled(on); };
 }
 
 Forms::~Forms() {
