@@ -69,6 +69,11 @@ void ShowError(std::optional<std::uint16_t> status) {
     tavro::MessageBox(text, "Bandor", tavro::MsgButtons::Ok);
 }
 
+bool Failed(std::uint16_t status) {
+    if (status) ShowError(status);
+    return status != 0;
+}
+
 std::optional<std::int32_t> QuietIntOf(const QLineEdit* edit) {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);

@@ -46,6 +46,8 @@ inline const QColor kRed{255, 0, 0};
 
 // "Error " and the status in decimal; an empty status shows "Error " alone.
 void ShowError(std::optional<std::uint16_t> status);
+// True (with the error box shown) when a board call failed.
+bool Failed(std::uint16_t status);
 // The integer an edit holds; a message naming the text and nullopt when it holds none.
 std::optional<std::int32_t> IntOf(const QLineEdit* edit);
 // The same without a message (for timers, which would show one on every tick).

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "operationpage.h"
+#include "plotlaser.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -163,7 +164,9 @@ struct Forms {
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm6> Form6;
     std::unique_ptr<TForm9> Form9;
+    std::unique_ptr<TForm10> Form10;
 };
 
 // Bit masks of the axes.

@@ -23,11 +23,6 @@ QLineEdit* Field(const char* text, QWidget* parent) {
     return new QLineEdit(text, parent);
 }
 
-bool Failed(KestinStatus status) {
-    if (status) ShowError(status);
-    return status != 0;
-}
-
 void Say(const char* text) {
     tavro::MessageBox(text, "Bandor", tavro::MsgButtons::Ok);
 }
@@ -164,8 +159,8 @@ TForm4::TForm4(TForm3* parameters) : parameters_(parameters) {
 
 std::uint8_t TForm4::AxisMask() const {
     std::uint8_t mask = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (CheckBoxes[i]->isChecked()) mask = static_cast<std::uint8_t>(mask | (1u << i));
+    for (std::size_t i : TickedAxes())
+        mask = static_cast<std::uint8_t>(mask | (1u << i));
     return mask;
 }
 
@@ -229,10 +224,15 @@ void TForm4::Button_StartClick() {
     }
 }
 
-void TForm4::StartLine() {
+std::vector<std::size_t> TForm4::TickedAxes() const {
     std::vector<std::size_t> chosen;
     for (std::size_t i = 0; i < 4; ++i)
         if (CheckBoxes[i]->isChecked()) chosen.push_back(i);
+    return chosen;
+}
+
+void TForm4::StartLine() {
+    const std::vector<std::size_t> chosen = TickedAxes();
     if (chosen.size() < 2) {
         Say(" Line drive needs two or three axes ");
         return;
@@ -260,9 +260,7 @@ void TForm4::StartLine() {
 }
 
 void TForm4::StartArc() {
-    std::vector<std::size_t> chosen;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (CheckBoxes[i]->isChecked()) chosen.push_back(i);
+    const std::vector<std::size_t> chosen = TickedAxes();
     if (chosen.size() != 2) {
         Say(" Arc drive needs exactly two axes ");
         return;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace bandor {
 
@@ -54,6 +55,7 @@ public:
     static std::uint8_t ExternalModeCode(int item);
 
 private:
+    std::vector<std::size_t> TickedAxes() const; // 0 X .. 3 U, ascending
     bool RestoreAxisParameters();
     void StartLine();
     void StartArc();

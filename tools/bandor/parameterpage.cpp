@@ -302,23 +302,19 @@ void TForm3::Button2Click() {
     const auto cw = m ? IntOf(CW_End) : std::nullopt, ccw = cw ? IntOf(CCW_End) : std::nullopt;
     if (!ccw) return;
 
-    const auto failed = [](KestinStatus status) {
-        if (status) ShowError(status);
-        return status != 0;
-    };
-    if (failed(OrvaneMotAxisParaSet(NUM, axes, 0, *sv, *dv, *mdv, *ac, *dc, *ak, static_cast<std::uint16_t>(*m))))
+    if (Failed(OrvaneMotAxisParaSet(NUM, axes, 0, *sv, *dv, *mdv, *ac, *dc, *ak, static_cast<std::uint16_t>(*m))))
         return;
-    if (failed(OrvaneMotWrReg(NUM, axes, kRegCompPlus, *cw))) return;
-    if (failed(OrvaneMotWrReg(NUM, axes, kRegCompMinus, *ccw))) return;
-    if (failed(OrvaneMotWrReg(NUM, axes, kRegWR1, ComposeWR1()))) return;
-    if (failed(OrvaneMotWrReg(NUM, axes, kRegWR2, ComposeWR2()))) return;
-    if (failed(OrvaneMotWrReg(NUM, axes, kRegWR3, ComposeWR3()))) return;
+    if (Failed(OrvaneMotWrReg(NUM, axes, kRegCompPlus, *cw))) return;
+    if (Failed(OrvaneMotWrReg(NUM, axes, kRegCompMinus, *ccw))) return;
+    if (Failed(OrvaneMotWrReg(NUM, axes, kRegWR1, ComposeWR1()))) return;
+    if (Failed(OrvaneMotWrReg(NUM, axes, kRegWR2, ComposeWR2()))) return;
+    if (Failed(OrvaneMotWrReg(NUM, axes, kRegWR3, ComposeWR3()))) return;
     const std::uint8_t mask = ComposeInterruptMask();
     const bool bitPatterns = CheckBox1->isChecked();
     if (EnableBitDrive) EnableBitDrive(bitPatterns);
     if (bitPatterns && Flag_Thread == 0) StartInterruptService();
     if (mask) {
-        if (failed(OrvaneMotEnableEvent(NUM, axes, mask, mask, mask, mask))) return;
+        if (Failed(OrvaneMotEnableEvent(NUM, axes, mask, mask, mask, mask))) return;
         if (Flag_Thread == 0) StartInterruptService();
     }
     if (!mask && !bitPatterns) {
@@ -328,7 +324,7 @@ void TForm3::Button2Click() {
         CloseInterruptEvent();
         Flag_Thread = 0;
     }
-    failed(OrvaneMotSavePara(NUM));
+    Failed(OrvaneMotSavePara(NUM));
 }
 
 void TForm3::Button1Click() {
