@@ -3,6 +3,7 @@
 // thread and the interrupt status page. All card access goes through the motion library's
 // exports; the board in use is the library's NUM.
 
+#include "bitpatternpage.h"
 #include "controls.h"
 #include "operationpage.h"
 #include "plotlaser.h"
@@ -165,6 +166,7 @@ struct Forms {
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm6> Form6;
+    std::unique_ptr<TForm8> Form8;
     std::unique_ptr<TForm9> Form9;
     std::unique_ptr<TForm10> Form10;
 };
