@@ -1,6 +1,8 @@
 #include "entries.h"
 #include "support.h"
 
+#include "parameterfile.h"
+
 #include "arc.h"
 #include "boundset.h"
 #include "bspline.h"
@@ -420,6 +422,7 @@ const std::vector<NamedEntry>& Entries() {
         {"calibration", CalibrationFile}, {"joysticksys", JoystickCalibration}, {"joystickframes", JoystickFrames},
         {"bandorsys", KestinParameters},  {"galilreplies", GalilReplies},       {"startup", StartUp},
         {"passwords", Passwords},
+        {"bandorpage", BandorParameters},
     };
     return entries;
 }
@@ -671,6 +674,17 @@ void UISettings(const std::uint8_t* data, std::size_t size) {
     TUITicks back{};
     std::istringstream again(out.str());
     Check(ReadUISettings(again, back) == UISetupTickCount && back == ticks, "written ticks read back");
+}
+
+void BandorParameters(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(Bytes(data, size));
+    const bandor::ParameterFile entries = bandor::ParseParameterFile(in);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    for (std::int64_t e : entries)
+        out << e << "\n";
+    std::istringstream back(out.str());
+    Check(bandor::ParseParameterFile(back) == entries, "the entries read write a file that reads back the same");
 }
 
 } // namespace tavro::fuzz

@@ -78,6 +78,9 @@ void StartUp(const std::uint8_t* data, std::size_t size);
 // The engineer password file: all or nothing; a read file is its own text, writes and reads back
 // unchanged, and never unlocks with an empty text.
 void Passwords(const std::uint8_t* data, std::size_t size);
+// "Bandor.sys" as the motion board tool's parameter page reads it: any bytes give 72 entries, and
+// the entries written one a line read back the same.
+void BandorParameters(const std::uint8_t* data, std::size_t size);
 
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {

@@ -57,6 +57,16 @@ void DesktopBeep(int, int) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
+void DesktopSystemSound(SystemSound) {
+    // The desktop offers one sound for every kind.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+SystemSoundHandler& CurrentSystemSound() {
+    static SystemSoundHandler handler = DesktopSystemSound;
+    return handler;
+}
+
 MessageBoxHandler& CurrentMessageBox() {
     static MessageBoxHandler handler = ShowQtMessageBox;
     return handler;
@@ -87,6 +97,15 @@ BeepHandler SetBeepHandler(BeepHandler handler) {
     return std::exchange(CurrentBeep(), std::move(handler));
 }
 
+void PlaySystemSound(SystemSound sound) {
+    CurrentSystemSound()(sound);
+}
+
+SystemSoundHandler SetSystemSoundHandler(SystemSoundHandler handler) {
+    if (!handler) handler = DesktopSystemSound;
+    return std::exchange(CurrentSystemSound(), std::move(handler));
+}
+
 MessageBoxRecorder::MessageBoxRecorder() {
     previous_ =
         SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MsgButtons b) {
@@ -104,9 +123,11 @@ MessageBoxRecorder::~MessageBoxRecorder() {
 
 BeepRecorder::BeepRecorder() {
     previous_ = SetBeepHandler([this](int f, int ms) { beeps_.emplace_back(f, ms); });
+    previousSound_ = SetSystemSoundHandler([this](SystemSound sound) { sounds_.push_back(sound); });
 }
 
 BeepRecorder::~BeepRecorder() {
+    SetSystemSoundHandler(std::move(previousSound_));
     SetBeepHandler(std::move(previous_));
 }
 

@@ -28,6 +28,13 @@ using BeepHandler = std::function<void(int frequencyHz, int durationMs)>;
 void Beep(int frequencyHz, int durationMs);
 BeepHandler SetBeepHandler(BeepHandler handler);
 
+// The desktop's named sounds (the message beeps of the original platform).
+enum class SystemSound { Default, Asterisk, Exclamation, Hand, Question };
+using SystemSoundHandler = std::function<void(SystemSound sound)>;
+// Plays a system sound without blocking the caller.
+void PlaySystemSound(SystemSound sound);
+SystemSoundHandler SetSystemSoundHandler(SystemSoundHandler handler);
+
 // Records message boxes while alive; answers from a script, then with the default answer
 // (Ok, or Yes where there is no Ok).
 class MessageBoxRecorder {
@@ -51,7 +58,7 @@ private:
     MessageBoxHandler previous_;
 };
 
-// Records beeps while alive.
+// Records beeps and system sounds while alive.
 class BeepRecorder {
 public:
     BeepRecorder();
@@ -59,10 +66,13 @@ public:
     BeepRecorder(const BeepRecorder&) = delete;
     BeepRecorder& operator=(const BeepRecorder&) = delete;
     const std::vector<std::pair<int, int>>& Beeps() const { return beeps_; }
+    const std::vector<SystemSound>& Sounds() const { return sounds_; }
 
 private:
     std::vector<std::pair<int, int>> beeps_;
+    std::vector<SystemSound> sounds_;
     BeepHandler previous_;
+    SystemSoundHandler previousSound_;
 };
 
 } // namespace tavro

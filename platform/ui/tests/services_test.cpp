@@ -25,6 +25,10 @@ TEST(Services, RecordersAnswerFromAScriptAndRestoreThePrevious) {
     Beep(1000, 50);
     Beep(700, 50);
     EXPECT_EQ(beeps.Beeps(), (std::vector<std::pair<int, int>>{{1000, 50}, {700, 50}}));
+    // System sounds are logged apart from the tones.
+    PlaySystemSound(SystemSound::Asterisk);
+    EXPECT_EQ(beeps.Sounds(), std::vector<SystemSound>{SystemSound::Asterisk});
+    EXPECT_EQ(beeps.Beeps().size(), 2u);
 }
 
 // A box no test scripted fails the test with its text rather than wait for a click that never

@@ -1,0 +1,169 @@
+#include "forms.h"
+
+#include "deviceio.h"
+#include "kestin.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace bandor {
+
+namespace deviceio = tavro::deviceio;
+
+TForm1::TForm1() {
+    setWindowTitle("Harvick Motion Card");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    auto* layout = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout;
+    const auto add = [&](const char* caption, bool enabled) {
+        auto* b = new QPushButton(caption, this);
+        b->setEnabled(enabled);
+        b->setMinimumWidth(160);
+        column->addWidget(b);
+        return b;
+    };
+    Button1 = add("Board Selection", true);
+    Button2 = add("Parameters Setting", false);
+    Button3 = add("Operation", false);
+    Button4 = add("Input Status", false);
+    Button9 = add("Interrupt", false);
+    Button7 = add("Profile", false);
+    Button8 = add("Laser", true);
+    Button5 = add("Help", true);
+    Button6 = add("Exit", true);
+    layout->addLayout(column);
+    // The picture: the card's four axes in a frame.
+    auto* picture = new QLabel("X   Y\nZ   U", this);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFrameStyle(QFrame::Box);
+    picture->setMinimumSize(160, 160);
+    picture->setStyleSheet("font: bold 24px; color: navy;");
+    layout->addWidget(picture);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+}
+
+void TForm1::SetForms(TForm2* form2, TForm3* form3, TForm9* form9) {
+    Form2 = form2;
+    Form3 = form3;
+    Form9 = form9;
+    SetPage(Button2, form3, form3->Timer1);
+    SetPage(Button9, form9, form9->Timer2);
+}
+
+void TForm1::SetPage(QPushButton* button, QWidget* page, QTimer* timer) {
+    pages_.push_back(page);
+    connect(button, &QPushButton::clicked, this, [page, timer] {
+        page->show();
+        page->raise();
+        if (timer && !timer->isActive()) timer->start();
+    });
+}
+
+void TForm1::EnableBoardPages() {
+    for (QPushButton* b : {Button2, Button3, Button4, Button9, Button7})
+        b->setEnabled(true);
+}
+
+void TForm1::Button1Click() {
+    std::uint16_t mask = 0;
+    if (const KestinStatus status = OrvaneMotDevAvailable(&mask)) {
+        ShowError(status);
+        return;
+    }
+    // A board seen once stays selectable.
+    for (int i = 0; i < 16; ++i)
+        if (mask & (1u << i)) Form2->RadioButtons[static_cast<std::size_t>(i)]->setEnabled(true);
+    Form2->show();
+    Form2->raise();
+}
+
+void TForm1::Button6Click() {
+    if (const KestinStatus status = OrvaneMotDevClose(NUM)) {
+        ShowError(status);
+        return;
+    }
+    // The thread is ended before its event goes, so it never waits on a closed handle.
+    Form3->EndInterruptThread();
+    if (hEvent_T != KESTIN_NO_HANDLE) deviceio::CloseHandle(hEvent_T);
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Form3->EndInterruptThread();
+    event->accept();
+    // The program ends with its main window, whatever pages are open.
+    Form2->hide();
+    for (QWidget* page : pages_)
+        page->hide();
+}
+
+TForm2::TForm2(TForm1* main) : main_(main) {
+    setWindowTitle("Board Selection");
+    setWindowFlags(Qt::Window);
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox("Board Selection", this);
+    auto* grid = new QGridLayout(group);
+    for (int i = 0; i < 16; ++i) {
+        auto* b = new QRadioButton(QString("Board%1").arg(i), group);
+        b->setEnabled(false);
+        grid->addWidget(b, i % 8, i / 8);
+        RadioButtons[static_cast<std::size_t>(i)] = b;
+    }
+    layout->addWidget(group);
+    auto* row = new QHBoxLayout;
+    Button1 = new QPushButton("OK", this);
+    Button2 = new QPushButton("Exit", this);
+    row->addWidget(Button1);
+    row->addWidget(Button2);
+    layout->addLayout(row);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TForm2::Button1Click() {
+    // None checked: the board the library enumerated last.
+    for (int i = 0; i < 16; ++i)
+        if (RadioButtons[static_cast<std::size_t>(i)]->isChecked()) NUM = static_cast<std::uint8_t>(i);
+    if (const KestinStatus status = OrvaneMotDevOpen(NUM)) {
+        ShowError(status);
+        return;
+    }
+    main_->EnableBoardPages();
+    close();
+}
+
+void TForm2::Button2Click() {
+    close();
+}
+
+Forms::Forms() {
+    Form1 = std::make_unique<TForm1>();
+    Form2 = std::make_unique<TForm2>(Form1.get());
+    Form3 = std::make_unique<TForm3>();
+    Form4 = std::make_unique<TForm4>(Form3.get());
+    Form6 = std::make_unique<TForm6>();
+    Form8 = std::make_unique<TForm8>(Form3.get());
+    Form9 = std::make_unique<TForm9>();
+    Form10 = std::make_unique<TForm10>();
+    Form1->SetForms(Form2.get(), Form3.get(), Form9.get());
+    Form1->SetPage(Form1->Button3, Form4.get(), Form4->Timer1);
+    Form1->SetPage(Form1->Button7, Form6.get(), Form6->Timer1);
+    Form1->SetPage(Form1->Button8, Form10.get(), nullptr);
+    Form3->EnableBitDrive = [button = Form4->Button9](bool on) { button->setEnabled(on); };
+    Form4->ShowBitInterpolation = [page = Form8.get()] {
+        page->show();
+        page->raise();
+    };
+}
+
+Forms::~Forms() {
+    Form3->EndInterruptThread();
+}
+
+} // namespace bandor
