@@ -116,13 +116,14 @@ public:
     // part frame, default nominals.
     void GlobalToLocal(TGrid* grid) override;
 
+    static bool IsAngleRecord(int record);
+    // The values of records 0 to 8 as the result table and the reports show them (the position
+    // record has none): the centre and the end angles in the part frame.
+    std::array<double, RecordCount> ShownValues() const;
+
 private:
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
     void ScaleSizes(double k) override;
-    static bool IsAngleRecord(int record);
-    // The values of records 0 to 8 as the result table shows them (the position record has
-    // none): the centre and the end angles in the part frame.
-    std::array<double, RecordCount> ShownValues() const;
     // False, after message text 3, while fewer than three input points are held.
     bool HasArcPoints() const;
 };

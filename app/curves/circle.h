@@ -110,10 +110,11 @@ public:
     // The centre and input points to part coordinates, default nominals, roundness.
     void GlobalToLocal(TGrid* grid) override;
 
+    // The values of records 0 to 6, the centre in part coordinates.
+    std::array<double, AreaRecord + 1> PlainValues() const;
+
 private:
     // The circle in the given pen; points and centre in theirs or, colored, in the same one.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
     void ScaleSizes(double k) override;
-    // The values of records 0 to 6, the centre in part coordinates.
-    std::array<double, AreaRecord + 1> PlainValues() const;
 };

@@ -1,6 +1,7 @@
 #include "picturecommands.h"
 
 #include "canvas.h"
+#include "drawing.h"
 #include "filechoice.h"
 #include "filecommands.h"
 #include "files.h"
@@ -30,23 +31,6 @@ void StampLabel(TCanvas& canvas, const TPictureHost::TLabel& label) {
     canvas.FillRect({label.Left, label.Top, label.Left + label.Width, label.Top + label.Height});
     canvas.TextOut(label.Left, label.Top, label.Text);
     canvas.Brush.Color = brush;
-}
-
-// The picture as 24-bit BMP, written through a temporary file.
-bool SaveBmp(const QImage& picture, const std::filesystem::path& fileName) {
-    KzImageC24 image;
-    image.Resize(picture.width(), picture.height());
-    if (image.GetWidth() != picture.width() || image.GetHeight() != picture.height()) return false;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            auto* pixel = reinterpret_cast<KzC24*>(image.PixelAddress(x, y));
-            *pixel = {static_cast<unsigned char>(qBlue(row[x])), static_cast<unsigned char>(qGreen(row[x])),
-                      static_cast<unsigned char>(qRed(row[x]))};
-        }
-    }
-    return image.SaveBmp(fileName);
 }
 
 } // namespace

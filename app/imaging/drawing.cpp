@@ -1,6 +1,7 @@
 #include "drawing.h"
 
 #include "canvas.h"
+#include "kzimage.h"
 
 #include <QImage>
 #include <climits>
@@ -36,4 +37,20 @@ int KzStretchDraw(TCanvas* canvas, const unsigned char* first, int w, int h, int
     const long long bottom = std::min<long long>(static_cast<long long>(y) + dh, INT_MAX);
     canvas->StretchDraw(TRect{x, y, static_cast<int>(right), static_cast<int>(bottom)}, rows);
     return h;
+}
+
+bool SaveBmp(const QImage& picture, const std::filesystem::path& fileName) {
+    KzImageC24 image;
+    image.Resize(picture.width(), picture.height());
+    if (image.GetWidth() != picture.width() || image.GetHeight() != picture.height()) return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            auto* pixel = reinterpret_cast<KzC24*>(image.PixelAddress(x, y));
+            *pixel = {static_cast<unsigned char>(qBlue(row[x])), static_cast<unsigned char>(qGreen(row[x])),
+                      static_cast<unsigned char>(qRed(row[x]))};
+        }
+    }
+    return image.SaveBmp(fileName);
 }

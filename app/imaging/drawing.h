@@ -4,6 +4,9 @@
 
 #include "roi.h"
 
+#include <filesystem>
+
+class QImage;
 class TCanvas;
 
 // Stretches the w x h pixels at `first` (rows `pitch` bytes apart) into the box at (x, y) of
@@ -12,3 +15,7 @@ class TCanvas;
 // rows drawn: 0 without a canvas or pixels, or for a box of no size.
 int KzStretchDraw(TCanvas* canvas, const unsigned char* first, int w, int h, int pitch, int bytesPerPixel,
                   const KzBitmapInfo& info, int x, int y, float scaleX, float scaleY);
+
+// A canvas picture as a 24-bit bitmap file, written through a temporary file; false when the
+// picture is too large or the file cannot be written.
+bool SaveBmp(const QImage& picture, const std::filesystem::path& fileName);

@@ -47,6 +47,9 @@ class TCalibrate;
 class TSpcSeam;
 class TQuantityPublisher;
 class TDistanceMethodSeam;
+namespace tavro::office {
+class Table;
+}
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
 // one. Fits, zooms and Clear set it; drawing a cross clears it.
@@ -243,6 +246,27 @@ public:
     // recomputed first), else in machine coordinates; replaced only when fully written. False
     // without a registered writer or when the file could not be written (the operator is told).
     bool ExportDxf(const std::string& fileName, bool local);
+
+    // Element reports (wordreport.cpp). The picture of the part: the drawing's size, white, the
+    // axes and every element, ticked or not, with its number, each as its flag says; saved as
+    // "Insp.bmp" in the machine folder. Returns the path; throws TReportFileError when it cannot
+    // be written.
+    std::string SaveReportImage();
+    // The Word report's table rows: the header and every reported quantity of the ticked elements.
+    int CountWordTableRows() const;
+    // One cell of the table, counted from 1; a cell outside the table throws.
+    static void WriteWordCell(tavro::office::Table& table, int row, int column, const std::string& text);
+    static void SetWordCellFontSize(tavro::office::Table& table, int row, int column, int size);
+    // A value row (or, inDegMinSec, an angle row in degrees, minutes and seconds) on row, which
+    // then moves on by one.
+    static void WriteWordValueRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
+                                  const std::string& label, double value, bool inDegMinSec);
+    // A geometric tolerance row; with needsDatum only the label while the record has no datum.
+    static void WriteWordTextRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
+                                 const std::string& label, bool needsDatum);
+    // The inspection report as a new document in the reports folder, opened for the operator.
+    // False, after telling the operator, when it could not be made.
+    bool ExportWordReport();
 
     // The element at a list index from a pick, a tree, a file or a caller; null for any index
     // that names no element.

@@ -6,10 +6,6 @@
 #include "kdmessage.h"
 #include "spctext.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QString>
-
 #include <algorithm>
 
 namespace spc {
@@ -47,10 +43,7 @@ std::string SignerName() {
     return ini.ReadString("SPC", "SignerName", "");
 }
 
-std::string ReportDate() {
-    const tavro::LocalTime t = tavro::LocalNow();
-    return std::to_string(t.Year) + "/" + std::to_string(t.Month) + "/" + std::to_string(t.Day);
-}
+std::string ReportDate() { return tavro::office::ReportDate(); }
 
 std::string ReportTime() {
     const tavro::LocalTime t = tavro::LocalNow();
@@ -58,13 +51,7 @@ std::string ReportTime() {
 }
 
 std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap) {
-    QImage image;
-    if (!image.load(QString::fromStdString(bitmap.string()), "BMP") || image.isNull()) return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return ChartPicture{bytes.toStdString(), image.width(), image.height()};
+    return tavro::office::LoadReportPicture(bitmap);
 }
 
 tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
@@ -81,8 +68,7 @@ tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& a
 namespace {
 
 bool Saved(const tavro::office::SavedReport& report) {
-    if (!report.Ok) ShowStructureError(report.File.string(), MessageTable().Caption);
-    return report.Ok;
+    return tavro::office::TellUnsaved(report, Text(3), MessageTable().Caption);
 }
 
 } // namespace

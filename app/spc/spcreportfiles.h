@@ -26,10 +26,7 @@ std::string ReportDate();
 // The local time as hour:minute:second, digits without leading zeros ("0:30:5").
 std::string ReportTime();
 
-struct ChartPicture {
-    std::string Png;
-    int Width = 0, Height = 0;
-};
+using ChartPicture = tavro::office::ReportPicture;
 // The chart bitmap as PNG; nothing when it is missing or unreadable.
 std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap);
 

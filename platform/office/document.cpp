@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 namespace tavro::office {
 
@@ -15,6 +16,33 @@ std::string Paragraph::Text() const {
     for (const auto& run : Runs)
         if (const auto* s = std::get_if<std::string>(&run)) text += *s;
     return text;
+}
+
+Table::Table(int rows, int columns) : rows_(rows), columns_(columns) {
+    if (rows < 1 || columns < 1) throw std::invalid_argument("a table needs at least one cell");
+    const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    text_.resize(cells);
+    size_.resize(cells, 0);
+}
+
+std::size_t Table::Index(int row, int column) const {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_)
+        throw std::out_of_range("cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                                ") is outside the table");
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - 1);
+}
+
+void Table::SetText(int row, int column, std::string text) { text_[Index(row, column)] = std::move(text); }
+const std::string& Table::Text(int row, int column) const { return text_[Index(row, column)]; }
+void Table::SetFontSize(int row, int column, int points) { size_[Index(row, column)] = std::max(0, points); }
+int Table::FontSize(int row, int column) const { return size_[Index(row, column)]; }
+
+Table& Document::AddTable(int rows, int columns) {
+    Table table(rows, columns);
+    tables_.push_back(std::move(table));
+    Current().Runs.emplace_back(TablePlace{tables_.size() - 1});
+    return tables_.back();
 }
 
 Paragraph& Document::Current() {
@@ -139,7 +167,42 @@ struct Package {
     std::vector<const InlinePicture*> pictures;
 };
 
-Package Compose(const std::vector<Paragraph>& paragraphs, bool landscape) {
+// A table's cells; its columns share the text width. A sized cell's size is in half points.
+std::string TableXml(const Table& t, int textWidthPx) {
+    const int columnTwips = textWidthPx * 15 / t.Columns(); // 15 twips to the pixel at 96 dpi
+    const std::string border = " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(columnTwips * t.Columns()) +
+                      "\" w:type=\"dxa\"/><w:tblBorders>";
+    for (const char* edge : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        xml += std::string("<w:") + edge + border;
+    xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
+    const std::string width = std::to_string(columnTwips);
+    for (int c = 1; c <= t.Columns(); ++c) xml += "<w:gridCol w:w=\"" + width + "\"/>";
+    xml += "</w:tblGrid>";
+    for (int r = 1; r <= t.Rows(); ++r) {
+        xml += "<w:tr>";
+        for (int c = 1; c <= t.Columns(); ++c) {
+            xml += "<w:tc><w:tcPr><w:tcW w:w=\"" + width + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+            const std::string& text = t.Text(r, c);
+            const int size = t.FontSize(r, c);
+            if (size > 0) {
+                const std::string half = std::to_string(size * 2);
+                xml += "<w:pPr><w:rPr><w:sz w:val=\"" + half + "\"/></w:rPr></w:pPr>";
+                if (!text.empty())
+                    xml += "<w:r><w:rPr><w:sz w:val=\"" + half + "\"/><w:szCs w:val=\"" + half +
+                           "\"/></w:rPr><w:t xml:space=\"preserve\">" + Escaped(text) + "</w:t></w:r>";
+            } else {
+                xml += TextRuns(text);
+            }
+            xml += "</w:p></w:tc>";
+        }
+        xml += "</w:tr>";
+    }
+    return xml + "</w:tbl>";
+}
+
+Package Compose(const std::vector<Paragraph>& paragraphs, const std::deque<Table>& tables, bool landscape,
+                int textWidthPx) {
     Package pkg;
     std::string body;
     for (const Paragraph& p : paragraphs) {
@@ -147,6 +210,9 @@ Package Compose(const std::vector<Paragraph>& paragraphs, bool landscape) {
         for (const auto& run : p.Runs) {
             if (const auto* text = std::get_if<std::string>(&run)) {
                 body += TextRuns(*text);
+            } else if (const auto* place = std::get_if<TablePlace>(&run)) {
+                // A table is a block of its own: the paragraph before it ends, a new one follows.
+                body += "</w:p>" + TableXml(tables.at(place->Index), textWidthPx) + "<w:p>";
             } else {
                 pkg.pictures.push_back(&std::get<InlinePicture>(run));
                 body += PictureRun(std::get<InlinePicture>(run), static_cast<int>(pkg.pictures.size()));
@@ -215,7 +281,7 @@ bool AddPart(zip_t* zip, const char* name, const std::string& bytes, std::string
 } // namespace
 
 bool Document::Save(const std::filesystem::path& path, std::string* error) const {
-    const Package pkg = Compose(paragraphs_, landscape_);
+    const Package pkg = Compose(paragraphs_, tables_, landscape_, TextWidthPx());
     const std::string contentTypes = std::string(kDeclaration) + kContentTypes;
     const std::string packageRels = std::string(kDeclaration) + kPackageRelationships;
 

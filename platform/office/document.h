@@ -1,9 +1,10 @@
 #pragma once
 // A word-processor document as the reports type it: text at the insertion point (a line feed
 // ends a paragraph, TAB is a tab, blanks are kept), inline PNG pictures and the page orientation,
-// written as a .docx package through libzip. Tables and other blocks come as further kinds of
-// Block.
+// written as a .docx package through libzip, and tables of equal columns with single borders
+// placed at the insertion point.
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -22,9 +23,34 @@ struct InlinePicture {
     int HeightPx = 0;
 };
 
-// One paragraph: runs of text and pictures in typing order.
+// rows x columns cells of text, equal columns across the text width, single borders. Cells are
+// counted from 1; a cell outside the table throws std::out_of_range.
+class Table {
+public:
+    Table(int rows, int columns);
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    void SetText(int row, int column, std::string text);
+    const std::string& Text(int row, int column) const;
+    // In points; 0 keeps the document's default size.
+    void SetFontSize(int row, int column, int points);
+    int FontSize(int row, int column) const;
+
+private:
+    std::size_t Index(int row, int column) const;
+    int rows_, columns_;
+    std::vector<std::string> text_;
+    std::vector<int> size_;
+};
+
+// Where a table stands among the runs: it ends the paragraph before it.
+struct TablePlace {
+    std::size_t Index = 0; // into Document::Tables()
+};
+
+// One paragraph: runs of text, pictures and tables in typing order.
 struct Paragraph {
-    std::vector<std::variant<std::string, InlinePicture>> Runs;
+    std::vector<std::variant<std::string, InlinePicture, TablePlace>> Runs;
     // The paragraph's text alone, pictures left out (for tests and checks).
     std::string Text() const;
 };
@@ -42,6 +68,11 @@ public:
     // wider than the text keeps its proportions at the text width. Empty bytes add nothing.
     void AddPicture(std::string png, int widthPx, int heightPx);
 
+    // A table at the insertion point; typing goes on after it. The reference stays valid for
+    // the document's life. Throws std::invalid_argument for a size below 1 x 1.
+    Table& AddTable(int rows, int columns);
+    const std::deque<Table>& Tables() const { return tables_; }
+
     // Every paragraph; the last one is where typing continues (possibly empty).
     const std::vector<Paragraph>& Paragraphs() const { return paragraphs_; }
 
@@ -52,6 +83,7 @@ private:
     Paragraph& Current();
     bool landscape_ = false;
     std::vector<Paragraph> paragraphs_;
+    std::deque<Table> tables_;
 };
 
 } // namespace tavro::office

@@ -3,6 +3,11 @@
 #include "localclock.h"
 #include "files.h"
 #include "opener.h"
+#include "services.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QString>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +63,21 @@ bool Publish(const std::filesystem::path& temporary, const std::filesystem::path
 
 } // namespace
 
+std::string ReportDate() {
+    const LocalTime t = LocalNow();
+    return std::to_string(t.Year) + "/" + std::to_string(t.Month) + "/" + std::to_string(t.Day);
+}
+
+std::optional<ReportPicture> LoadReportPicture(const std::filesystem::path& bitmap) {
+    QImage image;
+    if (!image.load(QString::fromStdString(bitmap.string()), "BMP") || image.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return ReportPicture{bytes.toStdString(), image.width(), image.height()};
+}
+
 std::filesystem::path ReportFolder() {
     return MachineFolder() / "reports";
 }
@@ -93,6 +113,13 @@ SavedReport SaveReport(const std::string& kind, const Workbook& book) {
     return SaveReport(kind, ".xlsx", [&book](const std::filesystem::path& file, std::string* error) {
         return book.Save(file, error);
     });
+}
+
+bool TellUnsaved(const SavedReport& report, const std::string& failureText, const std::string& caption) {
+    if (report.Ok) return true;
+    const std::string name = report.File.string();
+    tavro::MessageBox(name.empty() ? failureText : name + "\n" + failureText, caption);
+    return false;
 }
 
 SavedReport SaveReport(const std::string& kind, const Document& document) {

@@ -9,9 +9,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tavro::office {
+
+// The local date of the clock as year/month/day, without leading zeros ("2006/6/5").
+std::string ReportDate();
+
+struct ReportPicture {
+    std::string Png;
+    int Width = 0, Height = 0;
+};
+// A bitmap file as PNG for a report; nothing when it is missing or unreadable.
+std::optional<ReportPicture> LoadReportPicture(const std::filesystem::path& bitmap);
 
 // MachineFolder()/"reports" (not created here).
 std::filesystem::path ReportFolder();
@@ -28,5 +39,9 @@ using ReportWriter = std::function<bool(const std::filesystem::path& temporary, 
 SavedReport SaveReport(const std::string& kind, const std::string& extension, const ReportWriter& write);
 SavedReport SaveReport(const std::string& kind, const Workbook& book);
 SavedReport SaveReport(const std::string& kind, const Document& document);
+
+// The operator's word on a report that could not be written: a message box with the file's name
+// over failureText. Returns report.Ok.
+bool TellUnsaved(const SavedReport& report, const std::string& failureText, const std::string& caption);
 
 } // namespace tavro::office

@@ -359,11 +359,38 @@ ReadDocument ReadWordDocument(const Package& package) {
     if (!text) return doc;
     QXmlStreamReader xml(QByteArray::fromStdString(*text));
     bool inParagraph = false;
+    ReadDocument::Table* table = nullptr;
+    int singleEdges = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && Is(xml, "p")) inParagraph = false;
+        if (xml.isEndElement() && Is(xml, "tbl")) {
+            table->SingleBorders = singleEdges == 6;
+            table = nullptr;
+        }
         if (!xml.isStartElement()) continue;
-        if (Is(xml, "p")) {
+        if (Is(xml, "tbl")) {
+            doc.Tables.emplace_back();
+            table = &doc.Tables.back();
+            table->AfterParagraph = doc.Paragraphs.size();
+            singleEdges = 0;
+        } else if (table && Is(xml, "tr")) {
+            table->Rows.emplace_back();
+        } else if (table && Is(xml, "tc")) {
+            table->Rows.back().emplace_back();
+        } else if (table && Is(xml, "gridCol")) {
+            table->ColumnWidths.push_back(std::stoi(Attr(xml, "w")));
+        } else if (table && table->Rows.empty() &&
+                   (Is(xml, "top") || Is(xml, "left") || Is(xml, "bottom") || Is(xml, "right") ||
+                    Is(xml, "insideH") || Is(xml, "insideV"))) {
+            if (Attr(xml, "val") == "single") ++singleEdges;
+        } else if (table && !table->Rows.empty() && Is(xml, "t")) {
+            table->Rows.back().back().Text += xml.readElementText().toStdString();
+        } else if (table && !table->Rows.empty() && Is(xml, "sz")) {
+            table->Rows.back().back().FontSize = std::stod(Attr(xml, "val")) / 2;
+        } else if (table) {
+            continue;
+        } else if (Is(xml, "p")) {
             doc.Paragraphs.emplace_back();
             inParagraph = true;
         } else if (inParagraph && Is(xml, "t")) {

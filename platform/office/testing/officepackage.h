@@ -74,6 +74,17 @@ struct ReadDocument {
         long long WidthEmu = 0, HeightEmu = 0;
     };
     std::vector<Picture> Pictures;
+    struct Cell {
+        std::string Text;
+        double FontSize = 0; // of the cell's runs, in points; 0 when not set
+    };
+    struct Table {
+        std::size_t AfterParagraph = 0; // the paragraphs before it
+        std::vector<std::vector<Cell>> Rows;
+        std::vector<int> ColumnWidths; // twips, from the grid
+        bool SingleBorders = false;    // single lines on every edge and inside
+    };
+    std::vector<Table> Tables; // their cells' paragraphs are not in Paragraphs
 };
 ReadDocument ReadWordDocument(const Package& package);
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
+
 namespace tavro::office {
 namespace {
 
@@ -49,6 +52,41 @@ TEST(Document, AnEmptyDocumentIsAPortraitPageThatOpensAndAnUnwritableFileFails) 
     std::string error;
     EXPECT_FALSE(doc.Save("/nonexistent-folder/x.docx", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(Document, ATableFollowsThePictureWithEqualBorderedColumnsAndSizedCells) {
+    Document doc;
+    doc.TypeText("Unit : mm\n");
+    doc.AddPicture(testing::TestPng(40, 30), 40, 30);
+    Table& table = doc.AddTable(3, 7);
+    table.SetText(1, 1, "Object");
+    table.SetText(3, 7, "A&B <x>");
+    table.SetFontSize(1, 6, 11);
+    table.SetText(1, 6, "Negative Tolerance");
+    table.SetFontSize(2, 2, 11); // sized but empty
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{0, 1}, {4, 1}, {1, 0}, {1, 8}})
+        EXPECT_THROW(table.SetText(row, column, "x"), std::out_of_range) << row << "," << column;
+    EXPECT_THROW(doc.AddTable(0, 7), std::invalid_argument);
+    const auto file = std::filesystem::temp_directory_path() / "document_table.docx";
+    ASSERT_TRUE(doc.Save(file));
+
+    testing::Package package(file);
+    EXPECT_TRUE(package.Problems().empty());
+    const testing::ReadDocument read = testing::ReadWordDocument(package);
+    ASSERT_EQ(read.Tables.size(), 1u);
+    const auto& t = read.Tables[0];
+    EXPECT_EQ(t.AfterParagraph, 2u); // the unit line and the picture's paragraph
+    EXPECT_EQ(read.Pictures[0].Paragraph, 1u);
+    EXPECT_TRUE(t.SingleBorders);
+    ASSERT_EQ(t.ColumnWidths.size(), 7u);
+    EXPECT_EQ(std::set<int>(t.ColumnWidths.begin(), t.ColumnWidths.end()).size(), 1u);
+    ASSERT_EQ(t.Rows.size(), 3u);
+    EXPECT_EQ(t.Rows[0][0].Text, "Object");
+    EXPECT_EQ(t.Rows[2][6].Text, "A&B <x>");
+    EXPECT_EQ(t.Rows[0][5].FontSize, 11);
+    EXPECT_EQ(t.Rows[0][5].Text, "Negative Tolerance");
+    EXPECT_EQ(t.Rows[0][4].FontSize, 0);
+    std::filesystem::remove(file);
 }
 
 } // namespace

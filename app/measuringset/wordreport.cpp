@@ -1,0 +1,183 @@
+// The report picture and the Word inspection report.
+
+#include "document.h"
+#include "drawing.h"
+#include "files.h"
+#include "formatfloat.h"
+#include "geometricset.h"
+#include "geometry.h"
+#include "hourglass.h"
+#include "image.h"
+#include "inifile.h"
+#include "kdmessage.h"
+#include "reportfile.h"
+#include "reportrows.h"
+#include "services.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kColumns = 7;
+constexpr int kSmallFont = 11;
+constexpr const char* kPictureFile = "Insp.bmp";
+
+using Formatter = std::function<std::string(double)>;
+
+// The display number format, as the result table shows values.
+std::string NumberText(double value) { return tavro::FormatFloat(MessageTable().NumberFormat, value); }
+// Counts never borrow the display format: they are whole numbers in every format.
+std::string CountText(double value) { return tavro::FormatFloat("0", value); }
+
+// Columns 2 to 7 of a value row; what is not set or not out stays empty.
+void WriteValueCells(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
+                     const std::string& label, double value, const Formatter& format) {
+    TGeometricSet::WriteWordCell(table, row, 2, label);
+    TGeometricSet::WriteWordCell(table, row, 3, format(value));
+    TGeometricSet::WriteWordCell(table, row, 4, format(record.Nominal));
+    if (record.UpperSet) TGeometricSet::WriteWordCell(table, row, 5, format(record.UpperTol));
+    if (record.LowerSet) TGeometricSet::WriteWordCell(table, row, 6, format(record.LowerTol));
+    if (record.OutOfTolerance) TGeometricSet::WriteWordCell(table, row, 7, format(record.Excess));
+    ++row;
+}
+
+// The row of one quantity in its form.
+void WriteWordRow(int& row, tavro::office::Table& table, const TReportRow& r) {
+    if (r.SmallLabel && MessageTable().Language == 0) TGeometricSet::SetWordCellFontSize(table, row, 2, kSmallFont);
+    switch (r.Form) {
+    case TReportRowForm::Value:
+        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, false);
+        break;
+    case TReportRowForm::Angle:
+        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, AngleInDegMinSec);
+        break;
+    case TReportRowForm::Geometric:
+    case TReportRowForm::DatumGeometric:
+        TGeometricSet::WriteWordTextRow(row, table, *r.Record, r.Label, r.Form == TReportRowForm::DatumGeometric);
+        break;
+    case TReportRowForm::Count: {
+        TStandardValue_Tolerance fresh;
+        fresh.Nominal = r.Value;
+        WriteValueCells(row, table, fresh, r.Label, r.Value, CountText);
+        break;
+    }
+    }
+}
+
+// Line 1: the name text, the inspector between blanks, the date; line 2: the unit.
+void WriteHeading(tavro::office::Document& doc, bool inch) {
+    const TKdMessage& texts = MessageTable();
+    doc.TypeText(texts.Text(558) + " " + " " + InspectorName() + " " + tavro::office::ReportDate() + "\n");
+    doc.TypeText(texts.Text(inch ? 13 : 14) + "\n");
+}
+
+void WriteHeaderRow(tavro::office::Table& table) {
+    const TKdMessage& texts = MessageTable();
+    const int headers[kColumns] = {2583, 1506, 2578, 2579, 2580, 2581, 1509};
+    for (int c = 1; c <= kColumns; ++c) {
+        if (c == 6 && texts.Language == 0) TGeometricSet::SetWordCellFontSize(table, 1, c, kSmallFont);
+        TGeometricSet::WriteWordCell(table, 1, c, texts.Text(headers[c - 1]));
+    }
+}
+
+} // namespace
+
+std::string InspectorName() {
+    const tavro::TIniFile ini(tavro::MachineFolder() / "TAVRO.INI");
+    std::string name = ini.ReadString("MainForm", "InspectorName", "");
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return name;
+}
+
+std::string TGeometricSet::SaveReportImage() {
+    const int w = DrawingWidth(), h = DrawingHeight();
+    TImage offScreen;
+    TImage* image = ReportImage ? ReportImage : &offScreen;
+    // White first, so nothing of an earlier picture survives.
+    FillCanvasBox(image, w, h, clWhite);
+    TCanvas* canvas = image->Canvas();
+    Grid.Draw(canvas);
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        TElement& element = *Elements[i];
+        element.GlobalToPixel(&Grid);
+        element.Draw(canvas);
+        element.DrawNumber(canvas, static_cast<int>(i));
+    }
+    const std::filesystem::path file = tavro::MachineFolder() / kPictureFile;
+    if (!SaveBmp(image->Picture(), file)) throw TReportFileError(file);
+    return file.string();
+}
+
+int TGeometricSet::CountWordTableRows() const {
+    int rows = 1;
+    for (const auto& element : Elements) {
+        if (!element->Checked) continue;
+        if (const TReportKind* kind = ReportKindOf(element->GetName())) rows += ReportRowCount(*kind, OutputFlags);
+    }
+    return rows;
+}
+
+void TGeometricSet::WriteWordCell(tavro::office::Table& table, int row, int column, const std::string& text) {
+    table.SetText(row, column, text);
+}
+
+void TGeometricSet::SetWordCellFontSize(tavro::office::Table& table, int row, int column, int size) {
+    table.SetFontSize(row, column, size);
+}
+
+void TGeometricSet::WriteWordValueRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
+                                      const std::string& label, double value, bool inDegMinSec) {
+    WriteValueCells(row, table, record, label, value, inDegMinSec ? Formatter(FormatDegMinSec) : NumberText);
+}
+
+void TGeometricSet::WriteWordTextRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
+                                     const std::string& label, bool needsDatum) {
+    WriteWordCell(table, row, 2, label);
+    if (!needsDatum || record.HasDatum) {
+        WriteWordCell(table, row, 3, NumberText(record.Nominal));
+        if (record.UpperSet) WriteWordCell(table, row, 5, NumberText(record.UpperTol));
+        if (record.OutOfTolerance) WriteWordCell(table, row, 7, NumberText(record.Excess));
+    }
+    ++row;
+}
+
+bool TGeometricSet::ExportWordReport() {
+    const THourglass hourglass;
+    const TKdMessage& texts = MessageTable();
+    // The stand-in for starting the word processor: the folder the document is made in.
+    std::error_code ec;
+    std::filesystem::create_directories(tavro::office::ReportFolder(), ec);
+    if (ec) {
+        tavro::MessageBox("Can't open MS WORD!!", "TAVRO");
+        return false;
+    }
+    tavro::office::Document doc;
+    doc.SetLandscape(true);
+    WriteHeading(doc, InchUnits);
+    std::filesystem::path pictureFile;
+    try {
+        pictureFile = SaveReportImage();
+    } catch (const TReportFileError& e) {
+        return tavro::office::TellUnsaved({false, e.File, e.what()}, texts.Text(3), texts.Caption);
+    }
+    const auto picture = tavro::office::LoadReportPicture(pictureFile);
+    if (!picture) return tavro::office::TellUnsaved({false, pictureFile, "unreadable"}, texts.Text(3), texts.Caption);
+    doc.AddPicture(picture->Png, picture->Width, picture->Height);
+
+    tavro::office::Table& table = doc.AddTable(CountWordTableRows(), kColumns);
+    WriteHeaderRow(table);
+    int row = 2;
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        const TElement& element = *Elements[i];
+        if (!element.Checked) continue;
+        const TReportKind* kind = ReportKindOf(element.GetName());
+        if (!kind) continue;
+        const std::vector<TReportRow> rows = ReportedRows(element, OutputFlags);
+        // A kind with every flag off gets neither title nor row.
+        if (rows.empty()) continue;
+        WriteWordCell(table, row, 1, ReportTitle(*kind, static_cast<int>(i)));
+        for (const TReportRow& r : rows) WriteWordRow(row, table, r);
+    }
+    return tavro::office::TellUnsaved(tavro::office::SaveReport("Inspection", doc), texts.Text(3), texts.Caption);
+}
