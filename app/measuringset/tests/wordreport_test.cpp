@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "localclock.h"
 #include "document.h"
 #include "files.h"
 #include "inifile.h"
