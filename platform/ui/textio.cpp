@@ -59,12 +59,20 @@ bool ReadWord(std::istream& in, std::string& out) {
         return true;
     }
     using Traits = std::char_traits<char>;
-    int c = buffer->sgetc();
-    while (c != Traits::eof() && IsClassicSpace(c))
-        c = buffer->snextc();
-    while (c != Traits::eof() && !IsClassicSpace(c)) {
-        word.push_back(Traits::to_char_type(c));
-        c = buffer->snextc();
+    int c = Traits::eof();
+    // A file buffer throws when the read itself fails (a folder, an I/O error); the stream's own
+    // extraction would catch that and set badbit, so this does too.
+    try {
+        c = buffer->sgetc();
+        while (c != Traits::eof() && IsClassicSpace(c))
+            c = buffer->snextc();
+        while (c != Traits::eof() && !IsClassicSpace(c)) {
+            word.push_back(Traits::to_char_type(c));
+            c = buffer->snextc();
+        }
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return false;
     }
     if (c == Traits::eof()) in.setstate(word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
     if (word.empty()) return false;

@@ -35,6 +35,20 @@ TEST(TextIo, NumbersAreCheckedAndTargetsKeptOnFailure) {
     }
 }
 
+// A folder opens as a file stream but its read fails: no word, a bad stream, no exception.
+TEST(TextIo, AFolderReadsNoWord) {
+    const auto folder = std::filesystem::temp_directory_path() / ("textio-folder-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ifstream in(folder, std::ios::binary);
+    std::string word = "kept";
+    if (in) {
+        EXPECT_FALSE(ReadWord(in, word));
+        EXPECT_TRUE(in.bad());
+    }
+    EXPECT_EQ(word, "kept");
+    std::filesystem::remove_all(folder);
+}
+
 TEST(TextIo, IntegersAndFlags) {
     std::istringstream in("42 -7 0 3 1.5");
     int a = 0, b = 0;
