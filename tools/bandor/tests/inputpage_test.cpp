@@ -164,7 +164,8 @@ TEST_F(InputStatus, OutputPanelsSwitchOneOutputEach) {
 }
 
 TEST_F(InputStatus, EditIsRefusedWhileAnAxisDrives) {
-    page->Timer1->start();
+    forms->Form1->Button4->click(); // "Input Status" shows the page and starts its refresh
+    EXPECT_TRUE(page->isVisible());
     ASSERT_EQ(OrvaneMotCMove(NUM, 4, 0), 0);
     clock->Advance(10);
     tavro::MessageBoxRecorder boxes;
