@@ -11,6 +11,7 @@
 // positions are offsets from the physical position. All its state is kept under the machine's
 // lock, and it steps with the machine, on the machine's clock alone (strobe widths included).
 // A decelerating stop of an interpolating axis slows the whole path down, as the board does.
+// Inputs the mode registers enable stop a drive at their active level (SetInputs sets the pins).
 
 #include "deviceio.h"
 #include "machine.h"
@@ -144,6 +145,10 @@ private:
     void Step(MachineState& s);
     void UpdateStatus(MachineState& s);
     void WatchLimits(MachineState& s, int i);
+    void WatchInputs(MachineState& s, int i);
+    void ClearStopCauses(int i);
+    // IN0 to IN3 in bits 0-3, in-position 6, alarm 7.
+    std::uint8_t InputPins(int i) const;
     bool Blocked(MachineState& s, int i, int direction);
     AxisMover& Mover(MachineState& s, int i) const;
     double UnitsPerPulse(int i) const;

@@ -46,6 +46,7 @@ void MotionBoard::StartDrive(MachineState& s, int i, int code) {
     AxisMover& mover = Mover(s, i);
     const SpeedProfile profile = Profile(i);
     const int direction = code == 0x20 || code == 0x22 ? 1 : -1;
+    ClearStopCauses(i);
     if (Blocked(s, i, direction)) {
         WatchLimits(s, i);
         return;
@@ -92,6 +93,7 @@ void MotionBoard::Step(MachineState& s) {
     StepInterpolation(s);
     if (pattern_.running) RunPattern(s);
     for (int i = 0; i < 4; ++i) {
+        WatchInputs(s, i);
         WatchLimits(s, i);
         WatchInterrupts(s, i);
     }
@@ -101,7 +103,8 @@ void MotionBoard::Step(MachineState& s) {
 
 // A drive that reaches a switched-on software limit stops at once, on it, and shows it in RR2
 // bit 0 or 1; the machine's travel ends show in bits 2 and 3. RR1 shows the axis at or beyond
-// COMP+ (bit 12) or COMP- (bit 13) and driving at constant speed (bit 3). Bits clear back inside.
+// COMP+ (bits 0 and 12) or COMP- (bits 1 and 13) and driving accelerating (bit 2), at constant
+// speed (bit 3) or decelerating (bit 4). Bits clear back inside.
 void MotionBoard::WatchLimits(MachineState& s, int i) {
     MotionAxisRegisters& a = regs_.axes[i];
     AxisMover& mover = Mover(s, i);
@@ -119,11 +122,40 @@ void MotionBoard::WatchLimits(MachineState& s, int i) {
     if (i < 3 && mover.LimitState() == AxisMover::Limit::Plus) rr2 |= 0x0004;
     if (i < 3 && mover.LimitState() == AxisMover::Limit::Minus) rr2 |= 0x0008;
     a.rr2 = rr2;
-    std::uint16_t rr1 = a.rr1 & ~0x3008u;
-    if (lp >= a.compP) rr1 |= 0x1000;
-    if (lp <= a.compM) rr1 |= 0x2000;
-    if (mover.Busy() && mover.Acceleration() == 0) rr1 |= 0x0008;
+    std::uint16_t rr1 = a.rr1 & ~0x301Fu;
+    if (lp >= a.compP) rr1 |= 0x1001;
+    if (lp <= a.compM) rr1 |= 0x2002;
+    if (mover.Busy()) {
+        const double acceleration = mover.Acceleration();
+        rr1 |= acceleration > 0 ? 0x0004 : acceleration < 0 ? 0x0010 : 0x0008;
+    }
     a.rr1 = rr1;
+}
+
+std::uint8_t MotionBoard::InputPins(int i) const {
+    const std::uint16_t word = i < 2 ? regs_.rr4 : regs_.rr5;
+    return static_cast<std::uint8_t>(i % 2 == 0 ? word & 0xFF : word >> 8);
+}
+
+// An input WR1 enables (IN0 to IN3) or WR2 enables (the alarm) at its active level stops a
+// driving axis at once; RR1 bits 8 to 11 and 14 keep the cause until the next drive starts.
+void MotionBoard::WatchInputs(MachineState& s, int i) {
+    if (!Mover(s, i).Busy() && !Interpolates(i)) return;
+    MotionAxisRegisters& a = regs_.axes[i];
+    const std::uint8_t pins = InputPins(i);
+    const auto active = [&](int pin, bool high) { return ((pins >> pin) & 1) == (high ? 1 : 0); };
+    std::uint16_t causes = 0;
+    for (int k = 0; k < 4; ++k)
+        if (((a.wr1 >> (2 * k + 1)) & 1) && active(k, (a.wr1 >> (2 * k)) & 1))
+            causes = static_cast<std::uint16_t>(causes | (0x0100u << k));
+    if ((a.wr2 & 0x2000) && active(7, a.wr2 & 0x1000)) causes |= 0x4000;
+    if (!causes) return;
+    StopAxis(s, i, true);
+    a.rr1 = static_cast<std::uint16_t>(a.rr1 | causes);
+}
+
+void MotionBoard::ClearStopCauses(int i) {
+    regs_.axes[i].rr1 &= static_cast<std::uint16_t>(~0x4F00u);
 }
 
 void MotionBoard::UpdateStatus(MachineState& s) {

@@ -35,6 +35,7 @@ void MotionBoard::StartInterpolation(MachineState& s, std::uint8_t code) {
         in.startPulses[k] = Pulses(s, in.axes[k]);
         in.startUnits[k] = Mover(s, in.axes[k]).Position();
         Mover(s, in.axes[k]).Stop(true, s.nowUs);
+        ClearStopCauses(in.axes[k]);
     }
     if (in.count == 3 && (in.axes[2] == in.axes[0] || in.axes[2] == in.axes[1])) return;
     if (in.axes[0] == in.axes[1]) return;

@@ -7,12 +7,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <string>
 
 namespace bandor {
 
 namespace {
 
 const char* const kListNames[6] = {"1P", "1M", "2P", "2M", "3P", "3M"};
+// The library's status for a drive speed below the master axis's start speed, and the register
+// that holds that start speed in pulses per second.
+constexpr KestinStatus kSpeedBelowStart = 9;
+constexpr std::uint16_t kRegStartSpeed = 769;
 
 std::uint8_t AxisCode(const RadioGroup* group) {
     const int i = group->ItemIndex();
@@ -95,9 +100,33 @@ TForm8::TForm8(TForm3* parameters) : parameters_(parameters) {
     connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
 }
 
-void TForm8::Button17Click() {
+std::array<std::uint8_t, 3> TForm8::SettingAxes() const {
     const std::uint8_t third = Axes->ItemIndex() == 0 ? 0 : AxisCode(Third);
-    if (const auto speed = IntOf(Edit1)) Failed(OrvaneMotBPSetting(NUM, AxisCode(Master), AxisCode(Second), third, *speed));
+    return {AxisCode(Master), AxisCode(Second), third};
+}
+
+void TForm8::Button17Click() {
+    const auto speed = IntOf(Edit1);
+    if (!speed) return;
+    const std::array<std::uint8_t, 3> axes = SettingAxes();
+    const KestinStatus status = OrvaneMotBPSetting(NUM, axes[0], axes[1], axes[2], *speed);
+    if (status == kSpeedBelowStart) {
+        ShowSpeedBelowStart(axes[0], *speed);
+        return;
+    }
+    Failed(status);
+}
+
+void TForm8::ShowSpeedBelowStart(std::uint8_t master, std::int32_t speed) {
+    // The library's refusal alone ("Error 9") does not say what to type; the start speed does.
+    std::int32_t start = 0;
+    if (OrvaneMotRdReg(NUM, master, kRegStartSpeed, &start) != 0) {
+        ShowError(kSpeedBelowStart);
+        return;
+    }
+    tavro::MessageBox("Error " + std::to_string(kSpeedBelowStart) + "\nThe drive speed " + std::to_string(speed) +
+                          " is below the start speed " + std::to_string(start) + " of the master axis",
+                      "Bandor", tavro::MsgButtons::Ok);
 }
 
 TForm8::Composed TForm8::ComposePatterns() const {

@@ -51,8 +51,11 @@ public:
         std::string error;
     };
     Composed ComposePatterns() const;
+    // The master, second and third axis codes "Set" hands on (0 for none).
+    std::array<std::uint8_t, 3> SettingAxes() const;
 
 private:
+    void ShowSpeedBelowStart(std::uint8_t master, std::int32_t speed);
     TForm3* parameters_;
 };
 

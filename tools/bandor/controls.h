@@ -43,6 +43,7 @@ private:
 
 inline const QColor kLime{0, 255, 0};
 inline const QColor kRed{255, 0, 0};
+inline const QColor kBlue{0, 0, 255};
 
 // "Error " and the status in decimal; an empty status shows "Error " alone.
 void ShowError(std::optional<std::uint16_t> status);

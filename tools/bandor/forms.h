@@ -5,6 +5,7 @@
 
 #include "bitpatternpage.h"
 #include "controls.h"
+#include "inputpage.h"
 #include "operationpage.h"
 #include "plotlaser.h"
 
@@ -165,6 +166,7 @@ struct Forms {
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
     std::unique_ptr<TForm8> Form8;
     std::unique_ptr<TForm9> Form9;

@@ -147,12 +147,14 @@ Forms::Forms() {
     Form2 = std::make_unique<TForm2>(Form1.get());
     Form3 = std::make_unique<TForm3>();
     Form4 = std::make_unique<TForm4>(Form3.get());
+    Form5 = std::make_unique<TForm5>();
     Form6 = std::make_unique<TForm6>();
     Form8 = std::make_unique<TForm8>(Form3.get());
     Form9 = std::make_unique<TForm9>();
     Form10 = std::make_unique<TForm10>();
     Form1->SetForms(Form2.get(), Form3.get(), Form9.get());
     Form1->SetPage(Form1->Button3, Form4.get(), Form4->Timer1);
+    Form1->SetPage(Form1->Button4, Form5.get(), Form5->Timer1);
     Form1->SetPage(Form1->Button7, Form6.get(), Form6->Timer1);
     Form1->SetPage(Form1->Button8, Form10.get(), nullptr);
     Form3->EnableBitDrive = [button = Form4->Button9](bool on) { button->setEnabled(on); };

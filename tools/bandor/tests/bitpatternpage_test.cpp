@@ -125,3 +125,46 @@ TEST_F(BandorTest, BitPatternRunEndsAtThePatternsPulseSums) {
     EXPECT_EQ(p[0], expected[0]);
     EXPECT_EQ(p[1], expected[1]);
 }
+
+// "Set" hands on the chosen axes (0 for none, third 0 with two axes); the library refuses
+// nothing chosen and a speed below the master's start speed, and the page says which speed.
+TEST_F(BandorTest, BitPatternSetSendsTheChosenAxesAndExplainsASlowSpeed) {
+    OpenBoard();
+    struct Case {
+        const char* name;
+        int axes, master, second, third;
+        const char* speed;
+        std::array<std::uint8_t, 3> sent;
+        const char* message; // nullptr: none
+    };
+    const Case cases[] = {
+        {"nothing chosen", -1, -1, -1, -1, "4000", {0, 0, 0}, "Error 6"},
+        {"default speed", 0, 0, 1, 2, "4",
+         {1, 2, 0}, "Error 9\nThe drive speed 4 is below the start speed 1000 of the master axis"},
+        {"the start speed", 0, 0, 1, 2, "1000", {1, 2, 0}, nullptr},
+        {"three axes", 1, 2, 0, 3, "1000", {4, 1, 8}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm8 page(forms->Form3.get());
+        EXPECT_EQ(page.Edit1->text(), "4");
+        page.Axes->SetItemIndex(c.axes);
+        page.Master->SetItemIndex(c.master);
+        page.Second->SetItemIndex(c.second);
+        page.Third->SetItemIndex(c.third);
+        page.Edit1->setText(c.speed);
+        EXPECT_EQ(page.SettingAxes(), c.sent);
+        boards[0]->ClearCommands();
+        tavro::MessageBoxRecorder boxes;
+        page.Button17Click();
+        ASSERT_EQ(boxes.Calls().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(boxes.Calls()[0].text, c.message);
+        } else {
+            EXPECT_EQ(pBPD, c.sent[2] ? 3 : 2);
+        }
+        if (c.sent[0] == 0) {
+            EXPECT_TRUE(boards[0]->Commands().empty());
+        }
+    }
+}
