@@ -546,6 +546,7 @@ TEST_F(LanguageSwitchTest, InTraditionalChineseTheToleranceTitleFollowsTheMessag
 TEST_F(LanguageSwitchTest, EveryCaptionFitsItsControlInEveryLanguage) {
     const std::pair<QWidget*, const char*> shown[] = {
         {&setup, "uisetup"}, {&measureSetup, "imageprocess"}, {&distance, "distance"}, {&shape, "tolerance"}};
+    shape.PageControl1->setCurrentIndex(1); // the position page: most of the window's labels
     for (int language : {0, 1, 2}) {
         ChangeLanguage(host, language);
         for (const auto& [window, name] : shown) {
