@@ -59,8 +59,7 @@ QLabel* Label(QWidget* parent, const QString& text, const QRect& place) {
 }
 
 // The controls below carry the names the caption rows address and get their texts from them.
-template <class Control>
-Control* Named(Control* control, const char* name, const QRect& place) {
+template <class Control> Control* Named(Control* control, const char* name, const QRect& place) {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(place);
     return control;

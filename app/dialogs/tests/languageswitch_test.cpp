@@ -562,7 +562,8 @@ TEST_F(LanguageSwitchTest, EveryCaptionFitsItsControlInEveryLanguage) {
     box->setGeometry(0, 0, 80, 40);
     auto* label = new QLabel("Fits", box);
     label->setGeometry(4, 16, 70, 16);
-    EXPECT_EQ(CaptionsThatDoNotFit(&probe), std::vector<std::string>{"box: A title far too long for its box"});
+    EXPECT_EQ(CaptionsThatDoNotFit(&probe),
+              std::vector<std::string>{"box: A title far too long for its box"});
 }
 
 } // namespace

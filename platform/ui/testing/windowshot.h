@@ -14,7 +14,8 @@ inline QImage WindowShot(QWidget* window) {
     QPainter painter(&shot);
     painter.setFont(window->font());
     painter.setPen(window->palette().color(QPalette::WindowText));
-    painter.drawText(QRect(8, 0, content.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawText(QRect(8, 0, content.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     window->windowTitle());
     painter.drawImage(0, bar, content);
     return shot;
 }

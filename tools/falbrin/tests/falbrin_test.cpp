@@ -1,5 +1,6 @@
 #include "falbrin.h"
 
+#include "eventually.h"
 #include "machine.h"
 #include "serialboxes.h"
 #include "serialport.h"
@@ -46,15 +47,6 @@ struct Waits {
     }
     ~Waits() { SetJoystickWait(previous); }
 };
-
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Until the terminal has handed the device's port at least that many bytes; a device without an
 // open port has nothing to wait for.
