@@ -25,8 +25,10 @@
 
 namespace {
 
-// Rows of the design: a camera group and its bars group side by side, one row per camera.
+// Rows of the design: a camera group and its bars group side by side, one row per camera. The
+// camera group is the wider one, so that its radio items and titles fit in every language.
 constexpr int kRowTop = 13, kRowPitch = 125, kRowHeight = 118;
+constexpr int kCameraWidth = 214, kBarsWidth = 166, kBarWidth = 106;
 constexpr int kClientWidth = 416, kClientHeight = 505;
 constexpr int kStatusHeight = 30;
 
@@ -44,7 +46,7 @@ QSlider* MakeBar(QWidget* parent, int top) {
     bar->setTickInterval(100);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setValue(0);
-    bar->setGeometry(50, top, 130, 26);
+    bar->setGeometry(50, top, kBarWidth, 26);
     return bar;
 }
 
@@ -61,6 +63,8 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(box_);
     auto* inner = new QVBoxLayout(box_);
+    // Narrow margins: the groups are small and their items must fit.
+    inner->setContentsMargins(6, 4, 2, 4);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], box_);
         buttons_->addButton(button, i);
@@ -173,19 +177,19 @@ TAcquisitionDeviceForm::CameraRow TAcquisitionDeviceForm::BuildCameraRow(int cam
     const QString number = QString::number(camera + 1);
     CameraRow row{};
     row.group = new QGroupBox(QStringLiteral("Camera ") + number, gbAcqDeviceSetting);
-    row.group->setGeometry(8, top, 190, kRowHeight);
+    row.group->setGeometry(8, top, kCameraWidth, kRowHeight);
     row.enable = new QCheckBox(QStringLiteral("Enable camera ") + number, row.group);
     row.enable->setGeometry(8, 18, 170, 20);
     row.sync = new TRadioGroup(QStringLiteral("Sync type"),
                                {QStringLiteral("NTSC (EIA)"), QStringLiteral("PAL (CCIR)")}, row.group);
-    row.sync->setGeometry(4, 40, 100, 74);
+    row.sync->setGeometry(4, 40, 104, 74);
     row.imageType = new TRadioGroup(QStringLiteral("ImageType"),
                                     {QStringLiteral("Color"), QStringLiteral("BW")}, row.group);
-    row.imageType->setGeometry(106, 40, 80, 74);
+    row.imageType->setGeometry(110, 40, 100, 74);
     row.imageType->SetItemIndex(0);
 
     row.bars = new QGroupBox(QStringLiteral("Gain / Offset"), gbAcqDeviceSetting);
-    row.bars->setGeometry(204, top, 190, kRowHeight);
+    row.bars->setGeometry(8 + kCameraWidth + 6, top, kBarsWidth, kRowHeight);
     MakeBarLabel(row.bars, "Gain", 20);
     row.gain = MakeBar(row.bars, 20);
     MakeBarLabel(row.bars, "Offset", 52);

@@ -156,31 +156,45 @@ int ApplyCaptions(QWidget* root, std::string_view window, int language, std::vec
 
 namespace {
 
-// Room a control's own decoration takes beside its text: the tick box or the button's frame.
+// Room a control's own decoration takes beside its text: the tick box, the button's frame or the
+// frame line either side of a group's title.
 int Decoration(const QWidget* widget) {
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) return 20;
     if (qobject_cast<const QAbstractButton*>(widget)) return 6;
+    if (qobject_cast<const QGroupBox*>(widget)) return 16;
     return 0;
 }
 
 QString ShownText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
     if (auto* label = qobject_cast<const QLabel*>(widget)) return label->wordWrap() ? QString() : label->text();
+    return {};
+}
+
+// A control's name, or for an unnamed one (an item of a radio group) its named container's.
+std::string NameOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->objectName().isEmpty()) return w->objectName().toStdString() + (w == widget ? "" : "/");
     return {};
 }
 
 } // namespace
 
 std::vector<std::string> CaptionsThatDoNotFit(QWidget* root) {
+    // A window never shown has not laid out its controls yet: give them their sizes first, the
+    // outer layouts before the inner ones. A control in a layout can still be squeezed, by a
+    // hand-placed or fixed-size container around it.
+    for (QLayout* layout : root->findChildren<QLayout*>())
+        layout->activate();
     std::vector<std::string> tight;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        const QWidget* parent = widget->parentWidget();
-        if (!parent || parent->layout()) continue;
+        if (!widget->parentWidget()) continue;
         QString text = ShownText(widget);
         text.remove(QLatin1Char('&'));
         if (text.isEmpty() || text.startsWith(QLatin1Char('<'))) continue;
         if (widget->fontMetrics().horizontalAdvance(text) + Decoration(widget) > widget->width())
-            tight.push_back(widget->objectName().toStdString() + ": " + text.toStdString());
+            tight.push_back(NameOf(widget) + ": " + text.toStdString());
     }
     return tight;
 }

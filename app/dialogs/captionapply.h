@@ -15,6 +15,6 @@ class QWidget;
 int ApplyCaptions(QWidget* root, std::string_view window, int language,
                   std::vector<std::string>* misses = nullptr);
 
-// The buttons, check boxes and labels under root, placed by hand (not by a layout), whose
+// The buttons, check boxes, labels and group titles under root, placed by hand (not by a layout), whose
 // caption is wider than the control, as "object: text"; a translation must fit its control.
 std::vector<std::string> CaptionsThatDoNotFit(QWidget* root);

@@ -1,8 +1,10 @@
 #include "measuresetupform.h"
 
 #include "calibrate.h"
+#include "captionapply.h"
 #include "colourchoice.h"
 #include "crossaxis.h"
+#include "dialogparts.h"
 #include "engine.h"
 #include "formatfloat.h"
 #include "kdmessage.h"
@@ -49,23 +51,36 @@ QLineEdit* ValueBox(QWidget* parent, const QString& text, const QRect& place) {
     return box;
 }
 
+// A label of fixed text (units and the like), which no language changes.
 QLabel* Label(QWidget* parent, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(place);
     return label;
 }
 
-QGroupBox* Group(QWidget* parent, const QString& caption, const QRect& place) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setGeometry(place);
-    return group;
+// The controls below carry the names the caption rows address and get their texts from them.
+template <class Control> Control* Named(Control* control, const char* name, const QRect& place) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
 }
 
-QRadioButton* Radio(QWidget* parent, const QString& caption, bool ticked, const QRect& place) {
-    auto* radio = new QRadioButton(caption, parent);
+QLabel* Caption(QWidget* parent, const char* name, const QRect& place) {
+    return Named(new QLabel(parent), name, place);
+}
+
+QGroupBox* Group(QWidget* parent, const char* name, const QRect& place) {
+    return Named(new QGroupBox(parent), name, place);
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, bool ticked, const QRect& place) {
+    auto* radio = Named(new QRadioButton(parent), name, place);
     radio->setChecked(ticked);
-    radio->setGeometry(place);
     return radio;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const QRect& place) {
+    return Named(new QCheckBox(parent), name, place);
 }
 
 // A palette of three colour dots for the colour button.
@@ -102,89 +117,92 @@ TMeasureSetupForm::TMeasureSetupForm(TMeasure& engine, TMeasureUI& interaction, 
                                      const TCalibrate& calibrate, QWidget* parent)
     : QDialog(parent), engine_(engine), interaction_(interaction), crossAxis_(crossAxis),
       calibrate_(calibrate) {
-    setWindowTitle(QStringLiteral("Image Process Configuration"));
+    setObjectName(QStringLiteral("TMeasureSetupForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(kWidth, kHeight);
     BuildControls();
+    Relabel(0);
     Connect();
 }
 
 void TMeasureSetupForm::BuildControls() {
     // Left column: the engine's settings.
-    GroupBox1 = Group(this, QStringLiteral("Noise Filter Control"), {kLeft, 4, kColumn, 124});
-    GroupBox2 = Group(GroupBox1, QStringLiteral("Choice"), {8, 18, kColumn - 16, 44});
-    RadioButton3 = Radio(GroupBox2, QStringLiteral("Filter Noise Points"), true, {6, 18, 134, 20});
-    RadioButton4 = Radio(GroupBox2, QStringLiteral("Non Filter"), false, {140, 18, 78, 20});
-    Label19 = Label(GroupBox1, QStringLiteral("Filter Difference"), {10, 66, 120, 16});
+    GroupBox1 = Group(this, "GroupBox1", {kLeft, 4, kColumn, 124});
+    GroupBox2 = Group(GroupBox1, "GroupBox2", {8, 18, kColumn - 16, 44});
+    RadioButton3 = Radio(GroupBox2, "RadioButton3", true, {6, 18, 134, 20});
+    RadioButton4 = Radio(GroupBox2, "RadioButton4", false, {140, 18, 78, 20});
+    Label19 = Caption(GroupBox1, "Label19", {10, 66, 120, 16});
     tbNoiseFilter = TrackBar(GroupBox1, 1, 100, 1, 5, {8, 84, 130, 30});
     ShapeEdit = ValueBox(GroupBox1, QStringLiteral("0.001"), {144, 86, 56, 22});
     Label(GroupBox1, QStringLiteral("mm"), {204, 89, 28, 16});
 
-    GroupBox3 = Group(this, QStringLiteral("Gray Scale Control"), {kLeft, 130, kColumn, 124});
-    GroupBox5 = Group(GroupBox3, QStringLiteral("Choice"), {8, 18, kColumn - 16, 44});
-    RadioButton7 = Radio(GroupBox5, QStringLiteral("Auto"), true, {6, 18, 100, 20});
-    RadioButton5 = Radio(GroupBox5, QStringLiteral("Manual"), false, {140, 18, 78, 20});
-    Label16 = Label(GroupBox3, QStringLiteral("Manual Gray Scale"), {10, 66, 120, 16});
+    GroupBox3 = Group(this, "GroupBox3", {kLeft, 130, kColumn, 124});
+    GroupBox5 = Group(GroupBox3, "GroupBox5", {8, 18, kColumn - 16, 44});
+    RadioButton7 = Radio(GroupBox5, "RadioButton7", true, {6, 18, 100, 20});
+    RadioButton5 = Radio(GroupBox5, "RadioButton5", false, {140, 18, 78, 20});
+    Label16 = Caption(GroupBox3, "Label16", {10, 66, 120, 16});
     Label16->setEnabled(false);
     tbGrayScale = TrackBar(GroupBox3, 1, 100, 50, 5, {8, 84, 130, 30});
     tbGrayScale->setEnabled(false);
     Illuminate = ValueBox(GroupBox3, QStringLiteral("50"), {144, 86, 56, 22});
     Label(GroupBox3, QStringLiteral("%"), {204, 89, 28, 16});
 
-    GroupBox6 = Group(this, QStringLiteral("The Measure of Area Control"), {kLeft, 256, kColumn, 84});
-    Label15 = Label(GroupBox6, QStringLiteral("The Measure of Area"), {10, 22, 140, 16});
-    tbMeasureOfArea = TrackBar(GroupBox6, 1, 10000, 1, 500, {8, 42, 120, 30});
-    AreaEdit = ValueBox(GroupBox6, QStringLiteral("1E-5"), {130, 44, 50, 22});
-    Label(GroupBox6, QStringLiteral("mm*mm"), {183, 47, 50, 16});
+    GroupBox6 = Group(this, "GroupBox6", {kLeft, 256, kColumn, 84});
+    Label15 = Caption(GroupBox6, "Label15", {10, 22, 140, 16});
+    tbMeasureOfArea = TrackBar(GroupBox6, 1, 10000, 1, 500, {8, 42, 112, 30});
+    AreaEdit = ValueBox(GroupBox6, QStringLiteral("1E-5"), {122, 44, 50, 22});
+    Label(GroupBox6, QStringLiteral("mm*mm"), {175, 47, 58, 16});
 
-    GroupBox7 = Group(this, QStringLiteral("Sampling Control"), {kLeft, 342, kColumn, 84});
-    Label18 = Label(GroupBox7, QStringLiteral("Sampling Rate"), {10, 22, 140, 16});
+    GroupBox7 = Group(this, "GroupBox7", {kLeft, 342, kColumn, 84});
+    Label18 = Caption(GroupBox7, "Label18", {10, 22, 140, 16});
     tbSamplingRate = TrackBar(GroupBox7, 1, 100, 50, 5, {8, 42, 130, 30});
     SamplingEdit = ValueBox(GroupBox7, QStringLiteral("50"), {144, 44, 56, 22});
     Label(GroupBox7, QStringLiteral("%"), {204, 47, 28, 16});
 
-    GroupBox4 = Group(this, QStringLiteral("Sensitive Area"), {kLeft, 428, kColumn, 94});
+    GroupBox4 = Group(this, "GroupBox4", {kLeft, 428, kColumn, 94});
     DetectPixel = TrackBar(GroupBox4, 1, 20, 8, 5, {8, 20, 130, 30});
     DetectPixelLabel = Label(GroupBox4, QStringLiteral("8"), {146, 27, 24, 16});
     Label(GroupBox4, QStringLiteral("Pixels"), {172, 27, 56, 16});
-    DetectSectionShow = new QCheckBox(QStringLiteral("Show Area"), GroupBox4);
-    DetectSectionShow->setGeometry(10, 60, 140, 20);
+    DetectSectionShow = Check(GroupBox4, "DetectSectionShow", {10, 60, 140, 20});
 
     // Right column: delay, the cross hair and the curve plot step.
-    GroupBox8 = Group(this, QStringLiteral("Delay Time"), {kRight, 4, kColumn, 60});
+    GroupBox8 = Group(this, "GroupBox8", {kRight, 4, kColumn, 60});
     DelayBar = TrackBar(GroupBox8, 2, 50, 20, 5, {8, 20, 150, 30});
-    DelayLabel = Label(GroupBox8, QStringLiteral("Medium"), {166, 27, 64, 16});
+    DelayLabel = Caption(GroupBox8, "DelayLabel", {166, 27, 64, 16});
 
-    GroupBox9 = Group(this, QStringLiteral("Cross Line"), {kRight, 66, kColumn, 50});
-    RadioButton1 = Radio(GroupBox9, QStringLiteral("Line"), true, {10, 22, 100, 20});
-    RadioButton2 = Radio(GroupBox9, QStringLiteral("Dotted Line"), false, {120, 22, 110, 20});
+    GroupBox9 = Group(this, "GroupBox9", {kRight, 66, kColumn, 50});
+    RadioButton1 = Radio(GroupBox9, "RadioButton1", true, {10, 22, 100, 20});
+    RadioButton2 = Radio(GroupBox9, "RadioButton2", false, {120, 22, 110, 20});
 
-    GroupBox10 = Group(this, QStringLiteral("Cross Line color"), {kRight, 118, kColumn, 72});
-    RadioButton6 = Radio(GroupBox10, QStringLiteral("Red"), true, {10, 22, 64, 20});
-    RadioButton8 = Radio(GroupBox10, QStringLiteral("Yellow"), false, {76, 22, 70, 20});
-    RadioButton9 = Radio(GroupBox10, QStringLiteral("Green"), false, {150, 22, 70, 20});
+    GroupBox10 = Group(this, "GroupBox10", {kRight, 118, kColumn, 72});
+    RadioButton6 = Radio(GroupBox10, "RadioButton6", true, {10, 22, 64, 20});
+    RadioButton8 = Radio(GroupBox10, "RadioButton8", false, {76, 22, 70, 20});
+    RadioButton9 = Radio(GroupBox10, "RadioButton9", false, {150, 22, 70, 20});
     Btn_CrossLineColor = new QToolButton(GroupBox10);
+    Btn_CrossLineColor->setObjectName(QStringLiteral("Btn_CrossLineColor"));
     Btn_CrossLineColor->setIcon(PaletteIcon());
     Btn_CrossLineColor->setIconSize({20, 20});
     Btn_CrossLineColor->setGeometry(10, 44, 26, 24);
 
-    GroupBox11 = Group(this, QStringLiteral("Cross Line Function"), {kRight, 192, kColumn, 50});
-    CheckBox1 = new QCheckBox(QStringLiteral("Scale Mark"), GroupBox11);
-    CheckBox1->setGeometry(10, 22, 100, 20);
-    CheckBox2 = new QCheckBox(QStringLiteral("Edge Finder"), GroupBox11);
-    CheckBox2->setGeometry(120, 22, 110, 20);
+    GroupBox11 = Group(this, "GroupBox11", {kRight, 192, kColumn, 50});
+    CheckBox1 = Check(GroupBox11, "CheckBox1", {10, 22, 100, 20});
+    CheckBox2 = Check(GroupBox11, "CheckBox2", {120, 22, 110, 20});
 
-    GroupBox12 = Group(this, QStringLiteral("Degree Limit"), {kRight, 244, kColumn, 50});
-    Label1 = Label(GroupBox12, QStringLiteral("Degree"), {10, 24, 100, 16});
+    GroupBox12 = Group(this, "GroupBox12", {kRight, 244, kColumn, 50});
+    Label1 = Caption(GroupBox12, "Label1", {10, 24, 100, 16});
 
-    GroupBox13 = Group(this, QStringLiteral("Real Time Plot Resolution"), {kRight, 296, kColumn, 60});
+    GroupBox13 = Group(this, "GroupBox13", {kRight, 296, kColumn, 60});
     PlotPixelsBar = TrackBar(GroupBox13, 10, 200, 20, 5, {8, 20, 150, 30});
     PlotPixel = Label(GroupBox13, QStringLiteral("20Pixels"), {164, 27, 70, 16});
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = NamedButton(this, QStringLiteral("Button1"));
     Button1->setGeometry(kRight + kColumn - 88, kHeight - 38, 88, 30);
     Button1->setDefault(true);
+}
+
+void TMeasureSetupForm::Relabel(int language) {
+    ApplyCaptions(this, "TMeasureSetupForm", language);
 }
 
 void TMeasureSetupForm::Connect() {

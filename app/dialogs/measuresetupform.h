@@ -32,6 +32,9 @@ public:
     static std::int32_t ThresholdOf(int position);
     // Millimetres of one image pixel with the current calibration.
     double PixelSize() const;
+    // The texts of the caption rows in the language (0 to 2); the language switch writes the same
+    // rows. The window is first labelled in English; values, units and the delay read-out are its own.
+    void Relabel(int language);
 
     void Button1Click();
     void RadioButton3Click();

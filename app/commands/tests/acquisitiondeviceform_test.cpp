@@ -14,6 +14,7 @@
 #include "picolo32control.h"
 #include "services.h"
 #include "tenmoonsgrabber.h"
+#include "windowshot.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -340,7 +341,7 @@ TEST_F(CameraWindow, CaptionsInEveryLanguage) {
         EXPECT_EQ(form.btnDefault->text(), reset);
         EXPECT_EQ(form.rgCamera2ImageType->ItemIndex(), 1);
         EXPECT_EQ(CaptionsThatDoNotFit(&form), std::vector<std::string>{}) << language;
-        form.grab().save(QString("captions_camera_%1.png").arg(language));
+        WindowShot(&form).save(QString("captions_camera_%1.png").arg(language));
     }
     EXPECT_EQ(form.gbAcqDeviceSetting->title(), QString::fromUtf8("CCD 设定值"));
     EXPECT_EQ(form.findChild<QGroupBox*>("gbCamera2")->findChild<QCheckBox*>("cbEnableCamera2")->text(),

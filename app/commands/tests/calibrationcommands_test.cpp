@@ -14,6 +14,7 @@
 #include "services.h"
 #include "stagepoint.h"
 #include "testcounter.h"
+#include "windowshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -228,10 +229,13 @@ TEST_F(Commands, PlaneCalibration) {
 
     TPlaneCabForm form(commands);
     EXPECT_EQ(form.windowTitle(), "Plane Calibration");
-    for (int language : {1, 2}) {
+    for (int language : {0, 1, 2}) {
         std::vector<std::string> misses;
         EXPECT_EQ(ApplyCaptions(&form, "TPlaneCabForm", language, &misses), 1);
         EXPECT_TRUE(misses.empty());
+        form.ensurePolished();
+        EXPECT_EQ(CaptionsThatDoNotFit(&form), std::vector<std::string>{}) << language;
+        WindowShot(&form).save(QString("captions_plane_%1.png").arg(language));
     }
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("平面校正"));
     for (int i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "joystick.h"
 
 #include "cnc.h"
+#include "eventually.h"
 #include "inifile.h"
 #include "machine.h"
 #include "serialboxes.h"
@@ -24,15 +25,6 @@ namespace sim = tavro::sim;
 namespace {
 
 // Waits, with a generous deadline, until the condition holds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // The joystick's waits recorded; each also lets a pseudo-terminal deliver what was written.
 struct WaitLog {
     std::vector<int> waits;

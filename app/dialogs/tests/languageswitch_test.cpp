@@ -1,14 +1,19 @@
 // The language switch over a stand-in main window built from the main window's inventory, with
-// the real set-up, distance and tolerance windows beside it.
+// the real set-up, image-processing, distance and tolerance windows beside it.
+#include "calibrate.h"
 #include "captionapply.h"
 #include "captions.h"
+#include "crossaxis.h"
 #include "distancemethodfm.h"
 #include "geometricset.h"
 #include "kdmessage.h"
 #include "languageswitch.h"
 #include "machinefolder.h"
+#include "measuresetupform.h"
+#include "measureui.h"
 #include "shapefm.h"
 #include "uisetupform.h"
+#include "windowshot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -376,21 +382,26 @@ protected:
     TestMachineFolder folder;
     FakeMainWindow main;
     TUISetupForm setup{&main};
+    TMeasureUI interaction;
+    TCrossAxis cross;
+    TCalibrate calibration;
+    TMeasureSetupForm measureSetup{interaction.Measure, interaction, cross, calibration};
     TDistanceMethodFm distance;
     TGeometricSet set;
     TShapeFm shape{&set};
     FakeHost host{{{"TMainForm", &main},
                    {"TUISetupForm", &setup},
+                   {"TMeasureSetupForm", &measureSetup},
                    {"TDistanceMethodFm", &distance},
                    {"TShapeFm", &shape}}};
+    const std::vector<QWidget*> windows{&main, &setup, &measureSetup, &distance, &shape};
 };
 
 // The windows of other folders label themselves there; here they are absent.
 std::vector<std::string> MissesOutside(const std::vector<std::string>& misses) {
     std::vector<std::string> inside;
     for (const std::string& miss : misses)
-        if (miss.rfind("TAcquisitionDeviceForm:", 0) != 0 && miss.rfind("TPlaneCabForm:", 0) != 0 &&
-            miss.rfind("TMeasureSetupForm:", 0) != 0)
+        if (miss.rfind("TAcquisitionDeviceForm:", 0) != 0 && miss.rfind("TPlaneCabForm:", 0) != 0)
             inside.push_back(miss);
     return inside;
 }
@@ -399,11 +410,11 @@ TEST_F(LanguageSwitchTest, EveryRowFindsItsControlAndASecondSwitchChangesNothing
     for (int language : {0, 1, 2, 1}) {
         EXPECT_EQ(MissesOutside(ChangeLanguage(host, language)), std::vector<std::string>{}) << language;
         std::vector<std::vector<QString>> once;
-        for (QWidget* window : std::initializer_list<QWidget*>{&main, &setup, &distance, &shape})
+        for (QWidget* window : windows)
             once.push_back(TextsOf(window));
         ChangeLanguage(host, language);
         std::size_t k = 0;
-        for (QWidget* window : std::initializer_list<QWidget*>{&main, &setup, &distance, &shape})
+        for (QWidget* window : windows)
             EXPECT_EQ(TextsOf(window), once[k++]) << language;
     }
     EXPECT_EQ(main.findChild<QAction*>("T_MachineOrigin")->text(), QString::fromUtf8("機械原點"));
@@ -503,6 +514,21 @@ TEST_F(LanguageSwitchTest, TheSetUpWindowKeepsItsTicksRowAndLanguageItems) {
     EXPECT_EQ(list->item(12)->text(), QString::fromUtf8("中心线"));
 }
 
+// The delay read-out is a caption row: a switch writes the medium speed whatever the bar shows.
+TEST_F(LanguageSwitchTest, TheDelayReadsMediumWhateverTheBar) {
+    const std::pair<int, const char*> switches[] = {{0, "Medium"}, {1, "中速"}, {2, "中速"}, {0, "Medium"}};
+    int position = 2;
+    for (const auto& [language, medium] : switches) {
+        measureSetup.DelayBar->setValue(position);
+        EXPECT_NE(measureSetup.DelayLabel->text(), QString::fromUtf8(medium));
+        ChangeLanguage(host, language);
+        EXPECT_EQ(measureSetup.DelayLabel->text(), QString::fromUtf8(medium)) << position;
+        position = position == 2 ? 50 : 2;
+    }
+    EXPECT_EQ(measureSetup.windowTitle(), "Image Process Configuration");
+    EXPECT_EQ(measureSetup.GroupBox13->title(), "Real Time Plot Resolution");
+}
+
 TEST_F(LanguageSwitchTest, InTraditionalChineseTheToleranceTitleFollowsTheMessageTable) {
     ChangeLanguage(host, 1);
     EXPECT_EQ(shape.windowTitle(), QString::fromUtf8("公差"));
@@ -518,16 +544,26 @@ TEST_F(LanguageSwitchTest, InTraditionalChineseTheToleranceTitleFollowsTheMessag
 
 // Each window as the operator sees it in each language; every caption fits its control.
 TEST_F(LanguageSwitchTest, EveryCaptionFitsItsControlInEveryLanguage) {
-    const std::pair<QWidget*, const char*> windows[] = {
-        {&setup, "uisetup"}, {&distance, "distance"}, {&shape, "tolerance"}};
+    const std::pair<QWidget*, const char*> shown[] = {
+        {&setup, "uisetup"}, {&measureSetup, "imageprocess"}, {&distance, "distance"}, {&shape, "tolerance"}};
+    shape.PageControl1->setCurrentIndex(1); // the position page: most of the window's labels
     for (int language : {0, 1, 2}) {
         ChangeLanguage(host, language);
-        for (const auto& [window, name] : windows) {
+        for (const auto& [window, name] : shown) {
             window->ensurePolished();
             EXPECT_EQ(CaptionsThatDoNotFit(window), std::vector<std::string>{}) << name << " in " << language;
-            window->grab().save(QString("captions_%1_%2.png").arg(name).arg(language));
+            WindowShot(window).save(QString("captions_%1_%2.png").arg(name).arg(language));
         }
     }
+    // The check itself names a title or caption wider than its hand-placed control.
+    QWidget probe;
+    auto* box = new QGroupBox("A title far too long for its box", &probe);
+    box->setObjectName("box");
+    box->setGeometry(0, 0, 80, 40);
+    auto* label = new QLabel("Fits", box);
+    label->setGeometry(4, 16, 70, 16);
+    EXPECT_EQ(CaptionsThatDoNotFit(&probe),
+              std::vector<std::string>{"box: A title far too long for its box"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "falbrin.h"
 
+#include "eventually.h"
 #include "machine.h"
 #include "serialboxes.h"
 #include "serialport.h"
@@ -47,8 +48,17 @@ struct Waits {
     ~Waits() { SetJoystickWait(previous); }
 };
 
+// Until the terminal has handed the device's port at least that many bytes; a device without an
+// open port has nothing to wait for.
+void AwaitQueued(const TSorvikJoyStick* device, std::size_t bytes) {
+    if (!device || !device->Port || !device->Port->IsOpen()) return;
+    const tavro::serial::SerialPort& port = *device->Port;
+    EXPECT_TRUE(Eventually([&] { return port.BytesQueued().value_or(0) >= bytes; }));
+}
+
 // The simulated machine with its joystick box on "COM1"; every wait of the joystick lets the
-// box stream on.
+// box stream on and waits until the reading device's port holds what 30 ms of streaming sent
+// (seven frames or more; each read empties the queue).
 struct BoxOnCom1 {
     static sim::MachineSettings Settings() {
         sim::MachineSettings settings;
@@ -60,11 +70,12 @@ struct BoxOnCom1 {
     sim::Machine machine{Settings(), clock};
     sim::SerialBoxes boxes{machine};
     Waits waits;
+    const TSorvikJoyStick* device = nullptr; // the device reading the box
     BoxOnCom1() {
         waits.during = [this] {
             clock->Advance(30);
             boxes.Pump();
-            std::this_thread::sleep_for(1ms); // the terminal delivers
+            AwaitQueued(device, 20);
         };
     }
 };
@@ -149,19 +160,20 @@ TEST(Falbrin, SerialReadingWithoutAFrameKeepsTheLastValues) {
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     tavro::serial::SetDevicePath("COM41", name);
     Waits waits;
-    waits.during = [&] {
-        const std::vector<std::uint8_t> junk(24, 0x55);
-        ASSERT_EQ(::write(master, junk.data(), junk.size()), 24);
-        std::this_thread::sleep_for(1ms);
-    };
     {
         TSorvikJoyStick device;
+        waits.during = [&] {
+            const std::vector<std::uint8_t> junk(24, 0x55);
+            ASSERT_EQ(::write(master, junk.data(), junk.size()), 24);
+            AwaitQueued(&device, junk.size());
+        };
         device.Open("COM41");
         ASSERT_TRUE(device.IsOpen);
         device.Raw = {1, 2, 3};
         device.ReadRaw();
         EXPECT_EQ(device.Raw, (std::array<double, 3>{1, 2, 3}));
         EXPECT_EQ(waits.count, 200); // 100 attempts, each filling and pausing
+        waits.during = nullptr;
     }
     tavro::serial::SetDevicePath("COM41", "");
     ::close(slave);
@@ -172,6 +184,7 @@ TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
     BoxOnCom1 box;
     QTemporaryDir dir;
     TForm1 form(dir.path().toStdString());
+    box.device = &form.Joystick;
     form.COM1Rb->setChecked(true);
     form.SpeedButton5Click();
     ASSERT_TRUE(form.Joystick.IsOpen);
@@ -202,6 +215,7 @@ TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
     const std::filesystem::path folder = dir.path().toStdString();
     {
         TForm1 form(folder);
+        box.device = &form.Joystick;
         form.COM1Rb->setChecked(true);
         form.SpeedButton5Click();
         ASSERT_TRUE(form.Joystick.IsOpen);
@@ -231,6 +245,7 @@ TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
     }
 
     TJoyStick joystick;
+    box.device = &joystick.Device;
     joystick.Type = 2;
     joystick.PortName = "COM1";
     joystick.Folder = folder;
