@@ -174,8 +174,8 @@ void TMainForm::PlaceLightsPanel() {
     for (int s = 0; s < 5; ++s) {
         *unlit[s] = LightsPanel->Unlit[static_cast<std::size_t>(s)];
         *lit[s] = LightsPanel->Lit[static_cast<std::size_t>(s)];
-        (*unlit[s])->setObjectName(QStringLiteral("LED%10").arg(s));
-        (*lit[s])->setObjectName(QStringLiteral("LED%11").arg(s));
+        (*unlit[s])->setObjectName(QStringLiteral("LED%1").arg(s) + "0");
+        (*lit[s])->setObjectName(QStringLiteral("LED%1").arg(s) + "1");
     }
     tbLEDLight = LightsPanel->tbLEDLight;
     LED0123OFF = LightsPanel->LED0123OFF;
