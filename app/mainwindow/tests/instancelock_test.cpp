@@ -91,7 +91,8 @@ TEST(InstanceLock, SeparateMachineFoldersRunSideBySide) {
     Probe second(other.path());
     EXPECT_TRUE(first.WaitForLine("running"));
     EXPECT_TRUE(second.WaitForLine("running"));
-    EXPECT_NE(TInstanceLock::ServerName(one.path().toStdString()), TInstanceLock::ServerName(other.path().toStdString()));
+    EXPECT_NE(TInstanceLock::ServerName(one.path().toStdString()),
+              TInstanceLock::ServerName(other.path().toStdString()));
 }
 
 TEST(InstanceLock, TheSocketAnswersNothingButTheRequestToComeToTheFront) {
