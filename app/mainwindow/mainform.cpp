@@ -17,6 +17,7 @@
 #include "screencursor.h"
 #include "shapefm.h"
 #include "spcform.h"
+#include "stringgridwidget.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -168,10 +169,11 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // The timers stop before the members they reach go.
+    // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
-    if (PedalTm) PedalTm->stop();
+    delete PedalControls;
+    delete takeCentralWidget();
 }
 
 void TMainForm::PlaceLightsPanel() {
@@ -222,6 +224,15 @@ void TMainForm::ConnectHandlers() {
     ObjectIDPanelCaption.OnChange = [this] {
         ObjectIDPanel->setText(QString::fromStdString(ObjectIDPanelCaption.Caption()));
     };
+    // Both element trees and the result grid offer the element menu; the coordinate button its own.
+    for (QWidget* view : {static_cast<QWidget*>(ObjectTreeView), static_cast<QWidget*>(ObjectXTreeView),
+                          static_cast<QWidget*>(ObjectStringGrid)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& at) { PopupMenu1->popup(view->mapToGlobal(at)); });
+    }
+    tbCoor->setMenu(PopupMenuCoor);
+    tbCoor->setPopupMode(QToolButton::InstantPopup);
     ViewScrollBoxModel.OnChange = [this] {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());

@@ -5,6 +5,7 @@
 #include "mainform.h"
 #include "speedgroup.h"
 #include "stringgridwidget.h"
+#include "treeviewwidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -304,6 +305,15 @@ void TMainForm::BuildControls() {
     for (QLabel* label : {Panel_X, Panel_Y, Panel_Z, Panel_R, Panel_A, Xdimension, Ydimension, Zdimension,
                           Rdimension, Adimension})
         label->setFont(readout);
+    // The element trees: read-only rows without buttons or lines.
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
+        tree->setIndentation(19);
+        tree->setRootIsDecorated(false);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->setMouseTracking(true); // hot tracking
+    }
     // Ctrl+Z is the undo's; the picture box's item shows the key but leaves it to the undo.
     ShowImageBox1->setShortcutContext(Qt::WidgetShortcut);
 }
