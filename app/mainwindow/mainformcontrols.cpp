@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -91,6 +92,15 @@ QStringList DesignItems(const std::string& name) {
     }
     if (name == "RadioGroupCall") return {"Clear", "Select Coordinate", "Cancel"};
     return {};
+}
+
+// A menu item's check is its handler's to set: the click alone does not tick it. The platform
+// ticks a checkable item before its handlers run, so the first handler puts the tick back.
+void KeepCheckForHandler(QAction* action) {
+    QObject::connect(action, &QAction::triggered, action, [action](bool ticked) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(!ticked);
+    });
 }
 
 // Builds the rows under the window, keeping what each name became.
@@ -236,6 +246,7 @@ private:
             action->setEnabled(!Has(row, 'D'));
             action->setVisible(!Has(row, 'H'));
             if (*row.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+            if (action->isCheckable()) KeepCheckForHandler(action);
             return;
         }
         auto* widget = qobject_cast<QWidget*>(control);

@@ -266,6 +266,17 @@ TEST(MainFormDesign, SpeedButtonGroupsKeepOneDownAndAllUpWhereAllowed) {
     form.Btn_inch->click();
     EXPECT_FALSE(form.Btn_mm->isChecked());
     EXPECT_TRUE(form.Btn_dd->isChecked()) << "groups are apart";
+    // A menu item's check is left for its handler; the button beside it goes down by itself.
+    bool checkSeenByHandler = false;
+    QObject::connect(form.G_Point, &QAction::triggered, &form,
+                     [&] { checkSeenByHandler = form.G_Point->isChecked(); });
+    form.G_Point->trigger();
+    EXPECT_FALSE(checkSeenByHandler);
+    EXPECT_FALSE(form.G_Point->isChecked());
+    form.G_DisplayDataGroupNumber->trigger();
+    EXPECT_TRUE(form.G_DisplayDataGroupNumber->isChecked());
+    form.Btn_Point->click();
+    EXPECT_TRUE(form.Btn_Point->isChecked());
 }
 
 // Every window of the program, made as the entry makes them, for one test.
