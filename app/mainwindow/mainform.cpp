@@ -237,6 +237,10 @@ void TMainForm::ConnectHandlers() {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
     };
+    ConnectCommandHandlers();
+    ConnectMouseHandlers();
+    ConnectCaptureHandlers();
+    ConnectAccessHandlers();
 }
 
 void TMainForm::LiveTimerTick() {

@@ -244,6 +244,18 @@ public:
     // The camera settings window's view of this window.
     TCameraWindowHost& CameraHost();
 
+    // ---- Measuring tool, construction, view, unit, edit and dialog commands ----
+    void ConnectCommandHandlers();
+
+    // ---- Mouse on the live image and the drawing view, coordinate-system commands ----
+    void ConnectMouseHandlers();
+
+    // ---- Reference-frame capture, object grid, SPC items ----
+    void ConnectCaptureHandlers();
+
+    // ---- Access levels, companion link, point-by-point measuring, lamp and joystick controls ----
+    void ConnectAccessHandlers();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
