@@ -9,6 +9,7 @@ tavro_library(tavro_mainstartup
 
 tavro_tests(mainwindow_startup_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/appsettings_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/devicestartup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/firststart_test.cpp
   LIBS tavro_mainstartup tavro_interaction tavro_program tavro_overlay tavro_calibrate tavro_texts tavro_sim
     tavro_sim_window platform_vendor)
 
