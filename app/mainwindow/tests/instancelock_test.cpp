@@ -1,0 +1,3 @@
+#include "instancelock.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "xtreeview.h"
+
+#include <gtest/gtest.h>
