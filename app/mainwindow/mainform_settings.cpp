@@ -89,7 +89,9 @@ void TMainForm::ReadSettings() {
     IniLanguage = WindowSettings.IniLanguage;
     InimmDROdigit = WindowSettings.InimmDROdigit;
     IniInDROdigit = WindowSettings.IniInDROdigit;
-    setGeometry(WindowSettings.Left, WindowSettings.Top, WindowSettings.Width, WindowSettings.Height);
+    // Top and Left place the window's frame, as the operator sees it.
+    resize(WindowSettings.Width, WindowSettings.Height);
+    move(WindowSettings.Left, WindowSettings.Top);
     bNTSCPAL = WindowSettings.bNTSCPAL;
     TimerInterval = WindowSettings.TimerInterval;
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
@@ -101,11 +103,10 @@ void TMainForm::WriteSettings() {
     WindowSettings.IniLanguage = IniLanguage;
     WindowSettings.InimmDROdigit = InimmDROdigit;
     WindowSettings.IniInDROdigit = IniInDROdigit;
-    const QRect place = geometry();
-    WindowSettings.Top = place.top();
-    WindowSettings.Left = place.left();
-    WindowSettings.Width = place.width();
-    WindowSettings.Height = place.height();
+    WindowSettings.Top = pos().y();
+    WindowSettings.Left = pos().x();
+    WindowSettings.Width = width();
+    WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
     SaveSettingsFile(*AppIni);

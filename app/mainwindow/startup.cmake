@@ -16,3 +16,9 @@ tavro_tests(mainwindow_startup_tests
 if(TARGET tavro_mainwindow)
   target_link_libraries(tavro_mainwindow PUBLIC tavro_mainstartup)
 endif()
+
+# The settings and the devices as the window runs them.
+if(TARGET tavro_mainwindow AND TARGET mainwindow_startup_tests)
+  target_sources(mainwindow_startup_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_settings_test.cpp)
+  target_link_libraries(mainwindow_startup_tests PRIVATE tavro_mainwindow)
+endif()
