@@ -7,7 +7,10 @@
 #include "serialboxes.h"
 #include "simulatorwindow.h"
 
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 TSimulatedMachine::TSimulatedMachine(tavro::sim::Machine& machine)
     : machine_(machine), scales_(std::make_unique<tavro::vendor::SimulatedScaleBoards>(machine)),
@@ -38,7 +41,14 @@ tavro::sim::SimulatorWindow& TSimulatedMachine::Window() {
 
 void TSimulatedMachine::ShowBeside(const QWidget& mainWindow) {
     tavro::sim::SimulatorWindow& window = Window();
+    window.adjustSize();
     const QRect frame = mainWindow.frameGeometry();
-    window.move(frame.right() + 1, frame.top());
+    int left = frame.right() + 1;
+    // On a narrow screen it keeps to the screen's right edge rather than leaving the screen.
+    if (const QScreen* screen = mainWindow.screen()) {
+        const QRect room = screen->availableGeometry();
+        if (left + window.width() > room.right() + 1) left = std::max(room.left(), room.right() + 1 - window.width());
+    }
+    window.move(left, frame.top());
     window.show();
 }

@@ -5,6 +5,7 @@
 #include "simulatorwindow.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -122,7 +123,9 @@ TEST_F(WindowOnFolder, AFirstStartRunsOnTheSimulatedMachine) {
     ASSERT_NE(form.SimulatedMachine, nullptr);
     tavro::sim::SimulatorWindow& simulator = form.SimulatedMachine->Window();
     ASSERT_TRUE(WaitFor([&] { return simulator.isVisible(); }));
-    EXPECT_GT(simulator.x(), form.frameGeometry().right());
+    const QRect room = form.screen()->availableGeometry();
+    EXPECT_EQ(simulator.y(), form.frameGeometry().top());
+    EXPECT_EQ(simulator.x(), std::min(form.frameGeometry().right() + 1, room.right() + 1 - simulator.width()));
     EXPECT_FALSE(simulator.testAttribute(Qt::WA_QuitOnClose));
     simulator.close();
     EXPECT_FALSE(simulator.isVisible());
