@@ -5,6 +5,7 @@
 #include "mainform.h"
 #include "speedgroup.h"
 #include "stringgridwidget.h"
+#include "treeviewwidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,9 +29,29 @@
 namespace {
 
 enum class TKind {
-    Menu, SubMenu, Item, Popup, ToolBar, ToolButton, SpeedButton, Panel, Label, PageControl, Page,
-    ScrollBox, Edit, ComboBox, UpDown, RadioGroup, ListBox, Image, StringGrid, TreeView, XTreeView,
-    StatusBar, Timer
+    Menu,
+    SubMenu,
+    Item,
+    Popup,
+    ToolBar,
+    ToolButton,
+    SpeedButton,
+    Panel,
+    Label,
+    PageControl,
+    Page,
+    ScrollBox,
+    Edit,
+    ComboBox,
+    UpDown,
+    RadioGroup,
+    ListBox,
+    Image,
+    StringGrid,
+    TreeView,
+    XTreeView,
+    StatusBar,
+    Timer
 };
 
 struct TControlRow {
@@ -75,7 +96,8 @@ QStringList DesignItems(const std::string& name) {
 // Builds the rows under the window, keeping what each name became.
 class TControlBuilder {
 public:
-    TControlBuilder(TMainForm& form, QWidget* topStrip, QWidget* secondStrip, QWidget* body, QWidget* rightColumn)
+    TControlBuilder(TMainForm& form, QWidget* topStrip, QWidget* secondStrip, QWidget* body,
+                    QWidget* rightColumn)
         : form_(form) {
         widgets_["TopDock"] = topStrip;
         widgets_["SecondDock"] = secondStrip;
@@ -275,6 +297,23 @@ void TMainForm::BuildControls() {
     for (QScrollArea* area : {ScrollBox1, ViewScrollBox})
         area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).size());
     PanelDRO->setMinimumHeight(202);
+    static_cast<QBoxLayout*>(tbImage->layout())->addStretch(1);
+    // The readouts are read from across the bench.
+    QFont readout = font();
+    readout.setPixelSize(22);
+    readout.setBold(true);
+    for (QLabel* label : {Panel_X, Panel_Y, Panel_Z, Panel_R, Panel_A, Xdimension, Ydimension, Zdimension,
+                          Rdimension, Adimension})
+        label->setFont(readout);
+    // The element trees: read-only rows without buttons or lines.
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
+        tree->setIndentation(19);
+        tree->setRootIsDecorated(false);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->setMouseTracking(true); // hot tracking
+    }
     // Ctrl+Z is the undo's; the picture box's item shows the key but leaves it to the undo.
     ShowImageBox1->setShortcutContext(Qt::WidgetShortcut);
 }

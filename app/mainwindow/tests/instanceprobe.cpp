@@ -3,8 +3,8 @@
 #include "instancelock.h"
 #include "services.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
