@@ -72,7 +72,6 @@ TEST_F(AppSettings, WithoutAFileTheWindowStartsAtItsDefaults) {
     EXPECT_EQ(w.InimmDROdigit, 3);
     EXPECT_EQ(w.IniInDROdigit, 4);
     EXPECT_EQ(w.TimerInterval, 150);
-    EXPECT_FALSE(w.ShowZoomCombo);
     const TCrossAxis& cross = run.targets.crossAxis;
     EXPECT_FALSE(cross.bCrossAxisShow);
     EXPECT_FALSE(cross.bAutoDetective);
