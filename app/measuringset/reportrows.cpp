@@ -5,6 +5,8 @@
 #include "circle.h"
 #include "depth.h"
 #include "ellipse.h"
+#include "formatfloat.h"
+#include "geometry.h"
 #include "kdmessage.h"
 #include "line.h"
 #include "parallelline.h"
@@ -185,4 +187,30 @@ std::vector<TReportRow> ReportedRows(const TElement& element, const OutputQuanti
 
 std::string ReportTitle(const TReportKind& kind, int listIndex) {
     return std::to_string(listIndex + 1) + ". " + T(kind.TitleText);
+}
+
+std::string ReportNumber(double value) { return tavro::FormatFloat(MessageTable().NumberFormat, value); }
+
+// Counts never borrow the display format, so no report has to swap it.
+std::string ReportCount(double value) { return tavro::FormatFloat("0", value); }
+
+std::string ReportAngle(double degrees) { return AngleInDegMinSec ? FormatDegMinSec(degrees) : ReportNumber(degrees); }
+
+void WriteReportValueCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                           const std::string& label, double value, const TReportFormatter& format) {
+    cell(2, label);
+    cell(3, format(value));
+    cell(4, format(record.Nominal));
+    if (record.UpperSet) cell(5, format(record.UpperTol));
+    if (record.LowerSet) cell(6, format(record.LowerTol));
+    if (record.OutOfTolerance) cell(7, format(record.Excess));
+}
+
+void WriteReportGeometricCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                               const std::string& label, bool needsDatum) {
+    cell(2, label);
+    if (needsDatum && !record.HasDatum) return;
+    cell(3, ReportNumber(record.Nominal));
+    if (record.UpperSet) cell(5, ReportNumber(record.UpperTol));
+    if (record.OutOfTolerance) cell(7, ReportNumber(record.Excess));
 }
