@@ -21,6 +21,7 @@
 #include "workbook.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -34,15 +35,6 @@ const std::string& T(int index) { return MessageTable().Text(index); }
 void WriteHead(Sheet& sheet, bool inch) {
     sheet.ColumnWidth(0, 12, 12);
     sheet.Range("A1").Value(T(558)).Next().Centre().Value(InspectorName()).Next().Centre().Value(T(inch ? 13 : 14));
-}
-
-// Over the top left of the sheet, as the office program places a picture at the selected A1.
-void InsertPicture(Sheet& sheet, tavro::office::ReportPicture& picture) {
-    sheet.InsertPicture({0, 0}, std::move(picture.Png), picture.Width, picture.Height);
-}
-
-bool Save(const std::string& kind, const tavro::office::Workbook& book) {
-    return tavro::office::TellUnsaved(tavro::office::SaveReport(kind, book), T(3), MessageTable().Caption);
 }
 
 // ---- The table ------------------------------------------------------------------------------
@@ -128,17 +120,11 @@ Cells SplineCells(const TElement& e) { return {"4", ReportNumber(dynamic_cast<co
 // Length, start, end, the three shifts, then DX and DY.
 Cells RegressionCells(const TElement& e) {
     const auto& line = dynamic_cast<const TRegressionLine&>(e);
-    const Cells d = LineDimensions(line);
-    return {d[0],
-            d[1],
-            d[2],
-            d[3],
-            d[4],
-            ReportNumber(line.AverageShift),
-            ReportNumber(line.MaxShift),
-            ReportNumber(line.MinShift),
-            d[5],
-            d[6]};
+    Cells cells = LineDimensions(line);
+    const std::array<double, 3> shifts{line.AverageShift, line.MaxShift, line.MinShift};
+    for (std::size_t s = 0; s < shifts.size(); ++s)
+        cells.insert(cells.begin() + 5 + static_cast<std::ptrdiff_t>(s), ReportNumber(shifts[s]));
+    return cells;
 }
 
 Cells DepthCells(const TElement& e) { return {ReportNumber(dynamic_cast<const TDepth&>(e).Depth)}; }
@@ -210,26 +196,18 @@ TReportCellWriter CellsOf(Sheet& sheet, int row) {
     };
 }
 
-void WriteListRow(int& row, Sheet& sheet, const TReportRow& r) {
-    switch (r.Form) {
-    case TReportRowForm::Value:
-        TGeometricSet::WriteExcelValueRow(row, sheet, *r.Record, r.Label, r.Value, false);
-        break;
-    case TReportRowForm::Angle:
-        TGeometricSet::WriteExcelValueRow(row, sheet, *r.Record, r.Label, r.Value, AngleInDegMinSec);
-        break;
-    case TReportRowForm::Geometric:
-    case TReportRowForm::DatumGeometric:
-        TGeometricSet::WriteExcelGeometricRow(row, sheet, *r.Record, r.Label, r.Form == TReportRowForm::DatumGeometric);
-        break;
-    case TReportRowForm::Count: {
-        TStandardValue_Tolerance fresh;
-        fresh.Nominal = r.Value;
-        WriteReportValueCells(CellsOf(sheet, row), fresh, r.Label, r.Value, ReportCount);
-        ++row;
-        break;
-    }
-    }
+// A report: its head, its body, the picture over the top left; saved as a new workbook of kind.
+bool WriteExcelReport(TGeometricSet& set, const std::string& kind, const std::function<void(Sheet&)>& body) {
+    const THourglass hourglass;
+    tavro::office::Workbook book;
+    Sheet& sheet = book.AddSheet();
+    WriteHead(sheet, set.InchUnits);
+    tavro::office::ReportPicture picture;
+    if (!set.ReportPictureFor(picture)) return false;
+    body(sheet);
+    // Where the office program places a picture at the selected A1.
+    sheet.InsertPicture({0, 0}, std::move(picture.Png), picture.Width, picture.Height);
+    return tavro::office::TellUnsaved(tavro::office::SaveReport(kind, book), T(3), MessageTable().Caption);
 }
 
 } // namespace
@@ -252,43 +230,23 @@ void TGeometricSet::WriteExcelGeometricRow(int& row, Sheet& sheet, const TStanda
 }
 
 bool TGeometricSet::ExportExcelTable() {
-    const THourglass hourglass;
-    tavro::office::Workbook book;
-    Sheet& sheet = book.AddSheet();
-    WriteHead(sheet, InchUnits);
-    tavro::office::ReportPicture picture;
-    if (!ReportPictureFor(picture)) return false;
-    WriteTableHeaders(sheet);
-    int row = 2;
-    const std::size_t count = Elements.size();
-    for (std::size_t k = 0; k < count; ++k) row = WriteTableRow(sheet, row + 1, *Elements[k], static_cast<int>(k));
-    InsertPicture(sheet, picture);
-    return Save("Inspection table", book);
+    return WriteExcelReport(*this, "Inspection table", [this](Sheet& sheet) {
+        WriteTableHeaders(sheet);
+        int row = 2;
+        const std::size_t count = Elements.size();
+        for (std::size_t k = 0; k < count; ++k) row = WriteTableRow(sheet, row + 1, *Elements[k], static_cast<int>(k));
+    });
 }
 
 bool TGeometricSet::ExportExcelList() {
-    const THourglass hourglass;
-    tavro::office::Workbook book;
-    Sheet& sheet = book.AddSheet();
-    WriteHead(sheet, InchUnits);
-    tavro::office::ReportPicture picture;
-    if (!ReportPictureFor(picture)) return false;
-    const std::array<int, 7> headers{2583, 1506, 2578, 2579, 2580, 2581, 1509};
-    for (std::size_t c = 0; c < headers.size(); ++c)
-        WriteExcelCell(sheet, 3, tavro::office::ColumnLetters(static_cast<int>(c)), T(headers[c]));
-    int row = 4;
-    const std::size_t count = Elements.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TElement& element = *Elements[i];
-        if (!element.Checked) continue;
-        const TReportKind* kind = ReportKindOf(element.GetName());
-        if (!kind) continue;
-        const std::vector<TReportRow> rows = ReportedRows(element, OutputFlags);
-        // A kind with every flag off gets neither title nor row.
-        if (rows.empty()) continue;
-        WriteExcelCell(sheet, row, "A", ReportTitle(*kind, static_cast<int>(i)));
-        for (const TReportRow& r : rows) WriteListRow(row, sheet, r);
-    }
-    InsertPicture(sheet, picture);
-    return Save("Inspection list", book);
+    return WriteExcelReport(*this, "Inspection list", [this](Sheet& sheet) {
+        const std::array<int, 7> headers{2583, 1506, 2578, 2579, 2580, 2581, 1509};
+        for (std::size_t c = 0; c < headers.size(); ++c)
+            WriteExcelCell(sheet, 3, tavro::office::ColumnLetters(static_cast<int>(c)), T(headers[c]));
+        int row = 4;
+        for (const TReportBlock& block : ReportBlocks(Elements, OutputFlags)) {
+            WriteExcelCell(sheet, row, "A", block.Title);
+            for (const TReportRow& r : block.Rows) WriteReportRow(CellsOf(sheet, row++), r);
+        }
+    });
 }

@@ -30,25 +30,8 @@ TReportCellWriter CellsOf(tavro::office::Table& table, int row) {
 // The row of one quantity in its form.
 void WriteWordRow(int& row, tavro::office::Table& table, const TReportRow& r) {
     if (r.SmallLabel && MessageTable().Language == 0) TGeometricSet::SetWordCellFontSize(table, row, 2, kSmallFont);
-    switch (r.Form) {
-    case TReportRowForm::Value:
-        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, false);
-        break;
-    case TReportRowForm::Angle:
-        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, AngleInDegMinSec);
-        break;
-    case TReportRowForm::Geometric:
-    case TReportRowForm::DatumGeometric:
-        TGeometricSet::WriteWordTextRow(row, table, *r.Record, r.Label, r.Form == TReportRowForm::DatumGeometric);
-        break;
-    case TReportRowForm::Count: {
-        TStandardValue_Tolerance fresh;
-        fresh.Nominal = r.Value;
-        WriteReportValueCells(CellsOf(table, row), fresh, r.Label, r.Value, ReportCount);
-        ++row;
-        break;
-    }
-    }
+    WriteReportRow(CellsOf(table, row), r);
+    ++row;
 }
 
 // Line 1: the name text, the inspector between blanks, the date; line 2: the unit.
@@ -159,16 +142,9 @@ bool TGeometricSet::ExportWordReport() {
     tavro::office::Table& table = doc.AddTable(CountWordTableRows(), kColumns);
     WriteHeaderRow(table);
     int row = 2;
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        const TElement& element = *Elements[i];
-        if (!element.Checked) continue;
-        const TReportKind* kind = ReportKindOf(element.GetName());
-        if (!kind) continue;
-        const std::vector<TReportRow> rows = ReportedRows(element, OutputFlags);
-        // A kind with every flag off gets neither title nor row.
-        if (rows.empty()) continue;
-        WriteWordCell(table, row, 1, ReportTitle(*kind, static_cast<int>(i)));
-        for (const TReportRow& r : rows) WriteWordRow(row, table, r);
+    for (const TReportBlock& block : ReportBlocks(Elements, OutputFlags)) {
+        WriteWordCell(table, row, 1, block.Title);
+        for (const TReportRow& r : block.Rows) WriteWordRow(row, table, r);
     }
     return tavro::office::TellUnsaved(tavro::office::SaveReport("Inspection", doc), texts.Text(3), texts.Caption);
 }

@@ -9,6 +9,7 @@
 #include "point2dcollect.h"
 #include "rectangle.h"
 #include "reportfile.h"
+#include "reporttest.h"
 #include "reportrows.h"
 #include "services.h"
 #include "setbench.h"
@@ -27,28 +28,8 @@ namespace {
 using tavro::office::testing::ReadSheet;
 using tavro::office::testing::SheetCell;
 
-class ExcelReportTest : public ::testing::Test {
+class ExcelReportTest : public ElementReportTest {
 protected:
-    ExcelReportTest() { Reset(); }
-    ~ExcelReportTest() override { Reset(); }
-    static void Reset() {
-        MessageTable().SetLanguage(1); // gives back the DX and DY texts a test blanked
-        MessageTable().SetLanguage(0);
-        MessageTable().NumberFormat = "0.000";
-        AngleInDegMinSec = false;
-    }
-
-    void OnlyFlags(std::initializer_list<int> on) {
-        bench.set.OutputFlags.Flags.fill(false);
-        for (const int f : on) bench.set.OutputFlags.Flags[static_cast<std::size_t>(f)] = true;
-    }
-    void AddCircle(double x, double y, double radius) {
-        TImgCircle circle;
-        circle.Center = RealPoint(x, y);
-        circle.Radius = radius;
-        circle.Diameter = 2 * radius;
-        ASSERT_TRUE(bench.set.AddImageElement(circle));
-    }
     // Runs a report; the sheet of the workbook it opened, read back.
     ReadSheet Report(bool (TGeometricSet::*report)()) {
         tavro::OpenerRecorder opener;
@@ -63,10 +44,6 @@ protected:
     }
     ReadSheet Table() { return Report(&TGeometricSet::ExportExcelTable); }
     ReadSheet List() { return Report(&TGeometricSet::ExportExcelList); }
-
-    tavro::office::testing::ScopedMachineFolder folder;
-    SetBench bench;
-    std::filesystem::path file;
 };
 
 // The cells holding a value in a row, by column letters.
@@ -293,16 +270,8 @@ TEST_F(ExcelReportTest, AListOfNothingTickedHoldsItsHeadHeadersAndPicture) {
 }
 
 TEST_F(ExcelReportTest, ListTitlesKeepListNumbersAndSkipElementsWithoutRows) {
-    OnlyFlags({16, 35, 36});
-    AddCircle(0, 0, 1);
-    AddCircle(5, 0, 2);
-    TImgEllipse ellipse;
-    ellipse.Center = ellipse.FitCenter = RealPoint(10, 5);
-    ellipse.MA = 2;
-    ellipse.MB = 1;
-    ASSERT_TRUE(bench.set.AddImageElement(ellipse));
-    TImgPoint point = RealPoint(1, 1); // a kind whose flags are all off
-    ASSERT_TRUE(bench.set.AddImageElement(point));
+    OnlyFlags({16, 35, 36}); // the point, fourth, has every flag off
+    AddTitledElements();
     bench.set.Elements.push_back(std::make_unique<TRectangle>());
     bench.set.Elements.back()->Checked = true;
     AddCircle(9, 9, 3);
@@ -323,19 +292,8 @@ TEST_F(ExcelReportTest, ListTitlesKeepListNumbersAndSkipElementsWithoutRows) {
 TEST_F(ExcelReportTest, ValueAndGeometricRowsFillOnlyWhatTheRecordHolds) {
     tavro::office::Workbook book;
     tavro::office::Sheet& sheet = book.AddSheet();
-    TStandardValue_Tolerance out;
-    out.Nominal = 10;
-    out.UpperSet = out.LowerSet = true;
-    out.UpperTol = 0.05;
-    out.LowerTol = 0.02;
-    out.OutOfTolerance = true;
-    out.Excess = -0.031;
-    TStandardValue_Tolerance inside; // nothing set, never a nominal
-    TStandardValue_Tolerance parallel;
-    parallel.Nominal = 0.012;
-    parallel.UpperSet = parallel.OutOfTolerance = true;
-    parallel.UpperTol = 0.01;
-    parallel.Excess = 0.002;
+    ReportRecords records;
+    auto& [out, inside, parallel] = records;
     int row = 1;
     TGeometricSet::WriteExcelValueRow(row, sheet, out, " X ", 9.969, false);
     TGeometricSet::WriteExcelValueRow(row, sheet, inside, " X ", 3.14159, false);
@@ -398,14 +356,7 @@ TEST_F(ExcelReportTest, ListAngleRowsInDegreesMinutesSecondsAreTextsAndOtherRows
 
 TEST_F(ExcelReportTest, ListCountRowsAreWholeNumbersAndLeaveTheFormatAlone) {
     OnlyFlags({61, 62, 77, 16});
-    TImgPointGroup cloud;
-    for (int i = 0; i < 25; ++i) cloud.Points.push_back(RealPoint(i, i * 0.5));
-    ASSERT_TRUE(bench.set.AddImageElement(cloud));
-    TImgBSpline spline;
-    spline.InputPoints = {RealPoint(0, 0), RealPoint(5, 2), RealPoint(10, -1), RealPoint(15, 3)};
-    spline.CurvePoints = spline.InputPoints;
-    ASSERT_TRUE(bench.set.AddImageElement(spline));
-    AddCircle(0, 0, 1.25);
+    AddCountedElements();
     MessageTable().NumberFormat = "0.0";
     const ReadSheet s = List();
     EXPECT_EQ(RowTexts(s, 4), (std::vector<std::string>{"1. Point Cloud", " Number of Input", "25", "25", "", "", ""}));
