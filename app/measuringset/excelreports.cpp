@@ -187,6 +187,16 @@ int WriteTableRow(Sheet& sheet, int row, const TElement& element, int listIndex)
     return row;
 }
 
+// The table's last row: two head rows, a row per element and one per point of a cloud.
+long long TableLastRow(const TResourceVector& elements) {
+    long long last = 2;
+    for (const auto& element : elements) {
+        const auto* cloud = dynamic_cast<const TPoint2DCollect*>(element.get());
+        last += 1 + (cloud ? cloud->GetCount() : 0);
+    }
+    return last;
+}
+
 // ---- The list -------------------------------------------------------------------------------
 
 // The cells of one row of the list: the Word table's columns 2 to 7 are B to G.
@@ -230,6 +240,11 @@ void TGeometricSet::WriteExcelGeometricRow(int& row, Sheet& sheet, const TStanda
 }
 
 bool TGeometricSet::ExportExcelTable() {
+    // Rows past the sheet's end would be lost without a word: such a part makes no table.
+    if (TableLastRow(Elements) > tavro::office::MaxRow + 1) {
+        const std::filesystem::path file = tavro::office::ReportFolder() / "Inspection table.xlsx";
+        return tavro::office::TellUnsaved({false, file, "more rows than a sheet holds"}, T(3), MessageTable().Caption);
+    }
     return WriteExcelReport(*this, "Inspection table", [this](Sheet& sheet) {
         WriteTableHeaders(sheet);
         int row = 2;
