@@ -107,6 +107,23 @@ TMeasureSetupForm::TMeasureSetupForm(TMeasure& engine, TMeasureUI& interaction, 
                    Qt::CustomizeWindowHint);
     setFixedSize(kWidth, kHeight);
     BuildControls();
+    // The language switch finds the captioned controls by name.
+    setObjectName(QStringLiteral("TMeasureSetupForm"));
+    const std::pair<QObject*, const char*> named[] = {
+        {GroupBox1, "GroupBox1"},       {GroupBox2, "GroupBox2"},       {RadioButton3, "RadioButton3"},
+        {RadioButton4, "RadioButton4"}, {Label19, "Label19"},           {GroupBox3, "GroupBox3"},
+        {GroupBox5, "GroupBox5"},       {RadioButton7, "RadioButton7"}, {RadioButton5, "RadioButton5"},
+        {Label16, "Label16"},           {GroupBox6, "GroupBox6"},       {Label15, "Label15"},
+        {GroupBox7, "GroupBox7"},       {Label18, "Label18"},           {GroupBox4, "GroupBox4"},
+        {DetectSectionShow, "DetectSectionShow"}, {GroupBox8, "GroupBox8"}, {DelayLabel, "DelayLabel"},
+        {GroupBox9, "GroupBox9"},       {RadioButton1, "RadioButton1"}, {RadioButton2, "RadioButton2"},
+        {GroupBox10, "GroupBox10"},     {RadioButton6, "RadioButton6"}, {RadioButton8, "RadioButton8"},
+        {RadioButton9, "RadioButton9"}, {GroupBox11, "GroupBox11"},     {CheckBox1, "CheckBox1"},
+        {CheckBox2, "CheckBox2"},       {GroupBox12, "GroupBox12"},     {Label1, "Label1"},
+        {GroupBox13, "GroupBox13"},     {Button1, "Button1"},
+    };
+    for (const auto& [control, name] : named)
+        control->setObjectName(QString::fromLatin1(name));
     Connect();
 }
 

@@ -1,0 +1,458 @@
+#include "mainform.h"
+
+#include "acquisitiondeviceform.h"
+#include "appwindows.h"
+#include "calibrationforms.h"
+#include "countercard.h"
+#include "distancemethodfm.h"
+#include "element.h"
+#include "files.h"
+#include "imagewidget.h"
+#include "inifile.h"
+#include "kdmessage.h"
+#include "lightspanel.h"
+#include "measuresetupform.h"
+#include "outputflags.h"
+#include "screencursor.h"
+#include "shapefm.h"
+#include "spcform.h"
+#include "triggermanager.h"
+#include "uisetupform.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TStartupTrace& Trace() {
+    static TStartupTrace trace;
+    return trace;
+}
+
+void Step(const char* phase, int step) {
+    StartupTrace(std::string(phase) + ':' + std::to_string(step));
+}
+
+// Machine types whose stage has no gate, and the two whose stage has one.
+bool GateHidden(int machineType) {
+    switch (machineType) {
+    case 0: case 1: case 4: case 5: case 6: case 7: case 999:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GateShown(int machineType) {
+    return machineType == 2 || machineType == 3;
+}
+
+std::string WithSeparator(const std::filesystem::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+} // namespace
+
+TStartupTrace SetStartupTrace(TStartupTrace trace) {
+    std::swap(Trace(), trace);
+    return trace;
+}
+
+void StartupTrace(const std::string& entry) {
+    if (Trace()) Trace()(entry);
+}
+
+// The camera settings window's view of the main window. Several of its names (the frame grabber,
+// the camera context, the card type, the plot image) are members of the window, so it stands
+// beside the window instead of being one of its bases.
+class TMainFormCameraHost : public TCameraWindowHost {
+public:
+    explicit TMainFormCameraHost(TMainForm& form) : form_(form) {}
+
+    TCameraContext& CameraContext() override { return form_.CameraContext; }
+    TTAVROFrameGrabber* FrameGrabber() const override { return form_.FrameGrabber; }
+    void SetFrameGrabber(TTAVROFrameGrabber* grabber) override {
+        form_.FrameGrabber = grabber;
+        form_.CameraContext.FrameGrabber = grabber;
+    }
+    int ImageCardType() const override { return form_.ImageCardType; }
+    bool SyncIsPal(int camera) const override { return InRange(camera) && form_.bNTSCPAL[camera]; }
+    void SetCameraImageType(int camera, int type) override {
+        if (InRange(camera)) form_.bCameraGray[camera] = type == 1;
+    }
+    void SetSelectedCamera(int camera) override { form_.SelectedCamera = camera; }
+    void SetCameraInUse(int camera) override { form_.CurrentCamera = camera; }
+    void SetImageIsGray(bool gray) override { form_.bGrayCamera = gray; }
+    void PlaceLiveImages(const TLiveImageBounds& bounds, int bitmapWidth, int bitmapHeight) override {
+        for (TImageWidget* image : {form_.PlotImage, form_.imageRawImage}) {
+            image->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+            if (bitmapWidth > 0 && bitmapHeight > 0) image->Picture.SetSize(bitmapWidth, bitmapHeight);
+            image->Picture.Left = bounds.Left;
+            image->Picture.Top = bounds.Top;
+        }
+        form_.ScrollBox1->widget()->resize(form_.ScrollBox1->widget()->childrenRect().size());
+    }
+    TLiveImageBounds PlotImage() const override {
+        const QRect place = form_.PlotImage->geometry();
+        return {place.left(), place.top(), place.width(), place.height()};
+    }
+    void SetLiveTimerInterval(int milliseconds) override { form_.timerLive->setInterval(milliseconds); }
+    std::uintptr_t VideoOwnerWindow() const override {
+        return static_cast<std::uintptr_t>(form_.imageRawImage->effectiveWinId());
+    }
+    tavro::TIniFile* ApplicationIni() override { return form_.AppIni.get(); }
+
+private:
+    static bool InRange(int camera) { return camera >= 0 && camera < 3; }
+    TMainForm& form_;
+};
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), cameraHost_(std::make_unique<TMainFormCameraHost>(*this)) {
+    // 1. The controls of the design (the members above were built in declaration order, step 2).
+    Step("ctor", 1);
+    setObjectName("TMainForm");
+    BuildControls();
+    PlaceLightsPanel();
+    setGeometry(-4, -4, 1036, 780);
+    Step("ctor", 2);
+    // 3. The folders: the machine folder holds what the program keeps beside itself.
+    Step("ctor", 3);
+    ExePath = WithSeparator(tavro::MachineFolder());
+    ImagePath = ExePath + "Image/";
+    IconPath = ExePath + "Icon/";
+    QIconPath = ExePath + "QIcon/";
+    FIconPath = ExePath + "FIcon/";
+    // 4. The application's activation reaches the window through its own activation event.
+    Step("ctor", 4);
+    Step("ctor", 5);
+    bUpdateDro = true;
+    bInputCoordinatesOpen = false;
+    Step("ctor", 6);
+    ImageWidth = InspectImg->Picture.Width();
+    ImageHeight = InspectImg->Picture.Height();
+    InspectionBackImage1->Picture.SetSize(ImageWidth, ImageHeight);
+    Step("ctor", 7);
+    GeometricSet.Document = &AutoInspection;
+    Step("ctor", 8);
+    SetupObjectGrid();
+    // 9. Our pictures are 32-bit throughout.
+    Step("ctor", 9);
+    Step("ctor", 10);
+    AutoInspection.MeasureUI = &MeasureUI;
+    Step("ctor", 11);
+    LoadOutputQuantityFlags(GeometricSet.OutputFlags);
+    // 12. The arrow cursors come with the device start-up.
+    Step("ctor", 12);
+    ConnectHandlers();
+}
+
+TMainForm::~TMainForm() {
+    // The timers stop before the members they reach go.
+    timerLive->stop();
+    JoyStickTimer->stop();
+    if (PedalTm) PedalTm->stop();
+}
+
+void TMainForm::PlaceLightsPanel() {
+    LightsPanel = new TLightsPanel(LampManager, &Cnc, PanelMain);
+    if (!PanelMain->layout()) new QVBoxLayout(PanelMain);
+    PanelMain->layout()->addWidget(LightsPanel);
+    QToolButton** unlit[] = {&LED00, &LED10, &LED20, &LED30, &LED40};
+    QToolButton** lit[] = {&LED01, &LED11, &LED21, &LED31, &LED41};
+    for (int s = 0; s < 5; ++s) {
+        *unlit[s] = LightsPanel->Unlit[static_cast<std::size_t>(s)];
+        *lit[s] = LightsPanel->Lit[static_cast<std::size_t>(s)];
+        (*unlit[s])->setObjectName(QStringLiteral("LED%1").arg(s) + "0");
+        (*lit[s])->setObjectName(QStringLiteral("LED%1").arg(s) + "1");
+    }
+    tbLEDLight = LightsPanel->tbLEDLight;
+    LED0123OFF = LightsPanel->LED0123OFF;
+    LED4OFF = LightsPanel->LED4OFF;
+    Btn_OpenGate = LightsPanel->Btn_OpenGate;
+    Btn_CloseGate = LightsPanel->Btn_CloseGate;
+    Btn_PanXY = LightsPanel->Btn_PanXY;
+    Btn_PanZ = LightsPanel->Btn_PanZ;
+    tbLEDLight->setObjectName("tbLEDLight");
+    LED0123OFF->setObjectName("LED0123OFF");
+    LED4OFF->setObjectName("LED4OFF");
+    Btn_OpenGate->setObjectName("Btn_OpenGate");
+    Btn_CloseGate->setObjectName("Btn_CloseGate");
+    Btn_PanXY->setObjectName("Btn_PanXY");
+    Btn_PanZ->setObjectName("Btn_PanZ");
+    // The pan buttons stand on the stage panel, the gate buttons over the live image.
+    PanelXYAF->layout()->addWidget(Btn_PanXY);
+    PanelXYAF->layout()->addWidget(Btn_PanZ);
+    QWidget* overImage = ScrollBox1->widget();
+    Btn_OpenGate->setParent(overImage);
+    Btn_CloseGate->setParent(overImage);
+    Btn_OpenGate->setGeometry(600, 30, 32, 24);
+    Btn_CloseGate->setGeometry(600, 56, 32, 24);
+}
+
+void TMainForm::ConnectHandlers() {
+    connect(timerLive, &QTimer::timeout, this, [this] { LiveTimerTick(); });
+    connect(Btn_XY, &QToolButton::clicked, this, [this] { Btn_XYClick(); });
+    connect(Btn_RA, &QToolButton::clicked, this, [this] { Btn_RAClick(); });
+    ConnectLanguageMenu(*this, L_English, L_TriditionalChinese, L_SimplifiedChinese);
+    connect(Exit, &QAction::triggered, this, &QWidget::close);
+    ObjectStepPnlCaption.OnChange = [this] { ObjectStepPnl->setText(QString::fromStdString(ObjectStepPnlCaption.Caption())); };
+    ObjectIDPanelCaption.OnChange = [this] { ObjectIDPanel->setText(QString::fromStdString(ObjectIDPanelCaption.Caption())); };
+    ViewScrollBoxModel.OnChange = [this] {
+        ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
+        ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
+    };
+}
+
+void TMainForm::LiveTimerTick() {
+    StartupTrace("timerLive");
+    timerLiveTimer();
+}
+
+void TMainForm::FormCreate() {
+    Step("FormCreate", 1);
+    FillCanvasBox(&PlotImage->Picture, PlotImage->Picture.Width(), PlotImage->Picture.Height(), clBlack);
+    FillCanvasBox(&imageRawImage->Picture, imageRawImage->Picture.Width(), imageRawImage->Picture.Height(),
+                  static_cast<TColor>(0xFF0000));
+    Step("FormCreate", 2);
+    Btn_XYClick();
+    Step("FormCreate", 3);
+    MeasureUI.SetLiveImage(&imageRawImage->Picture);
+    Step("FormCreate", 4);
+    GeometricSet.Init(&ObjectStepPnlCaption, &InspectImg->Picture, &InspectionBackImage1->Picture, &ObjectTreeViewModel,
+                      &ObjectXTreeViewModel, &ObjectStringGridModel, &ObjectIDPanelCaption, &ViewScrollBoxModel,
+                      &WordExcelImage->Picture);
+    GeometricSet.BWImage = &BWImage->Picture;
+    GeometricSet.PlotImage = &PlotImage->Picture;
+    // 5, 6, 8, 12 to 14, 19, 20, 26, 27: the settings file's reads, all at once; the steps below
+    // apply what they need of them in the steps' order.
+    Step("FormCreate", 5);
+    ReadSettings();
+    Step("FormCreate", 6);
+    MessageTable().SetLanguage(static_cast<std::uint8_t>(IniLanguage));
+    Step("FormCreate", 7);
+    InitDevices();
+    Step("FormCreate", 8);
+    Step("FormCreate", 9);
+    Edition = 0;
+    LiveImageSwitched(false);
+    Step("FormCreate", 10);
+    if (!Cnc.Motorized) {
+        for (QWidget* control : {static_cast<QWidget*>(PanelXYAF), static_cast<QWidget*>(Btn_PanXY),
+                                 static_cast<QWidget*>(Btn_PanZ), static_cast<QWidget*>(Btn_Focus),
+                                 static_cast<QWidget*>(cbZoom)})
+            control->hide();
+        P_DepthMeasuring->setVisible(false);
+        Btn_Home->setEnabled(true);
+        AutoAction->setEnabled(false);
+        C_TableSetup->setVisible(true);
+        C_RCalibration->setVisible(false);
+    }
+    Step("FormCreate", 11);
+    MessageTable().Caption = "TAVRO Zezi";
+    Image1->show();
+    for (int step = 12; step <= 14; ++step)
+        Step("FormCreate", step);
+    Step("FormCreate", 15);
+    bRulerShow = false;
+    CameraContext.FrameGrabber = FrameGrabber;
+    CameraContext.GrayFlag = &bGrayCamera;
+    CameraContext.GrayFrame = &GrayImage;
+    CameraContext.ColourFrame = &ColorImage;
+    CameraContext.RulerFlag = &bRulerShow;
+    CameraContext.Calibrate = &Calibrate;
+    CameraContext.Engine = &MeasureUI.Measure;
+    Step("FormCreate", 16);
+    MeasureUI.SetImages(&ColorImage, &GrayImage);
+    MeasureUI.AttachTools(&Calibrate, &tavro::ScreenCursor());
+    MeasureUI.SetGeometricSet(&GeometricSet);
+    MeasureUI.Combination = &CombineImageElement;
+    MeasureUI.CounterCard = CounterCard;
+    MeasureUI.PlotImage = &PlotImage->Picture;
+    Step("FormCreate", 17);
+    AutoInspection.SetMeasureEngine(&MeasureUI.Measure);
+    AutoInspection.MeasuringSet = &GeometricSet;
+    AutoInspection.ColourImage = &ColorImage;
+    AutoInspection.GrayImage = &GrayImage;
+    AutoInspection.Calibration = &Calibrate;
+    AutoInspection.Icons = &ImageList2;
+    AutoInspection.ArrowIcons = &ImageList3;
+    AutoInspection.PlotImage = &PlotImage->Picture;
+    AutoInspection.LiveImage = &imageRawImage->Picture;
+    AutoInspection.Scales = CounterCard;
+    AutoInspection.RulerShown = &bRulerShow;
+    AutoInspection.Joystick = &JoyStick;
+    Step("FormCreate", 18);
+    PageControl1->setCurrentWidget(TS_Image);
+    Step("FormCreate", 19);
+    // A missing or non-positive interval would spin the loop: the default stands in.
+    if (TimerInterval <= 0) TimerInterval = 150;
+    timerLive->setInterval(TimerInterval);
+    Step("FormCreate", 20);
+    if (Cnc.Motorized && Calibrate.bMotorized) cbZoom->show();
+    Step("FormCreate", 21);
+    if (GateHidden(Cnc.MachineType) || GateShown(Cnc.MachineType)) {
+        const bool shown = GateShown(Cnc.MachineType);
+        for (QToolButton* gate : {Btn_OpenGate, Btn_CloseGate}) {
+            gate->setEnabled(shown);
+            gate->setVisible(shown);
+        }
+    }
+    Step("FormCreate", 22);
+    MeasureUI.SetStage(&Cnc);
+    AutoInspection.Stage = &Cnc;
+    Step("FormCreate", 23);
+    ExePath = WithSeparator(tavro::MachineFolder());
+    ImagePath = ExePath + "Image/";
+    AutoInspection.StepList = &ListBox1Model;
+    Step("FormCreate", 24);
+    const int halfWidth = PlotImage->Picture.Width() / 2;
+    const int halfHeight = PlotImage->Picture.Height() / 2;
+    if (Calibrate.bLenCenter || Calibrate.bMotorized)
+        MeasureUI.Measure.SetLensCentre(Calibrate.LenCenter.PixelX, Calibrate.LenCenter.PixelY);
+    else
+        MeasureUI.Measure.SetLensCentre(halfWidth, halfHeight);
+    Step("FormCreate", 25);
+    if (CounterCard) {
+        TImgPoint stage;
+        stage.RealX = CounterCard->GetPosition(0);
+        stage.RealY = CounterCard->GetPosition(1);
+        stage.RealZ = CounterCard->GetPosition(2);
+        Calibrate.SetStagePoint(stage);
+    }
+    TImgPoint reference;
+    if (Calibrate.bLenCenter) {
+        reference = Calibrate.LenCenter;
+    } else {
+        reference.PixelX = halfWidth;
+        reference.PixelY = halfHeight;
+    }
+    Calibrate.PointToStageAsReference(reference);
+    // 26. A picture to show at start comes with the picture commands.
+    Step("FormCreate", 26);
+    Step("FormCreate", 27);
+    CrossAxis.Calibration = &Calibrate;
+    CrossAxis.TargetImage = &imageRawImage->Picture;
+    const auto [centreX, centreY] = MeasureUI.Measure.GetLensCentre();
+    CrossAxis.CentreX = centreX;
+    CrossAxis.CentreY = centreY;
+    Step("FormCreate", 28);
+    Btn_bCall->setChecked(false);
+
+    // The pedal's buttons and timer over the thread the device start-up made (or none).
+    PedalControls = new TPedalControls(TriggerManager, Btn_RS232FootInput, Btn_PCIFoot);
+    PedalControls->setParent(this);
+    PedalTm = &PedalControls->PedalTm;
+    PedalTm->setObjectName("PedalTm");
+    connect(Btn_RS232FootInput, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_RS232FootInputClick(); });
+    connect(Btn_PCIFoot, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_PCIFootClick(); });
+    WireCommandObjects();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    timerLive->stop();
+    FormClose();
+    event->accept();
+}
+
+// ---- Commands used by the start-up ----
+
+void TMainForm::Btn_XYClick() {
+    Panel_X->move(6, 5);
+    Xdimension->move(88, 5);
+    Panel_Y->move(6, 44);
+    Ydimension->move(88, 44);
+    Panel_R->move(29, 500);
+    Rdimension->move(111, 500);
+    Panel_A->move(29, 460);
+    Adimension->move(111, 460);
+}
+
+void TMainForm::Btn_RAClick() {
+    Panel_R->move(6, 5);
+    Rdimension->move(88, 5);
+    Panel_A->move(6, 44);
+    Adimension->move(88, 44);
+    Panel_X->move(6, 500);
+    Xdimension->move(88, 500);
+    Panel_Y->move(6, 460);
+    Ydimension->move(88, 460);
+}
+
+void TMainForm::SetupObjectGrid() {
+    for (int column = 0; column < 4; ++column)
+        ObjectStringGridModel.Cells[column][0] = MessageTable().Text(1506 + column);
+}
+
+void TMainForm::ChangeLanguage(int language) {
+    ::ChangeLanguage(*this, language);
+}
+
+void TMainForm::HideEngineeringItems() {}
+void TMainForm::ShowEngineeringItems() {}
+void TMainForm::ShowAllEngineeringItems() {}
+
+// ---- Hosts ----
+
+void TMainForm::PrepareCameraWindow() {
+    if (AcquisitionDeviceForm) AcquisitionDeviceForm->PrepareForCardType();
+}
+
+void TMainForm::EnableLiveTimer() {
+    timerLive->start();
+}
+
+void TMainForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+QWidget* TMainForm::CaptionWindow(std::string_view window) {
+    if (window == "TMainForm") return this;
+    if (window == "TUISetupForm") return UISetupForm;
+    if (window == "TAcquisitionDeviceForm") return AcquisitionDeviceForm;
+    if (window == "TMeasureSetupForm") return MeasureSetupForm;
+    if (window == "TDistanceMethodFm") return DistanceMethodFm;
+    if (window == "TShapeFm") return ShapeFm;
+    if (window == "TPlaneCabForm") return PlaneCabForm;
+    return nullptr;
+}
+
+void TMainForm::SetSpcGridTitles() {
+    if (SpcFm) SpcFm->SetGridTitles();
+}
+
+void TMainForm::SetAngleCaption(const QString& caption) {
+    Panel_A->setText(caption);
+}
+
+void TMainForm::RefreshSelection() {
+    GeometricSet.RefreshTrees();
+    if (!GeometricSet.Elements.empty()) GeometricSet.ShowSelectedResult();
+}
+
+void TMainForm::SetStatusText(const QString& text) {
+    StatusBar1->showMessage(text);
+}
+
+void TMainForm::SpcWindowClosed() {
+    W_SPC->setChecked(false);
+}
+
+TCameraWindowHost& TMainForm::CameraHost() {
+    return *cameraHost_;
+}

@@ -1,0 +1,248 @@
+#pragma once
+// The main window: the holder of the shared measuring state and of every command control. Its
+// members are the landed measuring objects held by value (the document, the lights, the stage,
+// the joystick, two measuring sets, the interaction, the calibration, the frame buffers, the
+// cross hair, the combination collection, the image operations) and the devices by pointer.
+// Construction and FormCreate wire them in a fixed order; the steps of the settings, the devices
+// and the live loop are member functions defined in their own files.
+
+#include "aboutbox.h"
+#include "autoinspection.h"
+#include "calibrate.h"
+#include "calibrationcommands.h"
+#include "cameracontext.h"
+#include "cnc.h"
+#include "combineimageelement.h"
+#include "control.h"
+#include "crossaxis.h"
+#include "geometricset.h"
+#include "imagelist.h"
+#include "imageops.h"
+#include "joystick.h"
+#include "kzimage.h"
+#include "lampmanager.h"
+#include "languageswitch.h"
+#include "listbox.h"
+#include "measureui.h"
+#include "scrollbox.h"
+#include "spchost.h"
+#include "stringgrid.h"
+#include "xtreeview.h"
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TCounterCard;
+class TImageWidget;
+class TLightsPanel;
+class TMotionCard;
+class TPedalControls;
+class TRadioGroup;
+class TRS232COM;
+class TSpeedGroup;
+class TStringGridWidget;
+class TTAVROFrameGrabber;
+class TTreeViewWidget;
+class TTriggerManager;
+
+namespace tavro {
+class TIniFile;
+}
+
+// The class of each kind of control in the control table (mainformcontrols.inc).
+struct TMainFormKinds {
+    using Menu = QAction; // a top-level menu is its action in the menu bar
+    using SubMenu = QAction;
+    using Item = QAction;
+    using Popup = QMenu;
+    using ToolBar = QWidget; // a strip of tool buttons that hide and show one by one
+    using ToolButton = QToolButton;
+    using SpeedButton = QToolButton;
+    using Panel = QLabel; // a panel shows a caption and holds controls
+    using Label = QLabel;
+    using PageControl = QTabWidget;
+    using Page = QWidget;
+    using ScrollBox = QScrollArea;
+    using Edit = QLineEdit;
+    using ComboBox = QComboBox;
+    using UpDown = QSpinBox;
+    using RadioGroup = ::TRadioGroup;
+    using ListBox = QListWidget;
+    using Image = TImageWidget;
+    using StringGrid = TStringGridWidget;
+    using TreeView = TTreeViewWidget;
+    using XTreeView = TXTreeViewWidget;
+    using StatusBar = QStatusBar;
+    using Timer = QTimer;
+};
+
+class TMainFormCameraHost;
+
+class TMainForm : public QMainWindow, public TAboutBoxHost, public TLanguageHost, public TSpcHost {
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Completes the construction once the window exists (the entry calls it right after the
+    // constructor, as the platform runs a form's creation handler).
+    void FormCreate();
+
+    // ---- The window-free models that the controls show (before the controls: they outlive them) ----
+    TStringGrid ObjectStringGridModel{4, 2};
+    TTreeView ObjectTreeViewModel;
+    TXTreeView ObjectXTreeViewModel;
+    TControl ObjectStepPnlCaption;
+    TControl ObjectIDPanelCaption;
+    TScrollBox ViewScrollBoxModel;
+    TListBox ListBox1Model;
+    TImageList ImageList1{16, 16};
+    TImageList ImageList2{32, 32};
+    TImageList ImageList3{32, 32};
+
+    // ---- Controls, one member per row of the control table ----
+#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h) TMainFormKinds::kind* name = nullptr;
+#include "mainformcontrols.inc"
+#undef CONTROL
+
+    // The light and stage panel (its buttons under their names below) and the pedal controls,
+    // which own PedalTm.
+    TLightsPanel* LightsPanel = nullptr;
+    QToolButton *LED00 = nullptr, *LED10 = nullptr, *LED20 = nullptr, *LED30 = nullptr, *LED40 = nullptr;
+    QToolButton *LED01 = nullptr, *LED11 = nullptr, *LED21 = nullptr, *LED31 = nullptr, *LED41 = nullptr;
+    QSlider* tbLEDLight = nullptr;
+    QToolButton *LED0123OFF = nullptr, *LED4OFF = nullptr;
+    QToolButton *Btn_OpenGate = nullptr, *Btn_CloseGate = nullptr;
+    QToolButton *Btn_PanXY = nullptr, *Btn_PanZ = nullptr;
+    TPedalControls* PedalControls = nullptr;
+    QTimer* PedalTm = nullptr;
+    // The groups of the speed buttons, by group number.
+    std::map<int, TSpeedGroup*> SpeedGroups;
+
+    // ---- Members, in declaration order ----
+    std::unique_ptr<tavro::TIniFile> AppIni;
+    int IniLanguage = 0;
+    TRS232COM* Rs232Foot = nullptr;
+    TTriggerManager* TriggerManager = nullptr;
+    TAutoInspection AutoInspection;
+    TCounterCard* CounterCard = nullptr;
+    TMotionCard* MotionCard = nullptr;
+    TLampManager LampManager;
+    bool bPlaneCalibration = false;
+    int PlaneCalibrationCount = 0;
+    TCNC Cnc;
+    TJoyStick JoyStick;
+    TGeometricSet GeometricSet;
+    TGeometricSet AngleGeometricSet;
+    TMeasureUI MeasureUI;
+    TCalibrate Calibrate;
+    bool bGrayCamera = false;
+    bool bRulerShow = false;
+    std::array<bool, 3> bCameraGray{};
+    std::array<int, 3> CameraSetting{};
+    int CurrentCamera = 0;
+    // The camera last chosen in the camera settings window, which the image page selects.
+    int SelectedCamera = 0;
+    KzImageBW8 GrayImage;
+    KzImageC24 ColorImage;
+    TTAVROFrameGrabber* FrameGrabber = nullptr;
+    int ImageCardType = 0;
+    int TimerInterval = 0;
+    TCameraContext CameraContext;
+    bool bUpdateDro = true;
+    std::array<bool, 3> bNTSCPAL{};
+    float StageX = 0, StageY = 0, StageZ = 0, StageR = 0, StageA = 0;
+    TImgPoint PanPressPoint;
+    TImgPoint PanReleasePoint;
+    std::string ImagePath, ExePath, IconPath, QIconPath, FIconPath;
+    char Edition = 0;
+    int InimmDROdigit = 0;
+    int IniInDROdigit = 0;
+    bool AbsoluteReadout = true;
+    TCrossAxis CrossAxis;
+    TColor PickColour = 0xFFFFFF;
+    bool bUsePickColour = false;
+    bool bLoadImgeFile = false;
+    TCombineImageElement CombineImageElement;
+    KzImage ImageOps;
+    bool StageMoveBusy = false;
+    // Flags of the commands (Parts of the later commands set them).
+    bool bInputCoordinatesOpen = false;
+    // The calibration menu's commands and their states (wired with the devices).
+    TCalibrationCommands CalibrationCommands;
+
+    // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
+    void ReadSettings();       // FormCreate's reads of the application settings
+    void WriteSettings();      // the close's writes
+    void InitDevices();        // device start-up
+    void WireCommandObjects(); // the command objects over the devices
+    void timerLiveTimer();
+    void GrabAndShowFrame();
+    void DisplayFrame();
+    void UpdateDro();
+    void BuildDroFormat(bool inch) override;
+    TImgPoint MakeStagePoint();
+    bool FormCloseQuery(); // true: the window may close
+    void FormClose();
+    void LiveImageSwitched(bool on);
+
+    // ---- Commands used by the start-up ----
+    void Btn_XYClick();
+    void Btn_RAClick();
+    void SetupObjectGrid() override;
+    void ChangeLanguage(int language) override;
+    // The access levels (later commands fill them).
+    void HideEngineeringItems() override;
+    void ShowEngineeringItems() override;
+    void ShowAllEngineeringItems() override;
+
+    // ---- Where the about box, the language switch and the SPC window reach the window ----
+    int LanguageIndex() const override { return IniLanguage; }
+    bool PartInInches() const override { return GeometricSet.InchUnits; }
+    void PrepareCameraWindow() override;
+    void EnableLiveTimer() override;
+    void SetCaption(const std::string& caption) override;
+    tavro::TIniFile* ApplicationIni() override { return AppIni.get(); }
+    QWidget* CaptionWindow(std::string_view window) override;
+    void SetSpcGridTitles() override;
+    void SetAngleCaption(const QString& caption) override;
+    void RefreshSelection() override;
+    void SetStatusText(const QString& text) override;
+    void SetLanguageIndex(int language) override { IniLanguage = language; }
+    bool Busy() const override { return false; }
+    void SpcWindowClosed() override;
+    // The camera settings window's view of this window.
+    TCameraWindowHost& CameraHost();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void PlaceLightsPanel();
+    void ConnectHandlers();
+    void LiveTimerTick();
+    std::unique_ptr<TMainFormCameraHost> cameraHost_;
+};
+
+// What start-up records for tests: constructor and creation steps, the windows in order and the
+// first live timer events. Null records nothing.
+using TStartupTrace = std::function<void(const std::string& entry)>;
+TStartupTrace SetStartupTrace(TStartupTrace trace);
+void StartupTrace(const std::string& entry);

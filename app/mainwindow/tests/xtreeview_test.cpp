@@ -1,0 +1,122 @@
+// The element tree's check pictures, driven by presses on the widget as the operator makes them.
+#include "xtreeview.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+class XTreeView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = tree.Add(nullptr, "Circle 1");
+        second = tree.Add(nullptr, "Line 2");
+        widget.resize(240, 160);
+        widget.show();
+        widget.Refresh();
+    }
+
+    void Press(const QPoint& at) {
+        widget.Refresh();
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget.viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.viewport(), &release);
+    }
+    void PressBox(TTreeNode* node) {
+        widget.Refresh();
+        Press(widget.StateRect(node).center());
+    }
+    void PressLabel(TTreeNode* node) {
+        widget.Refresh();
+        Press(widget.visualItemRect(widget.ItemOf(node)).topLeft() + QPoint(60, 6));
+    }
+
+    TXTreeView tree;
+    TXTreeViewWidget widget{&tree};
+    TTreeNode* first = nullptr;
+    TTreeNode* second = nullptr;
+};
+
+TEST_F(XTreeView, APressOnTheBoxCyclesTheStateAndReportsIt) {
+    struct Case {
+        bool threeState;
+        TCheckState before;
+        TCheckState after;
+    };
+    const Case cases[] = {
+        {false, csNone, csUnchecked},   {false, csUnchecked, csChecked}, {false, csChecked, csUnchecked},
+        {false, csGrayed, csUnchecked}, {true, csNone, csUnchecked},     {true, csUnchecked, csChecked},
+        {true, csChecked, csGrayed},    {true, csGrayed, csUnchecked},
+    };
+    std::vector<TCheckState> reported;
+    tree.OnStateClick = [&](TCheckState state) { reported.push_back(state); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threeState) + " from " + std::to_string(c.before));
+        tree.ThreeState = c.threeState;
+        tree.FWriteCheckState(1, c.before);
+        tree.FWriteCheckState(0, csChecked);
+        reported.clear();
+        PressBox(second);
+        EXPECT_EQ(tree.FReadCheckState(1), c.after);
+        EXPECT_EQ(reported, std::vector<TCheckState>{c.after});
+        EXPECT_EQ(tree.FReadCheckState(0), csChecked) << "the other node keeps its state";
+    }
+}
+
+TEST_F(XTreeView, APressOnTheLabelSelectsAndKeepsTheState) {
+    tree.FWriteCheckState(0, csChecked);
+    int reports = 0;
+    tree.OnStateClick = [&](TCheckState) { ++reports; };
+    PressLabel(first);
+    EXPECT_EQ(tree.FReadCheckState(0), csChecked);
+    EXPECT_EQ(tree.Selected(), first);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(XTreeView, BoxesOffHideThePicturesAndKeepTheStates) {
+    tree.FWriteCheckState(0, csChecked);
+    tree.FWriteCheckState(1, csUnchecked);
+    widget.Refresh();
+    const QPoint box = widget.StateRect(first).center();
+    tree.FWriteCheckBoxes(false);
+    EXPECT_TRUE(widget.StateRect(first).isEmpty());
+    Press(box);
+    EXPECT_EQ(tree.FReadCheckState(0), csChecked) << "no box, no cycle";
+    tree.FWriteCheckBoxes(true);
+    EXPECT_EQ(tree.FReadCheckState(0), csChecked);
+    EXPECT_EQ(tree.FReadCheckState(1), csUnchecked);
+    EXPECT_FALSE(widget.StateRect(first).isEmpty());
+}
+
+TEST_F(XTreeView, IndexesOutsideTheTreeReadNoneAndWriteNothing) {
+    EXPECT_EQ(tree.FReadCheckState(-1), csNone);
+    EXPECT_EQ(tree.FReadCheckState(tree.Count()), csNone);
+    tree.FWriteCheckState(tree.Count(), csChecked);
+    tree.FWriteCheckState(-1, csChecked);
+    EXPECT_EQ(tree.FReadCheckState(0), csNone);
+    EXPECT_EQ(tree.FReadCheckState(1), csNone);
+}
+
+TEST_F(XTreeView, TheWidgetPaintsTheTreesOwnPictures) {
+    // The strip: four 16 x 16 cells, the box frame grey, the ticks black and silver.
+    const QImage strip = CheckStatesBitmap();
+    ASSERT_EQ(strip.size(), QSize(64, 16));
+    EXPECT_EQ(strip.pixel(0 * 16 + 2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(strip.pixel(1 * 16 + 2, 2), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(strip.pixel(2 * 16 + 6, 7), qRgb(0, 0, 0));
+    EXPECT_EQ(strip.pixel(3 * 16 + 6, 7), qRgb(0xC0, 0xC0, 0xC0));
+    ASSERT_EQ(tree.CheckImages().size(), 4u);
+
+    tree.FWriteCheckState(0, csChecked);
+    widget.Refresh();
+    const QImage shown = widget.viewport()->grab().toImage();
+    const QPoint tick = widget.StateRect(first).topLeft() + QPoint(6, 7);
+    EXPECT_EQ(shown.pixel(tick), qRgb(0, 0, 0)) << "the checked picture stands in the box";
+    EXPECT_EQ(widget.ItemOf(first)->data(0, Qt::CheckStateRole), QVariant()) << "no platform check box";
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "xtreeview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int StateRole = Qt::UserRole + 7;
+// The picture and a pixel of air before the text.
+constexpr int StateColumnWidth = TXTreeView::CellSize + 2;
+
+void DrawBox(QPainter& painter, int cell) {
+    const int left = cell * TXTreeView::CellSize + 2;
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(left, 2, 10, 10); // 11 x 11 pixels with the end pixels
+}
+
+void DrawTick(QPainter& painter, int cell, QColor colour) {
+    const int left = cell * TXTreeView::CellSize + 2;
+    painter.setPen(colour);
+    for (int thick = 0; thick < 2; ++thick) {
+        painter.drawLine(left + 2, 5 + thick, left + 4, 7 + thick);
+        painter.drawLine(left + 4, 7 + thick, left + 8, 3 + thick);
+    }
+}
+
+// Paints the node's state picture left of its text, then the text and icon as usual.
+class TStateDelegate : public QStyledItemDelegate {
+public:
+    TStateDelegate(const TXTreeView* tree, QObject* parent) : QStyledItemDelegate(parent), tree_(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!tree_->CheckBoxes()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int state = index.data(StateRole).toInt();
+        const auto& images = tree_->CheckImages();
+        const std::size_t cell = state >= csUnchecked && state <= csGrayed ? static_cast<std::size_t>(state) : 0;
+        if (cell < images.size())
+            painter->drawImage(QPoint(option.rect.left() + 1, option.rect.top() + (option.rect.height() - TXTreeView::CellSize) / 2),
+                               images[cell]);
+        QStyleOptionViewItem rest(option);
+        rest.rect.adjust(StateColumnWidth, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (tree_->CheckBoxes()) size = QSize(size.width() + StateColumnWidth, std::max(size.height(), TXTreeView::CellSize));
+        return size;
+    }
+
+private:
+    const TXTreeView* tree_;
+};
+
+} // namespace
+
+QImage CheckStatesBitmap() {
+    QImage strip(4 * TXTreeView::CellSize, TXTreeView::CellSize, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    for (int cell = 1; cell <= 3; ++cell)
+        DrawBox(painter, cell);
+    DrawTick(painter, 2, Qt::black);
+    DrawTick(painter, 3, QColor(0xC0, 0xC0, 0xC0));
+    return strip;
+}
+
+TXTreeView::TXTreeView() {
+    FWriteCheckBitmap(nullptr);
+}
+
+void TXTreeView::FWriteCheckBoxes(bool on) {
+    checkBoxes_ = on;
+    Changed();
+}
+
+void TXTreeView::FWriteCheckBitmap(const QImage* bitmap) {
+    checkBitmap_ = bitmap ? bitmap->copy() : CheckStatesBitmap();
+    CutImages();
+    Changed();
+}
+
+void TXTreeView::CutImages() {
+    checkImages_.clear();
+    for (int left = 0; left + CellSize <= checkBitmap_.width(); left += CellSize)
+        checkImages_.push_back(checkBitmap_.copy(left, 0, CellSize, CellSize));
+}
+
+TCheckState TXTreeView::FReadCheckState(int index) const {
+    if (index < 0 || index >= Count()) return csNone;
+    const int state = Item(index)->StateIndex();
+    return state >= csUnchecked && state <= csGrayed ? static_cast<TCheckState>(state) : csNone;
+}
+
+void TXTreeView::FWriteCheckState(int index, TCheckState state) {
+    if (index < 0 || index >= Count()) return;
+    Item(index)->SetStateIndex(state == csNone ? -1 : static_cast<int>(state));
+}
+
+void TXTreeView::ChangeCheckState(TTreeNode* node) {
+    if (!node) return;
+    const TCheckState now = FReadCheckState(node->AbsoluteIndex());
+    TCheckState next = csUnchecked;
+    if (now == csUnchecked) next = csChecked;
+    else if (now == csChecked) next = ThreeState ? csGrayed : csUnchecked;
+    node->SetStateIndex(next);
+}
+
+void TXTreeView::StateClick(TTreeNode* node) {
+    if (!node || !Contains(node)) return;
+    ChangeCheckState(node);
+    if (OnStateClick) OnStateClick(FReadCheckState(node->AbsoluteIndex()));
+}
+
+TXTreeViewWidget::TXTreeViewWidget(TXTreeView* tree, QWidget* parent) : TTreeViewWidget(tree, parent), xtree_(tree) {
+    setItemDelegate(new TStateDelegate(tree, this));
+    // Our refresh replaces the platform check boxes by the tree's own pictures.
+    tree->OnChange = [this] {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] { Refresh(); });
+    };
+    Refresh();
+}
+
+void TXTreeViewWidget::Refresh() {
+    pending_ = false;
+    TTreeViewWidget::Refresh();
+    const QSignalBlocker quiet(this);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const TTreeNode* node = NodeOf(item);
+        item->setData(0, Qt::CheckStateRole, QVariant());
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, StateRole, node ? node->StateIndex() : -1);
+    }
+    viewport()->update();
+}
+
+QRect TXTreeViewWidget::StateRect(const TTreeNode* node) const {
+    QTreeWidgetItem* item = xtree_->CheckBoxes() ? ItemOf(node) : nullptr;
+    if (!item) return {};
+    const QRect row = visualItemRect(item);
+    return {row.left() + 1, row.top() + (row.height() - TXTreeView::CellSize) / 2, TXTreeView::CellSize,
+            TXTreeView::CellSize};
+}
+
+void TXTreeViewWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (TTreeNode* node = NodeOf(itemAt(at)); node && StateRect(node).contains(at)) xtree_->StateClick(node);
+    TTreeViewWidget::mousePressEvent(event);
+}
