@@ -29,6 +29,13 @@
 #include "stringgrid.h"
 #include "xtreeview.h"
 
+// The settings, the devices and the command objects over them (mainform_settings.cpp).
+#include "appsettings.h"
+#include "compensationcommands.h"
+#include "devicestartup.h"
+#include "readoutpanel.h"
+#include "simulatedmachine.h"
+
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -186,6 +193,22 @@ public:
     bool bInputCoordinatesOpen = false;
     // The calibration menu's commands and their states (wired with the devices).
     TCalibrationCommands CalibrationCommands;
+
+    // ---- Settings, machine configuration and device start-up (mainform_settings.cpp) ----
+    // The simulated machine the program runs on, before the devices that reach its boards.
+    std::unique_ptr<TSimulatedMachine> SimulatedMachine;
+    // What the device start-up made: the cards, the pedal thread and its port.
+    TStartedDevices Devices;
+    TReadoutPanel ReadoutPanel;
+    TCompensationCommands CompensationCommands;
+    // What the settings file holds for the window itself.
+    TWindowSettings WindowSettings;
+    // Registers the eight arrow cursors.
+    void LoadCursors();
+    // The 200 ms poll of the joystick box.
+    void JoyStickTimerTimer();
+    // The command objects' ticks, downs and enabled states shown on their controls.
+    void ShowCommandStates();
 
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings

@@ -1,10 +1,253 @@
-// The application settings file and the device start-up of the main window.
+// The application settings file, the device start-up and the command objects over the devices.
 #include "mainform.h"
 
-void TMainForm::ReadSettings() {}
+#include "appwindows.h"
+#include "calibrationforms.h"
+#include "compensationforms.h"
+#include "countercard.h"
+#include "files.h"
+#include "imagewidget.h"
+#include "firststart.h"
+#include "inifile.h"
+#include "lightspanel.h"
+#include "machine.h"
+#include "motioncard.h"
+#include "recoorsetupform.h"
+#include "screencursor.h"
+#include "triggermanager.h"
 
-void TMainForm::WriteSettings() {}
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 
-void TMainForm::InitDevices() {}
+namespace {
 
-void TMainForm::WireCommandObjects() {}
+// A double-click on a panel (a label here) runs its command.
+class TDoubleClick : public QObject {
+public:
+    TDoubleClick(QWidget* target, std::function<void()> command) : QObject(target), command_(std::move(command)) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) command_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> command_;
+};
+
+// Shows the simulator window beside the main window the first time the main window is shown.
+class TShowBesideOnce : public QObject {
+public:
+    TShowBesideOnce(QWidget& window, TSimulatedMachine& machine) : QObject(&window), machine_(machine) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QWidget& window = *static_cast<QWidget*>(watched);
+            window.removeEventFilter(this);
+            // After the show, so the window's frame has its place.
+            QTimer::singleShot(0, &window, [&window, &machine = machine_] { machine.ShowBeside(window); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TSimulatedMachine& machine_;
+};
+
+std::filesystem::path Folder() {
+    return tavro::MachineFolder();
+}
+
+// The machine the program runs on, and the files of a first start on an empty folder.
+void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated) {
+    if (simulated) return;
+    simulated = std::make_unique<TSimulatedMachine>(tavro::sim::TheMachine());
+    WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses);
+}
+
+} // namespace
+
+void TMainForm::LoadCursors() {
+    tavro::LoadArrowCursors();
+}
+
+void TMainForm::ReadSettings() {
+    PrepareMachine(SimulatedMachine);
+    AppIni = std::make_unique<tavro::TIniFile>(Folder() / kAppSettingsFileName);
+    ReadStartSettings(*AppIni, AutoInspection, WindowSettings);
+    ::ReadSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
+    IniLanguage = WindowSettings.IniLanguage;
+    InimmDROdigit = WindowSettings.InimmDROdigit;
+    IniInDROdigit = WindowSettings.IniInDROdigit;
+    // Top and Left place the window's frame, as the operator sees it.
+    resize(WindowSettings.Width, WindowSettings.Height);
+    move(WindowSettings.Left, WindowSettings.Top);
+    bNTSCPAL = WindowSettings.bNTSCPAL;
+    TimerInterval = WindowSettings.TimerInterval;
+    bLoadImgeFile = WindowSettings.bLoadImgeFile;
+}
+
+void TMainForm::WriteSettings() {
+    JoyStickTimer->stop();
+    if (!AppIni) return;
+    WindowSettings.IniLanguage = IniLanguage;
+    WindowSettings.InimmDROdigit = InimmDROdigit;
+    WindowSettings.IniInDROdigit = IniInDROdigit;
+    WindowSettings.Top = pos().y();
+    WindowSettings.Left = pos().x();
+    WindowSettings.Width = width();
+    WindowSettings.Height = height();
+    WindowSettings.bNTSCPAL = bNTSCPAL;
+    ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
+    SaveSettingsFile(*AppIni);
+}
+
+void TMainForm::InitDevices() {
+    LoadCursors();
+    PrepareMachine(SimulatedMachine);
+    new TShowBesideOnce(*this, *SimulatedMachine);
+
+    Devices = StartDevices(Folder(), {&Cnc, &JoyStick, &LampManager, &MeasureUI});
+    CounterCard = Devices.CounterCard.get();
+    MotionCard = Devices.MotionCard.get();
+    Rs232Foot = Devices.Pedal.Foot.get();
+    TriggerManager = Devices.Pedal.Manager.get();
+    ImageCardType = Devices.ImageCardType;
+    if (Devices.CompensationStarted) CompensationCommands.CompensationTicked = true;
+    if (Devices.Pedal.ButtonVisible) Btn_RS232FootInput->setVisible(true);
+    LightsPanel->DarkenAfterStartUp();
+}
+
+void TMainForm::JoyStickTimerTimer() {
+    ::JoyStickTimerTimer(JoyStick, Cnc);
+}
+
+void TMainForm::WireCommandObjects() {
+    const auto command = [this](auto body) {
+        return [this, body] {
+            body();
+            ShowCommandStates();
+        };
+    };
+    const auto onTrigger = [this](QAction* item, std::function<void()> body) {
+        connect(item, &QAction::triggered, this, [this, body] {
+            body();
+            ShowCommandStates();
+        });
+    };
+    const auto onClick = [this](QToolButton* button, std::function<void()> body) {
+        connect(button, &QToolButton::clicked, this, [this, body] {
+            body();
+            ShowCommandStates();
+        });
+    };
+
+    // The readout panel's commands.
+    TReadoutPanel& readout = ReadoutPanel;
+    readout.CounterCard = CounterCard;
+    readout.Calibrate = &Calibrate;
+    readout.Engine = &MeasureUI.Measure;
+    readout.Chooser = ReCoorSetupForm;
+    readout.Language = IniLanguage;
+    readout.PlotWidth = PlotImage->Picture.Width();
+    readout.PlotHeight = PlotImage->Picture.Height();
+    static_assert(sizeof(bUpdateDro) == sizeof(std::uint8_t));
+    readout.ReadoutRefresh = reinterpret_cast<std::uint8_t*>(&bUpdateDro);
+    readout.ShowImagePage = [this] { PageControl1->setCurrentWidget(TS_Image); };
+    readout.LocalMachineSwitch = {Btn_LocalMachineSwitch->isEnabled(), Btn_LocalMachineSwitch->isChecked()};
+    readout.Reset = {Btn_Reset->isEnabled(), Btn_Reset->isChecked()};
+    new TDoubleClick(Panel_X, command([this] { ReadoutPanel.Panel_XDblClick(); }));
+    new TDoubleClick(Panel_Y, command([this] { ReadoutPanel.Panel_YDblClick(); }));
+    new TDoubleClick(Panel_Z, command([this] { ReadoutPanel.Panel_ZDblClick(); }));
+    onClick(Btn_ClearXY, [this] { ReadoutPanel.Btn_ClearXYClick(); });
+    onClick(Btn_LocalMachineSwitch, [this] {
+        ReadoutPanel.LocalMachineSwitch.Down = Btn_LocalMachineSwitch->isChecked();
+        ReadoutPanel.Btn_LocalMachineSwitchClick();
+    });
+    onClick(Btn_Reset, [this] { ReadoutPanel.Btn_ResetClick(); });
+    onClick(Btn_Home, [this] { ReadoutPanel.Btn_HomeClick(); });
+    onTrigger(C_XYHome, [this] { ReadoutPanel.C_XYHomeClick(); });
+    onTrigger(C_ZHome, [this] { ReadoutPanel.C_ZHomeClick(); });
+
+    // The calibration menu.
+    TCalibrationCommands& calibration = CalibrationCommands;
+    calibration.Calibrate = &Calibrate;
+    calibration.MeasureUI = &MeasureUI;
+    calibration.Cnc = &Cnc;
+    calibration.CounterCard = CounterCard;
+    calibration.MakeStagePoint = [this] { return MakeStagePoint(); };
+    calibration.StagePosition = [this] {
+        TImgPoint position;
+        if (CounterCard) {
+            position.RealX = CounterCard->GetPosition(0);
+            position.RealY = CounterCard->GetPosition(1);
+            position.RealZ = CounterCard->GetPosition(2);
+        }
+        return position;
+    };
+    calibration.ShowRuler = [this] {
+        if (!bRulerShow) P_ShowRuler->trigger();
+    };
+    calibration.ShowPlaneWindow = [](bool show) {
+        if (!PlaneCabForm) return;
+        PlaneCabForm->ShowCount();
+        PlaneCabForm->setVisible(show);
+    };
+    onTrigger(C_LinearCalibration, [this] { CalibrationCommands.LinearCalibration(); });
+    onTrigger(C_MatrixCalibration, [this] { CalibrationCommands.MatrixCalibration(); });
+    onTrigger(C_NonlinearCalibration, [this] { CalibrationCommands.NonlinearCalibration(); });
+    onTrigger(C_LoadCalibratedFile, [this] { CalibrationCommands.LoadCalibratedFile(); });
+    onTrigger(C_SaveCalibratedFile, [this] { CalibrationCommands.SaveCalibratedFile(); });
+    QAction* loadSlots[] = {C_LoadCalibratedFile1, C_LoadCalibratedFile2, C_LoadCalibratedFile3, C_LoadCalibratedFile4};
+    QAction* saveSlots[] = {C_SaveCalibratedFile1, C_SaveCalibratedFile2, C_SaveCalibratedFile3, C_SaveCalibratedFile4};
+    for (int slot = 1; slot <= 4; ++slot) {
+        onTrigger(loadSlots[slot - 1], [this, slot] { CalibrationCommands.LoadCalibratedSlot(slot); });
+        onTrigger(saveSlots[slot - 1], [this, slot] { CalibrationCommands.SaveCalibratedSlot(slot); });
+    }
+    onTrigger(C_RCalibration, [this] { CalibrationCommands.RCalibration(); });
+    onTrigger(C_OpticalCenterCalibration, [this] { CalibrationCommands.OpticalCenterCalibration(); });
+    onTrigger(C_PlaneCalibration, [this] { CalibrationCommands.PlaneCalibration(); });
+    onTrigger(C_PlaneCalTranform, [this] { CalibrationCommands.PlaneTransform(); });
+    connect(cbCalibrateFile, &QComboBox::activated, this,
+            command([this] { CalibrationCommands.CalibrateFileChange(cbCalibrateFile->currentIndex()); }));
+    connect(cbZoom, &QComboBox::activated, this, command([this] { CalibrationCommands.ZoomChange(cbZoom->currentIndex()); }));
+
+    // The scale compensation menu.
+    CompensationCommands.CounterCard = CounterCard;
+    onTrigger(OpenOpticalfileMIt, [this] { CompensationCommands.OpenOpticalFile(); });
+    onTrigger(SaveOpticalFileMIt, [this] { CompensationCommands.SaveOpticalFile(); });
+    onTrigger(StartOpticalCompFunMIt, [this] { CompensationCommands.StartOpticalCompFun(); });
+    onTrigger(OpticalCalibration, [this] {
+        if (OpticalSetUpFm) CompensationCommands.OpticalCalibrationClick(*OpticalSetUpFm, IniLanguage);
+    });
+
+    // The joystick box is polled only when one of the polled kinds opened.
+    connect(JoyStickTimer, &QTimer::timeout, this, [this] { JoyStickTimerTimer(); });
+    if (Devices.JoystickTimerOn) JoyStickTimer->start();
+    ShowCommandStates();
+}
+
+void TMainForm::ShowCommandStates() {
+    const auto show = [](QToolButton* button, const TSpeedButtonState& state) {
+        button->setEnabled(state.Enabled);
+        button->setChecked(state.Down);
+    };
+    show(Btn_LocalMachineSwitch, ReadoutPanel.LocalMachineSwitch);
+    show(Btn_Reset, ReadoutPanel.Reset);
+    C_PlaneCalibration->setChecked(CalibrationCommands.PlaneCalibrationChecked);
+    C_PlaneCalTranform->setChecked(CalibrationCommands.PlaneTransformChecked);
+    if (cbZoom->currentIndex() != CalibrationCommands.ZoomIndex) cbZoom->setCurrentIndex(CalibrationCommands.ZoomIndex);
+    StartOpticalCompFunMIt->setChecked(CompensationCommands.CompensationTicked);
+    bPlaneCalibration = CalibrationCommands.PlaneCalibrationChecked;
+    PlaneCalibrationCount = CalibrationCommands.PickedPoints;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The operator's settings file "TAVRO.INI": what the main window reads when it is created and
+// writes back when it closes. The values go straight into the objects that use them (the
+// document, the interaction, the stage controller, the calibration, the cross axis); what only the
+// window uses travels in TWindowSettings. Reading never fails: a missing file, key or number gives
+// the key's default. Writing changes the file's text in memory; one UpdateFile saves it.
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+class TAutoInspection;
+class TCalibrate;
+class TCalibrateCoeff;
+class TCNC;
+class TCrossAxis;
+class TMeasureUI;
+
+namespace tavro {
+class TIniFile;
+}
+
+inline constexpr const char* kAppSettingsFileName = "TAVRO.INI";
+
+// The objects the settings are read into and written from. None is owned; none may be null.
+struct TAppSettingsTargets {
+    TAutoInspection* Document = nullptr;
+    TMeasureUI* MeasureUI = nullptr;
+    TCNC* Cnc = nullptr;
+    TCalibrate* Calibrate = nullptr;
+    TCrossAxis* CrossAxis = nullptr;
+};
+
+// The settings the window applies itself, with the defaults of a first start.
+struct TWindowSettings {
+    int IniLanguage = 0;
+    int InimmDROdigit = 3;
+    int IniInDROdigit = 4;
+    int Top = 4;
+    int Left = 4;
+    int Width = 1020;
+    int Height = 740;
+    std::array<bool, 3> bNTSCPAL{};
+    int TimerInterval = 150;
+    bool bLoadImgeFile = false;
+    // The zoom choice is offered: motorised zoom is on for a motorised stage.
+    bool ShowZoomCombo = false;
+};
+
+// Creation, before the devices start: the document's failure method and delete flag, and the
+// language, which is switched before any start-up message.
+void ReadStartSettings(const tavro::TIniFile& ini, TAutoInspection& document, TWindowSettings& window);
+
+// Creation, after the devices started (the zoom choice depends on the stage's motors): every other
+// key, in the order the window was always built in.
+void ReadSettings(const tavro::TIniFile& ini, const TAppSettingsTargets& targets, TWindowSettings& window);
+
+// The five saved calibration sets, "SpeedCalibrate0" to "SpeedCalibrate4".
+void ReadSpeedCalibrate(const tavro::TIniFile& ini, TCalibrate& calibrate);
+void WriteSpeedCalibrate(tavro::TIniFile& ini, const TCalibrate& calibrate);
+
+// The lens centre and the motorised zoom of "ZoomCalibration". Reading sets the engine's lens
+// centre; motorised zoom stays on only with all twelve sections.
+void ReadZoomCalibration(const tavro::TIniFile& ini, TCalibrate& calibrate, TMeasureUI& measureUI);
+// Nothing without a lens centre; with motorised zoom NumOfZoom as it stands, then all twelve
+// sections (NumOfZoom is 12 afterwards).
+void WriteZoomCalibration(tavro::TIniFile& ini, TCalibrate& calibrate);
+
+// Closing: every written key in its order. Values the window never writes (TimerInterval,
+// Machinetype, bLoadImgeFile) keep what the file holds.
+void WriteSettings(tavro::TIniFile& ini, const TAppSettingsTargets& targets, const TWindowSettings& window);
+
+// Saves the file once; a file that cannot be saved is told to the operator with its name and the
+// reason, and the old file stays. False then.
+bool SaveSettingsFile(tavro::TIniFile& ini);

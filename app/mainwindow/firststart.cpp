@@ -1,0 +1,110 @@
+#include "firststart.h"
+
+#include "appsettings.h"
+#include "calibrate.h"
+#include "camera.h"
+#include "countercard.h"
+#include "devicestartup.h"
+#include "inifile.h"
+
+#include <string>
+
+namespace {
+
+// The camera pixel a frame pixel shows: the grabber centres the frame on the camera's picture.
+struct FrameCrop {
+    double left;
+    double top;
+};
+
+FrameCrop CropOf(const tavro::sim::MachineSettings& settings) {
+    return {static_cast<double>((settings.width - kFrameWidth) / 2),
+            static_cast<double>((settings.height - kFrameHeight) / 2)};
+}
+
+tavro::sim::CameraGeometry GeometryAt(const tavro::sim::MachineSettings& settings, int zoomPulses) {
+    tavro::sim::CameraGeometry geometry;
+    geometry.width = settings.width;
+    geometry.height = settings.height;
+    geometry.u0 = settings.lensU;
+    geometry.v0 = settings.lensV;
+    geometry.mmPerPixel = tavro::sim::Camera::MmPerPixelAt(settings, zoomPulses);
+    geometry.rotation = settings.rotation;
+    return geometry;
+}
+
+bool FileExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) || ec;
+}
+
+void WriteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings) {
+    tavro::TIniFile config(file);
+    const char* k = kKernelSection;
+    config.WriteInteger(k, "Motorized", 0);
+    config.WriteInteger(k, "CounterCardType", 0);
+    config.WriteFloat(k, "RulerResolution", settings.resolution[0]);
+    // The simulated scales count with the stage; a set sign would negate them.
+    config.WriteInteger(k, "RulerSignX", 0);
+    config.WriteInteger(k, "RulerSignY", 0);
+    config.WriteInteger(k, "RulerSignZ", 0);
+    config.WriteInteger(k, "ImageCardType", 0);
+    config.WriteBool(k, "QLEnable1", true);
+    config.WriteString(k, "QLPort1", settings.ledPort);
+    config.WriteInteger(k, "PedalType", 0);
+    config.WriteString(k, "PedalPort", settings.pedalPort);
+    SaveSettingsFile(config);
+}
+
+void WriteCameraCalibration(const std::filesystem::path& file, const TCalibrate& calibrate) {
+    tavro::TIniFile ini(file);
+    for (int i = 0; i < 6; ++i)
+        ini.WriteFloat("CoeffLinear", "CoeffLinear" + std::to_string(i), calibrate.CoeffLinear(i, 0));
+    ini.WriteFloat("Calibration", "InitialPointX", calibrate.InitialPoint.RealX);
+    ini.WriteFloat("Calibration", "InitialPointY", calibrate.InitialPoint.RealY);
+    ini.WriteBool("ZoomCalibration", "bLenCenter", true);
+    ini.WriteFloat("ZoomCalibration", "Rc", calibrate.Rc);
+    ini.WriteFloat("ZoomCalibration", "LenCenterU", calibrate.LenCenter.PixelX);
+    ini.WriteFloat("ZoomCalibration", "LenCenterV", calibrate.LenCenter.PixelY);
+    SaveSettingsFile(ini);
+}
+
+} // namespace
+
+bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses, TCalibrate& calibrate) {
+    const tavro::sim::CameraGeometry geometry = GeometryAt(settings, zoomPulses);
+    const FrameCrop crop = CropOf(settings);
+    // A 5 x 5 grid of sightings over the whole frame, as a plate calibration would take them.
+    std::vector<TImgPoint> sightings;
+    for (int row = 0; row <= 4; ++row)
+        for (int column = 0; column <= 4; ++column) {
+            TImgPoint sighting;
+            sighting.PixelX = (kFrameWidth - 1) * column / 4.0;
+            sighting.PixelY = (kFrameHeight - 1) * row / 4.0;
+            const tavro::sim::Vec2 seen = geometry.PixelToStage(sighting.PixelX + crop.left, sighting.PixelY + crop.top);
+            sighting.RealX = seen.x;
+            sighting.RealY = seen.y;
+            sightings.push_back(sighting);
+        }
+    calibrate.CalibrateMethod = TCalibrate::MethodLinear;
+    if (!calibrate.FitLinear(sightings)) return false;
+    calibrate.bLenCenter = true;
+    calibrate.Rc = 1.0;
+    calibrate.LenCenter.PixelX = settings.lensU - crop.left;
+    calibrate.LenCenter.PixelY = settings.lensV - crop.top;
+    // The reference is the stage position the sightings were taken at: what the lens centre sees.
+    calibrate.StagePoint = TImgPoint{};
+    TImgPoint centre = calibrate.LenCenter;
+    calibrate.PointToStageAsReference(centre);
+    return true;
+}
+
+void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
+                          int zoomPulses) {
+    const std::filesystem::path config = folder / kMachineConfigFileName;
+    if (!FileExists(config)) WriteMachineConfig(config, settings);
+    const std::filesystem::path ini = folder / kAppSettingsFileName;
+    if (FileExists(ini)) return;
+    TCalibrate calibrate;
+    if (CalibrateSimulatedCamera(settings, zoomPulses, calibrate)) WriteCameraCalibration(ini, calibrate);
+}

@@ -1,0 +1,131 @@
+#include "firststart.h"
+
+#include "appsettings.h"
+#include "autoinspection.h"
+#include "calibrate.h"
+#include "camera.h"
+#include "cnc.h"
+#include "countercard.h"
+#include "crossaxis.h"
+#include "devicestartup.h"
+#include "inifile.h"
+#include "joystick.h"
+#include "lampmanager.h"
+#include "machine.h"
+#include "measureui.h"
+#include "simulatedmachine.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class Done> bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The window's start on the folder: devices, settings, and the reference anchored at the lens
+// centre for the scales' position.
+struct WindowStart {
+    TCNC cnc;
+    TJoyStick joystick;
+    TLampManager lamps;
+    TMeasureUI ui;
+    TAutoInspection document;
+    TCalibrate calibrate;
+    TCrossAxis cross;
+    TWindowSettings window;
+    TStartedDevices devices;
+
+    explicit WindowStart(const std::filesystem::path& folder) {
+        const tavro::TIniFile ini(folder / "TAVRO.INI");
+        ReadStartSettings(ini, document, window);
+        devices = StartDevices(folder, {&cnc, &joystick, &lamps, &ui});
+        ReadSettings(ini, {&document, &ui, &cnc, &calibrate, &cross}, window);
+        TImgPoint stage;
+        stage.RealX = devices.CounterCard->GetPosition(0);
+        stage.RealY = devices.CounterCard->GetPosition(1);
+        calibrate.SetStagePoint(stage);
+        TImgPoint centre = calibrate.LenCenter;
+        calibrate.PointToStageAsReference(centre);
+    }
+    ~WindowStart() { lamps.Shutdown(); }
+
+    tavro::sim::Vec2 Map(double x, double y) const {
+        TImgPoint p;
+        p.PixelX = x;
+        p.PixelY = y;
+        calibrate.PointToStage(p);
+        return {p.RealX, p.RealY};
+    }
+};
+
+TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    tavro::sim::Machine machine;
+    TSimulatedMachine simulated(machine);
+    WriteFirstStartFiles(folder, machine.Settings(), kStartZoomPulses);
+    const std::string config = ReadText(folder / "TAVROPAR.ini");
+    const std::string settings = ReadText(folder / "TAVRO.INI");
+    for (const char* line : {"Motorized=0\n", "RulerResolution=0.001\n", "RulerSignY=0\n", "QLPort1=COM1\n",
+                             "PedalPort=COM2\n", "ImageCardType=0\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n", "LenCenterU=326.25\n",
+                             "LenCenterV=235.5\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line;
+
+    machine.PlaceAt(tavro::sim::Axis::X, -4);
+    machine.PlaceAt(tavro::sim::Axis::Y, -1.8);
+    ASSERT_TRUE(WaitFor([&] { return machine.Zoom() == kStartZoomPulses; }));
+    WindowStart start(folder);
+    ASSERT_NE(start.devices.CounterCard, nullptr);
+    EXPECT_EQ(start.ui.Measure.GetLensCentre(), std::make_pair(326, 235));
+
+    // Each pixel maps to the table point the camera sees there.
+    tavro::sim::Camera camera(machine);
+    const tavro::sim::CameraGeometry seen = camera.Geometry();
+    const double pixels[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {326.25, 235.5}};
+    for (const auto& [x, y] : pixels) {
+        const tavro::sim::Vec2 mapped = start.Map(x, y);
+        const tavro::sim::Vec2 table = seen.PixelToStage(x + 64, y + 48);
+        EXPECT_NEAR(mapped.x, table.x, 1e-4) << x << ", " << y;
+        EXPECT_NEAR(mapped.y, table.y, 1e-4) << x << ", " << y;
+    }
+    const tavro::sim::Vec2 a = start.Map(100, 240), b = start.Map(200, 240);
+    EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 0.5, 1e-9);
+
+    // The scales count with the stage.
+    const double before = start.devices.CounterCard->GetPosition(0);
+    machine.MoveBy(tavro::sim::Axis::X, 1.0);
+    ASSERT_TRUE(WaitFor([&] { return !machine.Busy(tavro::sim::Axis::X); }));
+    EXPECT_NEAR(start.devices.CounterCard->GetPosition(0) - before, 1.0, 1e-6);
+
+    // Edited files survive the next start.
+    std::ofstream(folder / "TAVROPAR.ini", std::ios::app) << "PedalType=-1\n";
+    std::ofstream(folder / "TAVRO.INI", std::ios::trunc) << "[MainForm]\nTop=30\n";
+    const std::string editedConfig = ReadText(folder / "TAVROPAR.ini");
+    WriteFirstStartFiles(folder, machine.Settings(), kStartZoomPulses);
+    EXPECT_EQ(ReadText(folder / "TAVROPAR.ini"), editedConfig);
+    EXPECT_EQ(ReadText(folder / "TAVRO.INI"), "[MainForm]\nTop=30\n");
+}
+
+} // namespace
