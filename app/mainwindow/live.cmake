@@ -13,3 +13,9 @@ tavro_tests(mainwindow_live_tests
 if(TARGET mainwindow_live_tests)
   target_include_directories(mainwindow_live_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../devices/tests)
 endif()
+
+# The live loop and the exit as the window runs them.
+if(TARGET tavro_mainwindow AND TARGET mainwindow_live_tests)
+  target_sources(mainwindow_live_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_live_test.cpp)
+  target_link_libraries(mainwindow_live_tests PRIVATE tavro_mainwindow)
+endif()

@@ -5,7 +5,6 @@
 #include "engine.h"
 #include "geometry.h"
 #include "grid.h"
-#include "kdmessage.h"
 #include "point2d.h"
 #include "readoutpanel.h"
 
@@ -33,15 +32,6 @@ void ApplyRelativeZeros(const TCounterCard& origins, bool inch, double values[3]
 }
 
 } // namespace
-
-std::string DroFormat(int digits) {
-    if (digits < 0 || digits > 5) return "0.000";
-    return "0." + std::string(static_cast<std::size_t>(digits), '0');
-}
-
-void BuildDroFormat(bool inch, int mmDigits, int inchDigits) {
-    MessageTable().NumberFormat = DroFormat(inch ? inchDigits : mmDigits);
-}
 
 double PolarAngle(double x, double y) {
     constexpr double pi = std::numbers::pi;

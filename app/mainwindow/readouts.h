@@ -1,7 +1,7 @@
 #pragma once
-// The main window's position readouts (X, Y, Z, R, A): the number format of the digit settings,
-// the polar angle, and the values and captions of one update from the stage position under the
-// lens centre.
+// The main window's position readouts (X, Y, Z, R, A): the polar angle and the values and
+// captions of one update from the stage position under the lens centre. The number format of the
+// digit settings is the texts' (droformat.h).
 
 #include "imagerecords.h"
 
@@ -11,11 +11,6 @@ class TCalibrate;
 class TCounterCard;
 class TGrid;
 class TMeasure;
-
-// The number format for a digit setting: "0." to "0.00000" for 0 to 5, "0.000" for any other.
-std::string DroFormat(int digits);
-// The message table's number format from the inch digits (inch) or the millimetre digits.
-void BuildDroFormat(bool inch, int mmDigits, int inchDigits);
 
 // The polar angle of (x, y) in radians, 0 to below 2 pi; exact multiples of pi / 2 on the axes
 // and 0 at the origin.

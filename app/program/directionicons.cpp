@@ -71,9 +71,6 @@ void AddDirectionIcons(TImageList& icons) {
     for (int sector = 0; sector < 8; ++sector)
         icons.Add(Arrow(sector));
     icons.Add(Marker());
-}
-
-void AddCalibrationIcons(TImageList& icons) {
-    for (int k = icons.Count(); k <= LastCalibrationIcon; ++k)
+    for (int k = ReplayMarkerIcon + 1; k <= LastCalibrationIcon; ++k)
         icons.Add(Count((k - 1) / 2));
 }

@@ -7,7 +7,6 @@
 #include "engine.h"
 #include "geometry.h"
 #include "grid.h"
-#include "kdmessage.h"
 #include "testcounter.h"
 
 #include <cmath>
@@ -46,19 +45,6 @@ TEST(Readouts, PolarAngleOnTheAxesAndInEveryQuadrant) {
     // Exactly the double pi on the axes.
     EXPECT_EQ(PolarAngle(-7, 0), kPi);
     EXPECT_EQ(PolarAngle(0, -1), 3 * kPi / 2);
-}
-
-TEST(Readouts, NumberFormatFollowsTheDigitsOfTheUnit) {
-    const std::pair<int, const char*> cases[] = {{0, "0."},      {1, "0.0"},     {2, "0.00"},   {3, "0.000"},
-                                                 {4, "0.0000"},  {5, "0.00000"}, {7, "0.000"},  {-1, "0.000"}};
-    for (const auto& [digits, format] : cases)
-        EXPECT_EQ(DroFormat(digits), format) << digits;
-    const std::string saved = MessageTable().NumberFormat;
-    BuildDroFormat(true, 2, 4);
-    EXPECT_EQ(MessageTable().NumberFormat, "0.0000");
-    BuildDroFormat(false, 2, 4);
-    EXPECT_EQ(MessageTable().NumberFormat, "0.00");
-    MessageTable().NumberFormat = saved;
 }
 
 TEST(Readouts, CaptionsOverUnitFrameDigitsAngleStyleAndRelativeZeros) {
