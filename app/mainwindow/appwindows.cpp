@@ -61,8 +61,7 @@ struct TWindowRow {
     std::function<void(QWidget*)> Store;
 };
 
-template <typename T>
-std::function<void(QWidget*)> StoreIn(T*& global) {
+template <typename T> std::function<void(QWidget*)> StoreIn(T*& global) {
     return [&global](QWidget* window) { global = static_cast<T*>(window); };
 }
 
@@ -112,7 +111,8 @@ const std::vector<TWindowRow>& Rows() {
         {"TAngleSetupFm", [] { return new TAngleSetupFm; }, StoreIn(AngleSetupFm)},
         {"TDistanceMethodFm", [] { return new TDistanceMethodFm; }, StoreIn(DistanceMethodFm)},
         {"TShapeFm", [] { return new TShapeFm(&MainForm->GeometricSet); }, StoreIn(ShapeFm)},
-        {"TPlaneCabForm", [] { return new TPlaneCabForm(MainForm->CalibrationCommands); }, StoreIn(PlaneCabForm)},
+        {"TPlaneCabForm", [] { return new TPlaneCabForm(MainForm->CalibrationCommands); },
+         StoreIn(PlaneCabForm)},
         {"TCheckUnitFm", [] { return new TCheckUnitFm; }, StoreIn(CheckUnitFm)},
         {"TCalibrateCircleForm", [] { return new TCalibrateCircleForm(MainForm->Calibrate); },
          StoreIn(CalibrateCircleForm)},

@@ -32,7 +32,9 @@ void TImageWidget::paintEvent(QPaintEvent*) {
 }
 
 void TImageWidget::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown) OnMouseDown(ButtonOf(event->button()), event->position().toPoint().x(), event->position().toPoint().y());
+    if (OnMouseDown)
+        OnMouseDown(ButtonOf(event->button()), event->position().toPoint().x(),
+                    event->position().toPoint().y());
 }
 
 void TImageWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -40,7 +42,9 @@ void TImageWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TImageWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (OnMouseUp) OnMouseUp(ButtonOf(event->button()), event->position().toPoint().x(), event->position().toPoint().y());
+    if (OnMouseUp)
+        OnMouseUp(ButtonOf(event->button()), event->position().toPoint().x(),
+                  event->position().toPoint().y());
 }
 
 void TImageWidget::mouseDoubleClickEvent(QMouseEvent*) {

@@ -33,10 +33,10 @@ TInstanceLock::~TInstanceLock() {
 QString TInstanceLock::ServerName(const std::filesystem::path& machineFolder) {
     std::error_code ignored;
     const std::filesystem::path folder = std::filesystem::weakly_canonical(machineFolder, ignored);
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(folder.string()),
-                                                       QCryptographicHash::Sha1)
-                                  .toHex()
-                                  .left(16);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(folder.string()), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
     return QStringLiteral("TAVRO_Mutex-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 

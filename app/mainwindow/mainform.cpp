@@ -4,6 +4,7 @@
 #include "appwindows.h"
 #include "calibrationforms.h"
 #include "countercard.h"
+#include "directionicons.h"
 #include "distancemethodfm.h"
 #include "element.h"
 #include "files.h"
@@ -16,6 +17,7 @@
 #include "screencursor.h"
 #include "shapefm.h"
 #include "spcform.h"
+#include "stringgridwidget.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -46,7 +48,13 @@ void Step(const char* phase, int step) {
 // Machine types whose stage has no gate, and the two whose stage has one.
 bool GateHidden(int machineType) {
     switch (machineType) {
-    case 0: case 1: case 4: case 5: case 6: case 7: case 999:
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 999:
         return true;
     default:
         return false;
@@ -119,12 +127,14 @@ private:
     TMainForm& form_;
 };
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), cameraHost_(std::make_unique<TMainFormCameraHost>(*this)) {
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), cameraHost_(std::make_unique<TMainFormCameraHost>(*this)) {
     // 1. The controls of the design (the members above were built in declaration order, step 2).
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
     PlaceLightsPanel();
+    AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
     Step("ctor", 2);
     // 3. The folders: the machine folder holds what the program keeps beside itself.
@@ -159,10 +169,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), cameraHost_(std::ma
 }
 
 TMainForm::~TMainForm() {
-    // The timers stop before the members they reach go.
+    // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
-    if (PedalTm) PedalTm->stop();
+    delete PedalControls;
+    delete takeCentralWidget();
 }
 
 void TMainForm::PlaceLightsPanel() {
@@ -207,8 +218,21 @@ void TMainForm::ConnectHandlers() {
     connect(Btn_RA, &QToolButton::clicked, this, [this] { Btn_RAClick(); });
     ConnectLanguageMenu(*this, L_English, L_TriditionalChinese, L_SimplifiedChinese);
     connect(Exit, &QAction::triggered, this, &QWidget::close);
-    ObjectStepPnlCaption.OnChange = [this] { ObjectStepPnl->setText(QString::fromStdString(ObjectStepPnlCaption.Caption())); };
-    ObjectIDPanelCaption.OnChange = [this] { ObjectIDPanel->setText(QString::fromStdString(ObjectIDPanelCaption.Caption())); };
+    ObjectStepPnlCaption.OnChange = [this] {
+        ObjectStepPnl->setText(QString::fromStdString(ObjectStepPnlCaption.Caption()));
+    };
+    ObjectIDPanelCaption.OnChange = [this] {
+        ObjectIDPanel->setText(QString::fromStdString(ObjectIDPanelCaption.Caption()));
+    };
+    // Both element trees and the result grid offer the element menu; the coordinate button its own.
+    for (QWidget* view : {static_cast<QWidget*>(ObjectTreeView), static_cast<QWidget*>(ObjectXTreeView),
+                          static_cast<QWidget*>(ObjectStringGrid)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& at) { PopupMenu1->popup(view->mapToGlobal(at)); });
+    }
+    tbCoor->setMenu(PopupMenuCoor);
+    tbCoor->setPopupMode(QToolButton::InstantPopup);
     ViewScrollBoxModel.OnChange = [this] {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
@@ -230,9 +254,9 @@ void TMainForm::FormCreate() {
     Step("FormCreate", 3);
     MeasureUI.SetLiveImage(&imageRawImage->Picture);
     Step("FormCreate", 4);
-    GeometricSet.Init(&ObjectStepPnlCaption, &InspectImg->Picture, &InspectionBackImage1->Picture, &ObjectTreeViewModel,
-                      &ObjectXTreeViewModel, &ObjectStringGridModel, &ObjectIDPanelCaption, &ViewScrollBoxModel,
-                      &WordExcelImage->Picture);
+    GeometricSet.Init(&ObjectStepPnlCaption, &InspectImg->Picture, &InspectionBackImage1->Picture,
+                      &ObjectTreeViewModel, &ObjectXTreeViewModel, &ObjectStringGridModel,
+                      &ObjectIDPanelCaption, &ViewScrollBoxModel, &WordExcelImage->Picture);
     GeometricSet.BWImage = &BWImage->Picture;
     GeometricSet.PlotImage = &PlotImage->Picture;
     // 5, 6, 8, 12 to 14, 19, 20, 26, 27: the settings file's reads, all at once; the steps below
@@ -355,7 +379,8 @@ void TMainForm::FormCreate() {
     PedalControls->setParent(this);
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
-    connect(Btn_RS232FootInput, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_RS232FootInputClick(); });
+    connect(Btn_RS232FootInput, &QToolButton::clicked, PedalControls,
+            [this] { PedalControls->Btn_RS232FootInputClick(); });
     connect(Btn_PCIFoot, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_PCIFootClick(); });
     WireCommandObjects();
 }

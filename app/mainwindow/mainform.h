@@ -124,7 +124,11 @@ public:
     TImageList ImageList3{32, 32};
 
     // ---- Controls, one member per row of the control table ----
-#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h) TMainFormKinds::kind* name = nullptr;
+    // A menu item's check and a tool button's down state are set apart. A click on a checkable
+    // item leaves its check as it was for the handler to set; a click on a tool or speed button
+    // puts it down (or up) before the handler runs, as the Parts' buttons do.
+#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h)                                \
+    TMainFormKinds::kind* name = nullptr;
 #include "mainformcontrols.inc"
 #undef CONTROL
 
@@ -250,19 +254,29 @@ public:
     void ShowAllEngineeringItems() override;
 
     // ---- Where the about box, the language switch and the SPC window reach the window ----
-    int LanguageIndex() const override { return IniLanguage; }
-    bool PartInInches() const override { return GeometricSet.InchUnits; }
+    int LanguageIndex() const override {
+        return IniLanguage;
+    }
+    bool PartInInches() const override {
+        return GeometricSet.InchUnits;
+    }
     void PrepareCameraWindow() override;
     void EnableLiveTimer() override;
     void SetCaption(const std::string& caption) override;
-    tavro::TIniFile* ApplicationIni() override { return AppIni.get(); }
+    tavro::TIniFile* ApplicationIni() override {
+        return AppIni.get();
+    }
     QWidget* CaptionWindow(std::string_view window) override;
     void SetSpcGridTitles() override;
     void SetAngleCaption(const QString& caption) override;
     void RefreshSelection() override;
     void SetStatusText(const QString& text) override;
-    void SetLanguageIndex(int language) override { IniLanguage = language; }
-    bool Busy() const override { return false; }
+    void SetLanguageIndex(int language) override {
+        IniLanguage = language;
+    }
+    bool Busy() const override {
+        return false;
+    }
     void SpcWindowClosed() override;
     // The camera settings window's view of this window.
     TCameraWindowHost& CameraHost();

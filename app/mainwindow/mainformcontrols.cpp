@@ -5,6 +5,7 @@
 #include "mainform.h"
 #include "speedgroup.h"
 #include "stringgridwidget.h"
+#include "treeviewwidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,9 +30,29 @@
 namespace {
 
 enum class TKind {
-    Menu, SubMenu, Item, Popup, ToolBar, ToolButton, SpeedButton, Panel, Label, PageControl, Page,
-    ScrollBox, Edit, ComboBox, UpDown, RadioGroup, ListBox, Image, StringGrid, TreeView, XTreeView,
-    StatusBar, Timer
+    Menu,
+    SubMenu,
+    Item,
+    Popup,
+    ToolBar,
+    ToolButton,
+    SpeedButton,
+    Panel,
+    Label,
+    PageControl,
+    Page,
+    ScrollBox,
+    Edit,
+    ComboBox,
+    UpDown,
+    RadioGroup,
+    ListBox,
+    Image,
+    StringGrid,
+    TreeView,
+    XTreeView,
+    StatusBar,
+    Timer
 };
 
 struct TControlRow {
@@ -72,10 +94,20 @@ QStringList DesignItems(const std::string& name) {
     return {};
 }
 
+// A menu item's check is its handler's to set: the click alone does not tick it. The platform
+// ticks a checkable item before its handlers run, so the first handler puts the tick back.
+void KeepCheckForHandler(QAction* action) {
+    QObject::connect(action, &QAction::triggered, action, [action](bool ticked) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(!ticked);
+    });
+}
+
 // Builds the rows under the window, keeping what each name became.
 class TControlBuilder {
 public:
-    TControlBuilder(TMainForm& form, QWidget* topStrip, QWidget* secondStrip, QWidget* body, QWidget* rightColumn)
+    TControlBuilder(TMainForm& form, QWidget* topStrip, QWidget* secondStrip, QWidget* body,
+                    QWidget* rightColumn)
         : form_(form) {
         widgets_["TopDock"] = topStrip;
         widgets_["SecondDock"] = secondStrip;
@@ -214,6 +246,7 @@ private:
             action->setEnabled(!Has(row, 'D'));
             action->setVisible(!Has(row, 'H'));
             if (*row.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+            if (action->isCheckable()) KeepCheckForHandler(action);
             return;
         }
         auto* widget = qobject_cast<QWidget*>(control);
@@ -275,6 +308,23 @@ void TMainForm::BuildControls() {
     for (QScrollArea* area : {ScrollBox1, ViewScrollBox})
         area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).size());
     PanelDRO->setMinimumHeight(202);
+    static_cast<QBoxLayout*>(tbImage->layout())->addStretch(1);
+    // The readouts are read from across the bench.
+    QFont readout = font();
+    readout.setPixelSize(22);
+    readout.setBold(true);
+    for (QLabel* label : {Panel_X, Panel_Y, Panel_Z, Panel_R, Panel_A, Xdimension, Ydimension, Zdimension,
+                          Rdimension, Adimension})
+        label->setFont(readout);
+    // The element trees: read-only rows without buttons or lines.
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
+        tree->setIndentation(19);
+        tree->setRootIsDecorated(false);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->setMouseTracking(true); // hot tracking
+    }
     // Ctrl+Z is the undo's; the picture box's item shows the key but leaves it to the undo.
     ShowImageBox1->setShortcutContext(Qt::WidgetShortcut);
 }

@@ -29,7 +29,8 @@ QImage SplashPicture() {
     return picture;
 }
 
-TStartForm::TStartForm(int intervalMs, QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+TStartForm::TStartForm(int intervalMs, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName("TStartForm");
     setModal(true);
     setFixedSize(577, 385);

@@ -33,16 +33,19 @@ class TStateDelegate : public QStyledItemDelegate {
 public:
     TStateDelegate(const TXTreeView* tree, QObject* parent) : QStyledItemDelegate(parent), tree_(tree) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (!tree_->CheckBoxes()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const int state = index.data(StateRole).toInt();
         const auto& images = tree_->CheckImages();
-        const std::size_t cell = state >= csUnchecked && state <= csGrayed ? static_cast<std::size_t>(state) : 0;
+        const std::size_t cell =
+            state >= csUnchecked && state <= csGrayed ? static_cast<std::size_t>(state) : 0;
         if (cell < images.size())
-            painter->drawImage(QPoint(option.rect.left() + 1, option.rect.top() + (option.rect.height() - TXTreeView::CellSize) / 2),
+            painter->drawImage(QPoint(option.rect.left() + 1,
+                                      option.rect.top() + (option.rect.height() - TXTreeView::CellSize) / 2),
                                images[cell]);
         QStyleOptionViewItem rest(option);
         rest.rect.adjust(StateColumnWidth, 0, 0, 0);
@@ -51,7 +54,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (tree_->CheckBoxes()) size = QSize(size.width() + StateColumnWidth, std::max(size.height(), TXTreeView::CellSize));
+        if (tree_->CheckBoxes())
+            size = QSize(size.width() + StateColumnWidth, std::max(size.height(), TXTreeView::CellSize));
         return size;
     }
 
@@ -108,8 +112,10 @@ void TXTreeView::ChangeCheckState(TTreeNode* node) {
     if (!node) return;
     const TCheckState now = FReadCheckState(node->AbsoluteIndex());
     TCheckState next = csUnchecked;
-    if (now == csUnchecked) next = csChecked;
-    else if (now == csChecked) next = ThreeState ? csGrayed : csUnchecked;
+    if (now == csUnchecked)
+        next = csChecked;
+    else if (now == csChecked)
+        next = ThreeState ? csGrayed : csUnchecked;
     node->SetStateIndex(next);
 }
 
@@ -119,7 +125,8 @@ void TXTreeView::StateClick(TTreeNode* node) {
     if (OnStateClick) OnStateClick(FReadCheckState(node->AbsoluteIndex()));
 }
 
-TXTreeViewWidget::TXTreeViewWidget(TXTreeView* tree, QWidget* parent) : TTreeViewWidget(tree, parent), xtree_(tree) {
+TXTreeViewWidget::TXTreeViewWidget(TXTreeView* tree, QWidget* parent)
+    : TTreeViewWidget(tree, parent), xtree_(tree) {
     setItemDelegate(new TStateDelegate(tree, this));
     // Our refresh replaces the platform check boxes by the tree's own pictures.
     tree->OnChange = [this] {

@@ -14,9 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QMenu>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -53,18 +53,88 @@ struct TDesignState {
 
 // Controls that the Parts name outside the caption rows.
 const char* const kNamedControls[] = {
-    "timerLive", "JoyStickTimer", "imageRawImage", "PlotImage", "BWImage", "InspectImg", "InspectionBackImage1",
-    "ObjectStepPnl", "ObjectTreeView", "ObjectXTreeView", "ObjectStringGrid", "ObjectIDPanel", "ViewScrollBox",
-    "WordExcelImage", "ListBox1", "PageControl1", "TS_Image", "TS_Geometric", "TabSheet2", "P_Camera", "LoadBmp",
-    "LED00", "LED10", "LED20", "LED30", "LED40", "LED01", "LED11", "LED21", "LED31", "LED41", "tbLEDLight",
-    "PanelXYAF", "Btn_Home", "AutoAction", "C_TableSetup", "C_RCalibration", "Image1", "Image_Harvick", "cbZoom",
-    "Btn_OpenGate", "Btn_CloseGate", "Btn_bCall", "StatusBar1", "ToolBar1", "ToolBar2", "ToolBar5", "tbGeoBasic",
-    "tbGeo", "tbImage", "PanelDRO", "PanelMain", "Panel6", "ScrollBox1", "ScrollBox2", "Panel_Z", "Xdimension",
-    "Ydimension", "Zdimension", "Rdimension", "Adimension", "NumOfPoint", "UpDown1", "SpeedButton47", "temp1SBtn",
-    "ShowMagnification", "RadioGroupCall", "PopupMenu1", "PopupMenuCoor", "W_SPC", "Dravin1", "NHarvick1",
-    "Btn_MachineOrigin1", "Btn_TranslateCoordinate1", "Btn_2PointsFormX1", "Btn_2PointsFormY1",
-    "Btn_RotateCoordinate1", "Btn_PointLineTransform11", "Btn_PointLineTransform21", "Btn_TwoPointsMidpoint1",
-    "Btn_TwoLinesIntersection1", "Btn_PanAfterRotate1",
+    "timerLive",
+    "JoyStickTimer",
+    "imageRawImage",
+    "PlotImage",
+    "BWImage",
+    "InspectImg",
+    "InspectionBackImage1",
+    "ObjectStepPnl",
+    "ObjectTreeView",
+    "ObjectXTreeView",
+    "ObjectStringGrid",
+    "ObjectIDPanel",
+    "ViewScrollBox",
+    "WordExcelImage",
+    "ListBox1",
+    "PageControl1",
+    "TS_Image",
+    "TS_Geometric",
+    "TabSheet2",
+    "P_Camera",
+    "LoadBmp",
+    "LED00",
+    "LED10",
+    "LED20",
+    "LED30",
+    "LED40",
+    "LED01",
+    "LED11",
+    "LED21",
+    "LED31",
+    "LED41",
+    "tbLEDLight",
+    "PanelXYAF",
+    "Btn_Home",
+    "AutoAction",
+    "C_TableSetup",
+    "C_RCalibration",
+    "Image1",
+    "Image_Harvick",
+    "cbZoom",
+    "Btn_OpenGate",
+    "Btn_CloseGate",
+    "Btn_bCall",
+    "StatusBar1",
+    "ToolBar1",
+    "ToolBar2",
+    "ToolBar5",
+    "tbGeoBasic",
+    "tbGeo",
+    "tbImage",
+    "PanelDRO",
+    "PanelMain",
+    "Panel6",
+    "ScrollBox1",
+    "ScrollBox2",
+    "Panel_Z",
+    "Xdimension",
+    "Ydimension",
+    "Zdimension",
+    "Rdimension",
+    "Adimension",
+    "NumOfPoint",
+    "UpDown1",
+    "SpeedButton47",
+    "temp1SBtn",
+    "ShowMagnification",
+    "RadioGroupCall",
+    "PopupMenu1",
+    "PopupMenuCoor",
+    "W_SPC",
+    "Dravin1",
+    "NHarvick1",
+    "Btn_MachineOrigin1",
+    "Btn_TranslateCoordinate1",
+    "Btn_2PointsFormX1",
+    "Btn_2PointsFormY1",
+    "Btn_RotateCoordinate1",
+    "Btn_PointLineTransform11",
+    "Btn_PointLineTransform21",
+    "Btn_TwoPointsMidpoint1",
+    "Btn_TwoLinesIntersection1",
+    "Btn_PanAfterRotate1",
 };
 
 // The states the Parts give controls in the design; every other control is shown, enabled and up.
@@ -73,23 +143,26 @@ const std::map<std::string, TDesignState>& DesignStates() {
         std::map<std::string, TDesignState> s;
         for (const char* name :
              {"LoadBmp", "P_DepthMeasuring", "P_BlackWhiteExchange", "P_ShowMagnification", "P_CallSwitch",
-              "P_PlotRealObject", "AutoAction", "PointToPontDist1", "C_LensCalibration", "C_OpticalCenterCalibration",
-              "G_OpticalCalibration", "C_TableSetup", "C_FunctionSet", "Windows", "Btn_ToWord", "Btn_ToExcel",
-              "MM2Inch", "Degree2Sec", "Btn_MachineOrigin1", "Btn_TranslateCoordinate1", "Btn_2PointsFormX1",
-              "Btn_2PointsFormY1", "Btn_RotateCoordinate1", "Btn_PointLineTransform11", "Btn_PointLineTransform21",
-              "Btn_TwoPointsMidpoint1", "Btn_TwoLinesIntersection1", "Btn_PanAfterRotate1", "Btn_CMMPointPoint",
-              "Btn_Depth", "Btn_RS232FootInput", "PlotImage", "BWImage", "RadioGroupCall", "ShowMagnification",
-              "temp1SBtn", "ListBox1", "Image1", "Image_Harvick", "Btn_bCall", "Btn_OpenGate", "Btn_CloseGate",
-              "InspectionBackImage1", "LED01", "LED11", "LED21", "LED31", "LED41",
+              "P_PlotRealObject", "AutoAction", "PointToPontDist1", "C_LensCalibration",
+              "C_OpticalCenterCalibration", "G_OpticalCalibration", "C_TableSetup", "C_FunctionSet",
+              "Windows", "Btn_ToWord", "Btn_ToExcel", "MM2Inch", "Degree2Sec", "Btn_MachineOrigin1",
+              "Btn_TranslateCoordinate1", "Btn_2PointsFormX1", "Btn_2PointsFormY1", "Btn_RotateCoordinate1",
+              "Btn_PointLineTransform11", "Btn_PointLineTransform21", "Btn_TwoPointsMidpoint1",
+              "Btn_TwoLinesIntersection1", "Btn_PanAfterRotate1", "Btn_CMMPointPoint", "Btn_Depth",
+              "Btn_RS232FootInput", "PlotImage", "BWImage", "RadioGroupCall", "ShowMagnification",
+              "temp1SBtn", "ListBox1", "Image1", "Image_Harvick", "Btn_bCall", "Btn_OpenGate",
+              "Btn_CloseGate", "InspectionBackImage1", "LED01", "LED11", "LED21", "LED31", "LED41",
               // the layout's own choices where the Parts say nothing: one element tree shown, the
               // picture box and the report picture out of sight
               "ObjectTreeView", "Panel1", "WordExcelImage"})
             s[name].hidden = true;
-        for (const char* name : {"P_DepthMeasuring", "P_LockRegressionObject", "Btn_Lock", "AutoAction", "T_RePan",
-                                 "Btn_RePan", "Btn_Home", "temp1SBtn", "Btn_bCall", "ToolBar2", "Btn_InputCoordinates"})
+        for (const char* name :
+             {"P_DepthMeasuring", "P_LockRegressionObject", "Btn_Lock", "AutoAction", "T_RePan", "Btn_RePan",
+              "Btn_Home", "temp1SBtn", "Btn_bCall", "ToolBar2", "Btn_InputCoordinates"})
             s[name].disabled = true;
-        for (const char* name : {"P_PlotRealObject", "G_DisplayDataGroupNumber", "G_ShowCrossMark", "Btn_XY", "Btn_mm",
-                                 "Btn_dd", "Btn_DisplayDataGroupNumber", "Btn_ShowCrossMark", "Btn_PanXY"})
+        for (const char* name :
+             {"P_PlotRealObject", "G_DisplayDataGroupNumber", "G_ShowCrossMark", "Btn_XY", "Btn_mm", "Btn_dd",
+              "Btn_DisplayDataGroupNumber", "Btn_ShowCrossMark", "Btn_PanXY"})
             s[name].checked = true;
         return s;
     }();
@@ -155,18 +228,27 @@ TEST(MainFormDesign, PagesTimersAndShortcutsAsDesigned) {
         EXPECT_EQ(timer->interval(), interval);
     }
     const std::pair<QAction*, const char*> keys[] = {
-        {form.E_SelectView, "R"},      {form.E_FillView, "T"},        {form.P_ClearImage, "Ctrl+P"},
-        {form.ShowImageBox1, "Ctrl+Z"}, {form.E_Undo, "Ctrl+Z"},      {form.E_DeletebyCall, "Ctrl+Del"},
-        {form.UISetup, "Ctrl+Shift+O"}, {form.AutoAction, "Ctrl+Alt+A"}, {form.P_CCDSetup, "Ctrl+Shift+Alt+F12"},
+        {form.E_SelectView, "R"},
+        {form.E_FillView, "T"},
+        {form.P_ClearImage, "Ctrl+P"},
+        {form.ShowImageBox1, "Ctrl+Z"},
+        {form.E_Undo, "Ctrl+Z"},
+        {form.E_DeletebyCall, "Ctrl+Del"},
+        {form.UISetup, "Ctrl+Shift+O"},
+        {form.AutoAction, "Ctrl+Alt+A"},
+        {form.P_CCDSetup, "Ctrl+Shift+Alt+F12"},
     };
     for (const auto& [action, key] : keys)
         EXPECT_EQ(action->shortcut(), QKeySequence(key)) << action->objectName().toStdString();
     EXPECT_EQ(form.ImageList1.Width(), 16);
-    const std::pair<TImageWidget*, QSize> pictures[] = {
-        {form.imageRawImage, {640, 480}}, {form.PlotImage, {640, 480}}, {form.BWImage, {640, 480}},
-        {form.InspectImg, {495, 414}},    {form.InspectionBackImage1, {495, 414}}};
+    const std::pair<TImageWidget*, QSize> pictures[] = {{form.imageRawImage, {640, 480}},
+                                                        {form.PlotImage, {640, 480}},
+                                                        {form.BWImage, {640, 480}},
+                                                        {form.InspectImg, {495, 414}},
+                                                        {form.InspectionBackImage1, {495, 414}}};
     for (const auto& [image, size] : pictures)
-        EXPECT_EQ(QSize(image->Picture.Width(), image->Picture.Height()), size) << image->objectName().toStdString();
+        EXPECT_EQ(QSize(image->Picture.Width(), image->Picture.Height()), size)
+            << image->objectName().toStdString();
 }
 
 TEST(MainFormDesign, SpeedButtonGroupsKeepOneDownAndAllUpWhereAllowed) {
@@ -184,6 +266,17 @@ TEST(MainFormDesign, SpeedButtonGroupsKeepOneDownAndAllUpWhereAllowed) {
     form.Btn_inch->click();
     EXPECT_FALSE(form.Btn_mm->isChecked());
     EXPECT_TRUE(form.Btn_dd->isChecked()) << "groups are apart";
+    // A menu item's check is left for its handler; the button beside it goes down by itself.
+    bool checkSeenByHandler = false;
+    QObject::connect(form.G_Point, &QAction::triggered, &form,
+                     [&] { checkSeenByHandler = form.G_Point->isChecked(); });
+    form.G_Point->trigger();
+    EXPECT_FALSE(checkSeenByHandler);
+    EXPECT_FALSE(form.G_Point->isChecked());
+    form.G_DisplayDataGroupNumber->trigger();
+    EXPECT_TRUE(form.G_DisplayDataGroupNumber->isChecked());
+    form.Btn_Point->click();
+    EXPECT_TRUE(form.Btn_Point->isChecked());
 }
 
 // Every window of the program, made as the entry makes them, for one test.
@@ -216,11 +309,28 @@ TEST_F(Started, TheStepsAndTheWindowsComeInTheirOrder) {
         expected.push_back("ctor:" + std::to_string(step));
     for (int step = 1; step <= 28; ++step)
         expected.push_back("FormCreate:" + std::to_string(step));
-    for (const char* window :
-         {"TSpcDefineForm", "TMeasureSetupForm", "TSpcFm", "TAcquisitionDeviceForm", "TBSSmoothFm", "TManualInput",
-          "TPasswordForm", "TFundamentalFm", "TUISetupForm", "TMethodSetUpFm", "TCoorSetupFm", "TReCoorSetupForm",
-          "TExportDataFormatFm", "TAngleSetupFm", "TDistanceMethodFm", "TShapeFm", "TPlaneCabForm", "TCheckUnitFm",
-          "TCalibrateCircleForm", "TRatioForm", "TAboutBox", "TOpticalSetUpFm"})
+    for (const char* window : {"TSpcDefineForm",
+                               "TMeasureSetupForm",
+                               "TSpcFm",
+                               "TAcquisitionDeviceForm",
+                               "TBSSmoothFm",
+                               "TManualInput",
+                               "TPasswordForm",
+                               "TFundamentalFm",
+                               "TUISetupForm",
+                               "TMethodSetUpFm",
+                               "TCoorSetupFm",
+                               "TReCoorSetupForm",
+                               "TExportDataFormatFm",
+                               "TAngleSetupFm",
+                               "TDistanceMethodFm",
+                               "TShapeFm",
+                               "TPlaneCabForm",
+                               "TCheckUnitFm",
+                               "TCalibrateCircleForm",
+                               "TRatioForm",
+                               "TAboutBox",
+                               "TOpticalSetUpFm"})
         expected.push_back(std::string("window:") + window);
     EXPECT_EQ(trace, expected) << "no live timer event during start-up";
     EXPECT_EQ(TApplicationWindows::Order().size(), 23u);
@@ -323,7 +433,8 @@ TEST_F(Started, TheCaptionRowsFindEveryControlInThreeLanguages) {
 
 TEST_F(Started, AnErrorInAHandlerIsShownOnceAndTheWindowGoesOn) {
     TMainForm& m = *MainForm;
-    QObject::connect(m.P_Capture, &QAction::triggered, &m, [] { throw std::runtime_error("The camera went away"); });
+    QObject::connect(m.P_Capture, &QAction::triggered, &m,
+                     [] { throw std::runtime_error("The camera went away"); });
     tavro::MessageBoxRecorder boxes;
     {
         // The platform's signal frames are not unwound cleanly and keep a guard's count (a few
