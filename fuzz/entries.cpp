@@ -423,6 +423,7 @@ const std::vector<NamedEntry>& Entries() {
         {"bandorsys", KestinParameters},  {"galilreplies", GalilReplies},       {"startup", StartUp},
         {"passwords", Passwords},
         {"bandorpage", BandorParameters},
+        {"appsettings", AppSettings},
     };
     return entries;
 }

@@ -183,7 +183,6 @@ void ReadSettings(const tavro::TIniFile& ini, const TAppSettingsTargets& targets
 
     window.TimerInterval = IntegerWithin(ini, "TimerInterval", 150, 1, 3600000);
     ReadZoomCalibration(ini, *targets.Calibrate, *targets.MeasureUI);
-    window.ShowZoomCombo = targets.Cnc->Motorized && targets.Calibrate->bMotorized;
     window.bLoadImgeFile = ini.ReadBool(kMainForm, "bLoadImgeFile", false);
 
     TCrossAxis& cross = *targets.CrossAxis;

@@ -43,16 +43,13 @@ struct TWindowSettings {
     std::array<bool, 3> bNTSCPAL{};
     int TimerInterval = 150;
     bool bLoadImgeFile = false;
-    // The zoom choice is offered: motorised zoom is on for a motorised stage.
-    bool ShowZoomCombo = false;
 };
 
 // Creation, before the devices start: the document's failure method and delete flag, and the
 // language, which is switched before any start-up message.
 void ReadStartSettings(const tavro::TIniFile& ini, TAutoInspection& document, TWindowSettings& window);
 
-// Creation, after the devices started (the zoom choice depends on the stage's motors): every other
-// key, in the order the window was always built in.
+// Creation: every other key, in the order the window was always built in.
 void ReadSettings(const tavro::TIniFile& ini, const TAppSettingsTargets& targets, TWindowSettings& window);
 
 // The five saved calibration sets, "SpeedCalibrate0" to "SpeedCalibrate4".

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -133,23 +134,21 @@ void TMainForm::JoyStickTimerTimer() {
 }
 
 void TMainForm::WireCommandObjects() {
-    const auto command = [this](auto body) {
+    // Every command: the windows made after this one and the language as they are now, the
+    // command, then its states on the controls.
+    const auto command = [this](std::function<void()> body) {
         return [this, body] {
+            ReadoutPanel.Chooser = ReCoorSetupForm;
+            ReadoutPanel.Language = IniLanguage;
             body();
             ShowCommandStates();
         };
     };
-    const auto onTrigger = [this](QAction* item, std::function<void()> body) {
-        connect(item, &QAction::triggered, this, [this, body] {
-            body();
-            ShowCommandStates();
-        });
+    const auto onTrigger = [this, command](QAction* item, std::function<void()> body) {
+        connect(item, &QAction::triggered, this, command(std::move(body)));
     };
-    const auto onClick = [this](QToolButton* button, std::function<void()> body) {
-        connect(button, &QToolButton::clicked, this, [this, body] {
-            body();
-            ShowCommandStates();
-        });
+    const auto onClick = [this, command](QToolButton* button, std::function<void()> body) {
+        connect(button, &QToolButton::clicked, this, command(std::move(body)));
     };
 
     // The readout panel's commands.
@@ -157,8 +156,6 @@ void TMainForm::WireCommandObjects() {
     readout.CounterCard = CounterCard;
     readout.Calibrate = &Calibrate;
     readout.Engine = &MeasureUI.Measure;
-    readout.Chooser = ReCoorSetupForm;
-    readout.Language = IniLanguage;
     readout.PlotWidth = PlotImage->Picture.Width();
     readout.PlotHeight = PlotImage->Picture.Height();
     static_assert(sizeof(bUpdateDro) == sizeof(std::uint8_t));
@@ -198,8 +195,11 @@ void TMainForm::WireCommandObjects() {
     calibration.ShowRuler = [this] {
         if (!bRulerShow) P_ShowRuler->trigger();
     };
-    calibration.ShowPlaneWindow = [](bool show) {
+    calibration.ShowPlaneWindow = [this](bool show) {
         if (!PlaneCabForm) return;
+        // The plane window's "Input" and "Ok" change the menu's ticks too.
+        for (QPushButton* button : {PlaneCabForm->SpeedButton1, PlaneCabForm->SpeedButton2})
+            connect(button, &QPushButton::clicked, this, &TMainForm::ShowCommandStates, Qt::UniqueConnection);
         PlaneCabForm->ShowCount();
         PlaneCabForm->setVisible(show);
     };

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "startuptest.h"
+
 #include <fstream>
 #include <functional>
 #include <locale>
@@ -29,13 +31,6 @@ struct Targets {
 
     TAppSettingsTargets Pointers() { return {&document, &measureUI, &cnc, &calibrate, &crossAxis}; }
 };
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -77,7 +72,6 @@ TEST_F(AppSettings, WithoutAFileTheWindowStartsAtItsDefaults) {
     EXPECT_EQ(w.InimmDROdigit, 3);
     EXPECT_EQ(w.IniInDROdigit, 4);
     EXPECT_EQ(w.TimerInterval, 150);
-    EXPECT_FALSE(w.ShowZoomCombo);
     const TCrossAxis& cross = run.targets.crossAxis;
     EXPECT_FALSE(cross.bCrossAxisShow);
     EXPECT_FALSE(cross.bAutoDetective);

@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "countercard.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "simulatorwindow.h"
@@ -11,6 +12,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "startuptest.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,23 +21,6 @@
 #include <thread>
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <class Done> bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The window on a machine folder of its own, with the exits it asked for recorded.
 class WindowOnFolder : public ::testing::Test {
@@ -138,6 +124,30 @@ TEST_F(WindowOnFolder, AFirstStartRunsOnTheSimulatedMachine) {
     EXPECT_NE(settings.find("Top=40\nLeft=30\n"), std::string::npos);
     EXPECT_NE(settings.find("LenCenterU=326.25\n"), std::string::npos);
     form.hide();
+}
+
+TEST_F(WindowOnFolder, CommandsAreRoutedAndTheirStatesShown) {
+    Configure("OpticalComp =1\nPedalType=-1\n");
+    std::ofstream(Folder() / "XY.ocf", std::ios::binary) << "1\n2\n0\n100.5\n0\n100\n0\n0\n0\n0\n";
+    TMainForm form;
+    form.FormCreate();
+    // Compensation started with the devices: the menu item is ticked, and its command switches it.
+    EXPECT_TRUE(form.StartOpticalCompFunMIt->isChecked());
+    ASSERT_NE(form.CounterCard, nullptr);
+    EXPECT_TRUE(form.CounterCard->Compensation.Active[0]);
+    form.StartOpticalCompFunMIt->trigger();
+    EXPECT_FALSE(form.StartOpticalCompFunMIt->isChecked());
+    EXPECT_FALSE(form.CounterCard->Compensation.Active[0]);
+    EXPECT_FALSE(form.Btn_RS232FootInput->isVisibleTo(&form));
+
+    // The readout panel's switch: the button's state goes in, the panel's comes back.
+    EXPECT_EQ(form.ReadoutPanel.CounterCard, form.CounterCard);
+    EXPECT_EQ(form.CalibrationCommands.Cnc, &form.Cnc);
+    EXPECT_EQ(form.CompensationCommands.CounterCard, form.CounterCard);
+    form.Btn_Reset->setEnabled(true);
+    form.Btn_Reset->click();
+    EXPECT_EQ(form.Btn_Reset->isEnabled(), form.ReadoutPanel.Reset.Enabled);
+    EXPECT_EQ(form.Btn_LocalMachineSwitch->isChecked(), form.ReadoutPanel.LocalMachineSwitch.Down);
 }
 
 } // namespace
