@@ -153,11 +153,8 @@ void TMainForm::P_CameraClick() {
 }
 
 void TMainForm::ConnectLiveCommands() {
-    // The item checks itself before it reports; the command decides the check.
-    connect(P_Camera, &QAction::triggered, this, [this](bool checked) {
-        P_Camera->setChecked(!checked);
-        P_CameraClick();
-    });
+    // The item's click leaves its check to the command; wiring twice connects once.
+    connect(P_Camera, &QAction::triggered, this, &TMainForm::P_CameraClick, Qt::UniqueConnection);
 }
 
 void TMainForm::LiveImageSwitched(bool) {}

@@ -137,6 +137,21 @@ TEST_F(LiveWindow, TheCameraStartsOnTheFourthEventOnlyEvenWithABoxOpen) {
     EXPECT_EQ(form->CameraStartCount, 4);
 }
 
+TEST_F(LiveWindow, TheCameraItemSwitchesLiveImaging) {
+    form->ConnectLiveCommands();
+    form->ConnectLiveCommands();
+    tavro::MessageBoxRecorder boxes;
+    form->P_Camera->trigger();
+    EXPECT_FALSE(form->P_Camera->isChecked());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(2542));
+    form->FrameGrabber = &grabber;
+    form->P_Camera->trigger();
+    EXPECT_TRUE(form->P_Camera->isChecked());
+    form->P_Camera->trigger();
+    EXPECT_FALSE(form->P_Camera->isChecked());
+}
+
 TEST_F(LiveWindow, OnAMotorisedMachineYesToTheHomeQuestionSearchesTheReferenceMarks) {
     for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
         form = std::make_unique<TMainForm>();
