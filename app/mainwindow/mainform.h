@@ -227,6 +227,11 @@ public:
     // The scales' X, Y, Z into the point; unchanged without a scale reader.
     void ReadScalePosition(TImgPoint& point);
     static double PolarAngle(double x, double y);
+    // The live frame's own overlays: the stage position's cross on the element drawing, a ruler
+    // point from the keys, the stage calibration's progress on the live image.
+    void DrawStagePositionCross(TImgPoint position);
+    void TakeRulerPoint(TImgPoint position);
+    void DrawCalibrationProgress();
 
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings
