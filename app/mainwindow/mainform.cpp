@@ -237,6 +237,7 @@ void TMainForm::ConnectHandlers() {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
     };
+    ConnectLiveCommands();
     ConnectCommandHandlers();
     ConnectMouseHandlers();
     ConnectCaptureHandlers();
