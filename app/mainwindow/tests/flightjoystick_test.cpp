@@ -2,11 +2,21 @@
 
 #include "flightjoystick.h"
 
+#include <QApplication>
 #include <QMouseEvent>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+void Mouse(QWidget& w, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, w.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+void Click(QWidget& w, QPoint at) {
+    Mouse(w, QEvent::MouseButtonPress, at);
+    Mouse(w, QEvent::MouseButtonRelease, at);
+}
 
 class FakeJoystick : public TJoystickSource {
 public:
@@ -43,12 +53,12 @@ TEST(FlightJoyStick, EnablesOnlyWithAJoystickAndReadsItsRange) {
     TFlightJoyStick stick;
     stick.SetStickEnabled(true);
     EXPECT_FALSE(stick.StickEnabled()) << "no joystick installed";
-    QTest::mouseClick(&stick, Qt::LeftButton, {}, stick.EnableSwitch().center());
+    Click(stick, stick.EnableSwitch().center());
     EXPECT_FALSE(stick.StickEnabled());
 
     FakeJoystick joystick;
     TJoystickSource* previous = SetJoystickSource(&joystick);
-    QTest::mouseClick(&stick, Qt::LeftButton, {}, stick.EnableSwitch().center());
+    Click(stick, stick.EnableSwitch().center());
     EXPECT_TRUE(stick.StickEnabled());
     int xyChanges = 0;
     stick.OnXYChange = [&](TFlightJoyStick*, const TJoyStickInfo&) { ++xyChanges; };
@@ -84,11 +94,11 @@ TEST(FlightJoyStick, ButtonsHoldOrToggle) {
         stick.OnButtonDown[1] = [&](TFlightJoyStick*) { events.push_back("down"); };
         stick.OnButtonUp[1] = [&](TFlightJoyStick*) { events.push_back("up"); };
         const QPoint button2 = stick.ButtonRect(2).center();
-        QTest::mousePress(&stick, Qt::LeftButton, {}, button2);
+        Mouse(stick, QEvent::MouseButtonPress, button2);
         EXPECT_TRUE(stick.GetButton(2));
-        QTest::mouseRelease(&stick, Qt::LeftButton, {}, button2);
+        Mouse(stick, QEvent::MouseButtonRelease, button2);
         EXPECT_EQ(stick.GetButton(2), sticky) << "a sticky button stays down after its release";
-        QTest::mouseClick(&stick, Qt::LeftButton, {}, button2);
+        Click(stick, button2);
         EXPECT_FALSE(stick.GetButton(2));
         // The device's buttons: pressed bits, then change bits.
         stick.JoyButtonDown(0x2);
