@@ -197,7 +197,8 @@ void TMainForm::Dravin1Click() {
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (!CompanionProgramPath()) return;
     if (CompanionServer && CompanionServer->Conversations() > 0) {
-        CompanionServer->Signal(CompanionPid);
+        // The companion started last, else whichever runs.
+        if (!CompanionServer->Signal(CompanionPid)) CompanionServer->Signal(0);
         return;
     }
     // Not running: start it and signal it once it opens the conversation, within the wait.
