@@ -18,5 +18,5 @@ tavro_tests(mainwindow_access_tests
   LIBS tavro_companionlink tavro_mainwidgets)
 if(TARGET tavro_mainwindow AND TARGET mainwindow_access_tests)
   target_sources(mainwindow_access_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_access_test.cpp)
-  target_link_libraries(mainwindow_access_tests PRIVATE tavro_mainwindow tavro_sim)
+  target_link_libraries(mainwindow_access_tests PRIVATE tavro_mainwindow tavro_sim platform_office_testing)
 endif()

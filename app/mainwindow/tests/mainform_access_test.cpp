@@ -8,6 +8,7 @@
 #include "depth.h"
 #include "kdmessage.h"
 #include "machine.h"
+#include "officepackage.h"
 #include "services.h"
 
 #include <QAction>
@@ -22,37 +23,27 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace {
 
-namespace fs = std::filesystem;
 using tavro::sim::Axis;
 
+// The window on a machine folder of its own, created as the entry creates it.
 class AccessWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* home = std::getenv("TAVRO_HOME")) savedHome_ = home;
-        ::setenv("TAVRO_HOME", dir_.path().toUtf8().constData(), 1);
-    }
     void Open(const std::string& kernel = "") {
         form.reset();
-        std::ofstream(Folder() / "TAVROPAR.ini") << "[KERNEL]\nPedalType=-1\n" << kernel;
+        std::ofstream(folder_.Path() / "TAVROPAR.ini") << "[KERNEL]\nPedalType=-1\n" << kernel;
         form = std::make_unique<TMainForm>();
         form->FormCreate();
     }
-    void TearDown() override {
-        form.reset();
-        ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
-    }
-    fs::path Folder() const { return dir_.path().toStdString(); }
+    void TearDown() override { form.reset(); }
 
     std::unique_ptr<TMainForm> form;
 
 private:
-    QTemporaryDir dir_;
-    std::string savedHome_;
+    tavro::office::testing::ScopedMachineFolder folder_;
 };
 
 // ---- Access levels ----
@@ -148,7 +139,6 @@ TEST_F(AccessWindow, AHiddenCommandsShortcutDoesNothing) {
 class CompanionWindow : public AccessWindow {
 protected:
     void SetUp() override {
-        AccessWindow::SetUp();
         Open();
         MessageTable().ManualVersion = " 2.00.2006.001";
         root_ = QFileInfo(programs_.path()).canonicalFilePath();
@@ -232,7 +222,6 @@ TEST_F(CompanionWindow, AStrangersConnectionIsRefused) {
 class PointWindow : public AccessWindow {
 protected:
     void SetUp() override {
-        AccessWindow::SetUp();
         Open();
         ASSERT_NE(form->CounterCard, nullptr);
         form->CounterCard->RulerSign = {false, false, false};
