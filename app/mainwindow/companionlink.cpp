@@ -65,7 +65,7 @@ std::string CompanionFolderOf(const std::string& programFolder) {
     while (!folder.empty() && folder.back() != '/')
         folder.pop_back();
     // A program in a root folder has no parent: nothing is looked for.
-    if (folder.empty() || folder == "/") return {};
+    if (folder.empty()) return {};
     return folder + "Dravin/";
 }
 
@@ -77,10 +77,12 @@ std::string CompanionExecutable(const std::string& companionFolder, const std::s
     const QFileInfo realFile(real);
     if (!realFile.isFile() || !realFile.isExecutable()) return {};
     // The parent of the program's real folder must hold the file, whatever links led there.
-    QDir parent(QFileInfo(QString::fromStdString(programFolder)).canonicalFilePath());
-    if (!parent.cdUp()) return {};
-    const QString root = parent.canonicalPath();
-    if (root == QStringLiteral("/") || !real.startsWith(root + '/')) return {};
+    const QString program = QFileInfo(QString::fromStdString(programFolder)).canonicalFilePath();
+    QDir parent(program);
+    if (program.isEmpty() || program == QStringLiteral("/") || !parent.cdUp()) return {};
+    QString root = parent.canonicalPath();
+    if (!root.endsWith('/')) root += '/';
+    if (!real.startsWith(root)) return {};
     return real.toStdString();
 }
 

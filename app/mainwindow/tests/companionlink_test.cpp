@@ -50,7 +50,7 @@ TEST(CompanionFolder, IsBesideTheProgramsFolder) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"sys/main/", "sys/Dravin/"},
         {"/opt/tavro/bin/", "/opt/tavro/Dravin/"},
-        {"/tavro/", ""}, // parent is the root folder: nothing
+        {"/tavro/", "/Dravin/"},
         {"/", ""},
         {"", ""},
     };
@@ -73,6 +73,7 @@ TEST(CompanionFolder, OnlyARegularExecutableInsideTheParentStarts) {
     QFile(exe).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(CompanionExecutable(companion, program), exe.toStdString());
     EXPECT_EQ(CompanionExecutable("sys/Dravin/", "sys/main/"), "") << "relative";
+    EXPECT_EQ(CompanionExecutable(companion, (root + "/sys/gone/").toStdString()), "") << "no program folder";
     // A link that leads out of the parent folder is refused.
     QFile::remove(exe);
     std::ofstream((root + "/elsewhere/x").toStdString()) << "x";
