@@ -19,4 +19,10 @@ tavro_tests(mainwindow_access_tests
 if(TARGET tavro_mainwindow AND TARGET mainwindow_access_tests)
   target_sources(mainwindow_access_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_access_test.cpp)
   target_link_libraries(mainwindow_access_tests PRIVATE tavro_mainwindow tavro_sim platform_office_testing)
+  # A companion program the window really starts.
+  add_executable(tavro_companionprobe ${CMAKE_CURRENT_LIST_DIR}/tests/companionprobe.cpp)
+  target_link_libraries(tavro_companionprobe PRIVATE tavro_companionlink)
+  tavro_warnings(tavro_companionprobe)
+  add_dependencies(mainwindow_access_tests tavro_companionprobe)
+  target_compile_definitions(mainwindow_access_tests PRIVATE TAVRO_COMPANION_PROBE="$<TARGET_FILE:tavro_companionprobe>")
 endif()

@@ -145,6 +145,7 @@ protected:
         QDir(root_).mkpath("sys/main");
         QDir(root_).mkpath("sys/Dravin");
         form->ProgramFolder = (root_ + "/sys/main/").toStdString();
+        saved_ = form->StartCompanion;
         form->StartCompanion = [this](const std::string& program, qint64* pid) {
             started.push_back(program);
             *pid = QCoreApplication::applicationPid();
@@ -162,6 +163,7 @@ protected:
     std::vector<std::string> started;
     std::unique_ptr<FakeCompanion> companion;
     QString root_;
+    std::function<bool(const std::string&, qint64*)> saved_;
 
 private:
     QTemporaryDir programs_;
@@ -205,6 +207,20 @@ TEST_F(CompanionWindow, StartsSignalsAndShowsTheConversation) {
     form->ProgramFolder = "/";
     form->Dravin1Click();
     EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(CompanionWindow, StartsTheRealCompanionWithoutWaitingAndSignalsIt) {
+    const QString exe = root_ + "/sys/Dravin/DRAVIN.exe";
+    ASSERT_TRUE(QFile::copy(TAVRO_COMPANION_PROBE, exe));
+    form->StartCompanion = saved_;
+    form->Dravin1Click();
+    EXPECT_TRUE(form->CompanionWait->isActive()) << "the window goes on while the companion starts";
+    const QString lines = root_ + "/sys/Dravin/lines.txt";
+    ASSERT_TRUE(WaitFor([&] { return QFile(lines).size() > 0 && form->CompanionServer->Conversations() == 0; }));
+    QFile file(lines);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "SIGNAL 0x8750 1 0\n");
+    EXPECT_EQ(Caption(), "TAVRO Zezi 2.00.2006.001");
 }
 
 TEST_F(CompanionWindow, AStrangersConnectionIsRefused) {
