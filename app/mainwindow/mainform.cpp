@@ -433,9 +433,6 @@ void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
 }
 
-void TMainForm::HideEngineeringItems() {}
-void TMainForm::ShowEngineeringItems() {}
-void TMainForm::ShowAllEngineeringItems() {}
 
 // ---- Hosts ----
 
