@@ -228,9 +228,7 @@ TEST(ToolEdgeAccuracy, CircleToolsAtEveryBlur) {
         EXPECT_LT(circleCentre.value, 0.05) << blur;
         EXPECT_LT(circleRadius.value, 0.02) << blur;
         EXPECT_LT(arcCentre.value, 0.05) << blur;
-        // The arc's 140 degrees turn the locator's residue on the softest edges (where rows
-        // cross the rim at 45 degrees) into a little more radius than a whole circle's.
-        EXPECT_LT(arcRadius.value, blur > 2 ? 0.03 : 0.02) << blur;
+        EXPECT_LT(arcRadius.value, 0.02) << blur;
         EXPECT_LT(ellipseCentre.value, 0.05) << blur;
         EXPECT_LT(ellipseAxes.value, 0.02) << blur;
     }
