@@ -1,6 +1,7 @@
 #include "edgelocate.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -12,19 +13,22 @@ struct TAxisPixels {
 
     int Length() const { return columns ? pixels.height : pixels.width; }
     int Lines() const { return columns ? pixels.width : pixels.height; }
-    double At(int along, int across) const {
-        return columns ? *pixels.At(across, along) : *pixels.At(along, across);
-    }
 };
 
-// The derivative along line `across`; `sign` +1 for an edge brighter towards larger `along`.
+// The derivative along line `across`; `sign` +1 for an edge brighter towards larger `along`. The
+// line is read straight from its first pixel in steps along it.
 struct TAxisGradient {
-    const TAxisPixels& axis;
-    int across;
-    double sign;
-    double operator()(int i) const { return sign * 0.5 * (axis.At(i + 1, across) - axis.At(i - 1, across)); }
+    const unsigned char* first;
+    std::ptrdiff_t step;
+    int length;
+    double half; // sign / 2
+
+    TAxisGradient(const TAxisPixels& axis, int across, double sign)
+        : first(axis.columns ? axis.pixels.At(across, 0) : axis.pixels.At(0, across)),
+          step(axis.columns ? axis.pixels.pitch : axis.pixels.step), length(axis.Length()), half(0.5 * sign) {}
+    double operator()(int i) const { return half * (int{first[(i + 1) * step]} - int{first[(i - 1) * step]}); }
     int Lo() const { return 1; }
-    int Hi() const { return axis.Length() - 2; }
+    int Hi() const { return length - 2; }
 };
 
 // The edge's sub-pixel position on a line, its lobe climbed to from `guess`.
@@ -86,7 +90,7 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         const int spacing = soft && line >= 2 && line <= axis.Lines() - 3 ? 2 : 1;
         for (const int k : {0, 2}) {
             p[k] = p[1] + (k - 1) * spacing * slope;
-            if (!KzWindowCentre(TAxisGradient{axis, line + (k - 1) * spacing, sign}, 1, axis.Length() - 2, reach, 2,
+            if (!KzWindowCentre(TAxisGradient{axis, line + (k - 1) * spacing, sign}, 1, axis.Length() - 2, reach, 1,
                                 p[k], w[k], v[k]))
                 return false;
         }

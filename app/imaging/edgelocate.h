@@ -31,7 +31,10 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
     constexpr int kKept = 96;
     double sums[3][kKept + 1];
     const int keptFirst = std::max(lo, static_cast<int>(std::ceil(c - reach - 0.5)) - 1);
-    const int keptLast = std::min({hi, static_cast<int>(std::floor(c + reach + 0.5)) + 1, keptFirst + kKept - 1});
+    // A single pass reads each sample once anyway.
+    const int keptLast =
+        passes > 1 ? std::min({hi, static_cast<int>(std::floor(c + reach + 0.5)) + 1, keptFirst + kKept - 1})
+                   : keptFirst - 1;
     sums[0][0] = sums[1][0] = sums[2][0] = 0;
     for (int i = keptFirst; i <= keptLast; ++i) {
         const int j = i - keptFirst;
@@ -69,8 +72,14 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
             end(first, kept(first));
             end(last, kept(last));
         } else {
-            for (int i = first; i <= last; ++i)
-                end(i, i >= keptFirst && i <= keptLast ? kept(i) : gradient(i));
+            for (int i = first + 1; i < last; ++i) {
+                const double g = i >= keptFirst && i <= keptLast ? kept(i) : gradient(i), d = i - c;
+                sum += g;
+                moment += g * d;
+                second += g * d * d;
+            }
+            end(first, first >= keptFirst && first <= keptLast ? kept(first) : gradient(first));
+            if (last > first) end(last, last >= keptFirst && last <= keptLast ? kept(last) : gradient(last));
         }
         if (!(sum > 0)) return false;
         const double shift = moment / sum;
