@@ -25,8 +25,11 @@ struct TAxisGradient {
 
     TAxisGradient(const TAxisPixels& axis, int across, double sign)
         : first(axis.columns ? axis.pixels.At(across, 0) : axis.pixels.At(0, across)),
-          step(axis.columns ? axis.pixels.pitch : axis.pixels.step), length(axis.Length()), half(0.5 * sign) {}
-    double operator()(int i) const { return half * (int{first[(i + 1) * step]} - int{first[(i - 1) * step]}); }
+          step(axis.columns ? axis.pixels.pitch : axis.pixels.step), length(axis.Length()), half(0.5 * sign) {
+    }
+    double operator()(int i) const {
+        return half * (int{first[(i + 1) * step]} - int{first[(i - 1) * step]});
+    }
     int Lo() const { return 1; }
     int Hi() const { return length - 2; }
 };
@@ -81,17 +84,18 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         const int line = static_cast<int>(std::lround(b));
         if (line < 1 || line > axis.Lines() - 2) return false;
         // The middle line's lobe sets the window; the lines beside it take the same window about
-        // where the edge's slope puts them (two passes settle it). A soft edge's curvature is
+        // where the edge's slope puts them, for one pass. A soft edge's curvature is
         // taken over two lines to either side: the curvature terms below multiply the lines'
         // own errors by the blur's variance, and the wider spacing divides them by four.
         double p[3], w[3], v[3], reach = 0;
-        if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach)) return false;
+        if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach))
+            return false;
         const bool soft = (v[1] - 1.0 / 3) / (1 + slope * slope) - 1.0 / 12 >= 1.0;
         const int spacing = soft && line >= 2 && line <= axis.Lines() - 3 ? 2 : 1;
         for (const int k : {0, 2}) {
             p[k] = p[1] + (k - 1) * spacing * slope;
-            if (!KzWindowCentre(TAxisGradient{axis, line + (k - 1) * spacing, sign}, 1, axis.Length() - 2, reach, 1,
-                                p[k], w[k], v[k]))
+            if (!KzWindowCentre(TAxisGradient{axis, line + (k - 1) * spacing, sign}, 1, axis.Length() - 2,
+                                reach, 1, p[k], w[k], v[k]))
                 return false;
         }
         // The outer lines must show the same edge, not a trace of noise beside it.
@@ -112,11 +116,11 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         // slope, and the central difference's 1/3.
         const double s2 = std::max(0.0, (v[1] - 1.0 / 3) / (1 + chord * chord) - 1.0 / 12);
         // The picture's edge at t and its slope there.
-        const auto edgeAt = [&](double t, double& slope) {
+        const auto edgeAt = [&](double t, double& rate) {
             const double half = c2 + 3 * c3 * t; // a''(t) / 2
             const double m = c1 + (2 * c2 + 3 * c3 * t) * t;
             const double q = 1 + m * m, steep = m * m / q;
-            slope = m - 3 * c3 * (1.0 / 12 + s2 * steep) - 4 * half * half * s2 * m / (q * q);
+            rate = m - 3 * c3 * (1.0 / 12 + s2 * steep) - 4 * half * half * s2 * m / (q * q);
             return p[1] + ((c3 * t + c2) * t + c1) * t - half * (1.0 / 12 + s2 * steep);
         };
         // Where the scan line meets it (Newton's method from the current point).
@@ -140,7 +144,7 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         b += s * ub;
         if (std::hypot(a - startA, b - startB) > kMaxMove) return false;
         // Done once the crossing lies within the three lines' middle one (or beside it, the
-        // parabola still holding there, once the search has moved twice).
+        // curve still holding there, once the search has moved twice).
         if (std::fabs(b - line) <= (round == 2 ? 1.0 : 0.5)) {
             x = columns ? b : a;
             y = columns ? a : b;

@@ -65,7 +65,8 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
         if (first >= keptFirst && last <= keptLast && last > first) {
             const int a = first + 1 - keptFirst, b = last - keptFirst;
             const double cj = c - keptFirst;
-            const double g0 = sums[0][b] - sums[0][a], g1 = sums[1][b] - sums[1][a], g2 = sums[2][b] - sums[2][a];
+            const double g0 = sums[0][b] - sums[0][a], g1 = sums[1][b] - sums[1][a],
+                         g2 = sums[2][b] - sums[2][a];
             sum = g0;
             moment = g1 - cj * g0;
             second = g2 - 2 * cj * g1 + cj * cj * g0;
@@ -127,7 +128,8 @@ bool KzLobeCentre(const Gradient& gradient, int lo, int hi, int top, double& cen
 // The top of the lobe of the given polarity (+1 rising, -1 falling) nearest sample `from`: the
 // climb up the derivative from there, at most `reach` samples. False when the derivative has no
 // lobe of that polarity there.
-template <class Gradient> bool KzClimbToTop(const Gradient& gradient, int lo, int hi, int from, int reach, int& top) {
+template <class Gradient>
+bool KzClimbToTop(const Gradient& gradient, int lo, int hi, int from, int reach, int& top) {
     if (from < lo || from > hi) return false;
     top = from;
     for (int n = 0; n < reach; ++n) {
@@ -145,9 +147,10 @@ template <class Gradient> bool KzClimbToTop(const Gradient& gradient, int lo, in
 // (x, y) near the edge in the direction (ux, uy), and `rising` tells whether the picture grows
 // brighter along it there. The edge is located on three rows (or columns, whichever cross it more
 // squarely) around the crossing, each by the centroid of its lobe; the line then meets the
-// parabola through those three points. A scan line that meets the edge at a grazing angle thus
-// takes the edge where it really crosses it, and a curved edge keeps its curvature. Positions in
-// pixel indices (sample i at i). False when the picture shows no edge of that polarity there, its
-// lobe rises less than `minWeight` grey levels or runs off the picture; (x, y) is then unchanged.
+// curve of constant curvature through those three points. A scan line that meets the edge at a
+// grazing angle thus takes the edge where it really crosses it, and a curved edge keeps its
+// curvature. Positions in pixel indices (sample i at i). False when the picture shows no edge of
+// that polarity there, its lobe rises less than `minWeight` grey levels or runs off the picture;
+// (x, y) is then unchanged.
 bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising,
                         double minWeight = 0);

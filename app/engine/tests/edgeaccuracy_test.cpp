@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
 
 using namespace enginetest;
@@ -63,8 +63,8 @@ double Offset(const TImgPoint& p, Vec2 on, double angle) {
 }
 
 double Turn(const TImgLine& line, double angle) {
-    const double found = std::atan2(line.EndPoint.RealY - line.StartPoint.RealY,
-                                    line.EndPoint.RealX - line.StartPoint.RealX);
+    const double found =
+        std::atan2(line.EndPoint.RealY - line.StartPoint.RealY, line.EndPoint.RealX - line.StartPoint.RealX);
     const double d = std::remainder(found - angle, std::numbers::pi);
     return std::fabs(d) / kDeg;
 }
@@ -87,11 +87,13 @@ TEST(EngineEdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
 
             // The object line tool measures the object clicked on: the darker side's.
             const double side = darkLeft ? 30 : -30;
-            const int cx = static_cast<int>(px - side * std::sin(angle)), cy = static_cast<int>(py - side * std::cos(angle));
+            const int cx = static_cast<int>(px - side * std::sin(angle)),
+                      cy = static_cast<int>(py - side * std::cos(angle));
             const auto note = [&](std::int8_t code, int x1, int y1, int x2, int y2, bool locked, TWorst& off,
                                   TWorst& turn) {
                 const TMeasure& engine = camera.Run(code, x1, y1, x2, y2, locked);
-                ASSERT_EQ(engine.RegressionLines.size(), 1u) << where << " code " << int(code) << " locked " << locked;
+                ASSERT_EQ(engine.RegressionLines.size(), 1u)
+                    << where << " code " << int(code) << " locked " << locked;
                 const TImgLine& line = engine.RegressionLines[0].Line;
                 off.Note(Offset(line.StartPoint, on, angle));
                 off.Note(Offset(line.EndPoint, on, angle));
@@ -102,10 +104,11 @@ TEST(EngineEdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
             note(2, 60, 40, 180, 140, true, lockedOff, lockedTurn);
             note(8, cx, cy, cx, cy, true, lockedOff, lockedTurn);
         }
-        std::printf("blur %.1f: rectangle line %.4f px %.4f deg, object line %.4f px %.4f deg, locked lines %.4f px "
-                    "%.4f deg\n",
-                    blur, rectOff.value, rectTurn.value, objectOff.value, objectTurn.value, lockedOff.value,
-                    lockedTurn.value);
+        std::printf(
+            "blur %.1f: rectangle line %.4f px %.4f deg, object line %.4f px %.4f deg, locked lines %.4f px "
+            "%.4f deg\n",
+            blur, rectOff.value, rectTurn.value, objectOff.value, objectTurn.value, lockedOff.value,
+            lockedTurn.value);
         EXPECT_LT(rectOff.value, 0.05) << blur;
         EXPECT_LT(rectTurn.value, 0.05) << blur;
         EXPECT_LT(objectOff.value, 0.05) << blur;
@@ -152,14 +155,18 @@ TEST(EngineEdgeAccuracy, CircleToolsAtEveryBlur) {
             for (const bool locked : {false, true}) {
                 for (const std::int8_t code : {5, 9}) {
                     TMeasure& engine = run(code, locked);
-                    ASSERT_EQ(engine.Circles.size(), 1u) << where << " code " << int(code) << " locked " << locked;
+                    ASSERT_EQ(engine.Circles.size(), 1u)
+                        << where << " code " << int(code) << " locked " << locked;
                     const TImgCircle& c = engine.Circles[0];
-                    note(locked ? "locked circle" : code == 5 ? "circle" : "object circle", c.Center.RealX,
-                         c.Center.RealY, c.Radius);
+                    note(locked      ? "locked circle"
+                         : code == 5 ? "circle"
+                                     : "object circle",
+                         c.Center.RealX, c.Center.RealY, c.Radius);
                 }
                 for (const std::int8_t code : {6, 10}) {
                     TMeasure& engine = run(code, locked);
-                    ASSERT_EQ(engine.Ellipses.size(), 1u) << where << " code " << int(code) << " locked " << locked;
+                    ASSERT_EQ(engine.Ellipses.size(), 1u)
+                        << where << " code " << int(code) << " locked " << locked;
                     const TImgEllipse& e = engine.Ellipses[0];
                     const char* tool = locked ? "locked ellipse" : code == 6 ? "ellipse" : "object ellipse";
                     note(tool, e.Center.RealX, e.Center.RealY, e.MA);
