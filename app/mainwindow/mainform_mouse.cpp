@@ -90,6 +90,15 @@ void TMainForm::ConnectMouseHandlers() {
         connect(c.button, &QToolButton::clicked, this, [this, mode] { CoordinateCommand(mode, TCommandSet::ToolBar); });
     }
     RadioGroupCall->OnClick = [this] { RadioGroupCallClick(); };
+    // The callout input (the pick paths of both views) is the down state of Btn_bCall; the image
+    // menu's item mirrors it.
+    Btn_bCall->setCheckable(true);
+    P_CallSwitch->setCheckable(true);
+    connect(Btn_bCall, &QToolButton::toggled, this, [this](bool down) {
+        bUsePickColour = down;
+        P_CallSwitch->setChecked(down);
+    });
+    connect(P_CallSwitch, &QAction::triggered, this, [this] { Btn_bCall->setChecked(!Btn_bCall->isChecked()); });
 }
 
 bool TMainForm::ImageSourceActive() const {
@@ -121,6 +130,7 @@ void TMainForm::imageRawImageMouseDown(TMouseButton button, TShiftState shift, i
     }
     PointsNeeded = needed;
     MeasureUI.TakeStagePoint(x, y, shift, button);
+    ChooseCrossAngleAfterConstruction();
 }
 
 void TMainForm::imageRawImageMouseMove(TShiftState shift, int x, int y) {

@@ -9,6 +9,7 @@
 #include "point2d.h"
 #include "services.h"
 #include "shapefm.h"
+#include "twolinecrosspoint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +275,66 @@ TEST_F(ManualWindow, ClickPointsTargetCircleAndCursorRecord) {
     EXPECT_TRUE(moves.empty() && jogs.empty());
 }
 
+TEST_F(ManualWindow, WithTheCalloutInputOnPicksOnTheLiveImageFeedTheCombination) {
+    form->GeometricSet.Elements.push_back(std::make_unique<TPoint2D>());
+    // The button is shown and enabled at the highest access level only.
+    form->Btn_bCall->setChecked(true);
+    ASSERT_TRUE(form->bUsePickColour);
+    EXPECT_TRUE(form->P_CallSwitch->isChecked());
+    // The pick image holds each element in the colour of its index; n is the held pick's glyph.
+    TCanvas& pick = *form->PlotImage->Picture.Canvas();
+    pick.SetPixel(50, 50, 0);
+    pick.SetPixel(60, 60, 1);
+    Drag(Live(), mbLeft, 50, 50);
+    EXPECT_EQ(form->PickColour, 0u);
+    Press(Live(), mbLeft, 50, 50);
+    EXPECT_EQ(form->CombineImageElement.Count(), 0);
+    Press(Live(), mbRight, 50, 50);
+    EXPECT_EQ(form->CombineImageElement.Count(), 1);
+    Drag(Live(), mbLeft, 60, 60);
+    Press(Live(), mbLeft, 60, 60);
+    EXPECT_TRUE(form->RadioGroupCall->isVisibleTo(form.get()));
+    form->P_CallSwitch->trigger();
+    EXPECT_FALSE(form->bUsePickColour);
+}
+
 // ---- Drawing view ----
+
+TEST_F(ManualWindow, TheAngleOfANewCrossingIsChosenOnce) {
+    TLine first, second;
+    TPoint2D a, b, c, d;
+    a.GlobalX = -10, b.GlobalX = 10;
+    c.GlobalX = -5, c.GlobalY = -8.660254, d.GlobalX = 5, d.GlobalY = 8.660254;
+    first.SetStartPoint(a);
+    first.SetEndPoint(b);
+    second.SetStartPoint(c);
+    second.SetEndPoint(d);
+    auto cross = std::make_unique<TTwoLineCrossPoint>();
+    ASSERT_TRUE(cross->Intersect(first, second));
+    cross->Update(first, second);
+    TTwoLineCrossPoint* crossing = cross.get();
+    form->GeometricSet.Elements.push_back(std::move(cross));
+    int shown = 0;
+    form->AngleShow = [&](TAngleSetupFm&, int) {
+        ++shown;
+        dynamic_cast<TTwoLineCrossPoint&>(*form->AngleGeometricSet.Elements.at(0)).AngleMode = 3;
+    };
+    form->GeometricSet.WorkTwoLineCrossPoint.NewCrossing = true;
+    Press(Drawing(), mbLeft, 5, 5);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(crossing->AngleMode, 3);
+    EXPECT_FALSE(form->GeometricSet.WorkTwoLineCrossPoint.NewCrossing);
+    EXPECT_TRUE(form->AngleGeometricSet.Elements.empty());
+    Press(Drawing(), mbLeft, 5, 5);
+    EXPECT_EQ(shown, 1);
+
+    // A last element that is no crossing: the flag goes, nothing is shown.
+    form->GeometricSet.Elements.push_back(std::make_unique<TPoint2D>());
+    form->GeometricSet.WorkTwoLineCrossPoint.NewCrossing = true;
+    form->ChooseCrossAngleAfterConstruction();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->GeometricSet.WorkTwoLineCrossPoint.NewCrossing);
+}
 
 TEST_F(MotorisedWindow, AMiddleClickOnTheDrawingInInchMovesTheStageInMillimetres) {
     form->CounterCard->InchUnits = true;
