@@ -329,6 +329,9 @@ public:
     void Btn_TranslateCoordinateClick() { CoordinateCommand(1002, TCommandSet::Popup); }
     void Btn_RePanClick() { CoordinateCommand(1010, TCommandSet::Popup); }
     void Btn_PanAfterRotate1Click() { CoordinateCommand(1010, TCommandSet::ToolBar); }
+    // T_CoorSetup and Btn_CoorSetup: the set-up dialog on its own; the Default box is kept
+    // however it closes, the offset record only after OK.
+    void CoorSetupClick();
     void EnableCoordinateCommands(bool on);
     bool UpdateCoordinateCommands(const TAutoMethodInspection& step);
     void UpdateCoordinateCommandsFrom(int k);

@@ -89,6 +89,8 @@ void TMainForm::ConnectMouseHandlers() {
             connect(item, &QAction::triggered, this, [this, mode] { CoordinateCommand(mode, TCommandSet::Popup); });
         connect(c.button, &QToolButton::clicked, this, [this, mode] { CoordinateCommand(mode, TCommandSet::ToolBar); });
     }
+    for (QAction* item : {T_CoorSetup, Btn_CoorSetup})
+        connect(item, &QAction::triggered, this, [this] { CoorSetupClick(); });
     RadioGroupCall->OnClick = [this] { RadioGroupCallClick(); };
     // The callout input (the pick paths of both views) is the down state of Btn_bCall; the image
     // menu's item mirrors it.
@@ -396,6 +398,12 @@ void TMainForm::CoordinateCommand(std::int16_t mode, TCommandSet set) {
     // The hidden button's handler clears a pending rectangle selection.
     temp1SBtn->setChecked(true);
     emit temp1SBtn->clicked(true);
+}
+
+void TMainForm::CoorSetupClick() {
+    // The dialog starts a fresh record when its box is unticked: Cancel must not lose the old one.
+    TCoordinateSetup offset = GeometricSet.Grid.Offset;
+    if (RunCoordinateSetup(bCoorSetupDefault, IniLanguage, &offset, CoorSetupShow)) GeometricSet.Grid.Offset = offset;
 }
 
 void TMainForm::EnableCoordinateCommands(bool on) {

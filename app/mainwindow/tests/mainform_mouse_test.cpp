@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -513,6 +515,29 @@ TEST_F(ManualWindow, ThePopupAsksTheSetUpFirstAndCancelChangesNothing) {
     form->Btn_2PointsFormY->trigger();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(form->GeometricSet.MeasureMode, 1009);
+}
+
+TEST_F(ManualWindow, TheSetUpCommandKeepsItsBoxAndTakesTheRecordOnlyAfterOk) {
+    bool ok = true;
+    form->CoorSetupShow = [&](TCoorSetupFm& dialog, int) {
+        dialog.show();
+        dialog.cbDefault->setChecked(ok);
+        dialog.Edit1->setText("1.5");
+        dialog.Edit2->setText("-2");
+        dialog.Edit3->setText("0");
+        if (ok)
+            dialog.Btn_OKClick();
+        else
+            dialog.Btn_CancelClick();
+    };
+    form->T_CoorSetup->trigger();
+    EXPECT_TRUE(form->bCoorSetupDefault);
+    EXPECT_EQ(form->GeometricSet.Grid.Offset.X, 1.5);
+    EXPECT_EQ(form->GeometricSet.Grid.Offset.Y, -2.0);
+    ok = false;
+    form->Btn_CoorSetup->trigger();
+    EXPECT_FALSE(form->bCoorSetupDefault);
+    EXPECT_EQ(form->GeometricSet.Grid.Offset.X, 1.5);
 }
 
 TEST_F(ManualWindow, RotateAfterTranslateMovesTheDrawnOriginToTheLocalOrigin) {
