@@ -141,7 +141,9 @@ void TMainForm::imageRawImageMouseMove(TShiftState shift, int x, int y) {
     if (Cnc.Motorized && middle && PanPressed) JogFromDrag(x, y);
     if (!middle) imageRawImage->setCursor(Qt::CrossCursor);
     if (ImageSourceActive()) MeasureUI.ImageMouseMove(x, y, shift);
-    PickColour = PlotImage->Picture.Canvas()->GetPixel(x, y);
+    // Off the pick image (a drag leaving the view) there is no element under the cursor.
+    const TColor under = PlotImage->Picture.Canvas()->GetPixel(x, y);
+    PickColour = under == clInvalid ? kNoElement : under;
     TImgPoint& cursor = MeasureUI.MousePoint;
     cursor.PixelX = x;
     cursor.PixelY = y;
