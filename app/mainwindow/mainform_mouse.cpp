@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QToolButton>
@@ -92,6 +93,16 @@ void TMainForm::ConnectMouseHandlers() {
     for (QAction* item : {T_CoorSetup, Btn_CoorSetup})
         connect(item, &QAction::triggered, this, [this] { CoorSetupClick(); });
     RadioGroupCall->OnClick = [this] { RadioGroupCallClick(); };
+    // Black with yellow text over the live image; a small face keeps the items inside the box.
+    QPalette colours = RadioGroupCall->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::yellow);
+    colours.setColor(QPalette::ButtonText, Qt::yellow);
+    RadioGroupCall->setPalette(colours);
+    RadioGroupCall->setAutoFillBackground(true);
+    QFont face = RadioGroupCall->font();
+    face.setPointSizeF(7.0);
+    RadioGroupCall->setFont(face);
     // The callout input (the pick paths of both views) is the down state of Btn_bCall; the image
     // menu's item mirrors it.
     Btn_bCall->setCheckable(true);
