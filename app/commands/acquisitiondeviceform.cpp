@@ -70,6 +70,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         buttons_->addButton(button, i);
         inner->addWidget(button);
     }
+    connect(buttons_, &QButtonGroup::idClicked, this, [this] {
+        if (OnClick) OnClick();
+    });
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -77,7 +80,16 @@ int TRadioGroup::ItemIndex() const {
 }
 
 void TRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* button = buttons_->button(index)) button->setChecked(true);
+    if (QAbstractButton* button = buttons_->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one item checked; uncheck with the rule off for a moment.
+    if (QAbstractButton* chosen = buttons_->checkedButton()) {
+        buttons_->setExclusive(false);
+        chosen->setChecked(false);
+        buttons_->setExclusive(true);
+    }
 }
 
 void TRadioGroup::SetCaption(const QString& caption) {

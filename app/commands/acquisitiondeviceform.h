@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -28,7 +29,10 @@ class TRadioGroup : public QWidget {
 public:
     TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
     int ItemIndex() const;
+    // -1 (or any index that names no item) leaves no item chosen; it runs no OnClick.
     void SetItemIndex(int index);
+    // Runs when the operator chooses an item.
+    std::function<void()> OnClick;
     void SetCaption(const QString& caption);
     void SetItems(const QStringList& items);
 

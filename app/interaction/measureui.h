@@ -82,6 +82,8 @@ public:
     // Indexes of the elements drawn on the live image.
     std::vector<std::uint32_t> LiveElements;
     std::vector<TImgPoint> StagePoints;
+    // Points clicked on the live image, mapped to the stage, in click order.
+    std::vector<TImgPoint> ClickPoints;
     TImgCircle WorkCircle;
     TImgLine WorkLine;
     TImgEllipse WorkEllipse;
@@ -164,6 +166,8 @@ public:
     void DrawMarkerCross(int halfSize, TColor colour, TImgPoint point);
 
     // ---- Stage-point measuring ----
+    // A clicked point (a copy) joins ClickPoints.
+    void AddClickPoint(const TImgPoint& point) { ClickPoints.push_back(point); }
     void StagePointInput(int x, int y, TShiftState shift, TMouseButton button, TImgPoint stagePoint);
     void FinishStagePointGroup();
     void FinishStageLine();

@@ -16,6 +16,19 @@ int ButtonOf(Qt::MouseButton button) {
     }
 }
 
+TShiftState ShiftOf(const QMouseEvent* event) {
+    TShiftState shift;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const Qt::MouseButtons held = event->buttons();
+    if (keys & Qt::ShiftModifier) shift = shift | ssShift;
+    if (keys & Qt::AltModifier) shift = shift | ssAlt;
+    if (keys & Qt::ControlModifier) shift = shift | ssCtrl;
+    if (held & Qt::LeftButton) shift = shift | ssLeft;
+    if (held & Qt::RightButton) shift = shift | ssRight;
+    if (held & Qt::MiddleButton) shift = shift | ssMiddle;
+    return shift;
+}
+
 } // namespace
 
 TImageWidget::TImageWidget(int width, int height, QWidget* parent) : QWidget(parent), Picture(width, height) {
@@ -32,16 +45,22 @@ void TImageWidget::paintEvent(QPaintEvent*) {
 }
 
 void TImageWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (OnPress) OnPress(static_cast<TMouseButton>(ButtonOf(event->button())), ShiftOf(event), at.x(), at.y());
     if (OnMouseDown)
         OnMouseDown(ButtonOf(event->button()), event->position().toPoint().x(),
                     event->position().toPoint().y());
 }
 
 void TImageWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (OnMove) OnMove(ShiftOf(event), at.x(), at.y());
     if (OnMouseMove) OnMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void TImageWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (OnRelease) OnRelease(static_cast<TMouseButton>(ButtonOf(event->button())), ShiftOf(event), at.x(), at.y());
     if (OnMouseUp)
         OnMouseUp(ButtonOf(event->button()), event->position().toPoint().x(),
                   event->position().toPoint().y());

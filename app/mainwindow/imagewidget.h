@@ -5,6 +5,7 @@
 // reports the mouse in the picture's pixels.
 
 #include "image.h"
+#include "shiftstate.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,11 @@ public:
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int button, int x, int y)> OnMouseUp;
     std::function<void()> OnDblClick;
+    // The same events with the keys and buttons held, as the mouse handlers of the views take them
+    // (a press and a move hold the pressed button; a release no longer holds it).
+    std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnPress;
+    std::function<void(TShiftState shift, int x, int y)> OnMove;
+    std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnRelease;
 
     // Shows the picture as it is now.
     void Refresh() { update(); }

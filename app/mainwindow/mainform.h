@@ -36,6 +36,10 @@
 #include "readoutpanel.h"
 #include "simulatedmachine.h"
 
+// The mouse on the two views and the coordinate-system commands (mainform_mouse.cpp).
+#include "anglesetupfm.h"
+#include "coorsetupfm.h"
+#include "shiftstate.h"
 // Access levels, companion link, point-by-point measuring (mainform_access.cpp).
 #include "companionlink.h"
 
@@ -294,6 +298,60 @@ public:
 
     // ---- Mouse on the live image and the drawing view, coordinate-system commands ----
     void ConnectMouseHandlers();
+    // The Default box of the coordinate set-up dialog: the frame commands then use the stored
+    // offset record without asking.
+    bool bCoorSetupDefault = false;
+    // The coordinate-system step the commands were last refreshed from.
+    int LastFrameStep = 0;
+    // A middle press on the live image began the gesture under way; only such a gesture jogs.
+    bool PanPressed = false;
+    // How the coordinate set-up and the angle choice are shown: modally when empty; tests drive them.
+    TCoorSetupShow CoorSetupShow;
+    TAngleShow AngleShow;
+    // Where the mouse's jog requests and stage moves go: the stage controller when empty.
+    std::function<void(const TMouseDeflection& deflection, double deadZone)> MouseJogger;
+    std::function<bool(float x, float y, float z, int passes, double tolerance)> StageMover;
+
+    void imageRawImageMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void imageRawImageMouseMove(TShiftState shift, int x, int y);
+    void imageRawImageMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void InspectImgMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void InspectImgMouseMove(TShiftState shift, int x, int y);
+    void InspectImgMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The arrow cursor (1 up, then clockwise to 8) of a drag direction, Y up.
+    static int DirectionSector(double dx, double dy);
+    // A frame grabber in use or a loaded picture shown.
+    bool ImageSourceActive() const;
+    void AddManualClickPoint(int x, int y);
+    void DrawTargetCircle(TColor colour);
+    void ChooseCrossAngleAfterConstruction();
+    void SelectStepOfCurrentElement();
+
+    // The coordinate-system commands: mode 1000 is the machine origin, 1002 to 1010 the tools.
+    // The popup and main-menu set asks the set-up dialog first where the tool takes an offset;
+    // the tool-bar set never asks.
+    enum class TCommandSet { Popup, ToolBar };
+    void CoordinateCommand(std::int16_t mode, TCommandSet set);
+    void Btn_MachineOriginClick() { CoordinateCommand(1000, TCommandSet::Popup); }
+    void Btn_TranslateCoordinateClick() { CoordinateCommand(1002, TCommandSet::Popup); }
+    void Btn_RePanClick() { CoordinateCommand(1010, TCommandSet::Popup); }
+    void Btn_PanAfterRotate1Click() { CoordinateCommand(1010, TCommandSet::ToolBar); }
+    // T_CoorSetup and Btn_CoorSetup: the set-up dialog on its own; the Default box is kept
+    // however it closes, the offset record only after OK.
+    void CoorSetupClick();
+    void EnableCoordinateCommands(bool on);
+    bool UpdateCoordinateCommands(const TAutoMethodInspection& step);
+    void UpdateCoordinateCommandsFrom(int k);
+    void ReferenceFrameAccepted(bool) {}
+    void RadioGroupCallClick();
+    // Steps of the handlers.
+    void JogFromDrag(int x, int y);
+    void Jog(const TMouseDeflection& request);
+    // A synchronous stage move with StageMoveBusy set around it.
+    bool MoveStage(float x, float y, float z);
+    void PickOnLiveImage(TMouseButton button, int x, int y);
+    // The element at the index joins the combination; two held picks are merged.
+    void AddPick(int index, const TImgPoint& pick);
 
     // ---- Reference-frame capture, object grid, SPC items ----
     void ConnectCaptureHandlers();

@@ -1,0 +1,8 @@
+# The mouse on the live image and the drawing view, the coordinate-system commands and the choice
+# box, as the window runs them; the program's start as the entry runs it; and the whole program
+# measuring on the simulated machine.
+target_sources(tavro_mainwindow PRIVATE ${CMAKE_CURRENT_LIST_DIR}/programentry.cpp)
+
+tavro_tests(mainwindow_mouse_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_mouse_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/mission_test.cpp
+  LIBS tavro_mainwindow tavro_sim)

@@ -1,0 +1,29 @@
+#include "programentry.h"
+
+#include "files.h"
+#include "mainform.h"
+
+#include <QApplication>
+
+TProgram::TProgram(int splashIntervalMs) : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
+
+// The windows go before the lock is given up.
+TProgram::~TProgram() = default;
+
+bool TProgram::Start() {
+    if (!ClaimInstance(lock_)) return false;
+    {
+        TStartForm splash(splashIntervalMs_);
+        splash.exec();
+    }
+    QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
+    windows_ = std::make_unique<TApplicationWindows>();
+    lock_.OnActivate = [] {
+        if (!MainForm) return;
+        MainForm->showNormal();
+        MainForm->raise();
+        MainForm->activateWindow();
+    };
+    MainForm->show();
+    return true;
+}
