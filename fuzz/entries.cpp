@@ -13,6 +13,7 @@
 #include "dxfimport.h"
 #include "dxftemplates.h"
 #include "filechoice.h"
+#include "files.h"
 #include "ellipse.h"
 #include "geometricset.h"
 #include "grid.h"
@@ -44,15 +45,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <locale>
 #include <memory>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -77,17 +79,25 @@ fs::path ScratchFolder() {
     return folder;
 }
 
+// Straight through the system calls: a file stream's buffer and locale set-up cost more than the
+// write, on every input of the readers that go through a file.
 void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Check(static_cast<bool>(out), "the scratch file can be written");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Check(fd >= 0, "the scratch file can be written");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        Check(wrote > 0, "the scratch file can be written");
+        done += static_cast<std::size_t>(wrote);
+    }
+    Check(::close(fd) == 0, "the scratch file can be written");
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes;
+    ReadFileContent(path, bytes);
+    return bytes;
 }
 
 namespace {

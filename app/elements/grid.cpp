@@ -159,7 +159,7 @@ void TGrid::Draw(TCanvas* canvas) {
 
 void TGrid::MoveOriginTo(int x, int y) {
     PlaceOrigin(x, y);
-    if (FirstImage) Draw(FirstImage->Canvas());
+    if (FirstImage) Draw(DrawingHeld ? nullptr : FirstImage->Canvas());
 }
 
 void TGrid::ApplyDrag() {

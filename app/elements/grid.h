@@ -48,6 +48,9 @@ public:
     bool RotatedTranslated = false;
     TImage* FirstImage = nullptr;  // the element drawing, on which MoveOriginTo draws
     TImage* SecondImage = nullptr; // kept for the set (its hit map), not drawn on
+    // While set, moving the origin draws nothing: a caller that draws the whole view afterwards
+    // (loading a project) would only wipe the axes again.
+    bool DrawingHeld = false;
     TPoint OriginPixel;            // where the axes are drawn
     TPoint DragStart;
     TPoint DragEnd;
@@ -79,7 +82,8 @@ public:
     // Machine axes (green) and part axes (red) for the mode; nothing on a null canvas. The canvas
     // font colour is restored afterwards.
     void Draw(TCanvas* canvas);
-    // PlaceOrigin, then Draw on the drawing (skipped while no drawing is set).
+    // PlaceOrigin, then Draw on the drawing (skipped while no drawing is set; while the drawing is
+    // held only what Draw keeps up to date without a canvas).
     void MoveOriginTo(int x, int y);
     void SetDragStart(int x, int y) { DragStart = {x, y}; }
     void SetDragEnd(int x, int y) { DragEnd = {x, y}; }

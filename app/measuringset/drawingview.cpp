@@ -114,28 +114,29 @@ TGeometricSet::TViewScope::~TViewScope() {
 
 // Fitting
 
-void TGeometricSet::FitView() {
+bool TGeometricSet::FitView() {
     const TViewScope scope(*this);
     CrossReset = true;
-    if (!Elements.empty()) {
-        const double keptScale = PixelSize;
-        const double keptX = Grid.GetImageOriginX(), keptY = Grid.GetImageOriginY();
-        const TPoint keptOrigin = Grid.GetOriginPixel();
-        if (ComputeExtent()) {
-            if (!CentreViewOn(Extent)) {
-                PixelSize = keptScale;
-            } else if (!WidenView()) {
-                // Refused after the tight centring: the view goes back to what it showed.
-                PixelSize = keptScale;
-                Grid.SetImageOrigin(keptX, keptY);
-                Grid.PlaceOrigin(keptOrigin.x, keptOrigin.y);
-            }
-        }
-    } else {
+    ZoomState = 0;
+    if (Elements.empty()) {
         RestoreViewSize();
         ClearViews();
+        return true;
     }
-    ZoomState = 0;
+    const double keptScale = PixelSize;
+    const double keptX = Grid.GetImageOriginX(), keptY = Grid.GetImageOriginY();
+    const TPoint keptOrigin = Grid.GetOriginPixel();
+    if (!ComputeExtent()) return false;
+    if (!CentreViewOn(Extent)) {
+        PixelSize = keptScale;
+        return false;
+    }
+    if (WidenView()) return true;
+    // Refused after the tight centring: the view goes back to what it showed.
+    PixelSize = keptScale;
+    Grid.SetImageOrigin(keptX, keptY);
+    Grid.PlaceOrigin(keptOrigin.x, keptOrigin.y);
+    return false;
 }
 
 void TGeometricSet::RefitIfAuto() {

@@ -59,7 +59,6 @@ void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTre
     DrawingImage = drawing;
     HitMapImage = hitMap;
     ReportImage = reportImage;
-    ClearViews();
     BaseWidth = drawing ? drawing->Width() : 0;
     BaseHeight = drawing ? drawing->Height() : 0;
     // The element model's drawing size follows the drawing.
@@ -102,7 +101,8 @@ void TGeometricSet::Clear() {
 void TGeometricSet::ResetCoordinateSystem() {
     const TViewScope scope(*this);
     Grid.SetImageOrigin(0.0, 0.0);
-    Grid.MoveOriginTo(0, 0);
+    // Not drawn: the clear wipes it, and ApplyDrag draws the axes where they end up.
+    Grid.PlaceOrigin(0, 0);
     ClearViews();
     Grid.SetDragStart(0, 0);
     Grid.SetDragEnd(static_cast<int>(DrawingWidth() * 0.5), static_cast<int>(DrawingHeight() * 0.5));
@@ -203,16 +203,20 @@ void TGeometricSet::ShowNewElement() {
 
 void TGeometricSet::SelectLastElement() {
     const TViewScope scope(*this);
+    ListLastElement(DrawingCanvas());
+    ShowLastResult();
+}
+
+void TGeometricSet::ListLastElement(TCanvas* canvas) {
+    const TViewScope scope(*this);
     if (Elements.empty()) return;
     const int last = static_cast<int>(Elements.size()) - 1;
     Current = last;
     TElement& element = *Elements.back();
     const std::size_t nodes = TreeNodes.size();
-    element.AddTreeNode(DrawingCanvas(), TreeView, XTreeView, TreeNodes, last);
+    element.AddTreeNode(canvas, TreeView, XTreeView, TreeNodes, last);
     if (TreeNodes.size() == nodes + 1 && TreeNodes.back())
         TreeNodes.back()->SetStateIndex(element.Checked ? kNodeTicked : kNodeUnticked);
-    ClearResultGrid();
-    element.FillResultGrid(&Grid, ResultGrid, ResultCaption, last, OutputFlags);
 }
 
 void TGeometricSet::ClearResultGrid() {

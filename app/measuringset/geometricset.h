@@ -231,6 +231,9 @@ public:
     // The last element becomes current, gets its node (ticked when checked) and fills the result
     // grid.
     void SelectLastElement();
+    // The last element becomes current and gets its node; its number goes on the canvas given
+    // (none while a load leaves all drawing to its end).
+    void ListLastElement(TCanvas* canvas);
     // Empties every result row below the heading and the caption.
     void ClearResultGrid();
 
@@ -242,7 +245,8 @@ public:
     // unknown word ends the reading: the elements completed before it stay, the one being read is
     // dropped, the operator is told the line, and the project is left unnamed so that a plain
     // Save cannot overwrite the part of the file not read. False then, or when the file cannot be
-    // read. The caller names the project only after a true result.
+    // read. The caller names the project only after a true result. The views are drawn once, for
+    // the part as read (fitted, or at the kept scale when it cannot be fitted).
     bool LoadFromFile(const std::string& fileName);
     // The elements the DXF writer supports, in part coordinates when local (their local positions
     // recomputed first), else in machine coordinates; replaced only when fully written. False
@@ -360,8 +364,9 @@ public:
 
     // Fits the view to all elements at 1.1 times the tight scale, centred; an empty list gets the
     // base size and clear views. A part whose box is a point, or that would place the drawing's
-    // origin or size beyond the pixel range, keeps the scale it had.
-    void FitView();
+    // origin or size beyond the pixel range, keeps the scale it had. True when the views were
+    // drawn afresh (or cleared, for an empty list); false when they were left as they were.
+    bool FitView();
     void RefitIfAuto();
     // Extent and a new pixel size from the elements' boxes (turned into a rotated part frame);
     // false, with the pixel size unchanged, for an empty list or a degenerate box.

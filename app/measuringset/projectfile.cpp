@@ -3,15 +3,16 @@
 #include "elementkinds.h"
 #include "files.h"
 #include "geometricset.h"
+#include "image.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "textio.h"
 #include "treeview.h"
 
 #include <algorithm>
-#include <fstream>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,10 +58,52 @@ int LineAt(std::istream& in, std::streamoff pos) {
     return line;
 }
 
-void ShowReadError(int line) {
+std::string ReadErrorText(int line) {
     std::string text = MessageTable().Text(kFileErrorText);
     if (line > 0) text += " (line " + std::to_string(line) + ")";
-    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+    return text;
+}
+
+// Moving the grid's origin draws no axes while one lives.
+class TAxesHold {
+public:
+    explicit TAxesHold(TGrid& grid) : grid_(grid), kept_(std::exchange(grid.DrawingHeld, true)) {}
+    ~TAxesHold() { grid_.DrawingHeld = kept_; }
+    TAxesHold(const TAxesHold&) = delete;
+    TAxesHold& operator=(const TAxesHold&) = delete;
+
+private:
+    TGrid& grid_;
+    bool kept_;
+};
+
+// The elements of the text after the unit flag, appended to the set and listed as they are read,
+// up to the end of the text (-1) or to the first element that cannot be read, which is dropped
+// (the line it ends on; 0 when that cannot be told).
+int ReadElements(TGeometricSet& set, std::istream& in) {
+    for (;;) {
+        const std::streamoff start = PositionOf(in);
+        std::string word;
+        if (!tavro::ReadWord(in, word)) return -1; // only white space left
+        const TElementKind* kind = KindOfType(word);
+        if (!kind) return LineAt(in, PositionOf(in));
+        // The element reads its own type name again.
+        in.seekg(start);
+        std::unique_ptr<TElement> element = kind->Work(set).Create();
+        if (element) element->Read(in);
+        // The element being read is dropped: shown and saved half-read it would corrupt the part.
+        if (!element || !in) return LineAt(in, PositionOf(in));
+        if (auto* ellipse = dynamic_cast<TEllipse*>(element.get())) {
+            ellipse->BuildOutline(&set);
+            ellipse->UpdateRealBox();
+            ellipse->UpdatePixelBox();
+        } else {
+            element->GlobalToPixelRaw(&set.Grid);
+            element->UpdateRealBox();
+        }
+        set.Elements.push_back(std::move(element));
+        set.ListLastElement(nullptr);
+    }
 }
 
 } // namespace
@@ -94,68 +137,43 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
 
 bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     const TViewScope scope(*this);
+    std::optional<TAxesHold> hold(std::in_place, Grid);
     Clear();
-    std::ifstream file(fileName, std::ios::binary);
     // Read from memory: every element's counts are checked against the characters left, which
     // on a file stream costs a seek and a refill of its buffer each time.
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    std::istringstream in(std::move(text).str());
+    std::string text;
+    const bool opened = tavro::ReadFileContent(fileName, text);
+    std::istringstream in(std::move(text));
     in.imbue(std::locale::classic());
-    auto fail = [&](int line) {
-        ShowReadError(line);
+    // Nothing read: the views show the emptied part, as Clear leaves them.
+    auto refuse = [&](const std::string& message) {
+        hold.reset();
+        if (Grid.FirstImage) Grid.Draw(Grid.FirstImage->Canvas());
+        tavro::MessageBox(message, MessageTable().Caption, tavro::MsgButtons::Ok);
         ProjectNamed = false;
         return false;
     };
-    if (!file) {
-        tavro::MessageBox(MessageTable().Text(kFileMissingText), MessageTable().Caption,
-                          tavro::MsgButtons::Ok);
-        ProjectNamed = false;
-        return false;
-    }
+    if (!opened) return refuse(MessageTable().Text(kFileMissingText));
     int unit = 0;
-    if (!tavro::ReadNumber(in, unit) || (unit != 0 && unit != 1)) return fail(LineAt(in, PositionOf(in)));
+    if (!tavro::ReadNumber(in, unit) || (unit != 0 && unit != 1))
+        return refuse(ReadErrorText(LineAt(in, PositionOf(in))));
     InchUnits = unit == 1;
 
     for (TTreeView* tree : {TreeView, XTreeView})
         if (tree) tree->Hide();
-    bool complete = true;
-    int faultLine = 0;
-    for (;;) {
-        const std::streamoff start = PositionOf(in);
-        std::string word;
-        if (!tavro::ReadWord(in, word)) break; // only white space left
-        const TElementKind* kind = KindOfType(word);
-        if (!kind) {
-            complete = false;
-            faultLine = LineAt(in, PositionOf(in));
-            break;
-        }
-        // The element reads its own type name again.
-        in.seekg(start);
-        std::unique_ptr<TElement> element = kind->Work(*this).Create();
-        if (element) element->Read(in);
-        if (!element || !in) {
-            // The element being read is dropped: shown and saved half-read it would corrupt the part.
-            complete = false;
-            faultLine = LineAt(in, PositionOf(in));
-            break;
-        }
-        if (auto* ellipse = dynamic_cast<TEllipse*>(element.get())) {
-            ellipse->BuildOutline(this);
-            ellipse->UpdateRealBox();
-            ellipse->UpdatePixelBox();
-        } else {
-            element->GlobalToPixelRaw(&Grid);
-            element->UpdateRealBox();
-        }
-        Elements.push_back(std::move(element));
-        SelectLastElement();
-    }
+    const int faultLine = ReadElements(*this, in);
     for (TTreeView* tree : {TreeView, XTreeView})
         if (tree) tree->Show();
-    FitView();
-    if (!complete) return fail(faultLine);
+    ShowLastResult();
+    // The views are drawn once, here: the clear and the origin moves on the way drew no axes, and
+    // the elements read drew no numbers. A fit refused leaves them to be drawn at the kept scale.
+    if (!FitView()) RedrawAll();
+    hold.reset();
+    if (faultLine >= 0) {
+        tavro::MessageBox(ReadErrorText(faultLine), MessageTable().Caption, tavro::MsgButtons::Ok);
+        ProjectNamed = false;
+        return false;
+    }
     return true;
 }
 

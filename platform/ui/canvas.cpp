@@ -796,6 +796,11 @@ void TCanvas::FillRect(const TRect& r) {
     const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
     const int right = std::min(r.Right, image.width()), bottom = std::min(r.Bottom, image.height());
     const QRgb rgb = RgbFromColor(Brush.Color);
+    // The whole bitmap (clearing a view): one fill of the image's memory.
+    if (left == 0 && top == 0 && right == image.width() && bottom == image.height()) {
+        image.fill(rgb);
+        return;
+    }
     for (int y = top; y < bottom; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         if (left < right) std::fill(line + left, line + right, rgb);
@@ -804,11 +809,15 @@ void TCanvas::FillRect(const TRect& r) {
 
 namespace {
 
-// Copies a kept text's pixels onto the image with their top-left origin at (x, y).
-void PaintTextMask(QImage& image, const tavro::TTextMask& mask, long long x, long long y, QRgb glyph, QRgb cell) {
+// Copies a kept text's pixels that fall in bounds (a part of the image) onto the image with their
+// top-left origin at (x, y).
+void PaintTextMask(QImage& image, const QRect& bounds, const tavro::TTextMask& mask, long long x, long long y,
+                   QRgb glyph, QRgb cell) {
     const long long left = x + mask.left, top = y + mask.top;
-    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(left + mask.width, image.width());
-    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(top + mask.height, image.height());
+    const long long x0 = std::max<long long>(left, bounds.left());
+    const long long x1 = std::min<long long>(left + mask.width, bounds.right() + 1LL);
+    const long long y0 = std::max<long long>(top, bounds.top());
+    const long long y1 = std::min<long long>(top + mask.height, bounds.bottom() + 1LL);
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (long long py = y0; py < y1; ++py) {
@@ -826,6 +835,16 @@ void PaintTextMask(QImage& image, const tavro::TTextMask& mask, long long x, lon
     }
 }
 
+// The part of the image inside the clip box; the whole image without one.
+QRect ClipBounds(const QImage& image, const TRect* clip) {
+    if (!clip) return image.rect();
+    const long long left = std::max<long long>(clip->Left, 0), top = std::max<long long>(clip->Top, 0);
+    const long long right = std::min<long long>(clip->Right, image.width());
+    const long long bottom = std::min<long long>(clip->Bottom, image.height());
+    if (left >= right || top >= bottom) return {};
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom - 1)));
+}
+
 // Text in the font's colour with its cell's top-left at (x, y), turned by the font's
 // orientation; a solid brush paints the cell (or the clip box, when there is one) first.
 void DrawText(TCanvas& canvas, int x, int y, const std::string& text, const TRect* clip) {
@@ -834,14 +853,22 @@ void DrawText(TCanvas& canvas, int x, int y, const std::string& text, const TRec
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFont font = PainterFont(canvas.Font);
     const bool opaque = canvas.Brush.Style == bsSolid;
-    if (!clip) {
-        if (const tavro::TTextMask* mask = tavro::RasterisedText(font, canvas.Font.Orientation, opaque, qtext)) {
-            PaintTextMask(image, *mask, x, y, RgbFromColor(canvas.Font.Color), RgbFromColor(canvas.Brush.Color));
-            return;
-        }
+    const QRgb brushRgb = RgbFromColor(canvas.Brush.Color);
+    // The kept pixels serve a clipped text too (numbers in their label boxes): what the painter
+    // would draw outside the box is simply not copied.
+    const QRect bounds = ClipBounds(image, clip);
+    if (const tavro::TTextMask* mask = tavro::RasterisedText(font, canvas.Font.Orientation, opaque, qtext)) {
+        if (clip && bounds.isEmpty()) return;
+        if (clip && opaque)
+            for (int row = bounds.top(); row <= bounds.bottom(); ++row) {
+                QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+                std::fill(line + bounds.left(), line + bounds.right() + 1, brushRgb);
+            }
+        PaintTextMask(image, bounds, *mask, x, y, RgbFromColor(canvas.Font.Color), brushRgb);
+        return;
     }
     const QFontMetrics metrics(font);
-    const QColor brush = QColor::fromRgb(RgbFromColor(canvas.Brush.Color));
+    const QColor brush = QColor::fromRgb(brushRgb);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);

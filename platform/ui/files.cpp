@@ -60,6 +60,28 @@ void RemoveStaleTemporaries(const std::filesystem::path& target, const std::file
 
 } // namespace
 
+bool ReadFileContent(const std::filesystem::path& path, std::string& content) {
+    content.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    // The size is only a first guess: a file may grow while it is read.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        content.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == content.capacity()) content.reserve(std::max<std::size_t>(2 * used, 8192));
+        content.resize(content.capacity());
+        const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    content.resize(used);
+    ::close(fd);
+    return true;
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
     // The temporary is created fresh (never an existing file or link) and locked before anything

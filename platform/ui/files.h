@@ -37,6 +37,10 @@ private:
     bool committed_ = false;
 };
 
+// The whole of a file, read straight into content: false when it cannot be opened. A read that
+// fails on the way (a folder, an I/O error) ends the content where it stopped.
+bool ReadFileContent(const std::filesystem::path& path, std::string& content);
+
 // Writes a whole file through AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& content,
                          std::string* error = nullptr);

@@ -1,6 +1,7 @@
 #include "textraster.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -81,12 +82,27 @@ std::size_t Bytes(const TTextMask& mask) {
     return mask.levels.size() + mask.rows.size() * sizeof(mask.rows[0]);
 }
 
+// What a kept text is found by. The font's key is a long string Qt composes afresh on each call,
+// so it is kept per font (TextCache::FontKey) and shared, not built again for every label.
+struct TextKey {
+    QString font;
+    int orientation = 0;
+    bool opaque = false;
+    QString text;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& key) const noexcept {
+        return qHashMulti(0, key.font, key.orientation, int{key.opaque}, key.text);
+    }
+};
+
 // Least recently drawn first out; one per thread, as fonts belong to the thread that uses them.
 class TextCache {
 public:
     const TTextMask* Find(const QFont& font, int orientation, bool opaque, const QString& text) {
-        const QString key = font.key() + QChar(0) + QString::number(orientation) + QChar(opaque ? '1' : '0') +
-                            QChar(0) + text;
+        TextKey key{FontKey(font), orientation, opaque, text};
         if (const auto found = index_.find(key); found != index_.end()) {
             order_.splice(order_.begin(), order_, found->second);
             found->second->frame = frameOpen_ ? frame_ : found->second->frame;
@@ -97,8 +113,8 @@ public:
         if (tooLarge) return nullptr;
         ++rasterised_;
         bytes_ += Bytes(mask);
-        order_.push_front({key, std::move(mask), frameOpen_ ? frame_ : 0});
-        index_.emplace(key, order_.begin());
+        order_.push_front({std::move(key), std::move(mask), frameOpen_ ? frame_ : 0});
+        index_.emplace(order_.front().key, order_.begin());
         // The text just made stays even when it alone passes the limit.
         while (bytes_ > kCacheBytes && order_.size() > 1 && (bytes_ > kFrameCacheBytes || !Protected(order_.back()))) {
             bytes_ -= Bytes(order_.back().mask);
@@ -116,14 +132,25 @@ public:
 
 private:
     struct Entry {
-        QString key;
+        TextKey key;
         TTextMask mask;
         std::uint64_t frame; // the last frame that drew it; 0 for none
     };
     // Drawn in the frame open now or in the one before it.
     bool Protected(const Entry& entry) const { return entry.frame != 0 && entry.frame + 1 >= frame_; }
+    // The key of a font drawn lately: the canvas hands out copies of a few fonts, which compare
+    // equal at once (they share their data).
+    const QString& FontKey(const QFont& font) {
+        for (const auto& [known, key] : fontKeys_)
+            if (known == font) return key;
+        if (fontKeys_.size() >= kFontKeys) fontKeys_.erase(fontKeys_.begin());
+        fontKeys_.emplace_back(font, font.key());
+        return fontKeys_.back().second;
+    }
+    static constexpr std::size_t kFontKeys = 16;
+    std::vector<std::pair<QFont, QString>> fontKeys_;
     std::list<Entry> order_;
-    std::unordered_map<QString, std::list<Entry>::iterator> index_;
+    std::unordered_map<TextKey, std::list<Entry>::iterator, TextKeyHash> index_;
     std::size_t bytes_ = 0;
     std::size_t rasterised_ = 0;
     std::uint64_t frame_ = 0;

@@ -195,6 +195,33 @@ TEST_F(ProjectFileTest, LoadingRebuildsTheBoxesAndFitsTheView) {
     EXPECT_EQ(loaded.set.Extent, original.set.Extent);
 }
 
+// A load draws its views once, at its end, as a full redraw of the part read draws them: also a
+// part that cannot be fitted (one point, whose box is a point), shown at the kept scale.
+TEST_F(ProjectFileTest, ALoadedPartIsDrawnAsARedrawDrawsIt) {
+    for (const bool onePoint : {false, true}) {
+        SCOPED_TRACE(onePoint ? "one point" : "one of each");
+        SetBench original, loaded;
+        if (onePoint) {
+            original.AddPoint(3, 4);
+        } else {
+            AddOneOfEach(original.set);
+            for (const auto& element : original.set.Elements)
+                element->UpdateRealBox();
+        }
+        ASSERT_TRUE(original.set.SaveToFile(File("drawn.kdp")));
+        ASSERT_TRUE(loaded.set.LoadFromFile(File("drawn.kdp").string()));
+        const QImage drawing = loaded.drawing.Canvas()->Bitmap().copy();
+        const QImage hits = loaded.hitMap.Canvas()->Bitmap().copy();
+        loaded.set.RedrawAll();
+        EXPECT_EQ(loaded.drawing.Canvas()->Bitmap(), drawing);
+        EXPECT_EQ(loaded.hitMap.Canvas()->Bitmap(), hits);
+        if (onePoint) {
+            const TPoint2D& point = loaded.Point(0);
+            EXPECT_EQ(loaded.hitMap.Canvas()->GetPixel(point.PixelX, point.PixelY), TColor{0});
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, LoadingReplacesThePartAndKeepsTheFilesUnit) {
     AddOneOfEach(set);
     set.InchUnits = true;

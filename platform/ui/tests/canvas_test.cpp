@@ -360,7 +360,8 @@ TEST(Canvas, TextIsDrawnInTheFontColourOverTheBrush) {
 
 // The text as the painter draws it straight onto the image, for comparison with the canvas,
 // which keeps rasterised texts.
-QImage PaintedDirectly(const TCanvas& canvas, int x, int y, const std::string& text) {
+// With a clip box, as a text in a box: the box filled first when the brush is solid.
+QImage PaintedDirectly(const TCanvas& canvas, int x, int y, const std::string& text, const QRect* clip = nullptr) {
     QImage image = canvas.Bitmap().copy();
     QFont font(QString::fromStdString(canvas.Font.Name));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
@@ -370,6 +371,10 @@ QImage PaintedDirectly(const TCanvas& canvas, int x, int y, const std::string& t
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
+    if (clip) {
+        painter.setClipRect(*clip);
+        if (canvas.Brush.Style == bsSolid) painter.fillRect(*clip, QColor::fromRgb(tavro::RgbFromColor(canvas.Brush.Color)));
+    }
     painter.translate(x, y);
     painter.rotate(-canvas.Font.Orientation / 10.0);
     if (canvas.Brush.Style == bsSolid)
@@ -407,6 +412,14 @@ TEST(Canvas, KeptTextsPaintExactlyWhatThePainterPaints) {
             const QImage expected = PaintedDirectly(canvas, c.x, c.y, c.text);
             canvas.TextOut(c.x, c.y, c.text);
             ASSERT_EQ(canvas.Bitmap(), expected);
+            // In a box that cuts the text (an element's number in its label box), and one
+            // reaching past the image.
+            for (const TRect& box : {TRect{c.x + 2, c.y + 3, c.x + 14, c.y + 11}, TRect{c.x - 50, c.y - 50, 500, 400}}) {
+                const QRect clip(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top);
+                const QImage clipped = PaintedDirectly(canvas, c.x + 1, c.y, c.text, &clip);
+                canvas.TextRect(box, c.x + 1, c.y, c.text);
+                ASSERT_EQ(canvas.Bitmap(), clipped);
+            }
         }
     }
 }

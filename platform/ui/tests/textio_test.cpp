@@ -203,6 +203,28 @@ TEST(AtomicFile, ReplacesOnlyOnSuccess) {
     std::filesystem::remove_all(dir);
 }
 
+// Every byte (NULs, CR, a file larger than any first guess), an empty file; nothing for a file
+// that is not there, and no content, but opened, for a folder.
+TEST(ReadFileContent, ReadsTheWholeFileOrTellsItCannotOpenIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string large(100000, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 7)
+        large[i] = static_cast<char>(i % 256);
+    for (const std::string& bytes : {large, std::string("1\r\n\0Line", 8), std::string()}) {
+        ASSERT_TRUE(WriteFileAtomically(dir / "f", bytes));
+        std::string content = "stale";
+        EXPECT_TRUE(ReadFileContent(dir / "f", content));
+        EXPECT_EQ(content, bytes);
+    }
+    std::string content = "stale";
+    EXPECT_FALSE(ReadFileContent(dir / "missing", content));
+    EXPECT_TRUE(content.empty());
+    EXPECT_TRUE(ReadFileContent(dir, content));
+    EXPECT_TRUE(content.empty());
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
     const auto dir = std::filesystem::temp_directory_path() / ("tavro-stale-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
