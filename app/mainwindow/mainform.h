@@ -214,6 +214,20 @@ public:
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
 
+    // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
+    // Live timer events counted until the camera is switched on, on the fourth.
+    int CameraStartCount = 0;
+    bool CameraStartPending = true;
+    // The point-to-point command's polling mode; the close ends it before the devices go.
+    bool bCmmPointMode = false;
+    // The camera command of P_Camera: live imaging on (with a frame grabber) or off.
+    void P_CameraClick();
+    // P_Camera's menu command (the handlers' wiring calls it once).
+    void ConnectLiveCommands();
+    // The scales' X, Y, Z into the point; unchanged without a scale reader.
+    void ReadScalePosition(TImgPoint& point);
+    static double PolarAngle(double x, double y);
+
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings
     void WriteSettings();      // the close's writes
