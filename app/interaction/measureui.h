@@ -82,6 +82,8 @@ public:
     // Indexes of the elements drawn on the live image.
     std::vector<std::uint32_t> LiveElements;
     std::vector<TImgPoint> StagePoints;
+    // Raised by the commands that start a new element; the document copies it into its steps.
+    std::int32_t ElementCounter = 0;
     TImgCircle WorkCircle;
     TImgLine WorkLine;
     TImgEllipse WorkEllipse;
