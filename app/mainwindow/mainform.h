@@ -252,6 +252,7 @@ public:
     // ---- Commands used by the start-up ----
     void Btn_XYClick();
     void Btn_RAClick();
+    void ShowReadoutPair(bool cartesian);
     void SetupObjectGrid() override;
     void ChangeLanguage(int language) override;
     // The access levels (later commands fill them).
