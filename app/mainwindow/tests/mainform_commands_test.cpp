@@ -467,6 +467,7 @@ TEST_F(CommandWindow, EditCommands) {
     EXPECT_EQ(form->GeometricSet.Elements.size(), 3u);
     form->rResourceReturn->trigger();
     EXPECT_EQ(form->GeometricSet.Elements.size(), 4u);
+    EXPECT_EQ(form->E_Undo->shortcut(), QKeySequence("Ctrl+Z"));
 
     // Deleting the last point: Yes with both lists empty changes nothing; No keeps the points.
     boxes.Answer(tavro::MsgResult::Yes);
