@@ -20,8 +20,8 @@ bool AskYesNo(const std::string& text) {
 } // namespace
 
 std::string BackupStamp(const tavro::LocalTime& time) {
-    return std::to_string(time.Year) + "_" + std::to_string(time.Month) + "_" + std::to_string(time.Day) + "_" +
-           std::to_string(time.Hour) + "_" + std::to_string(time.Minute);
+    return std::to_string(time.Year) + "_" + std::to_string(time.Month) + "_" + std::to_string(time.Day) +
+           "_" + std::to_string(time.Hour) + "_" + std::to_string(time.Minute);
 }
 
 std::filesystem::path BackupFolder(const std::string& programFolder) {

@@ -61,9 +61,8 @@ void TMainForm::timerLiveTimer() {
         CameraStartPending = false;
         P_CameraClick();
         // The scales' reference marks are the machine's home.
-        if (Cnc.Motorized &&
-            tavro::MessageBox(kSearchHomeText, MessageTable().Caption, tavro::MsgButtons::YesNo) ==
-                tavro::MsgResult::Yes)
+        if (Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
+                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes)
             ReadoutPanel.Btn_HomeClick();
     }
     if (CameraStartPending) ++CameraStartCount;
@@ -99,35 +98,42 @@ void TMainForm::GrabAndShowFrame() {
 void TMainForm::DisplayFrame() {
     TImgPoint position;
     ReadScalePosition(position);
-    MeasureUI.DrawLiveFrame(position, &CrossAxis, PickColour, bUsePickColour, bGrayCamera, [this](bool moved) {
-        TImgPoint lens = LensCentreOnStage(Calibrate, MeasureUI.Measure);
-        if (moved || tavro::ShiftKeyDown()) {
-            TImgPoint cross = lens;
-            if (GeometricSet.InchUnits) {
-                cross.RealX *= kInchPerMillimetre;
-                cross.RealY *= kInchPerMillimetre;
-            }
-            GeometricSet.DrawPositionCross(cross);
-        }
-        if (bRulerShow) {
-            lens.RealZ = ReadoutZ(CounterCard);
-            // The plane calibration takes Space for itself: there only the Execute key adds.
-            const bool space = tavro::KeyDown(tavro::VK_SPACE);
-            const bool planeCalibration = CalibrationCommands.PlaneCalibrationChecked;
-            if ((!space || !planeCalibration) && (space || tavro::KeyDown(tavro::VK_EXECUTE)) &&
-                tavro::WindowActive(this))
-                GeometricSet.AddImageElement(lens);
-        }
-        if (Calibrate.bCalibrating) {
-            TImage& live = imageRawImage->Picture;
-            const int x = live.Width() / 2 - ImageList3.Width() / 2;
-            const int y = live.Height() / 2 - ImageList3.Height() / 2;
-            const std::size_t n = Calibrate.CalibratePoints.size();
-            if (n <= LastCalibrationIcon / 2) ImageList3.Draw(*live.Canvas(), x, y, static_cast<int>(2 * n + 1));
-            if (n >= 5) ImageList3.Draw(*live.Canvas(), x, y, ReplayMarkerIcon);
-        }
-    });
+    MeasureUI.DrawLiveFrame(position, &CrossAxis, PickColour, bUsePickColour, bGrayCamera,
+                            [this](bool moved) {
+                                const TImgPoint lens = LensCentreOnStage(Calibrate, MeasureUI.Measure);
+                                if (moved || tavro::ShiftKeyDown()) DrawStagePositionCross(lens);
+                                if (bRulerShow) TakeRulerPoint(lens);
+                                if (Calibrate.bCalibrating) DrawCalibrationProgress();
+                            });
     imageRawImage->update();
+}
+
+void TMainForm::DrawStagePositionCross(TImgPoint position) {
+    if (GeometricSet.InchUnits) {
+        position.RealX *= kInchPerMillimetre;
+        position.RealY *= kInchPerMillimetre;
+    }
+    GeometricSet.DrawPositionCross(position);
+}
+
+void TMainForm::TakeRulerPoint(TImgPoint position) {
+    position.RealZ = ReadoutZ(CounterCard);
+    // The plane calibration takes Space for itself: there only the Execute key adds.
+    const bool space = tavro::KeyDown(tavro::VK_SPACE);
+    const bool planeCalibration = CalibrationCommands.PlaneCalibrationChecked;
+    const bool key = space || tavro::KeyDown(tavro::VK_EXECUTE);
+    if ((!space || !planeCalibration) && key && tavro::WindowActive(this))
+        GeometricSet.AddImageElement(position);
+}
+
+void TMainForm::DrawCalibrationProgress() {
+    TImage& live = imageRawImage->Picture;
+    const int x = live.Width() / 2 - ImageList3.Width() / 2;
+    const int y = live.Height() / 2 - ImageList3.Height() / 2;
+    const std::size_t n = Calibrate.CalibratePoints.size();
+    // Beyond ten points there is no picture of the count; the marker still shows.
+    if (n <= LastCalibrationIcon / 2) ImageList3.Draw(*live.Canvas(), x, y, static_cast<int>(2 * n + 1));
+    if (n >= 5) ImageList3.Draw(*live.Canvas(), x, y, ReplayMarkerIcon);
 }
 
 TImgPoint TMainForm::MakeStagePoint() {
@@ -152,11 +158,8 @@ void TMainForm::P_CameraClick() {
 }
 
 void TMainForm::ConnectLiveCommands() {
-    // The item checks itself before it reports; the command decides the check.
-    connect(P_Camera, &QAction::triggered, this, [this](bool checked) {
-        P_Camera->setChecked(!checked);
-        P_CameraClick();
-    });
+    // The item's click leaves its check to the command; wiring twice connects once.
+    connect(P_Camera, &QAction::triggered, this, &TMainForm::P_CameraClick, Qt::UniqueConnection);
 }
 
 void TMainForm::LiveImageSwitched(bool) {}
@@ -229,9 +232,9 @@ void TMainForm::FormClose() {
 
     if (CounterCard) {
         CounterCard->ExternalReadDisable0();
-        for (TCounterCard** user : {&MeasureUI.CounterCard, &Cnc.CounterCard, &AutoInspection.Scales,
-                                    &ReadoutPanel.CounterCard, &CalibrationCommands.CounterCard,
-                                    &CompensationCommands.CounterCard})
+        for (TCounterCard** user :
+             {&MeasureUI.CounterCard, &Cnc.CounterCard, &AutoInspection.Scales, &ReadoutPanel.CounterCard,
+              &CalibrationCommands.CounterCard, &CompensationCommands.CounterCard})
             *user = nullptr;
         Devices.CounterCard.reset();
         CounterCard = nullptr;

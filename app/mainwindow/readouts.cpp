@@ -1,8 +1,6 @@
 #include "readouts.h"
 
-#include "calibrate.h"
 #include "countercard.h"
-#include "engine.h"
 #include "geometry.h"
 #include "grid.h"
 #include "point2d.h"
@@ -18,10 +16,6 @@ constexpr double kInchPerMillimetre = 0.0393700787401574;
 // The degrees of a radian as the readout has always shown them: 180 / 3.1415926.
 constexpr double kDegreesPerRadian = 180.0 * 0.318309891613572;
 constexpr float kGalilDeadBand = 0.0011f;
-
-std::string Padded(float value, const std::string& format) {
-    return FormatPaddedNumber(value, format);
-}
 
 // Machine X, Y (and Z) in the shown unit, less the relative zeros when any axis has one.
 void ApplyRelativeZeros(const TCounterCard& origins, bool inch, double values[3]) {
@@ -87,15 +81,15 @@ TDroReadout MakeDroReadout(double x, double y, double zMm, const TDroView& view,
     out.Z = static_cast<float>(shown[2]);
     out.R = static_cast<float>(std::sqrt(shown[0] * shown[0] + shown[1] * shown[1]));
     out.A = static_cast<float>(PolarAngle(shown[0], shown[1]) * kDegreesPerRadian);
-    out.XCaption = Padded(out.X, format);
-    out.YCaption = Padded(out.Y, format);
-    out.ZCaption = Padded(out.Z, format);
-    out.RCaption = Padded(out.R, format);
+    out.XCaption = FormatPaddedNumber(out.X, format);
+    out.YCaption = FormatPaddedNumber(out.Y, format);
+    out.ZCaption = FormatPaddedNumber(out.Z, format);
+    out.RCaption = FormatPaddedNumber(out.R, format);
     if (view.DegMinSec) {
         out.ACaption = FormatDegMinSec(out.A);
         out.AFontSize = 24;
     } else {
-        out.ACaption = Padded(out.A, format);
+        out.ACaption = FormatPaddedNumber(out.A, format);
         out.AFontSize = 26;
     }
     return out;

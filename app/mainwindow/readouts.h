@@ -26,8 +26,8 @@ double ReadoutZ(TCounterCard* counterCard);
 
 // How the readouts show a position.
 struct TDroView {
-    bool Absolute = true;  // machine coordinates; false: the part frame
-    bool Inch = false;     // the reader's inch flag
+    bool Absolute = true;   // machine coordinates; false: the part frame
+    bool Inch = false;      // the reader's inch flag
     bool DegMinSec = false; // the angle style
     // The relative flags and zeros (ignored in part coordinates); null: none.
     const TCounterCard* Origins = nullptr;

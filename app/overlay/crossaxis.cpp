@@ -154,7 +154,8 @@ void DrawAt(TCrossAxis& axis, int centreX, int centreY, int grey) {
 bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageC24& frame, int centreX, int centreY) {
     if (!InsideFrame(frame, centreX, centreY)) return false;
     const auto* pixel = reinterpret_cast<const KzC24*>(frame.PixelAddress(centreX, centreY));
-    DrawAt(axis, centreX, centreY, static_cast<int>((pixel->blue + pixel->green + pixel->red) * 0.3333333333333333));
+    DrawAt(axis, centreX, centreY,
+           static_cast<int>((pixel->blue + pixel->green + pixel->red) * 0.3333333333333333));
     return true;
 }
 

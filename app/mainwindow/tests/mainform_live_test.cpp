@@ -12,6 +12,7 @@
 #include "localclock.h"
 #include "services.h"
 #include "tavroframegrabber.h"
+#include "testcounter.h"
 #include "triggermanager.h"
 
 #include <QAction>
@@ -123,16 +124,54 @@ TEST_F(LiveWindow, TheCameraStartsOnTheFourthEventOnlyEvenWithABoxOpen) {
     form = std::make_unique<TMainForm>();
     form->FormCreate();
     std::vector<std::string> boxes;
-    const auto previous = tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
-        boxes.push_back(text);
-        Ticks(5);
-        return MsgResult::Ok;
-    });
+    const auto previous =
+        tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
+            boxes.push_back(text);
+            Ticks(5);
+            return MsgResult::Ok;
+        });
     Ticks(4);
     tavro::SetMessageBoxHandler(previous);
     EXPECT_EQ(boxes, std::vector<std::string>{MessageTable().Text(2542)});
     EXPECT_FALSE(form->P_Camera->isChecked());
     EXPECT_EQ(form->CameraStartCount, 4);
+}
+
+TEST_F(LiveWindow, TheCameraItemSwitchesLiveImaging) {
+    form->ConnectLiveCommands();
+    form->ConnectLiveCommands();
+    tavro::MessageBoxRecorder boxes;
+    form->P_Camera->trigger();
+    EXPECT_FALSE(form->P_Camera->isChecked());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(2542));
+    form->FrameGrabber = &grabber;
+    form->P_Camera->trigger();
+    EXPECT_TRUE(form->P_Camera->isChecked());
+    form->P_Camera->trigger();
+    EXPECT_FALSE(form->P_Camera->isChecked());
+}
+
+TEST_F(LiveWindow, OnAMotorisedMachineYesToTheHomeQuestionSearchesTheReferenceMarks) {
+    for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+        form = std::make_unique<TMainForm>();
+        form->FormCreate();
+        form->Cnc.Motorized = 1;
+        form->FrameGrabber = &grabber;
+        TTestCounter scales;
+        scales.Raw = {1.0f, 1.0f, 1.0f}; // the marks are found at once
+        form->ReadoutPanel.CounterCard = &scales;
+        tavro::MessageBoxRecorder boxes;
+        boxes.Answer(answer);
+        Ticks(4);
+        ASSERT_GE(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, " Search Home!!");
+        EXPECT_EQ(boxes.Calls()[0].buttons, tavro::MsgButtons::YesNo);
+        EXPECT_EQ(scales.ArmedMarks.empty(), answer == MsgResult::No);
+        EXPECT_TRUE(form->PanelXYAF->isVisibleTo(form.get()));
+        form->ReadoutPanel.CounterCard = nullptr;
+        form->Cnc.Motorized = 0;
+    }
 }
 
 TEST_F(LiveWindow, ALoadedPictureIsRedrawnWithoutGrabbing) {
@@ -150,7 +189,8 @@ TEST_F(LiveWindow, TheCrossAxisStandsOnlyInsideTheFrame) {
     const struct {
         int x, y;
         bool drawn;
-    } cases[] = {{100, 120, true}, {0, 120, false}, {100, 0, false}, {640, 120, false}, {100, 480, false}, {639, 479, true}};
+    } cases[] = {{100, 120, true},  {0, 120, false},   {100, 0, false},
+                 {640, 120, false}, {100, 480, false}, {639, 479, true}};
     for (const auto& c : cases) {
         form->CrossAxis.CentreX = -7;
         form->MeasureUI.Measure.SetLensCentre(c.x, c.y);
@@ -170,7 +210,7 @@ TEST_F(LiveWindow, RulerPointsComeFromTheKeysOfTheActiveWindow) {
         {"Space: one point a frame", true, false, true, {tavro::VK_SPACE}, 3},
         {"the Execute key", true, false, true, {tavro::VK_EXECUTE}, 3},
         {"plane calibration: Space adds nothing", true, true, true, {tavro::VK_SPACE}, 0},
-        {"plane calibration: Space with Execute adds nothing", true, true, true, {tavro::VK_SPACE, tavro::VK_EXECUTE}, 0},
+        {"plane calibration: Space and Execute", true, true, true, {tavro::VK_SPACE, tavro::VK_EXECUTE}, 0},
         {"plane calibration: the Execute key", true, true, true, {tavro::VK_EXECUTE}, 3},
         {"ruler hidden", false, false, true, {tavro::VK_SPACE, tavro::VK_EXECUTE}, 0},
         {"another window active", true, false, false, {tavro::VK_SPACE}, 0},
@@ -196,16 +236,20 @@ TEST_F(LiveWindow, TenCalibrationPointsShowPicturesTwentyOneAndEight) {
 
     TImage& live = form->imageRawImage->Picture;
     const int x = live.Width() / 2 - 16, y = live.Height() / 2 - 16;
+    ASSERT_GT(form->ImageList3.Count(), LastCalibrationIcon);
     TCanvas expected(32, 32);
     expected.Brush.Color = 0xC8C8C8;
     expected.FillRect({0, 0, 32, 32});
     form->ImageList3.Draw(expected, 0, 0, LastCalibrationIcon);
     form->ImageList3.Draw(expected, 0, 0, ReplayMarkerIcon);
-    int differing = 0;
+    int differing = 0, painted = 0;
     for (int j = 0; j < 32; ++j)
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < 32; ++i) {
             differing += live.Canvas()->GetPixel(x + i, y + j) != expected.GetPixel(i, j);
+            painted += expected.GetPixel(i, j) != 0xC8C8C8;
+        }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 100);
 }
 
 TEST_F(LiveWindow, AGreyCameraShowsItsGreyFrameAndTheCrossAxisFollowsItsPixel) {
@@ -228,12 +272,13 @@ TEST_F(LiveWindow, AGrabberTakenAwayEndsLiveImagingWithOneMessage) {
     GoLive();
     form->FrameGrabber = nullptr;
     int boxes = 0;
-    const auto previous = tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
-        EXPECT_EQ(text, MessageTable().Text(2542));
-        ++boxes;
-        Ticks(3);
-        return MsgResult::Ok;
-    });
+    const auto previous =
+        tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
+            EXPECT_EQ(text, MessageTable().Text(2542));
+            ++boxes;
+            Ticks(3);
+            return MsgResult::Ok;
+        });
     Ticks(2);
     tavro::SetMessageBoxHandler(previous);
     EXPECT_EQ(boxes, 1);
@@ -246,7 +291,7 @@ TEST_F(LiveWindow, AGrabberTakenAwayEndsLiveImagingWithOneMessage) {
 }
 
 TEST_F(LiveWindow, TheNumberFormatFollowsTheDigitsOfTheUnit) {
-    const std::pair<int, const char*> cases[] = {{0, "0."},     {1, "0.0"},     {2, "0.00"}, {3, "0.000"},
+    const std::pair<int, const char*> cases[] = {{0, "0."},     {1, "0.0"},     {2, "0.00"},  {3, "0.000"},
                                                  {4, "0.0000"}, {5, "0.00000"}, {7, "0.000"}, {-1, "0.000"}};
     const std::string saved = MessageTable().NumberFormat;
     for (const auto& [digits, format] : cases) {
@@ -353,7 +398,8 @@ TEST(ExitWithPedal, ClosingWhileThePedalThreadPollsAndTheTimersRun) {
         boxes.Answer(MsgResult::Yes);
         EXPECT_TRUE(form.close());
         EXPECT_TRUE(form.TriggerManager->isFinished());
-        EXPECT_FALSE(form.PedalTm->isActive() || form.JoyStickTimer->isActive() || form.timerLive->isActive());
+        EXPECT_FALSE(form.PedalTm->isActive() || form.JoyStickTimer->isActive() ||
+                     form.timerLive->isActive());
         EXPECT_EQ(form.CounterCard, nullptr);
         // Events still queued find nothing to reach.
         QApplication::processEvents();

@@ -64,6 +64,7 @@ TEST(Readouts, CaptionsOverUnitFrameDigitsAngleStyleAndRelativeZeros) {
         std::string X, Y, Z, R, A;
         int fontSize;
     } cases[] = {
+        // clang-format off
         {"on the negative Y axis", 0, -5, 0, {}, "0.000", Blanks(10) + "0.000", Blanks(8) + "-5.000",
          Blanks(10) + "0.000", Blanks(10) + "5.000", Blanks(6) + "270.000", 26},
         {"degrees, minutes, seconds", 0, -5, 0, {true, false, true}, "0.000", Blanks(10) + "0.000",
@@ -84,6 +85,7 @@ TEST(Readouts, CaptionsOverUnitFrameDigitsAngleStyleAndRelativeZeros) {
          Blanks(14) + "1.0", Blanks(14) + "0.0", Blanks(14) + "0.0", Blanks(14) + "1.0", Blanks(14) + "0.0", 26},
         {"ten characters or more get no blank", 123456.789, -12345.678, 0, {}, "0.000", "123456.789",
          "-12345.678", Blanks(10) + "0.000", "124072.539", Blanks(6) + "354.289", 26},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const TDroReadout r = MakeDroReadout(c.x, c.y, c.z, c.view, c.format);
