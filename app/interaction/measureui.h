@@ -84,6 +84,8 @@ public:
     std::vector<TImgPoint> StagePoints;
     // Points clicked on the live image, mapped to the stage, in click order.
     std::vector<TImgPoint> ClickPoints;
+    // Raised by the commands that start a new element; the document copies it into its steps.
+    std::int32_t ElementCounter = 0;
     TImgCircle WorkCircle;
     TImgLine WorkLine;
     TImgEllipse WorkEllipse;

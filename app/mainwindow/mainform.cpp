@@ -402,26 +402,27 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 // ---- Commands used by the start-up ----
 
+// The two readout layouts share one place: the chosen pair is shown there, the other hidden (the
+// readouts keep updating all values).
 void TMainForm::Btn_XYClick() {
-    Panel_X->move(6, 5);
-    Xdimension->move(88, 5);
-    Panel_Y->move(6, 44);
-    Ydimension->move(88, 44);
-    Panel_R->move(29, 500);
-    Rdimension->move(111, 500);
-    Panel_A->move(29, 460);
-    Adimension->move(111, 460);
+    ShowReadoutPair(true);
 }
 
 void TMainForm::Btn_RAClick() {
-    Panel_R->move(6, 5);
-    Rdimension->move(88, 5);
-    Panel_A->move(6, 44);
-    Adimension->move(88, 44);
-    Panel_X->move(6, 500);
-    Xdimension->move(88, 500);
-    Panel_Y->move(6, 460);
-    Ydimension->move(88, 460);
+    ShowReadoutPair(false);
+}
+
+void TMainForm::ShowReadoutPair(bool cartesian) {
+    QWidget* first[] = {Panel_X, Xdimension, Panel_Y, Ydimension};
+    QWidget* second[] = {Panel_R, Rdimension, Panel_A, Adimension};
+    QWidget** shown = cartesian ? first : second;
+    QWidget** hidden = cartesian ? second : first;
+    const QPoint places[] = {{6, 5}, {88, 5}, {6, 44}, {88, 44}};
+    for (int i = 0; i < 4; ++i) {
+        shown[i]->move(places[i]);
+        shown[i]->show();
+        hidden[i]->hide();
+    }
 }
 
 void TMainForm::SetupObjectGrid() {

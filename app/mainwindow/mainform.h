@@ -29,6 +29,10 @@
 #include "stringgrid.h"
 #include "xtreeview.h"
 
+// The dialogs and report commands of the command handlers (mainform_commands.cpp).
+#include "bssmoothfm.h"
+#include "methodsetupfm.h"
+
 // The settings, the devices and the command objects over them (mainform_settings.cpp).
 #include "appsettings.h"
 #include "compensationcommands.h"
@@ -108,6 +112,8 @@ struct TMainFormKinds {
 };
 
 class TMainFormCameraHost;
+class TMainFormExchangeHost;
+class TManualInput;
 
 class TMainForm : public QMainWindow, public TAboutBoxHost, public TLanguageHost, public TSpcHost {
 public:
@@ -258,6 +264,7 @@ public:
     // ---- Commands used by the start-up ----
     void Btn_XYClick();
     void Btn_RAClick();
+    void ShowReadoutPair(bool cartesian);
     void SetupObjectGrid() override;
     void ChangeLanguage(int language) override;
     // The access levels (later commands fill them).
@@ -295,6 +302,72 @@ public:
 
     // ---- Measuring tool, construction, view, unit, edit and dialog commands ----
     void ConnectCommandHandlers();
+    // Every measuring command first puts all image tool buttons up and unchecks their items, then
+    // the element buttons.
+    void ReleaseImageToolButtons();
+    void ReleaseElementButtons();
+    // The image tools and the element commands, by their row in the command tables.
+    void RunToolCommand(std::size_t row);
+    bool RunElementCommand(std::size_t row);
+    void Btn_LockClick();
+    void Btn_DepthClick();
+    void P_BlackWhiteExchangeClick();
+    void P_PlotRealObjectClick();
+    void P_ImageProcessConfigurationClick();
+    // NumOfPoint shows the last preset plus UpDown1's position.
+    int NumOfPointBase = 3;
+    void UpDown1Click();
+    void Btn_BSplineDblClick();
+    // View, unit and display.
+    void temp1SBtnClick();
+    void Btn_SelectViewClick();
+    void Btn_BestFittedWindowClick();
+    bool ShowsInches() const;
+    void Btn_mmClick();
+    void Btn_inchClick();
+    void MM2InchClick();
+    void ShowUnitButtons(bool inch);
+    void SetAngleFormat(bool degMinSec);
+    void Btn_ShowCrossMarkClick();
+    void Btn_DisplayDataGroupNumberClick();
+    void P_ShowRulerClick();
+    bool bShowMagnification = false;
+    void P_ShowMagnificationClick();
+    void UpdateMagnification();
+    static double Magnification(double pixelLength);
+    static QString MagnificationCaption(double magnification);
+    void ShowImageBox1Click();
+    void Panel1Resize();
+    void P_ClearImageClick();
+    void ResetMeasureState();
+    void Btn_CrossLine_abs_incClick();
+    void G_DigitClick();
+    void G_OuputFormatClick();
+    // Edit, file, dialogs and help.
+    void ShowSelectedElement();
+    void ClearTreeSelection();
+    void E_DeletebyCallClick();
+    void Btn_DeleteSelectClick();
+    void E_RegtangleSelectDeleteClick();
+    void E_UndoClick();
+    void PopmenuDeleteNodeClick();
+    void PopmenuDeleteAllClick();
+    void PopmenuDetailClick();
+    void P_DataDeleteClick();
+    void Btn_InputCoordinatesClick();
+    void W_SPCClick();
+    void H_TAVRO25HelpClick();
+    void OpenMakerWebSite();
+    void Word1Click();
+    void Excel1Click();
+    void Btn_ToExcelClick();
+    void PageControl1Change();
+    // How the modal dialogs of these commands are shown (modally unless a test drives them).
+    TSmoothShow SmoothDialogShow;
+    TDigitDialogShow DigitDialogShow;
+    std::function<void(TManualInput&)> ManualInputShow;
+    // The window's side of the project, picture and DXF import commands.
+    std::shared_ptr<TMainFormExchangeHost> ExchangeHost;
 
     // ---- Mouse on the live image and the drawing view, coordinate-system commands ----
     void ConnectMouseHandlers();

@@ -325,6 +325,4 @@ void TMainForm::BuildControls() {
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         tree->setMouseTracking(true); // hot tracking
     }
-    // Ctrl+Z is the undo's; the picture box's item shows the key but leaves it to the undo.
-    ShowImageBox1->setShortcutContext(Qt::WidgetShortcut);
 }

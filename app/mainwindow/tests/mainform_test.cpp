@@ -7,6 +7,7 @@
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "mainform.h"
+#include "filechoice.h"
 #include "services.h"
 #include "startform.h"
 
@@ -231,7 +232,9 @@ TEST(MainFormDesign, PagesTimersAndShortcutsAsDesigned) {
         {form.E_SelectView, "R"},
         {form.E_FillView, "T"},
         {form.P_ClearImage, "Ctrl+P"},
-        {form.ShowImageBox1, "Ctrl+Z"},
+        {form.ShowImageBox1, ""},
+        {form.H_TAVRO25Help, "F1"},
+        {form.Exit, "Esc"},
         {form.E_Undo, "Ctrl+Z"},
         {form.E_DeletebyCall, "Ctrl+Del"},
         {form.UISetup, "Ctrl+Shift+O"},
@@ -268,13 +271,14 @@ TEST(MainFormDesign, SpeedButtonGroupsKeepOneDownAndAllUpWhereAllowed) {
     EXPECT_TRUE(form.Btn_dd->isChecked()) << "groups are apart";
     // A menu item's check is left for its handler; the button beside it goes down by itself.
     bool checkSeenByHandler = false;
-    QObject::connect(form.G_Point, &QAction::triggered, &form,
-                     [&] { checkSeenByHandler = form.G_Point->isChecked(); });
-    form.G_Point->trigger();
+    QObject::connect(form.P_ToolOfPointCloudMeasuring, &QAction::triggered, &form,
+                     [&] { checkSeenByHandler = form.P_ToolOfPointCloudMeasuring->isChecked(); });
+    form.P_ToolOfPointCloudMeasuring->trigger();
     EXPECT_FALSE(checkSeenByHandler);
-    EXPECT_FALSE(form.G_Point->isChecked());
-    form.G_DisplayDataGroupNumber->trigger();
-    EXPECT_TRUE(form.G_DisplayDataGroupNumber->isChecked());
+    EXPECT_FALSE(form.P_ToolOfPointCloudMeasuring->isChecked());
+    form.P_ToolOfeEdgePointMeasuring->setChecked(true);
+    form.P_ToolOfeEdgePointMeasuring->trigger();
+    EXPECT_TRUE(form.P_ToolOfeEdgePointMeasuring->isChecked());
     form.Btn_Point->click();
     EXPECT_TRUE(form.Btn_Point->isChecked());
 }
@@ -436,6 +440,8 @@ TEST_F(Started, AnErrorInAHandlerIsShownOnceAndTheWindowGoesOn) {
     QObject::connect(m.P_Capture, &QAction::triggered, &m,
                      [] { throw std::runtime_error("The camera went away"); });
     tavro::MessageBoxRecorder boxes;
+    // The capture's own command asks for no file without a camera; a choice is cancelled.
+    tavro::FileChoiceRecorder files;
     {
         // The platform's signal frames are not unwound cleanly and keep a guard's count (a few
         // bytes per error); that is the platform's, not ours.
