@@ -81,6 +81,8 @@ public:
     // Indexes of the elements drawn on the live image.
     std::vector<std::uint32_t> LiveElements;
     std::vector<TImgPoint> StagePoints;
+    // The click points of a manual line, in stage coordinates.
+    std::vector<TImgPoint> ClickPoints;
     TImgCircle WorkCircle;
     TImgLine WorkLine;
     TImgEllipse WorkEllipse;
