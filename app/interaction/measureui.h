@@ -81,7 +81,7 @@ public:
     // Indexes of the elements drawn on the live image.
     std::vector<std::uint32_t> LiveElements;
     std::vector<TImgPoint> StagePoints;
-    // The click points of a manual line, in stage coordinates.
+    // Points clicked on the live image, mapped to the stage, in click order.
     std::vector<TImgPoint> ClickPoints;
     TImgCircle WorkCircle;
     TImgLine WorkLine;
