@@ -424,6 +424,7 @@ const std::vector<NamedEntry>& Entries() {
         {"passwords", Passwords},
         {"bandorpage", BandorParameters},
         {"appsettings", AppSettings},
+        {"companionlines", CompanionLines},
     };
     return entries;
 }

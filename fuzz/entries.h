@@ -81,6 +81,8 @@ void Passwords(const std::uint8_t* data, std::size_t size);
 // "TAVRO.INI" as the main window reads it: every value within what the window can use, and what
 // the close writes reads back the same at the next start.
 void AppSettings(const std::uint8_t* data, std::size_t size);
+// The companion link's lines: no line over the limit, none after the reader broke.
+void CompanionLines(const std::uint8_t* data, std::size_t size);
 // "Bandor.sys" as the motion board tool's parameter page reads it: any bytes give 72 entries, and
 // the entries written one a line read back the same.
 void BandorParameters(const std::uint8_t* data, std::size_t size);

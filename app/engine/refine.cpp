@@ -46,6 +46,26 @@ struct TCandidate {
     float height = 0;
 };
 
+// The central differences along a line at samples -1 .. count into g[0 .. count + 1]; beyond the
+// picture its border repeats. Lines well inside the picture are read straight from the rows.
+void ReadGradients(const KzPixelRows& rows, const TScanLine& l, float* g) {
+    const int w = rows.width, h = rows.height;
+    const int xa = l.x - 2 * l.dx, ya = l.y - 2 * l.dy;
+    const int xb = l.x + (l.count + 1) * l.dx, yb = l.y + (l.count + 1) * l.dy;
+    if (std::min(xa, xb) >= 0 && std::max(xa, xb) < w && std::min(ya, yb) >= 0 && std::max(ya, yb) < h) {
+        const std::ptrdiff_t step = l.dx * rows.step + l.dy * rows.pitch;
+        const unsigned char* p = rows.At(l.x, l.y);
+        for (int k = -1; k <= l.count; ++k)
+            g[k + 1] = 0.5f * (static_cast<float>(p[(k + 1) * step]) - static_cast<float>(p[(k - 1) * step]));
+        return;
+    }
+    const auto pixel = [&](int i) -> float {
+        return *rows.At(std::clamp(l.x + i * l.dx, 0, w - 1), std::clamp(l.y + i * l.dy, 0, h - 1));
+    };
+    for (int k = -1; k <= l.count; ++k)
+        g[k + 1] = 0.5f * (pixel(k + 1) - pixel(k - 1));
+}
+
 } // namespace
 
 bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
@@ -61,18 +81,15 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
     if (x0 > x1 || y0 > y1 || (!EdgeKind0On && !EdgeKind1On)) return false;
     const KzPixelRows rows = GrayImage.Pixels();
     if (rows.Empty()) return false;
-    const auto pixel = [&](int x, int y) -> float {
-        return *rows.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
-    };
-    // Central differences along a line; beyond the picture its border repeats.
-    const auto gradient = [&](const TScanLine& l, int i) {
-        return 0.5f * (pixel(l.x + (i + 1) * l.dx, l.y + (i + 1) * l.dy) -
-                       pixel(l.x + (i - 1) * l.dx, l.y + (i - 1) * l.dy));
-    };
 
     // Rising before falling on a line; a later candidate wins only when strictly stronger.
     TCandidate best;
     bool found = false;
+    const auto offer = [&](const TScanLine& l, float sign, int top, float height) {
+        if (top < 0 || (found && !(height > best.height))) return;
+        found = true;
+        best = {l, sign, top, height};
+    };
     // A line's gradients at -1 .. count, read once; a window of the callers' sizes needs no heap.
     std::array<float, 64> small{};
     std::vector<float> large;
@@ -80,18 +97,22 @@ bool TMeasure::SubPixelRefine(TImgPoint& point, int halfWindow) {
         const std::size_t size = static_cast<std::size_t>(l.count + 2);
         if (size > small.size()) large.resize(size);
         float* g = size > small.size() ? large.data() : small.data();
-        for (int k = -1; k <= l.count; ++k)
-            g[k + 1] = gradient(l, k);
-        for (const float sign : {1.0f, -1.0f}) {
-            if (!(sign > 0 ? EdgeKind0On : EdgeKind1On)) continue;
-            for (int k = 0; k < l.count; ++k) {
-                const float h = sign * g[k + 1];
-                if (h >= kMinPeak && h >= sign * g[k] && h >= sign * g[k + 2] && (!found || h > best.height)) {
-                    found = true;
-                    best = {l, sign, k, h};
-                }
+        ReadGradients(rows, l, g);
+        // The first of the strongest peaks of each polarity on the line.
+        int rise = -1, fall = -1;
+        float riseHeight = 0, fallHeight = 0;
+        for (int k = 0; k < l.count; ++k) {
+            const float before = g[k], here = g[k + 1], after = g[k + 2];
+            if (here >= kMinPeak && here >= before && here >= after && here > riseHeight) {
+                rise = k;
+                riseHeight = here;
+            } else if (-here >= kMinPeak && here <= before && here <= after && -here > fallHeight) {
+                fall = k;
+                fallHeight = -here;
             }
         }
+        if (EdgeKind0On) offer(l, 1, rise, riseHeight);
+        if (EdgeKind1On) offer(l, -1, fall, fallHeight);
     };
     // Vertical lines upwards from row y1 to y0, then horizontal lines from column x0 to x1.
     for (int x = x0; x < x1; ++x)

@@ -1,6 +1,7 @@
 #include "edgelocate.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -12,19 +13,25 @@ struct TAxisPixels {
 
     int Length() const { return columns ? pixels.height : pixels.width; }
     int Lines() const { return columns ? pixels.width : pixels.height; }
-    double At(int along, int across) const {
-        return columns ? *pixels.At(across, along) : *pixels.At(along, across);
-    }
 };
 
-// The derivative along line `across`; `sign` +1 for an edge brighter towards larger `along`.
+// The derivative along line `across`; `sign` +1 for an edge brighter towards larger `along`. The
+// line is read straight from its first pixel in steps along it.
 struct TAxisGradient {
-    const TAxisPixels& axis;
-    int across;
-    double sign;
-    double operator()(int i) const { return sign * 0.5 * (axis.At(i + 1, across) - axis.At(i - 1, across)); }
+    const unsigned char* first;
+    std::ptrdiff_t step;
+    int length;
+    double half; // sign / 2
+
+    TAxisGradient(const TAxisPixels& axis, int across, double sign)
+        : first(axis.columns ? axis.pixels.At(across, 0) : axis.pixels.At(0, across)),
+          step(axis.columns ? axis.pixels.pitch : axis.pixels.step), length(axis.Length()), half(0.5 * sign) {
+    }
+    double operator()(int i) const {
+        return half * (int{first[(i + 1) * step]} - int{first[(i - 1) * step]});
+    }
     int Lo() const { return 1; }
-    int Hi() const { return axis.Length() - 2; }
+    int Hi() const { return length - 2; }
 };
 
 // The edge's sub-pixel position on a line, its lobe climbed to from `guess`.
@@ -77,36 +84,53 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         const int line = static_cast<int>(std::lround(b));
         if (line < 1 || line > axis.Lines() - 2) return false;
         // The middle line's lobe sets the window; the lines beside it take the same window about
-        // where the edge's slope puts them (two passes settle it).
+        // where the edge's slope puts them, for one pass. A soft edge's curvature is
+        // taken over two lines to either side: the curvature terms below multiply the lines'
+        // own errors by the blur's variance, and the wider spacing divides them by four.
         double p[3], w[3], v[3], reach = 0;
-        if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach)) return false;
+        if (!LocateOnAxisLine({axis, line, sign}, a + (line - b) * slope, p[1], w[1], v[1], reach))
+            return false;
+        const bool soft = (v[1] - 1.0 / 3) / (1 + slope * slope) - 1.0 / 12 >= 1.0;
+        const int spacing = soft && line >= 2 && line <= axis.Lines() - 3 ? 2 : 1;
         for (const int k : {0, 2}) {
-            p[k] = p[1] + (k - 1) * slope;
-            if (!KzWindowCentre(TAxisGradient{axis, line + k - 1, sign}, 1, axis.Length() - 2, reach, 2, p[k], w[k],
-                                v[k]))
+            p[k] = p[1] + (k - 1) * spacing * slope;
+            if (!KzWindowCentre(TAxisGradient{axis, line + (k - 1) * spacing, sign}, 1, axis.Length() - 2,
+                                reach, 1, p[k], w[k], v[k]))
                 return false;
         }
         // The outer lines must show the same edge, not a trace of noise beside it.
         if (!(w[1] >= minWeight && w[0] > 0.5 * w[1] && w[2] > 0.5 * w[1])) return false;
-        // The parabola a(t) = c0 + c1 t + c2 t^2 through the three, t = b - line. A line's centroid
-        // is the edge's mean over what the picture averages across the line: the pixel's height
-        // (variance 1/12) and the blur (variance s2), which a curved edge shifts by c2 (1/12 + s2).
-        // The picture's own edge, where the gradient across it peaks, lies inside a curved edge
-        // by s2 times the curvature, c2 s2 / (1 + c1^2) along the line; the difference is the
-        // locator's and is taken off.
-        const double c2 = 0.5 * (p[0] + p[2]) - p[1];
-        const double c1 = 0.5 * (p[2] - p[0]);
+        // The edge through the three as a curve of constant curvature, a(t) = p1 + c1 t + c2 t^2 +
+        // c3 t^3 with t = b - line: a parabola in the lines' terms turns too little where the
+        // edge runs steeply across them, which shifts the crossing with its place between lines.
+        // A line's centroid is the edge's mean over what the picture averages across the line:
+        // the pixel's height (variance 1/12) and the blur (variance s2), which a curved edge
+        // shifts by a''/2 (1/12 + s2). The picture's own edge, where the gradient across it peaks,
+        // lies inside a curved edge by s2 times the curvature, a''/2 s2 / (1 + a'^2) along the
+        // line; the difference is the locator's and is taken off where the scan line crosses.
+        const double c2 = (0.5 * (p[0] + p[2]) - p[1]) / (spacing * spacing);
+        const double chord = 0.5 * (p[2] - p[0]) / spacing;
+        const double c3 = 2 * chord * c2 * c2 / (1 + chord * chord);
+        const double c1 = chord - c3 * spacing * spacing;
         // The lobe's variance along the line: the blur's and the pixel's, stretched by the edge's
         // slope, and the central difference's 1/3.
-        const double s2 = std::max(0.0, (v[1] - 1.0 / 3) / (1 + c1 * c1) - 1.0 / 12);
-        const double c0 = p[1] - c2 / 12 - c2 * s2 * c1 * c1 / (1 + c1 * c1);
+        const double s2 = std::max(0.0, (v[1] - 1.0 / 3) / (1 + chord * chord) - 1.0 / 12);
+        // The picture's edge at t and its slope there.
+        const auto edgeAt = [&](double t, double& rate) {
+            const double half = c2 + 3 * c3 * t; // a''(t) / 2
+            const double m = c1 + (2 * c2 + 3 * c3 * t) * t;
+            const double q = 1 + m * m, steep = m * m / q;
+            rate = m - 3 * c3 * (1.0 / 12 + s2 * steep) - 4 * half * half * s2 * m / (q * q);
+            return p[1] + ((c3 * t + c2) * t + c1) * t - half * (1.0 / 12 + s2 * steep);
+        };
         // Where the scan line meets it (Newton's method from the current point).
         double s = 0;
         bool met = false;
         for (int n = 0; n < 8; ++n) {
             const double t = b + s * ub - line;
-            const double f = a + s * ua - (c0 + c1 * t + c2 * t * t);
-            const double df = ua - (c1 + 2 * c2 * t) * ub;
+            double slope = 0;
+            const double f = a + s * ua - edgeAt(t, slope);
+            const double df = ua - slope * ub;
             if (!(std::fabs(df) > 1e-6)) return false;
             const double step = f / df;
             s -= step;
@@ -120,7 +144,7 @@ bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double 
         b += s * ub;
         if (std::hypot(a - startA, b - startB) > kMaxMove) return false;
         // Done once the crossing lies within the three lines' middle one (or beside it, the
-        // parabola still holding there, once the search has moved twice).
+        // curve still holding there, once the search has moved twice).
         if (std::fabs(b - line) <= (round == 2 ? 1.0 : 0.5)) {
             x = columns ? b : a;
             y = columns ? a : b;

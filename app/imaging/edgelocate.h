@@ -26,13 +26,27 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
                     double& weight, double& spread) {
     double c = centre, sum = 0, second = 0;
     // The passes read about the same samples each time: those within a sample of the first
-    // window are taken once.
+    // window are read once, with running sums of g, g j and g j^2 (j from the first kept sample),
+    // so a pass costs its two tapered ends and three differences.
     constexpr int kKept = 96;
-    double kept[kKept];
+    double sums[3][kKept + 1];
     const int keptFirst = std::max(lo, static_cast<int>(std::ceil(c - reach - 0.5)) - 1);
-    const int keptLast = std::min({hi, static_cast<int>(std::floor(c + reach + 0.5)) + 1, keptFirst + kKept - 1});
-    for (int i = keptFirst; i <= keptLast; ++i)
-        kept[i - keptFirst] = gradient(i);
+    // A single pass reads each sample once anyway.
+    const int keptLast =
+        passes > 1 ? std::min({hi, static_cast<int>(std::floor(c + reach + 0.5)) + 1, keptFirst + kKept - 1})
+                   : keptFirst - 1;
+    sums[0][0] = sums[1][0] = sums[2][0] = 0;
+    for (int i = keptFirst; i <= keptLast; ++i) {
+        const int j = i - keptFirst;
+        const double g = gradient(i);
+        sums[0][j + 1] = sums[0][j] + g;
+        sums[1][j + 1] = sums[1][j] + g * j;
+        sums[2][j + 1] = sums[2][j] + g * j * j;
+    }
+    const auto kept = [&](int i) {
+        const int j = i - keptFirst;
+        return sums[0][j + 1] - sums[0][j];
+    };
     for (int pass = 0; pass < passes; ++pass) {
         const int first = static_cast<int>(std::ceil(c - reach - 0.5));
         const int last = static_cast<int>(std::floor(c + reach + 0.5));
@@ -40,13 +54,33 @@ bool KzWindowCentre(const Gradient& gradient, int lo, int hi, double reach, int 
         sum = 0;
         second = 0;
         double moment = 0;
-        for (int i = first; i <= last; ++i) {
+        // Inside the window every sample weighs 1; only the two ends taper.
+        const auto end = [&](int i, double g) {
             const double d = i - c;
             const double w = std::min(1.0, reach + 0.5 - std::fabs(d));
-            const double g = w * (i >= keptFirst && i <= keptLast ? kept[i - keptFirst] : gradient(i));
-            sum += g;
-            moment += g * d;
-            second += g * d * d;
+            sum += w * g;
+            moment += w * g * d;
+            second += w * g * d * d;
+        };
+        if (first >= keptFirst && last <= keptLast && last > first) {
+            const int a = first + 1 - keptFirst, b = last - keptFirst;
+            const double cj = c - keptFirst;
+            const double g0 = sums[0][b] - sums[0][a], g1 = sums[1][b] - sums[1][a],
+                         g2 = sums[2][b] - sums[2][a];
+            sum = g0;
+            moment = g1 - cj * g0;
+            second = g2 - 2 * cj * g1 + cj * cj * g0;
+            end(first, kept(first));
+            end(last, kept(last));
+        } else {
+            for (int i = first + 1; i < last; ++i) {
+                const double g = i >= keptFirst && i <= keptLast ? kept(i) : gradient(i), d = i - c;
+                sum += g;
+                moment += g * d;
+                second += g * d * d;
+            }
+            end(first, first >= keptFirst && first <= keptLast ? kept(first) : gradient(first));
+            if (last > first) end(last, last >= keptFirst && last <= keptLast ? kept(last) : gradient(last));
         }
         if (!(sum > 0)) return false;
         const double shift = moment / sum;
@@ -94,7 +128,8 @@ bool KzLobeCentre(const Gradient& gradient, int lo, int hi, int top, double& cen
 // The top of the lobe of the given polarity (+1 rising, -1 falling) nearest sample `from`: the
 // climb up the derivative from there, at most `reach` samples. False when the derivative has no
 // lobe of that polarity there.
-template <class Gradient> bool KzClimbToTop(const Gradient& gradient, int lo, int hi, int from, int reach, int& top) {
+template <class Gradient>
+bool KzClimbToTop(const Gradient& gradient, int lo, int hi, int from, int reach, int& top) {
     if (from < lo || from > hi) return false;
     top = from;
     for (int n = 0; n < reach; ++n) {
@@ -112,9 +147,10 @@ template <class Gradient> bool KzClimbToTop(const Gradient& gradient, int lo, in
 // (x, y) near the edge in the direction (ux, uy), and `rising` tells whether the picture grows
 // brighter along it there. The edge is located on three rows (or columns, whichever cross it more
 // squarely) around the crossing, each by the centroid of its lobe; the line then meets the
-// parabola through those three points. A scan line that meets the edge at a grazing angle thus
-// takes the edge where it really crosses it, and a curved edge keeps its curvature. Positions in
-// pixel indices (sample i at i). False when the picture shows no edge of that polarity there, its
-// lobe rises less than `minWeight` grey levels or runs off the picture; (x, y) is then unchanged.
+// curve of constant curvature through those three points. A scan line that meets the edge at a
+// grazing angle thus takes the edge where it really crosses it, and a curved edge keeps its
+// curvature. Positions in pixel indices (sample i at i). False when the picture shows no edge of
+// that polarity there, its lobe rises less than `minWeight` grey levels or runs off the picture;
+// (x, y) is then unchanged.
 bool KzLocateEdgeOnLine(const KzPixelRows& pixels, double& x, double& y, double ux, double uy, bool rising,
                         double minWeight = 0);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -216,10 +217,13 @@ public:
     TImgPoint LastFramePosition;
 
     // One live frame after the camera picture has arrived: LiveElements refilled when the stage
-    // moved, the position stored in the calibration, the colour frame shown, the cross axis drawn
-    // at the lens centre, then DrawActiveMeasurement. The caller repaints the live image.
-    void DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
-                       bool usePickedColour);
+    // moved, the position stored in the calibration, the frame shown (the grey one for a grey
+    // camera), the cross axis drawn at the lens centre with that frame's grey level, the caller's
+    // own overlays (told whether the stage moved), then DrawActiveMeasurement. True when the
+    // stage moved. The caller repaints the live image.
+    bool DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
+                       bool usePickedColour, bool grayCamera = false,
+                       const std::function<void(bool moved)>& beforeMeasurement = {});
     void DrawActiveMeasurement(TColor pickedColour, bool usePickedColour);
     bool IsElementVisible(TElement* element) const;
 

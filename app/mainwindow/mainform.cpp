@@ -237,6 +237,7 @@ void TMainForm::ConnectHandlers() {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
     };
+    ConnectLiveCommands();
     ConnectCommandHandlers();
     ConnectMouseHandlers();
     ConnectCaptureHandlers();
@@ -432,9 +433,6 @@ void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
 }
 
-void TMainForm::HideEngineeringItems() {}
-void TMainForm::ShowEngineeringItems() {}
-void TMainForm::ShowAllEngineeringItems() {}
 
 // ---- Hosts ----
 

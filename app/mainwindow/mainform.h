@@ -36,6 +36,9 @@
 #include "readoutpanel.h"
 #include "simulatedmachine.h"
 
+// Access levels, companion link, point-by-point measuring (mainform_access.cpp).
+#include "companionlink.h"
+
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -214,6 +217,25 @@ public:
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
 
+    // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
+    // Live timer events counted until the camera is switched on, on the fourth.
+    int CameraStartCount = 0;
+    bool CameraStartPending = true;
+    // The point-to-point command's polling mode; the close ends it before the devices go.
+    bool bCmmPointMode = false;
+    // The camera command of P_Camera: live imaging on (with a frame grabber) or off.
+    void P_CameraClick();
+    // P_Camera's menu command (the handlers' wiring calls it once).
+    void ConnectLiveCommands();
+    // The scales' X, Y, Z into the point; unchanged without a scale reader.
+    void ReadScalePosition(TImgPoint& point);
+    static double PolarAngle(double x, double y);
+    // The live frame's own overlays: the stage position's cross on the element drawing, a ruler
+    // point from the keys, the stage calibration's progress on the live image.
+    void DrawStagePositionCross(TImgPoint position);
+    void TakeRulerPoint(TImgPoint position);
+    void DrawCalibrationProgress();
+
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings
     void WriteSettings();      // the close's writes
@@ -319,6 +341,44 @@ public:
 
     // ---- Access levels, companion link, point-by-point measuring, lamp and joystick controls ----
     void ConnectAccessHandlers();
+    // Sets every control of the level table as level 0, 1 or 2 has it.
+    void ApplyAccessLevel(int level);
+    // The program's own real folder with its trailing separator, and the companion's beside it.
+    std::string ProgramFolder;
+    std::string CompanionFolder;
+    bool CompanionProgramPath();
+    void Dravin1Click();
+    void DdeServerConv1Open();
+    void DdeServerConv1Close();
+    // The document's DDE link: its value lines and server item, published to the companion.
+    void PublishDdeValues(const std::string& text, const std::string& item, const std::string& value);
+    std::vector<std::string> DdeValueLines;
+    std::string DdeServerItemText;
+    std::unique_ptr<TCompanionServer> CompanionServer;
+    // Starts the companion without waiting for it; tests put a fake in place.
+    std::function<bool(const std::string& program, qint64* pid)> StartCompanion;
+    // How long a started companion has to open the conversation and take the signal.
+    static constexpr int CompanionStartWaitMs = 5000;
+    QTimer* CompanionWait = nullptr;
+    bool CompanionSignalPending = false;
+    qint64 CompanionPid = 0;
+    void CompanionConversationOpened(qint64 pid);
+    // Point-by-point measuring on the counter card's input 0, polled every CmmPollStepMs.
+    static constexpr int CmmPollStepMs = 10;
+    bool bCmmFirstTaken = false;
+    bool bCmmSecondTaken = false;
+    TImgPoint CmmFirstPoint;
+    TImgPoint CmmSecondPoint;
+    QTimer* CmmPollTimer = nullptr;
+    bool CmmPressHeld = false;
+    bool CmmPressTaken = false;
+    int CmmHeldPolls = 0;
+    void Btn_CMMPointPointClick();
+    void EndCmmPointMode();
+    void PollCmmTrigger();
+    void TakeCmmPress();
+    void TakeCmmPoint(TImgPoint point);
+    std::shared_ptr<TCompanionLink> companionLink_;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

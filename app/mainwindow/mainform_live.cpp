@@ -1,24 +1,247 @@
 // The live loop, the position readouts and the exit of the main window.
 #include "mainform.h"
 
-void TMainForm::timerLiveTimer() {}
+#include "backup.h"
+#include "countercard.h"
+#include "devicestartup.h"
+#include "directionicons.h"
+#include "droformat.h"
+#include "element.h"
+#include "imagewidget.h"
+#include "inifile.h"
+#include "kdmessage.h"
+#include "keystate.h"
+#include "motioncard.h"
+#include "readouts.h"
+#include "services.h"
+#include "shiftstate.h"
+#include "tavroframegrabber.h"
+#include "triggermanager.h"
 
-void TMainForm::GrabAndShowFrame() {}
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
 
-void TMainForm::DisplayFrame() {}
+namespace {
 
-void TMainForm::UpdateDro() {}
+constexpr int kNoGrabberText = 2542;
+// The camera starts on the fourth live event, when the windows have settled.
+constexpr int kCameraStartCount = 3;
+constexpr double kInchPerMillimetre = 0.0393700787401574;
+constexpr const char* kSearchHomeText = " Search Home!!";
 
-void TMainForm::BuildDroFormat(bool) {}
+void ShowNoGrabber() {
+    tavro::MessageBox(MessageTable().Text(kNoGrabberText), MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+// The lens-centre pixel mapped through the calibration's current stage point.
+TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine) {
+    TImgPoint point;
+    const auto [x, y] = engine.GetLensCentre();
+    point.PixelX = x;
+    point.PixelY = y;
+    calibrate.PointToStage(point);
+    return point;
+}
+
+void SetReadout(QLabel* panel, const std::string& text, float value, bool deadBand) {
+    if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
+    panel->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
+// ---- The live loop ----
+
+void TMainForm::timerLiveTimer() {
+    if (CameraStartCount == kCameraStartCount) {
+        // Advanced first: a message box below lets further events through, which must not
+        // start the camera again.
+        CameraStartCount = kCameraStartCount + 1;
+        CameraStartPending = false;
+        P_CameraClick();
+        // The scales' reference marks are the machine's home.
+        if (Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
+                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes)
+            ReadoutPanel.Btn_HomeClick();
+    }
+    if (CameraStartPending) ++CameraStartCount;
+    if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
+    if (bUpdateDro && CounterCard) UpdateDro();
+}
+
+void TMainForm::GrabAndShowFrame() {
+    const auto camera = static_cast<std::size_t>(CurrentCamera);
+    if (camera < bCameraGray.size()) {
+        bGrayCamera = bCameraGray[camera];
+        CameraContext.CameraSetting = CameraSetting[camera];
+    }
+    if (LoadBmp->isChecked()) {
+        DisplayFrame();
+        return;
+    }
+    if (!FrameGrabber) {
+        // The camera window can take its grabber away: live imaging ends, the program (and the
+        // part) stay. Unchecked before the box, so the events it lets through grab nothing.
+        P_Camera->setChecked(false);
+        LiveImageSwitched(false);
+        ShowNoGrabber();
+        return;
+    }
+    if (bGrayCamera)
+        ImageOps.CopyImageBW8(FrameGrabber->GrabGray(0), &GrayImage);
+    else
+        ImageOps.CopyImageC24(FrameGrabber->GrabColour(), &ColorImage);
+    DisplayFrame();
+}
+
+void TMainForm::DisplayFrame() {
+    TImgPoint position;
+    ReadScalePosition(position);
+    MeasureUI.DrawLiveFrame(position, &CrossAxis, PickColour, bUsePickColour, bGrayCamera,
+                            [this](bool moved) {
+                                const TImgPoint lens = LensCentreOnStage(Calibrate, MeasureUI.Measure);
+                                if (moved || tavro::ShiftKeyDown()) DrawStagePositionCross(lens);
+                                if (bRulerShow) TakeRulerPoint(lens);
+                                if (Calibrate.bCalibrating) DrawCalibrationProgress();
+                            });
+    imageRawImage->update();
+}
+
+void TMainForm::DrawStagePositionCross(TImgPoint position) {
+    if (GeometricSet.InchUnits) {
+        position.RealX *= kInchPerMillimetre;
+        position.RealY *= kInchPerMillimetre;
+    }
+    GeometricSet.DrawPositionCross(position);
+}
+
+void TMainForm::TakeRulerPoint(TImgPoint position) {
+    position.RealZ = ReadoutZ(CounterCard);
+    // The plane calibration takes Space for itself: there only the Execute key adds.
+    const bool space = tavro::KeyDown(tavro::VK_SPACE);
+    const bool planeCalibration = CalibrationCommands.PlaneCalibrationChecked;
+    const bool key = space || tavro::KeyDown(tavro::VK_EXECUTE);
+    if ((!space || !planeCalibration) && key && tavro::WindowActive(this))
+        GeometricSet.AddImageElement(position);
+}
+
+void TMainForm::DrawCalibrationProgress() {
+    TImage& live = imageRawImage->Picture;
+    const int x = live.Width() / 2 - ImageList3.Width() / 2;
+    const int y = live.Height() / 2 - ImageList3.Height() / 2;
+    const std::size_t n = Calibrate.CalibratePoints.size();
+    // Beyond ten points there is no picture of the count; the marker still shows.
+    if (n <= LastCalibrationIcon / 2) ImageList3.Draw(*live.Canvas(), x, y, static_cast<int>(2 * n + 1));
+    if (n >= 5) ImageList3.Draw(*live.Canvas(), x, y, ReplayMarkerIcon);
+}
 
 TImgPoint TMainForm::MakeStagePoint() {
-    return {};
+    TImgPoint point = LensCentreStagePoint(CounterCard, &Calibrate, &MeasureUI.Measure);
+    point.RealZ = ReadoutZ(CounterCard);
+    return point;
 }
 
-bool TMainForm::FormCloseQuery() {
-    return true;
+void TMainForm::P_CameraClick() {
+    if (P_Camera->isChecked()) {
+        P_Camera->setChecked(false);
+        LiveImageSwitched(false);
+        return;
+    }
+    if (!FrameGrabber) {
+        ShowNoGrabber();
+        return;
+    }
+    P_Camera->setChecked(true);
+    LiveImageSwitched(true);
+    if (Cnc.Motorized) PanelXYAF->setVisible(true);
 }
 
-void TMainForm::FormClose() {}
+void TMainForm::ConnectLiveCommands() {
+    // The item's click leaves its check to the command; wiring twice connects once.
+    connect(P_Camera, &QAction::triggered, this, &TMainForm::P_CameraClick, Qt::UniqueConnection);
+}
 
 void TMainForm::LiveImageSwitched(bool) {}
+
+// ---- Position readouts ----
+
+void TMainForm::ReadScalePosition(TImgPoint& point) {
+    ::ReadScalePosition(CounterCard, point);
+}
+
+double TMainForm::PolarAngle(double x, double y) {
+    return ::PolarAngle(x, y);
+}
+
+void TMainForm::BuildDroFormat(bool inch) {
+    ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
+}
+
+void TMainForm::UpdateDro() {
+    const TImgPoint lens = LensCentreStagePoint(CounterCard, &Calibrate, &MeasureUI.Measure);
+    StageX = static_cast<float>(lens.RealX);
+    StageY = static_cast<float>(lens.RealY);
+    StageZ = CounterCard ? static_cast<float>(CounterCard->GetPosition(2)) : 0.0f;
+
+    TDroView view;
+    view.Absolute = AbsoluteReadout;
+    view.Inch = CounterCard && CounterCard->InchUnits;
+    view.DegMinSec = AngleInDegMinSec;
+    view.Origins = CounterCard;
+    view.PartFrame = &GeometricSet.Grid;
+    const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
+    const TDroReadout readout = MakeDroReadout(lens.RealX, lens.RealY, z, view, MessageTable().NumberFormat);
+
+    // The Galil controller's readings jitter in the last digit: unchanged captions stay.
+    const bool deadBand = Cnc.Motorized && Cnc.MotionCardType == 2;
+    SetReadout(Xdimension, readout.XCaption, readout.X, deadBand);
+    SetReadout(Ydimension, readout.YCaption, readout.Y, deadBand);
+    SetReadout(Zdimension, readout.ZCaption, readout.Z, deadBand);
+    StageR = readout.R;
+    SetReadout(Rdimension, readout.RCaption, readout.R, deadBand);
+    StageA = readout.A;
+    SetReadout(Adimension, readout.ACaption, readout.A, deadBand);
+    if (Adimension->font().pointSize() != readout.AFontSize) {
+        QFont font = Adimension->font();
+        font.setPointSize(readout.AFontSize);
+        Adimension->setFont(font);
+    }
+}
+
+// ---- Exit ----
+
+bool TMainForm::FormCloseQuery() {
+    return ConfirmExitWithBackup(GeometricSet);
+}
+
+void TMainForm::FormClose() {
+    timerLive->stop();
+    // First everything that still reaches the devices: the polling loops, the timers and the
+    // pedal thread, which would otherwise read a destroyed reader.
+    bCmmPointMode = false;
+    if (PedalTm) PedalTm->stop();
+    JoyStickTimer->stop();
+    if (TriggerManager) TriggerManager->Stop();
+    AutoInspection.StopWaiting = 1;
+    if (Cnc.Motorized) Cnc.Stop();
+
+    WriteSettings();
+    AppIni.reset();
+    LampManager.Shutdown();
+
+    if (CounterCard) {
+        CounterCard->ExternalReadDisable0();
+        for (TCounterCard** user :
+             {&MeasureUI.CounterCard, &Cnc.CounterCard, &AutoInspection.Scales, &ReadoutPanel.CounterCard,
+              &CalibrationCommands.CounterCard, &CompensationCommands.CounterCard})
+            *user = nullptr;
+        Devices.CounterCard.reset();
+        CounterCard = nullptr;
+    }
+    if (Cnc.Motorized) {
+        Cnc.MotionCard = nullptr;
+        Devices.MotionCard.reset();
+        MotionCard = nullptr;
+    }
+}

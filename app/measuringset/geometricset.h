@@ -50,6 +50,8 @@ class TQuantityPublisher;
 class TDistanceMethodSeam;
 namespace tavro::office {
 class Table;
+class Sheet;
+struct ReportPicture;
 }
 
 // Position cross state, shared by every set: the next cross is drawn without erasing a previous
@@ -268,6 +270,24 @@ public:
     // The inspection report as a new document in the reports folder, opened for the operator.
     // False, after telling the operator, when it could not be made.
     bool ExportWordReport();
+    // The report picture saved and loaded for a report; false after telling the operator.
+    bool ReportPictureFor(tavro::office::ReportPicture& picture);
+
+    // Excel reports (excelreports.cpp), new workbooks in the reports folder opened for the
+    // operator; false, after telling the operator, when one could not be made. The table: every
+    // element on its own row, its kind's columns filled; the list: the Word report's rows.
+    bool ExportExcelTable();
+    bool ExportExcelList();
+    // The cell of column letters and row (from 1): a text that reads as a number becomes that
+    // number in a format showing the same digits, as typing it would.
+    static void WriteExcelCell(tavro::office::Sheet& sheet, int row, const std::string& column,
+                               const std::string& text);
+    // A value row (inDegMinSec: an angle row in degrees, minutes and seconds) and a geometric
+    // tolerance row of the list in B to G of row, which then moves on by one.
+    static void WriteExcelValueRow(int& row, tavro::office::Sheet& sheet, const TStandardValue_Tolerance& record,
+                                   const std::string& label, double value, bool inDegMinSec);
+    static void WriteExcelGeometricRow(int& row, tavro::office::Sheet& sheet, const TStandardValue_Tolerance& record,
+                                       const std::string& label, bool needsDatum);
 
     // The element at a list index from a pick, a tree, a file or a caller; null for any index
     // that names no element.

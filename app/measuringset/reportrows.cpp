@@ -5,6 +5,8 @@
 #include "circle.h"
 #include "depth.h"
 #include "ellipse.h"
+#include "formatfloat.h"
+#include "geometry.h"
 #include "kdmessage.h"
 #include "line.h"
 #include "parallelline.h"
@@ -185,4 +187,65 @@ std::vector<TReportRow> ReportedRows(const TElement& element, const OutputQuanti
 
 std::string ReportTitle(const TReportKind& kind, int listIndex) {
     return std::to_string(listIndex + 1) + ". " + T(kind.TitleText);
+}
+
+std::vector<TReportBlock> ReportBlocks(std::span<const std::unique_ptr<TElement>> elements,
+                                       const OutputQuantityFlags& flags) {
+    std::vector<TReportBlock> blocks;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const TElement& element = *elements[i];
+        if (!element.Checked) continue;
+        const TReportKind* kind = ReportKindOf(element.GetName());
+        if (!kind) continue;
+        std::vector<TReportRow> rows = ReportedRows(element, flags);
+        if (!rows.empty()) blocks.push_back({ReportTitle(*kind, static_cast<int>(i)), std::move(rows)});
+    }
+    return blocks;
+}
+
+std::string ReportNumber(double value) { return tavro::FormatFloat(MessageTable().NumberFormat, value); }
+
+// Counts never borrow the display format, so no report has to swap it.
+std::string ReportCount(double value) { return tavro::FormatFloat("0", value); }
+
+std::string ReportAngle(double degrees) { return AngleInDegMinSec ? FormatDegMinSec(degrees) : ReportNumber(degrees); }
+
+void WriteReportValueCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                           const std::string& label, double value, const TReportFormatter& format) {
+    cell(2, label);
+    cell(3, format(value));
+    cell(4, format(record.Nominal));
+    if (record.UpperSet) cell(5, format(record.UpperTol));
+    if (record.LowerSet) cell(6, format(record.LowerTol));
+    if (record.OutOfTolerance) cell(7, format(record.Excess));
+}
+
+void WriteReportGeometricCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                               const std::string& label, bool needsDatum) {
+    cell(2, label);
+    if (needsDatum && !record.HasDatum) return;
+    cell(3, ReportNumber(record.Nominal));
+    if (record.UpperSet) cell(5, ReportNumber(record.UpperTol));
+    if (record.OutOfTolerance) cell(7, ReportNumber(record.Excess));
+}
+
+void WriteReportRow(const TReportCellWriter& cell, const TReportRow& row) {
+    switch (row.Form) {
+    case TReportRowForm::Value:
+        WriteReportValueCells(cell, *row.Record, row.Label, row.Value, ReportNumber);
+        break;
+    case TReportRowForm::Angle:
+        WriteReportValueCells(cell, *row.Record, row.Label, row.Value, ReportAngle);
+        break;
+    case TReportRowForm::Geometric:
+    case TReportRowForm::DatumGeometric:
+        WriteReportGeometricCells(cell, *row.Record, row.Label, row.Form == TReportRowForm::DatumGeometric);
+        break;
+    case TReportRowForm::Count: {
+        TStandardValue_Tolerance fresh;
+        fresh.Nominal = row.Value;
+        WriteReportValueCells(cell, fresh, row.Label, row.Value, ReportCount);
+        break;
+    }
+    }
 }

@@ -6,6 +6,8 @@
 #include "element.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -50,6 +52,38 @@ int ReportRowCount(const TReportKind& kind, const OutputQuantityFlags& flags);
 std::vector<TReportRow> ReportedRows(const TElement& element, const OutputQuantityFlags& flags);
 // "3. Circle ": the list position plus one, ". " and the title text.
 std::string ReportTitle(const TReportKind& kind, int listIndex);
+// The blocks of the element reports: every ticked element of a listed kind with a row on, in list
+// order, its title and rows. A kind with every flag off gets neither title nor row.
+struct TReportBlock {
+    std::string Title;
+    std::vector<TReportRow> Rows;
+};
+std::vector<TReportBlock> ReportBlocks(std::span<const std::unique_ptr<TElement>> elements,
+                                       const OutputQuantityFlags& flags);
+
+// Number texts of the reports: the display number format; a count whole in every format; an
+// angle in degrees, minutes and seconds while that display is on.
+std::string ReportNumber(double value);
+std::string ReportCount(double value);
+std::string ReportAngle(double degrees);
+
+// The cells of one quantity row, by the Word table's columns: 2 label, 3 value, 4 nominal,
+// 5 upper tolerance, 6 lower tolerance, 7 excess (the sheet's B to G). Each report writes them
+// its own way.
+using TReportCellWriter = std::function<void(int column, const std::string& text)>;
+using TReportFormatter = std::function<std::string(double)>;
+// Label, value and nominal always; the tolerances when set, the excess when out.
+void WriteReportValueCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                           const std::string& label, double value, const TReportFormatter& format);
+// Label; then, unless needsDatum and the record has none, the record's nominal (the measured
+// deviation), the tolerance when set and the excess when out.
+void WriteReportGeometricCells(const TReportCellWriter& cell, const TStandardValue_Tolerance& record,
+                               const std::string& label, bool needsDatum);
+
+// One quantity row in its form: value rows in the display format, angle rows in degrees,
+// minutes and seconds while that display is on, count rows whole (a fresh record: the count as
+// value and nominal, nothing else).
+void WriteReportRow(const TReportCellWriter& cell, const TReportRow& row);
 
 // A report's own file (the picture) that could not be written; File names it.
 class TReportFileError : public std::runtime_error {

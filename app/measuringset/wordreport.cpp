@@ -3,7 +3,6 @@
 #include "document.h"
 #include "drawing.h"
 #include "files.h"
-#include "formatfloat.h"
 #include "geometricset.h"
 #include "geometry.h"
 #include "hourglass.h"
@@ -23,46 +22,16 @@ constexpr int kColumns = 7;
 constexpr int kSmallFont = 11;
 constexpr const char* kPictureFile = "Insp.bmp";
 
-using Formatter = std::function<std::string(double)>;
-
-// The display number format, as the result table shows values.
-std::string NumberText(double value) { return tavro::FormatFloat(MessageTable().NumberFormat, value); }
-// Counts never borrow the display format: they are whole numbers in every format.
-std::string CountText(double value) { return tavro::FormatFloat("0", value); }
-
-// Columns 2 to 7 of a value row; what is not set or not out stays empty.
-void WriteValueCells(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
-                     const std::string& label, double value, const Formatter& format) {
-    TGeometricSet::WriteWordCell(table, row, 2, label);
-    TGeometricSet::WriteWordCell(table, row, 3, format(value));
-    TGeometricSet::WriteWordCell(table, row, 4, format(record.Nominal));
-    if (record.UpperSet) TGeometricSet::WriteWordCell(table, row, 5, format(record.UpperTol));
-    if (record.LowerSet) TGeometricSet::WriteWordCell(table, row, 6, format(record.LowerTol));
-    if (record.OutOfTolerance) TGeometricSet::WriteWordCell(table, row, 7, format(record.Excess));
-    ++row;
+// The cells of one row of the table, by column.
+TReportCellWriter CellsOf(tavro::office::Table& table, int row) {
+    return [&table, row](int column, const std::string& text) { TGeometricSet::WriteWordCell(table, row, column, text); };
 }
 
 // The row of one quantity in its form.
 void WriteWordRow(int& row, tavro::office::Table& table, const TReportRow& r) {
     if (r.SmallLabel && MessageTable().Language == 0) TGeometricSet::SetWordCellFontSize(table, row, 2, kSmallFont);
-    switch (r.Form) {
-    case TReportRowForm::Value:
-        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, false);
-        break;
-    case TReportRowForm::Angle:
-        TGeometricSet::WriteWordValueRow(row, table, *r.Record, r.Label, r.Value, AngleInDegMinSec);
-        break;
-    case TReportRowForm::Geometric:
-    case TReportRowForm::DatumGeometric:
-        TGeometricSet::WriteWordTextRow(row, table, *r.Record, r.Label, r.Form == TReportRowForm::DatumGeometric);
-        break;
-    case TReportRowForm::Count: {
-        TStandardValue_Tolerance fresh;
-        fresh.Nominal = r.Value;
-        WriteValueCells(row, table, fresh, r.Label, r.Value, CountText);
-        break;
-    }
-    }
+    WriteReportRow(CellsOf(table, row), r);
+    ++row;
 }
 
 // Line 1: the name text, the inspector between blanks, the date; line 2: the unit.
@@ -128,18 +97,29 @@ void TGeometricSet::SetWordCellFontSize(tavro::office::Table& table, int row, in
 
 void TGeometricSet::WriteWordValueRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
                                       const std::string& label, double value, bool inDegMinSec) {
-    WriteValueCells(row, table, record, label, value, inDegMinSec ? Formatter(FormatDegMinSec) : NumberText);
+    WriteReportValueCells(CellsOf(table, row), record, label, value,
+                          inDegMinSec ? TReportFormatter(FormatDegMinSec) : ReportNumber);
+    ++row;
 }
 
 void TGeometricSet::WriteWordTextRow(int& row, tavro::office::Table& table, const TStandardValue_Tolerance& record,
                                      const std::string& label, bool needsDatum) {
-    WriteWordCell(table, row, 2, label);
-    if (!needsDatum || record.HasDatum) {
-        WriteWordCell(table, row, 3, NumberText(record.Nominal));
-        if (record.UpperSet) WriteWordCell(table, row, 5, NumberText(record.UpperTol));
-        if (record.OutOfTolerance) WriteWordCell(table, row, 7, NumberText(record.Excess));
-    }
+    WriteReportGeometricCells(CellsOf(table, row), record, label, needsDatum);
     ++row;
+}
+
+bool TGeometricSet::ReportPictureFor(tavro::office::ReportPicture& picture) {
+    const TKdMessage& texts = MessageTable();
+    std::filesystem::path file;
+    try {
+        file = SaveReportImage();
+    } catch (const TReportFileError& e) {
+        return tavro::office::TellUnsaved({false, e.File, e.what()}, texts.Text(3), texts.Caption);
+    }
+    auto loaded = tavro::office::LoadReportPicture(file);
+    if (!loaded) return tavro::office::TellUnsaved({false, file, "unreadable"}, texts.Text(3), texts.Caption);
+    picture = std::move(*loaded);
+    return true;
 }
 
 bool TGeometricSet::ExportWordReport() {
@@ -155,29 +135,16 @@ bool TGeometricSet::ExportWordReport() {
     tavro::office::Document doc;
     doc.SetLandscape(true);
     WriteHeading(doc, InchUnits);
-    std::filesystem::path pictureFile;
-    try {
-        pictureFile = SaveReportImage();
-    } catch (const TReportFileError& e) {
-        return tavro::office::TellUnsaved({false, e.File, e.what()}, texts.Text(3), texts.Caption);
-    }
-    const auto picture = tavro::office::LoadReportPicture(pictureFile);
-    if (!picture) return tavro::office::TellUnsaved({false, pictureFile, "unreadable"}, texts.Text(3), texts.Caption);
-    doc.AddPicture(picture->Png, picture->Width, picture->Height);
+    tavro::office::ReportPicture picture;
+    if (!ReportPictureFor(picture)) return false;
+    doc.AddPicture(picture.Png, picture.Width, picture.Height);
 
     tavro::office::Table& table = doc.AddTable(CountWordTableRows(), kColumns);
     WriteHeaderRow(table);
     int row = 2;
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        const TElement& element = *Elements[i];
-        if (!element.Checked) continue;
-        const TReportKind* kind = ReportKindOf(element.GetName());
-        if (!kind) continue;
-        const std::vector<TReportRow> rows = ReportedRows(element, OutputFlags);
-        // A kind with every flag off gets neither title nor row.
-        if (rows.empty()) continue;
-        WriteWordCell(table, row, 1, ReportTitle(*kind, static_cast<int>(i)));
-        for (const TReportRow& r : rows) WriteWordRow(row, table, r);
+    for (const TReportBlock& block : ReportBlocks(Elements, OutputFlags)) {
+        WriteWordCell(table, row, 1, block.Title);
+        for (const TReportRow& r : block.Rows) WriteWordRow(row, table, r);
     }
     return tavro::office::TellUnsaved(tavro::office::SaveReport("Inspection", doc), texts.Text(3), texts.Caption);
 }

@@ -137,13 +137,30 @@ void TCrossAxis::DrawScale(TCanvas* canvas) {
     }
 }
 
-bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageC24& frame, int centreX, int centreY) {
-    if (!(centreX > 0 && centreX < frame.GetWidth() && centreY > 0 && centreY < frame.GetHeight()))
-        return false;
-    const auto* pixel = reinterpret_cast<const KzC24*>(frame.PixelAddress(centreX, centreY));
-    const int grey = static_cast<int>((pixel->blue + pixel->green + pixel->red) * 0.3333333333333333);
+namespace {
+
+template <class Frame> bool InsideFrame(const Frame& frame, int x, int y) {
+    return x > 0 && x < frame.GetWidth() && y > 0 && y < frame.GetHeight();
+}
+
+void DrawAt(TCrossAxis& axis, int centreX, int centreY, int grey) {
     axis.CentreX = centreX;
     axis.CentreY = centreY;
     axis.Draw(grey);
+}
+
+} // namespace
+
+bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageC24& frame, int centreX, int centreY) {
+    if (!InsideFrame(frame, centreX, centreY)) return false;
+    const auto* pixel = reinterpret_cast<const KzC24*>(frame.PixelAddress(centreX, centreY));
+    DrawAt(axis, centreX, centreY,
+           static_cast<int>((pixel->blue + pixel->green + pixel->red) * 0.3333333333333333));
+    return true;
+}
+
+bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageBW8& frame, int centreX, int centreY) {
+    if (!InsideFrame(frame, centreX, centreY)) return false;
+    DrawAt(axis, centreX, centreY, *frame.PixelAddress(centreX, centreY));
     return true;
 }

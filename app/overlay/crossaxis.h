@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class KzImageBW8;
 class KzImageC24;
 class TCalibrate;
 class TImage;
@@ -51,3 +52,5 @@ public:
 // cross axis moves there and is drawn with the mean of the three channels at that pixel; true
 // when it was drawn (or hidden by its own switch).
 bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageC24& frame, int centreX, int centreY);
+// The same over a grey frame, with the pixel's own level.
+bool DrawCrossAxisAtLensCentre(TCrossAxis& axis, const KzImageBW8& frame, int centreX, int centreY);

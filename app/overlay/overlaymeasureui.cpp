@@ -29,11 +29,14 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
     return true;
 }
 
-void TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
-                               bool usePickedColour) {
+bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
+                               bool usePickedColour, bool grayCamera,
+                               const std::function<void(bool moved)>& beforeMeasurement) {
     // The labels of this frame stay kept for the next, however many the part has.
     const tavro::TTextFrame textFrame;
-    if (stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY) {
+    const bool moved =
+        stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY;
+    if (moved) {
         LiveElements.clear();
         if (GeometricSet) {
             const std::size_t count = GeometricSet->Elements.size();
@@ -44,12 +47,18 @@ void TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* cross
     }
     LastFramePosition = stagePosition;
     if (Calibrate) Calibrate->SetStagePoint(stagePosition);
-    if (ColorFrame && LiveImage) ColorFrame->Draw(LiveImage->Canvas(), 0, 0, 1.0f, 1.0f);
-    if (crossAxis && ColorFrame) {
-        const auto [x, y] = Measure.GetLensCentre();
-        DrawCrossAxisAtLensCentre(*crossAxis, *ColorFrame, x, y);
+    const auto [x, y] = Measure.GetLensCentre();
+    // A grey grab refreshes only the grey frame: the picture and the cross axis's level come from it.
+    if (grayCamera) {
+        if (GrayFrame && LiveImage) GrayFrame->Draw(LiveImage->Canvas(), 0, 0, 1.0f, 1.0f);
+        if (crossAxis && GrayFrame) DrawCrossAxisAtLensCentre(*crossAxis, *GrayFrame, x, y);
+    } else {
+        if (ColorFrame && LiveImage) ColorFrame->Draw(LiveImage->Canvas(), 0, 0, 1.0f, 1.0f);
+        if (crossAxis && ColorFrame) DrawCrossAxisAtLensCentre(*crossAxis, *ColorFrame, x, y);
     }
+    if (beforeMeasurement) beforeMeasurement(moved);
     DrawActiveMeasurement(pickedColour, usePickedColour);
+    return moved;
 }
 
 void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour) {

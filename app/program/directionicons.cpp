@@ -49,10 +49,28 @@ QImage Marker() {
     return icon;
 }
 
+QImage Count(int n) {
+    QImage icon = Transparent();
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kArrowColour);
+    p.drawEllipse(QPointF(kSize / 2.0, kSize / 2.0), 14, 14);
+    QFont font = p.font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, QString::number(n));
+    return icon;
+}
+
 } // namespace
 
 void AddDirectionIcons(TImageList& icons) {
     for (int sector = 0; sector < 8; ++sector)
         icons.Add(Arrow(sector));
     icons.Add(Marker());
+    for (int k = ReplayMarkerIcon + 1; k <= LastCalibrationIcon; ++k)
+        icons.Add(Count((k - 1) / 2));
 }

@@ -1,5 +1,6 @@
-// The element reports at their largest: a Word table of 5,000 rows written and saved, and the
-// report picture of 10^4 elements drawn and written as a bitmap.
+// The element reports at their largest: a Word table of 5,000 rows written and saved, the
+// report picture of 10^4 elements drawn and written as a bitmap, and the Excel table of a cloud of
+// 10^5 points (a row per point) written and saved.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include "geometricset.h"
 #include "image.h"
 #include "imagerecords.h"
+#include "opener.h"
+#include "point2dcollect.h"
 
 namespace {
 
@@ -59,6 +62,23 @@ void BM_ReportPictureOf10000Elements(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(set.SaveReportImage());
 }
 BENCHMARK(BM_ReportPictureOf10000Elements)->Unit(benchmark::kMillisecond);
+
+void BM_ExcelTableOfA100000PointCloud(benchmark::State& state) {
+    TImage drawing(495, 414);
+    TGeometricSet set;
+    set.Init(nullptr, &drawing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto cloud = std::make_unique<TPoint2DCollect>();
+    cloud->SetCount(100000);
+    for (int i = 0; i < cloud->GetCount(); ++i) {
+        cloud->GetPoints()[i].SetX((i % 1000) * 0.01);
+        cloud->GetPoints()[i].SetY((i / 1000) * 0.01);
+    }
+    set.Elements.push_back(std::move(cloud));
+    const tavro::OpenerRecorder opener; // the reports are not shown
+    for (auto _ : state)
+        if (!set.ExportExcelTable()) state.SkipWithError("report failed");
+}
+BENCHMARK(BM_ExcelTableOfA100000PointCloud)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

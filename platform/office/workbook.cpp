@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -41,6 +42,30 @@ std::string ColumnLetters(int col) {
 
 std::string A1(CellRef cell) {
     return ColumnLetters(cell.Col) + std::to_string(cell.Row + 1);
+}
+
+std::optional<NumberEntry> ReadsAsNumber(std::string_view text) {
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t dot = text.find('.', sign);
+    const bool hasDot = dot != std::string_view::npos;
+    const std::string_view whole = text.substr(sign, hasDot ? dot - sign : std::string_view::npos);
+    const std::string_view fraction = hasDot ? text.substr(dot + 1) : std::string_view{};
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) return std::nullopt;
+    const std::size_t leading = std::min(whole.find_first_not_of('0'), whole.size());
+    const std::size_t significant = leading < whole.size()
+                                        ? whole.size() - leading + fraction.size()
+                                        : fraction.size() - std::min(fraction.find_first_not_of('0'), fraction.size());
+    if (significant > 15) return std::nullopt;
+    NumberEntry entry;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data(), end, entry.Value).ptr != end) return std::nullopt;
+    // Leading zeros of the whole part are digits the text shows; an absent whole part is none.
+    entry.Format = whole.empty() ? "#" : leading > 0 && whole.size() > 1 ? std::string(whole.size(), '0') : "0";
+    if (hasDot) entry.Format += "." + std::string(fraction.size(), '0');
+    return entry;
 }
 
 namespace {
@@ -92,6 +117,14 @@ Cursor& Cursor::Value(const std::string& text) {
 
 Cursor& Cursor::Number(double value) {
     sheet_->SetNumber(cell_, value);
+    return *this;
+}
+
+Cursor& Cursor::Entry(const std::string& text) {
+    const auto number = ReadsAsNumber(text);
+    if (!number) return Value(text);
+    sheet_->SetNumber(cell_, number->Value);
+    if (Cell* c = sheet_->At(cell_)) c->Style.NumberFormat = number->Format;
     return *this;
 }
 
@@ -225,6 +258,7 @@ public:
         if (style.FontSize > 0) format_set_font_size(f, style.FontSize);
         if (!style.FontName.empty()) format_set_font_name(f, ValidUtf8(style.FontName).c_str());
         if (style.ThinBorder) format_set_border(f, LXW_BORDER_THIN);
+        if (!style.NumberFormat.empty()) format_set_num_format(f, style.NumberFormat.c_str());
         if (style.RisingDiagonal) {
             format_set_diag_type(f, LXW_DIAGONAL_BORDER_UP);
             format_set_diag_border(f, LXW_BORDER_THIN);

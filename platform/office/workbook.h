@@ -46,6 +46,7 @@ struct CellStyle {
     std::string FontName;        // empty: the workbook's default
     bool ThinBorder = false;     // thin line on all four edges
     bool RisingDiagonal = false; // thin line from bottom left to top right
+    std::string NumberFormat;    // empty: General
     bool operator==(const CellStyle&) const = default;
 };
 
@@ -73,6 +74,16 @@ struct Picture {
     int HeightPx = 0;
 };
 
+// A text the office program would take as a number when typed: plain decimal notation in the
+// classic locale ("-12.500", "7"), with the number format that shows the same digits ("0.000",
+// "0"). Nothing for any other text, and for one of more than 15 significant digits, which the
+// number could not show.
+struct NumberEntry {
+    double Value = 0;
+    std::string Format;
+};
+std::optional<NumberEntry> ReadsAsNumber(std::string_view text);
+
 class Sheet;
 
 // The automation's way through a sheet: a cell taken by address, then Next to the cell on its
@@ -88,6 +99,9 @@ public:
     Cursor& AlignTop();
     Cursor& Value(const std::string& text);
     Cursor& Number(double value);
+    // What typing the text does: a number in the format of its digits when it reads as one,
+    // else the text.
+    Cursor& Entry(const std::string& text);
     Cursor& FontColor(int colorIndex);
     Cursor& FontSize(double size);
     Cursor& FontName(const std::string& name);

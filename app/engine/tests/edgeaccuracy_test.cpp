@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
 
 using namespace enginetest;
@@ -39,12 +39,19 @@ struct TCamera {
                 std::uint64_t seed = 1) {
         RenderInto(GrayScene(background, std::move(shapes)), view, frame, kW, kH, {blur, noise, seed});
     }
-    // A tool run on a fresh engine; the region from (x1, y1) to (x2, y2).
-    TMeasure& Run(std::int8_t code, int x1, int y1, int x2, int y2) {
+    // A tool run on a fresh engine; the region from (x1, y1) to (x2, y2). Locked, the view's
+    // points are collected and then fitted.
+    TMeasure& Run(std::int8_t code, int x1, int y1, int x2, int y2, bool locked = false) {
         engine = std::make_unique<TMeasure>();
         engine->Calibration = &calibration;
+        engine->LockOn = locked;
+        engine->LockCollecting = locked;
         Prepare(*engine, code, frame, x1, y1, x2, y2);
         engine->RunTool();
+        if (locked) {
+            engine->LockCollecting = false;
+            engine->RunTool();
+        }
         return *engine;
     }
     std::unique_ptr<TMeasure> engine;
@@ -56,8 +63,8 @@ double Offset(const TImgPoint& p, Vec2 on, double angle) {
 }
 
 double Turn(const TImgLine& line, double angle) {
-    const double found = std::atan2(line.EndPoint.RealY - line.StartPoint.RealY,
-                                    line.EndPoint.RealX - line.StartPoint.RealX);
+    const double found =
+        std::atan2(line.EndPoint.RealY - line.StartPoint.RealY, line.EndPoint.RealX - line.StartPoint.RealX);
     const double d = std::remainder(found - angle, std::numbers::pi);
     return std::fabs(d) / kDeg;
 }
@@ -68,7 +75,7 @@ TEST(EngineEdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
     TCamera camera;
     tavro::BeepRecorder beeps;
     for (const double blur : kBlurs) {
-        TWorst rectOff, rectTurn, objectOff, objectTurn;
+        TWorst rectOff, rectTurn, objectOff, objectTurn, lockedOff, lockedTurn;
         for (int k = 0; k < 24; ++k) {
             const double px = 120 + 0.13 * (k % 8), py = 90 + 0.37 * (k % 3);
             const double angle = 7.5 * k * kDeg;
@@ -78,29 +85,36 @@ TEST(EngineEdgeAccuracy, LineToolsAtEveryAngleAndBlur) {
                           darkLeft ? kLight : kDark, blur);
             const std::string where = "blur " + std::to_string(blur) + " at " + std::to_string(7.5 * k);
 
-            TMeasure& rect = camera.Run(2, 60, 40, 180, 140);
-            ASSERT_EQ(rect.RegressionLines.size(), 1u) << where;
-            const TImgLine& line = rect.RegressionLines[0].Line;
-            rectOff.Note(Offset(line.StartPoint, on, angle));
-            rectOff.Note(Offset(line.EndPoint, on, angle));
-            rectTurn.Note(Turn(line, angle));
-
             // The object line tool measures the object clicked on: the darker side's.
             const double side = darkLeft ? 30 : -30;
-            const int cx = static_cast<int>(px - side * std::sin(angle)), cy = static_cast<int>(py - side * std::cos(angle));
-            TMeasure& object = camera.Run(8, cx, cy, cx, cy);
-            ASSERT_EQ(object.RegressionLines.size(), 1u) << where;
-            const TImgLine& objectLine = object.RegressionLines[0].Line;
-            objectOff.Note(Offset(objectLine.StartPoint, on, angle));
-            objectOff.Note(Offset(objectLine.EndPoint, on, angle));
-            objectTurn.Note(Turn(objectLine, angle));
+            const int cx = static_cast<int>(px - side * std::sin(angle)),
+                      cy = static_cast<int>(py - side * std::cos(angle));
+            const auto note = [&](std::int8_t code, int x1, int y1, int x2, int y2, bool locked, TWorst& off,
+                                  TWorst& turn) {
+                const TMeasure& engine = camera.Run(code, x1, y1, x2, y2, locked);
+                ASSERT_EQ(engine.RegressionLines.size(), 1u)
+                    << where << " code " << int(code) << " locked " << locked;
+                const TImgLine& line = engine.RegressionLines[0].Line;
+                off.Note(Offset(line.StartPoint, on, angle));
+                off.Note(Offset(line.EndPoint, on, angle));
+                turn.Note(Turn(line, angle));
+            };
+            note(2, 60, 40, 180, 140, false, rectOff, rectTurn);
+            note(8, cx, cy, cx, cy, false, objectOff, objectTurn);
+            note(2, 60, 40, 180, 140, true, lockedOff, lockedTurn);
+            note(8, cx, cy, cx, cy, true, lockedOff, lockedTurn);
         }
-        std::printf("blur %.1f: rectangle line %.4f px %.4f deg, object line %.4f px %.4f deg\n", blur,
-                    rectOff.value, rectTurn.value, objectOff.value, objectTurn.value);
+        std::printf(
+            "blur %.1f: rectangle line %.4f px %.4f deg, object line %.4f px %.4f deg, locked lines %.4f px "
+            "%.4f deg\n",
+            blur, rectOff.value, rectTurn.value, objectOff.value, objectTurn.value, lockedOff.value,
+            lockedTurn.value);
         EXPECT_LT(rectOff.value, 0.05) << blur;
         EXPECT_LT(rectTurn.value, 0.05) << blur;
         EXPECT_LT(objectOff.value, 0.05) << blur;
         EXPECT_LT(objectTurn.value, 0.05) << blur;
+        EXPECT_LT(lockedOff.value, 0.05) << blur;
+        EXPECT_LT(lockedTurn.value, 0.05) << blur;
     }
 }
 
@@ -108,7 +122,7 @@ TEST(EngineEdgeAccuracy, CircleToolsAtEveryBlur) {
     TCamera camera;
     tavro::BeepRecorder beeps;
     for (const double blur : kBlurs) {
-        TWorst centreOff, radiusOff;
+        TWorst centreOff, radiusOff, lockedCentre, lockedRadius;
         std::string worstTool;
         for (int k = 0; k < 6; ++k) {
             const double px = 120 + 0.17 * k, py = 90 + 0.29 * (k % 4), r = blur == 0 && k % 2 ? 12 : 20;
@@ -124,29 +138,46 @@ TEST(EngineEdgeAccuracy, CircleToolsAtEveryBlur) {
                 centreOff.Note(std::hypot(x - centre.x, y - centre.y) / kMm);
                 radiusOff.Note(radius / kMm - edge);
                 if (radiusOff.value + centreOff.value > before) worstTool = tool;
+                if (std::string(tool).starts_with("locked")) {
+                    lockedCentre.Note(std::hypot(x - centre.x, y - centre.y) / kMm);
+                    lockedRadius.Note(radius / kMm - edge);
+                }
             };
             const int x = static_cast<int>(px), y = static_cast<int>(py);
-            for (const std::int8_t code : {3, 5, 9}) {
-                TMeasure& engine = code == 9 ? camera.Run(code, x, y, x, y) : camera.Run(code, x - 40, y - 40, x + 40, y + 40);
-                if (code == 3) {
-                    ASSERT_EQ(engine.Arcs.size(), 1u) << where;
-                    note("arc", engine.Arcs[0].Center.RealX, engine.Arcs[0].Center.RealY, engine.Arcs[0].Radius);
-                } else {
-                    ASSERT_EQ(engine.Circles.size(), 1u) << where << " code " << int(code);
+            // The object tools click inside, the others take a region around the disc.
+            const auto run = [&](std::int8_t code, bool locked) -> TMeasure& {
+                return code >= 9 ? camera.Run(code, x, y, x, y, locked)
+                                 : camera.Run(code, x - 40, y - 40, x + 40, y + 40, locked);
+            };
+            TMeasure& arc = run(3, false);
+            ASSERT_EQ(arc.Arcs.size(), 1u) << where;
+            note("arc", arc.Arcs[0].Center.RealX, arc.Arcs[0].Center.RealY, arc.Arcs[0].Radius);
+            for (const bool locked : {false, true}) {
+                for (const std::int8_t code : {5, 9}) {
+                    TMeasure& engine = run(code, locked);
+                    ASSERT_EQ(engine.Circles.size(), 1u)
+                        << where << " code " << int(code) << " locked " << locked;
                     const TImgCircle& c = engine.Circles[0];
-                    note(code == 5 ? "circle" : "object circle", c.Center.RealX, c.Center.RealY, c.Radius);
+                    note(locked      ? "locked circle"
+                         : code == 5 ? "circle"
+                                     : "object circle",
+                         c.Center.RealX, c.Center.RealY, c.Radius);
+                }
+                for (const std::int8_t code : {6, 10}) {
+                    TMeasure& engine = run(code, locked);
+                    ASSERT_EQ(engine.Ellipses.size(), 1u)
+                        << where << " code " << int(code) << " locked " << locked;
+                    const TImgEllipse& e = engine.Ellipses[0];
+                    const char* tool = locked ? "locked ellipse" : code == 6 ? "ellipse" : "object ellipse";
+                    note(tool, e.Center.RealX, e.Center.RealY, e.MA);
+                    note(tool, e.Center.RealX, e.Center.RealY, e.MB);
                 }
             }
-            for (const std::int8_t code : {6, 10}) {
-                TMeasure& engine = code == 10 ? camera.Run(code, x, y, x, y) : camera.Run(code, x - 40, y - 40, x + 40, y + 40);
-                ASSERT_EQ(engine.Ellipses.size(), 1u) << where << " code " << int(code);
-                const TImgEllipse& e = engine.Ellipses[0];
-                note(code == 6 ? "ellipse" : "object ellipse", e.Center.RealX, e.Center.RealY, e.MA);
-                note(code == 6 ? "ellipse" : "object ellipse", e.Center.RealX, e.Center.RealY, e.MB);
-            }
         }
-        std::printf("blur %.1f: centres within %.4f px, radii within %.4f px (worst: %s)\n", blur, centreOff.value,
-                    radiusOff.value, worstTool.c_str());
+        std::printf("blur %.1f: centres within %.4f px, radii within %.4f px (worst: %s); locked circles and "
+                    "ellipses %.4f / %.4f px\n",
+                    blur, centreOff.value, radiusOff.value, worstTool.c_str(), lockedCentre.value,
+                    lockedRadius.value);
         EXPECT_LT(centreOff.value, 0.05) << blur;
         EXPECT_LT(radiusOff.value, 0.02) << blur;
     }

@@ -215,6 +215,28 @@ TEST_F(CircleTool, OutliersDroppedAndTooFewPointsFail) {
         EXPECT_EQ(call.Pen.Color, clRed);
 }
 
+// The keep rule holds 7.0 px, (7 + 7) x 0.5, about the first circle. Two points just inside or
+// just outside it are balanced by two far inside, whose residuals in the algebraic fit cancel
+// theirs, so the first circle is the ring's own. (At exactly 7.0 the fit's last bits decide.)
+TEST_F(CircleTool, KeepRuleHoldsSevenPixels) {
+    const double r = 40;
+    for (const auto& [off, kept] : {std::pair(7.0 - 1e-7, 74u), std::pair(7.0 + 1e-7, 72u)}) {
+        tool.edgePoints.clear();
+        tool.keptPoints.clear();
+        for (int i = 0; i < 72; ++i) {
+            const double a = i * M_PI / 36;
+            tool.edgePoints.push_back(camera.Point(200 + r * std::cos(a), 150 + r * std::sin(a)));
+        }
+        const double inner = std::sqrt(2 * r * r - (r + off) * (r + off)); // 8.5 px inside
+        for (const double side : {-1.0, 1.0}) {
+            tool.edgePoints.push_back(camera.Point(200 + side * (r + off), 150));
+            tool.edgePoints.push_back(camera.Point(200, 150 + side * inner));
+        }
+        ASSERT_TRUE(tool.FitEdgePoints());
+        EXPECT_EQ(tool.keptPoints.size(), kept) << off;
+    }
+}
+
 TEST_F(CircleTool, DrawsOutlineArrowsAndResult) {
     Outline({{200, 100}, {250, 150}, {200, 200}});
     TRecordingCanvas canvas(400, 300);

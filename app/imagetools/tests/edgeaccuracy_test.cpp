@@ -51,12 +51,13 @@ struct TEdge {
     }
 };
 
-void RenderEdge(tooltest::Camera& camera, const TEdge& e, double blur, double noise = 0, std::uint64_t seed = 1) {
+void RenderEdge(tooltest::Camera& camera, const TEdge& e, double blur, double noise = 0,
+                std::uint64_t seed = 1) {
     const sim::Vec2 a = camera.Table(e.ex, e.ey), b = camera.Table(e.ex + 10 * e.ux(), e.ey + 10 * e.uy());
     sim::Scene scene;
     scene.background = sim::Colour::Gray(e.darkLeft ? kLight : kDark);
-    scene.shapes.push_back(
-        sim::Shape::HalfPlane(a, std::atan2(b.y - a.y, b.x - a.x), sim::Colour::Gray(e.darkLeft ? kDark : kLight)));
+    scene.shapes.push_back(sim::Shape::HalfPlane(a, std::atan2(b.y - a.y, b.x - a.x),
+                                                 sim::Colour::Gray(e.darkLeft ? kDark : kLight)));
     camera.Render(scene, {blur, noise, seed});
 }
 
@@ -88,8 +89,8 @@ double Folded(double degrees) {
 
 // The line tool with its anchors on the edge, `half` pixels to either side of (ex, ey); notes how
 // far the line's ends lie off the edge and how far it turns from it.
-bool MeasureAlong(JxLineMeasure& line, const tooltest::Camera& camera, const TEdge& e, double half, TWorst& off,
-                  TWorst& turn) {
+bool MeasureAlong(JxLineMeasure& line, const tooltest::Camera& camera, const TEdge& e, double half,
+                  TWorst& off, TWorst& turn) {
     Restart(line);
     ClickAt(line, e.ex - half * e.ux(), e.ey - half * e.uy());
     ClickAt(line, e.ex + half * e.ux(), e.ey + half * e.uy());
@@ -186,7 +187,8 @@ TEST(ToolEdgeAccuracy, CircleToolsAtEveryBlur) {
             const double edge = PictureRadius(r, blur);
             const std::string where = "blur " + std::to_string(blur) + " r " + std::to_string(r);
             const auto onRim = [&](double degrees) {
-                return std::pair(cx + r * std::cos(degrees * M_PI / 180), cy + r * std::sin(degrees * M_PI / 180));
+                return std::pair(cx + r * std::cos(degrees * M_PI / 180),
+                                 cy + r * std::sin(degrees * M_PI / 180));
             };
 
             Restart(circle);
@@ -207,7 +209,8 @@ TEST(ToolEdgeAccuracy, CircleToolsAtEveryBlur) {
             }
             ASSERT_TRUE(arc.MouseUp(0, 0, kRight)) << where;
             arcCentre.Note(
-                std::hypot(arc.resultArc.Center.RealX - centre.x, arc.resultArc.Center.RealY - centre.y) / kMm);
+                std::hypot(arc.resultArc.Center.RealX - centre.x, arc.resultArc.Center.RealY - centre.y) /
+                kMm);
             arcRadius.Note(arc.resultArc.Radius / kMm - edge);
 
             Restart(ellipse);
@@ -221,16 +224,15 @@ TEST(ToolEdgeAccuracy, CircleToolsAtEveryBlur) {
             ellipseAxes.Note(el.MA / kMm - edge);
             ellipseAxes.Note(el.MB / kMm - edge);
         }
-        std::printf("blur %.1f: circle centre %.4f radius %.4f, arc centre %.4f radius %.4f, ellipse centre %.4f "
-                    "axes %.4f px\n",
-                    blur, circleCentre.value, circleRadius.value, arcCentre.value, arcRadius.value,
-                    ellipseCentre.value, ellipseAxes.value);
+        std::printf(
+            "blur %.1f: circle centre %.4f radius %.4f, arc centre %.4f radius %.4f, ellipse centre %.4f "
+            "axes %.4f px\n",
+            blur, circleCentre.value, circleRadius.value, arcCentre.value, arcRadius.value,
+            ellipseCentre.value, ellipseAxes.value);
         EXPECT_LT(circleCentre.value, 0.05) << blur;
         EXPECT_LT(circleRadius.value, 0.02) << blur;
         EXPECT_LT(arcCentre.value, 0.05) << blur;
-        // The arc's 140 degrees turn the locator's residue on the softest edges (where rows
-        // cross the rim at 45 degrees) into a little more radius than a whole circle's.
-        EXPECT_LT(arcRadius.value, blur > 2 ? 0.03 : 0.02) << blur;
+        EXPECT_LT(arcRadius.value, 0.02) << blur;
         EXPECT_LT(ellipseCentre.value, 0.05) << blur;
         EXPECT_LT(ellipseAxes.value, 0.02) << blur;
     }

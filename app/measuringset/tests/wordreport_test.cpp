@@ -7,6 +7,7 @@
 #include "opener.h"
 #include "oneofeach.h"
 #include "reportfile.h"
+#include "reporttest.h"
 #include "reportrows.h"
 #include "services.h"
 #include "setbench.h"
@@ -25,31 +26,8 @@ namespace {
 using tavro::office::testing::ReadDocument;
 using Rows = std::vector<std::vector<ReadDocument::Cell>>;
 
-class WordReportTest : public ::testing::Test {
+class WordReportTest : public ElementReportTest {
 protected:
-    WordReportTest() {
-        MessageTable().SetLanguage(0);
-        MessageTable().NumberFormat = "0.000";
-        AngleInDegMinSec = false;
-        ShowNumbers = ShowCoordinateSystem = true;
-    }
-    ~WordReportTest() override {
-        MessageTable().SetLanguage(0);
-        MessageTable().NumberFormat = "0.000";
-        AngleInDegMinSec = false;
-    }
-
-    void OnlyFlags(std::initializer_list<int> on) {
-        bench.set.OutputFlags.Flags.fill(false);
-        for (const int f : on) bench.set.OutputFlags.Flags[static_cast<std::size_t>(f)] = true;
-    }
-    void AddCircle(double x, double y, double radius) {
-        TImgCircle circle;
-        circle.Center = RealPoint(x, y);
-        circle.Radius = radius;
-        circle.Diameter = 2 * radius;
-        ASSERT_TRUE(bench.set.AddImageElement(circle));
-    }
     // Runs the report; the document it opened, read back.
     ReadDocument Report() {
         tavro::OpenerRecorder opener;
@@ -70,10 +48,6 @@ protected:
         for (const auto& cell : row) texts.push_back(cell.Text);
         return texts;
     }
-
-    tavro::office::testing::ScopedMachineFolder folder;
-    SetBench bench;
-    std::filesystem::path file;
 };
 
 TEST_F(WordReportTest, RowsCountTheHeaderAndTheTickedQuantitiesOfTheListedKinds) {
@@ -127,19 +101,8 @@ TEST_F(WordReportTest, OneCircleGivesItsHeadingPictureAndTwoRows) {
 TEST_F(WordReportTest, ValueAndGeometricRowsFillOnlyWhatTheRecordHolds) {
     tavro::office::Document doc;
     auto& table = doc.AddTable(5, 7);
-    TStandardValue_Tolerance out;
-    out.Nominal = 10;
-    out.UpperSet = out.LowerSet = true;
-    out.UpperTol = 0.05;
-    out.LowerTol = 0.02;
-    out.OutOfTolerance = true;
-    out.Excess = -0.031;
-    TStandardValue_Tolerance inside; // nothing set, never a nominal
-    TStandardValue_Tolerance parallel;
-    parallel.Nominal = 0.012;
-    parallel.UpperSet = parallel.OutOfTolerance = true;
-    parallel.UpperTol = 0.01;
-    parallel.Excess = 0.002;
+    ReportRecords records;
+    auto& [out, inside, parallel] = records;
     int row = 1;
     TGeometricSet::WriteWordValueRow(row, table, out, " X ", 9.969, false);
     TGeometricSet::WriteWordValueRow(row, table, inside, " X ", 3.14159, false);
@@ -185,14 +148,7 @@ TEST_F(WordReportTest, DegreesMinutesSecondsReachOnlyTheAngleRows) {
 
 TEST_F(WordReportTest, CountRowsAreWholeNumbersAndLeaveTheFormatAlone) {
     OnlyFlags({61, 62, 77, 16});
-    TImgPointGroup cloud;
-    for (int i = 0; i < 25; ++i) cloud.Points.push_back(RealPoint(i, i * 0.5));
-    ASSERT_TRUE(bench.set.AddImageElement(cloud));
-    TImgBSpline spline;
-    spline.InputPoints = {RealPoint(0, 0), RealPoint(5, 2), RealPoint(10, -1), RealPoint(15, 3)};
-    spline.CurvePoints = spline.InputPoints;
-    ASSERT_TRUE(bench.set.AddImageElement(spline));
-    AddCircle(0, 0, 1.25);
+    AddCountedElements();
     MessageTable().NumberFormat = "0.0";
     const Rows rows = TableRows();
     ASSERT_EQ(rows.size(), 5u);
@@ -204,16 +160,8 @@ TEST_F(WordReportTest, CountRowsAreWholeNumbersAndLeaveTheFormatAlone) {
 }
 
 TEST_F(WordReportTest, TitlesKeepListNumbersAndSkipElementsWithoutRows) {
-    OnlyFlags({16, 35, 36});
-    AddCircle(0, 0, 1);
-    AddCircle(5, 0, 2);
-    TImgEllipse ellipse;
-    ellipse.Center = ellipse.FitCenter = RealPoint(10, 5);
-    ellipse.MA = 2;
-    ellipse.MB = 1;
-    ASSERT_TRUE(bench.set.AddImageElement(ellipse));
-    TImgPoint point = RealPoint(1, 1); // a kind whose flags are all off
-    ASSERT_TRUE(bench.set.AddImageElement(point));
+    OnlyFlags({16, 35, 36}); // the point, fourth, has every flag off
+    AddTitledElements();
     AddCircle(9, 9, 3);
     bench.set.Elements[1]->Checked = false;
     auto& e = dynamic_cast<TEllipse&>(*bench.set.Elements[2]);

@@ -158,7 +158,7 @@ TEST(Document, TheDirectionIconIsCentredOnTheLiveImage) {
 TEST(Document, TheDirectionArrowsPointTheirWay) {
     TImageList icons;
     AddDirectionIcons(icons);
-    ASSERT_EQ(icons.Count(), 9);
+    ASSERT_EQ(icons.Count(), LastCalibrationIcon + 1);
     for (int k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
         TCanvas canvas(32, 32);

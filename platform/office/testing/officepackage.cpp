@@ -94,7 +94,24 @@ std::string ElementText(QXmlStreamReader& xml) {
 struct Styles {
     std::vector<SheetCellStyle> fonts, borders; // only their font or border fields
     std::vector<SheetCellStyle> xfs;
+    std::map<int, std::string> numberFormats; // the file's own, by id
 };
+
+// The built-in number formats a writer refers to by id alone.
+std::string BuiltInNumberFormat(int id) {
+    switch (id) {
+    case 1:
+        return "0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "#,##0";
+    case 4:
+        return "#,##0.00";
+    default:
+        return "";
+    }
+}
 
 Styles ReadStyles(const std::string& text) {
     Styles s;
@@ -111,6 +128,8 @@ Styles ReadStyles(const std::string& text) {
             section = Borders;
         else if (Is(xml, "cellXfs"))
             section = CellXfs;
+        else if (Is(xml, "numFmt"))
+            s.numberFormats[std::stoi(Attr(xml, "numFmtId"))] = Attr(xml, "formatCode");
         else if (section == Fonts && Is(xml, "font"))
             s.fonts.emplace_back();
         else if (section == Fonts && !s.fonts.empty() && Is(xml, "sz"))
@@ -142,6 +161,9 @@ Styles ReadStyles(const std::string& text) {
                 style.Border = s.borders[border].Border;
                 style.Diagonal = s.borders[border].Diagonal;
             }
+            const int numberFormat = std::stoi(Attr(xml, "numFmtId").empty() ? "0" : Attr(xml, "numFmtId"));
+            const auto own = s.numberFormats.find(numberFormat);
+            style.NumberFormat = own != s.numberFormats.end() ? own->second : BuiltInNumberFormat(numberFormat);
             s.xfs.push_back(style);
         } else if (section == CellXfs && Is(xml, "alignment") && !s.xfs.empty()) {
             s.xfs.back().Horizontal = Attr(xml, "horizontal");

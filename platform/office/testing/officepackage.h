@@ -34,6 +34,7 @@ struct SheetCellStyle {
     std::string FontName;
     bool Border = false;   // thin lines on all four edges
     bool Diagonal = false; // a thin rising diagonal
+    std::string NumberFormat; // the format code ("0.000"), empty for General
 };
 
 struct SheetCell {

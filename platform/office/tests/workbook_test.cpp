@@ -98,6 +98,71 @@ TEST(Workbook, ASavedSheetReadsBackWithItsValuesFormatsMergesSizesAndPicture) {
     std::filesystem::remove(file);
 }
 
+TEST(Workbook, TypedTextsBecomeNumbersShowingTheSameDigitsAndOtherTextsStayText) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+        const char* format;
+    } cases[] = {
+        {"12.500", 12.5, "0.000"},
+        {"-0.031", -0.031, "0.000"},
+        {"7", 7, "0"},
+        {"0.0", 0, "0.0"},
+        {"007", 7, "000"},
+        {".50", 0.5, "#.00"},
+        {"123456789012345", 123456789012345.0, "0"},
+        {"1234567890123456", std::nullopt, ""}, // more digits than a number keeps
+        {"45. 30' 0'' ", std::nullopt, ""},
+        {"  X ", std::nullopt, ""},
+        {"", std::nullopt, ""},
+        {"-", std::nullopt, ""},
+        {".", std::nullopt, ""},
+        {"1e5", std::nullopt, ""},
+        {"+1", std::nullopt, ""},
+        {" 1", std::nullopt, ""},
+        {"1,5", std::nullopt, ""},
+        {"1.2.3", std::nullopt, ""},
+        {"inf", std::nullopt, ""},
+        {"1. Circle ", std::nullopt, ""},
+    };
+    Workbook book;
+    Sheet& sheet = book.AddSheet();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto entry = ReadsAsNumber(c.text);
+        ASSERT_EQ(entry.has_value(), c.value.has_value()) << c.text;
+        if (entry) {
+            EXPECT_EQ(entry->Value, *c.value) << c.text;
+            EXPECT_EQ(entry->Format, c.format) << c.text;
+        }
+        sheet.Cells(static_cast<int>(i) + 1, 1).Entry(c.text);
+    }
+    sheet.Cells(1, 2).Number(1e-7); // a plain number keeps the General format
+    const auto file = TestFile("workbook_test_entries.xlsx");
+    ASSERT_TRUE(book.Save(file));
+    testing::Package package(file);
+    EXPECT_TRUE(package.Problems().empty()) << package.Problems().front();
+    const testing::ReadSheet s = testing::ReadWorkbook(package)[0];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string a1 = "A" + std::to_string(i + 1);
+        const Case& c = cases[i];
+        const testing::SheetCell* cell = s.Find(a1);
+        if (!*c.text) {
+            EXPECT_TRUE(!cell || !cell->HasValue);
+            continue;
+        }
+        ASSERT_TRUE(cell) << c.text;
+        EXPECT_EQ(cell->Number, c.value.has_value()) << c.text;
+        EXPECT_EQ(cell->Style.NumberFormat, c.format) << c.text;
+        if (c.value)
+            EXPECT_DOUBLE_EQ(std::stod(cell->Value), *c.value) << c.text;
+        else
+            EXPECT_EQ(cell->Value, c.text);
+    }
+    EXPECT_EQ(s.Find("B1")->Style.NumberFormat, "");
+    std::filesystem::remove(file);
+}
+
 TEST(Workbook, TextThatIsNotUtf8StillGivesAReadableFile) {
     Workbook book;
     Sheet& sheet = book.AddSheet();

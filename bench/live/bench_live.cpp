@@ -1,0 +1,177 @@
+// One tick of the main window's live loop, as the program runs it on the simulated machine: the
+// camera's 640 x 480 colour grab through the Picolo stand-in, the frame and the cross axis with
+// its scale on the live image, a part of 500 elements on the live and the pick image, and the
+// five readouts. Also the heap in use after 1,000 ticks against before them.
+
+#include "deviceio.h"
+#include "kzframegrabber.h"
+#include "mainform.h"
+
+#include "circle.h"
+#include "line.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <malloc.h>
+#include <memory>
+#include <numbers>
+#include <random>
+
+namespace {
+
+// The simulated camera sees 0.005 mm a pixel at the zoom the program starts with.
+constexpr double kMmPerPixel = 0.005;
+
+class LiveProgram {
+public:
+    LiveProgram() {
+        ::setenv("TAVRO_HOME", folder_.path().toUtf8().constData(), 1);
+        form.FormCreate();
+        // As the camera window's default button makes it: camera 1 on NTSC, one gray image.
+        grabber_ = std::make_unique<KzFrameGrabber>(0, true, false, false, 1, 1, 0, 1, 0, 1);
+        form.FrameGrabber = grabber_.get();
+        form.CameraContext.FrameGrabber = grabber_.get();
+        form.CrossAxis.bCrossAxisShow = true;
+        lens_ = form.MakeStagePoint();
+        AddPart();
+        // Shown as the measuring interaction shows the elements it adds.
+        for (std::uint32_t i = 0; i < form.GeometricSet.Elements.size(); ++i)
+            form.MeasureUI.LiveElements.push_back(i);
+        // Past the camera start: live imaging on.
+        for (int i = 0; i < 4; ++i)
+            form.timerLiveTimer();
+    }
+    ~LiveProgram() { form.FrameGrabber = nullptr; }
+    LiveProgram(const LiveProgram&) = delete;
+
+    bool Live() const { return form.P_Camera->isChecked() && form.ColorImage.GetWidth() == 640; }
+    void Tick() { form.timerLiveTimer(); }
+    std::size_t Elements() const { return form.GeometricSet.Elements.size(); }
+
+private:
+    TPoint2D At(double x, double y) const {
+        TPoint2D point;
+        point.GlobalX = lens_.RealX + (x - 320) * kMmPerPixel;
+        point.GlobalY = lens_.RealY - (y - 240) * kMmPerPixel;
+        return point;
+    }
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    }
+
+    // 250 lines (every second with its length dimension), 200 circles of 10 to 100 px, 30
+    // rectangles and 20 clouds of 200 points, in the picture.
+    void AddPart() {
+        auto& elements = form.GeometricSet.Elements;
+        for (int i = 0; i < 250; ++i) {
+            auto line = std::make_unique<TLine>();
+            const double x = Uniform(40, 600), y = Uniform(40, 440), length = Uniform(40, 300),
+                         angle = Uniform(0, 2 * std::numbers::pi);
+            line->StartPoint = At(x, y);
+            line->EndPoint = At(x + length * std::cos(angle), y + length * std::sin(angle));
+            line->Length = length * kMmPerPixel;
+            line->RecallMark = i % 2 == 0;
+            elements.push_back(std::move(line));
+        }
+        for (int i = 0; i < 200; ++i) {
+            auto circle = std::make_unique<TCircle>();
+            circle->Center = At(Uniform(0, 640), Uniform(0, 480));
+            circle->Radius = Uniform(10, 100) * kMmPerPixel;
+            elements.push_back(std::move(circle));
+        }
+        for (int i = 0; i < 30; ++i) {
+            auto rectangle = std::make_unique<TRectangle>();
+            const double x = Uniform(0, 560), y = Uniform(0, 400), w = Uniform(20, 80), h = Uniform(20, 80);
+            rectangle->Corners = {At(x, y), At(x, y + h), At(x + w, y + h), At(x + w, y)};
+            rectangle->Width = w * kMmPerPixel;
+            rectangle->Height = h * kMmPerPixel;
+            elements.push_back(std::move(rectangle));
+        }
+        for (int i = 0; i < 20; ++i) {
+            TImgPointGroup group;
+            const double x = Uniform(40, 600), y = Uniform(40, 440);
+            for (int k = 0; k < 200; ++k) {
+                const TPoint2D p = At(x + Uniform(-30, 30), y + Uniform(-30, 30));
+                TImgPoint point;
+                point.RealX = p.GlobalX;
+                point.RealY = p.GlobalY;
+                group.Points.push_back(point);
+            }
+            auto cloud = std::make_unique<TPoint2DCollect>();
+            cloud->SetFromImgPointGroup(group);
+            elements.push_back(std::move(cloud));
+        }
+    }
+
+    QTemporaryDir folder_;
+    std::mt19937 random_{2026};
+    std::unique_ptr<KzFrameGrabber> grabber_;
+    TImgPoint lens_;
+
+public:
+    TMainForm form;
+};
+
+LiveProgram* program = nullptr;
+
+void BM_LiveTick(benchmark::State& state) {
+    if (!program->Live()) state.SkipWithError("live imaging did not start");
+    for (auto _ : state)
+        program->Tick();
+    state.counters["elements"] = static_cast<double>(program->Elements());
+    state.counters["drawn"] = static_cast<double>(program->form.MeasureUI.LiveElements.size());
+}
+BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond);
+
+// The simulated device layer logs the latest requests for tests (at most 2^17 of them): the bytes
+// its new entries hold, as the allocator rounds them.
+double RequestLogBytes() {
+    double bytes = 0;
+    for (const auto& request : tavro::deviceio::RequestLog())
+        if (const std::size_t n = request.input.size())
+            bytes += static_cast<double>(std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15}));
+    return bytes;
+}
+
+// Heap in use after 1,000 ticks minus before them, after 200 ticks that fill what is kept; apart
+// from it the share of the device layer's request log.
+void BM_LiveTickHeap(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i)
+            program->Tick();
+        tavro::deviceio::ClearRequestLog();
+        const auto before = mallinfo2().uordblks;
+        for (int i = 0; i < 1000; ++i)
+            program->Tick();
+        const auto after = mallinfo2().uordblks;
+        const double growth = static_cast<double>(after) - static_cast<double>(before);
+        const double log = RequestLogBytes();
+        state.counters["heap_growth_KiB"] = growth / 1024.0;
+        state.counters["request_log_KiB"] = log / 1024.0;
+        state.counters["loop_growth_KiB"] = (growth - log) / 1024.0;
+    }
+}
+BENCHMARK(BM_LiveTickHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        LiveProgram live;
+        program = &live;
+        benchmark::RunSpecifiedBenchmarks();
+        program = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
