@@ -86,6 +86,9 @@ const std::vector<TWindowRow>& Rows() {
          [] {
              auto* spc = new TSpcFm;
              spc->Host = MainForm;
+             // The program's SPC steps post to its items and publish what they post.
+             MainForm->GeometricSet.SpcItems = spc;
+             MainForm->GeometricSet.Publisher = &MainForm->AutoInspection;
              return spc;
          },
          StoreIn(SpcFm)},

@@ -428,6 +428,47 @@ public:
 
     // ---- Reference-frame capture, object grid, SPC items ----
     void ConnectCaptureHandlers();
+    // Elements of the current two-element reference-frame definition captured so far: 0 or 1.
+    std::uint32_t FundamentalStage = 0;
+    // Where the captured elements stand in the part's list: the frame is built from them.
+    std::array<int, 2> FundamentalElements{-1, -1};
+    // The object grid's row last selected.
+    int ObjectGridRow = 0;
+    // What follows a press that went to the stage-point path (the drawing view's angle choice).
+    std::function<void()> AfterStagePointPress;
+    // The live image's press after the window's own handling: a frame capture while the
+    // document is armed, else a stage point.
+    void MeasureDispatch(int x, int y, TMouseButton button, TShiftState shift);
+    // A new definition starts with nothing captured (the dialog's OK).
+    void ResetFrameCapture();
+    bool PickFrameEdgePoint(int x, int y);
+    bool FitFrameCircle(int x, int y, TImgCircle& circle);
+    bool FitFrameLine(int x, int y, TImgLine& line);
+    TImgCircle FindObjectCircle(int x, int y);
+    bool BuildManualFrameLine(int x, int y, TImgLine& line, const TImgCircle& circle);
+    // The press in stage coordinates appended to the click points.
+    void AddFrameClickPoint(int x, int y);
+    // The SPC item of one quantity of one element, one member per element type; each acts only
+    // for its own type name. False when nothing was appended.
+    bool DefinePoint2DSpcItem(const std::string& type, int element, int quantity);
+    bool DefineLineSpcItem(const std::string& type, int element, int quantity);
+    bool DefineDepthSpcItem(const std::string& type, int element, int quantity);
+    bool DefineCircleSpcItem(const std::string& type, int element, int quantity);
+    bool DefineTwoLineCrossPointSpcItem(const std::string& type, int element, int quantity);
+    bool DefineRegressionLineSpcItem(const std::string& type, int element, int quantity);
+    bool DefineArcSpcItem(const std::string& type, int element, int quantity);
+    bool DefineParallelLineSpcItem(const std::string& type, int element, int quantity);
+    bool DefineEllipseSpcItem(const std::string& type, int element, int quantity);
+    // The dialog's definition, the quantity name and the first value into the SPC window's
+    // working item; false (with text 3) when the dialog's entries do not hold.
+    bool ApplySpcDefinition(const std::string& quantity, double value);
+    void ObjectStringGridSelectCell(int col, int row, bool& canSelect);
+    // Column 3 below the title row is painted red where it holds text.
+    static bool ObjectCellMarked(int col, int row, const std::string& text);
+    void ObjectStringGridDblClick();
+    // The Windows menu's ways into learning and into a reference-frame definition.
+    void W_LearnClick();
+    void W_ReferenceFrameClick();
 
     // ---- Access levels, companion link, point-by-point measuring, lamp and joystick controls ----
     void ConnectAccessHandlers();
@@ -474,6 +515,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Reference-frame capture steps (mainform_capture.cpp).
+    bool CaptureFrameElement(TAutoMethodInspection& step, int x, int y);
+    void CompleteFrameStep(TAutoMethodInspection& step);
+    void FinishFrameDefinition(int kind);
+    bool DefineSpcItem(std::size_t family, const std::string& type, int element, int quantity);
     void BuildControls();
     void PlaceLightsPanel();
     void ConnectHandlers();

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,9 @@ public:
     // The SPC window's items, and where a posted value is also published; null: nowhere.
     TSpcSeam* SpcItems = nullptr;
     TQuantityPublisher* Publisher = nullptr;
+    // The value of the quantity named exactly so of the element at the index, as the posts read
+    // it; none for an element without that quantity.
+    std::optional<double> QuantityValue(int elementIndex, const std::string& name) const;
     void PostPoint2DQuantity(int elementIndex, int spcIndex, std::string name);
     void PostLineQuantity(int elementIndex, int spcIndex, std::string name);
     void PostDepthQuantity(int elementIndex, int spcIndex, std::string name);

@@ -175,6 +175,28 @@ void TGeometricSet::PostParallelLineQuantity(int elementIndex, int spcIndex, std
         }
 }
 
+std::optional<double> TGeometricSet::QuantityValue(int elementIndex, const std::string& name) const {
+    const TElement* element = ElementAt(elementIndex);
+    if (!element) return std::nullopt;
+    // Each class reads only its own names, so the first answer is the only one.
+    if (const auto* pair = dynamic_cast<const TParallelLine*>(element)) {
+        for (int k = 0; k < TParallelLine::QuantityCount; ++k)
+            if (name == TParallelLine::QuantityNames[static_cast<std::size_t>(k)]) return pair->QuantityValue(k);
+        return std::nullopt;
+    }
+    if (const auto* line = dynamic_cast<const TRegressionLine*>(element)) {
+        if (auto value = LineQuantity(*line, name, "RegressionLine_")) return value;
+        return Lookup(line, name, kShiftQuantities);
+    }
+    if (const auto* line = dynamic_cast<const TLine*>(element)) return LineQuantity(*line, name, "Line_");
+    for (auto value : {Lookup(element, name, kPointQuantities), Lookup(element, name, kDepthQuantities),
+                       Lookup(element, name, kRectangleQuantities), Lookup(element, name, kCircleQuantities),
+                       Lookup(element, name, kArcQuantities), Lookup(element, name, kEllipseQuantities),
+                       Lookup(element, name, kCrossPointQuantities)})
+        if (value) return value;
+    return std::nullopt;
+}
+
 void TGeometricSet::PostQuantityValue(int spcIndex, double value) {
     const TViewScope scope(*this);
     // The program's steps name their item by index; one that names no item posts nothing.

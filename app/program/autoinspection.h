@@ -73,6 +73,8 @@ public:
     std::vector<TObjectPointTable> PointTables;
     std::uint8_t ReplayA = 0, ReplayB = 0;
     std::uint8_t FrameArmed = 0;
+    // Between the two captures of a circle-and-manual-line frame: left presses add click points.
+    std::uint8_t ManualLineInput = 0;
     std::uint8_t Learning = 0;
     std::uint8_t StopWaiting = 0;
     std::int32_t ElementTotal = 0;

@@ -144,6 +144,8 @@ const TCaptionRow Rows[] = {
     {"TMainForm", "C_FunctionSet", "Caption", -1, {"Function Setup...", "功能設定...", "功能设定...", nullptr}},
     {"TMainForm", "C_CNCSetup", "Caption", -1, {"CNC Option...", "CNC 選項...", "CNC 选项...", nullptr}},
     {"TMainForm", "Windows", "Caption", -1, {"Window[&W]", "視窗顯示[&W]", "视窗显示[&W]", nullptr}},
+    {"TMainForm", "W_Learn", "Caption", -1, {"Learn", "學習", "学习", nullptr}},
+    {"TMainForm", "W_ReferenceFrame", "Caption", -1, {"Reference Frame...", "基準座標...", "基准座标...", nullptr}},
     {"TMainForm", "Language", "Caption", -1, {"Language[&L]", "語言[&L]", "语言[&L]", nullptr}},
     {"TMainForm", "L_English", "Caption", -1, {"English(&E)", "English(&E)", "English(&E)", nullptr}},
     {"TMainForm", "L_TriditionalChinese", "Caption", -1, {"Triditional Chinese(&T)", "Triditional Chinese(&T)", "Triditional Chinese(&T)", nullptr}},
