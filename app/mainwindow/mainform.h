@@ -302,6 +302,11 @@ public:
 
     // ---- Measuring tool, construction, view, unit, edit and dialog commands ----
     void ConnectCommandHandlers();
+    // The element trees: a click makes the node's element current, Up and Down move the choice.
+    void ObjectTreeViewClick();
+    void ObjectTreeViewKeyDown(std::uint16_t key);
+    // The element popup's "call": the selected element is one pick of the current construction.
+    void CallInputClick();
     // Every measuring command first puts all image tool buttons up and unchecks their items, then
     // the element buttons.
     void ReleaseImageToolButtons();
@@ -415,7 +420,10 @@ public:
     void EnableCoordinateCommands(bool on);
     bool UpdateCoordinateCommands(const TAutoMethodInspection& step);
     void UpdateCoordinateCommandsFrom(int k);
-    void ReferenceFrameAccepted(bool) {}
+    // The reference-frame dialog closed: an accepted definition starts with nothing captured.
+    void ReferenceFrameAccepted(bool accepted) {
+        if (accepted) ResetFrameCapture();
+    }
     void RadioGroupCallClick();
     // Steps of the handlers.
     void JogFromDrag(int x, int y);
@@ -434,8 +442,8 @@ public:
     std::array<int, 2> FundamentalElements{-1, -1};
     // The object grid's row last selected.
     int ObjectGridRow = 0;
-    // What follows a press that went to the stage-point path (the drawing view's angle choice).
-    std::function<void()> AfterStagePointPress;
+    // What follows a press that went to the stage-point path: the angle choice after a new crossing.
+    std::function<void()> AfterStagePointPress = [this] { ChooseCrossAngleAfterConstruction(); };
     // The live image's press after the window's own handling: a frame capture while the
     // document is armed, else a stage point.
     void MeasureDispatch(int x, int y, TMouseButton button, TShiftState shift);
@@ -446,8 +454,6 @@ public:
     bool FitFrameLine(int x, int y, TImgLine& line);
     TImgCircle FindObjectCircle(int x, int y);
     bool BuildManualFrameLine(int x, int y, TImgLine& line, const TImgCircle& circle);
-    // The press in stage coordinates appended to the click points.
-    void AddFrameClickPoint(int x, int y);
     // The SPC item of one quantity of one element, one member per element type; each acts only
     // for its own type name. False when nothing was appended.
     bool DefinePoint2DSpcItem(const std::string& type, int element, int quantity);

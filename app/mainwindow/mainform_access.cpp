@@ -239,6 +239,9 @@ void TMainForm::PublishDdeValues(const std::string& text, const std::string& ite
 
 void TMainForm::Btn_CMMPointPointClick() {
     const bool wasOn = bCmmPointMode;
+    // Point-by-point measuring starts over like every measuring command.
+    ReleaseImageToolButtons();
+    ReleaseElementButtons();
     EndCmmPointMode();
     bCmmFirstTaken = false;
     bCmmSecondTaken = false;

@@ -146,7 +146,7 @@ void TMainForm::MeasureDispatch(int x, int y, TMouseButton button, TShiftState s
         // Points are gathered only once the dialog has recorded its defining step.
         if (AutoInspection.Steps.empty()) return;
         if (AutoInspection.ManualLineInput)
-            AddFrameClickPoint(x, y);
+            AddManualClickPoint(x, y);
         else
             PickFrameEdgePoint(x, y);
         return;
@@ -321,14 +321,6 @@ bool TMainForm::BuildManualFrameLine(int, int, TImgLine& line, const TImgCircle&
     return true;
 }
 
-void TMainForm::AddFrameClickPoint(int x, int y) {
-    TImgPoint point;
-    point.PixelX = x;
-    point.PixelY = y;
-    Calibrate.PointToStage(point);
-    MeasureUI.ClickPoints.push_back(point);
-}
-
 // ---- SPC items from element quantities ----
 
 bool TMainForm::DefinePoint2DSpcItem(const std::string& type, int element, int quantity) {
@@ -464,5 +456,5 @@ void TMainForm::W_LearnClick() {
 void TMainForm::W_ReferenceFrameClick() {
     if (!FundamentalFm) return;
     FundamentalFm->exec();
-    if (FundamentalFm->Confirmed) ResetFrameCapture();
+    ReferenceFrameAccepted(FundamentalFm->Confirmed);
 }

@@ -25,12 +25,14 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QUrl>
 
@@ -151,6 +153,26 @@ public:
 private:
     QEvent::Type type_;
     std::function<void()> handler_;
+};
+
+// Up and Down on an element tree go to the measuring set, not to the widget's own navigation,
+// so the choice moves once, in the list's order.
+class TTreeKeyHook : public QObject {
+public:
+    TTreeKeyHook(QWidget* tree, std::function<void(std::uint16_t)> handler)
+        : QObject(tree), handler_(std::move(handler)) {
+        tree->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+        handler_(key == Qt::Key_Up ? 38 : 40);
+        return true;
+    }
+
+private:
+    std::function<void(std::uint16_t)> handler_;
 };
 
 void ShowStatus(QStatusBar* bar, int text) {
@@ -561,6 +583,27 @@ void TMainForm::PopmenuDeleteAllClick() {
     ShowSelectedElement();
 }
 
+void TMainForm::ObjectTreeViewClick() {
+    if (!GeometricSet.Elements.empty() && ShapeFm) ShapeFm->ApplyToElement();
+    GeometricSet.SelectByTreeNode();
+    ShowSelectedElement();
+    // Showing the element's step must not change the construction the operator is in.
+    const std::int16_t mode = GeometricSet.MeasureMode;
+    SelectStepOfCurrentElement();
+    GeometricSet.MeasureMode = mode;
+}
+
+void TMainForm::ObjectTreeViewKeyDown(std::uint16_t key) {
+    GeometricSet.MoveSelectionByKey(key);
+}
+
+void TMainForm::CallInputClick() {
+    // The right button (1) is the one that runs the construction on what is picked.
+    GeometricSet.RunMeasureMode(1, 0, 0);
+    ChooseCrossAngleAfterConstruction();
+    ShowSelectedElement();
+}
+
 void TMainForm::PopmenuDetailClick() {
     if (!GeometricSet.Elements.empty() && ShapeFm) ShapeFm->show();
 }
@@ -721,6 +764,12 @@ void TMainForm::ConnectCommandHandlers() {
     item(PopmenuDeleteNode, &TMainForm::PopmenuDeleteNodeClick);
     item(PopmenuDeleteAll, &TMainForm::PopmenuDeleteAllClick);
     item(PopmenuDetail, &TMainForm::PopmenuDetailClick);
+    item(CallInput, &TMainForm::CallInputClick);
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
+        connect(tree, &QTreeWidget::itemClicked, this, [this] { ObjectTreeViewClick(); });
+        new TTreeKeyHook(tree, [this](std::uint16_t key) { ObjectTreeViewKeyDown(key); });
+    }
     new TEventHook(ObjectIDPanel, QEvent::MouseButtonRelease, [this] { PopmenuDetailClick(); });
     item(P_DataDelete, &TMainForm::P_DataDeleteClick);
     button(Btn_InputCoordinates, &TMainForm::Btn_InputCoordinatesClick);

@@ -142,8 +142,7 @@ void TMainForm::imageRawImageMouseDown(TMouseButton button, TShiftState shift, i
         return;
     }
     PointsNeeded = needed;
-    MeasureUI.TakeStagePoint(x, y, shift, button);
-    ChooseCrossAngleAfterConstruction();
+    MeasureDispatch(x, y, button, shift);
 }
 
 void TMainForm::imageRawImageMouseMove(TShiftState shift, int x, int y) {

@@ -275,7 +275,7 @@ TEST_F(Dispatcher, IdlePressesAndUnarmedLeftPressesGoWhereTheyBelong) {
     f.MeasureDispatch(x, y, mbLeft, TShiftState(ssLeft));
     EXPECT_EQ(f.MeasureUI.Measure.PickedPoints.size(), 1u);
     EXPECT_EQ(followUps, 2);
-    f.AfterStagePointPress = nullptr;
+    f.AfterStagePointPress = [&f] { f.ChooseCrossAngleAfterConstruction(); };
 }
 
 TEST_F(Dispatcher, ANewDefinitionStartsAtTheFirstElement) {
@@ -357,7 +357,7 @@ TEST_F(Dispatcher, Captures) {
     centre.Center.RealX = 10;
     centre.Center.RealY = 20;
     f.MeasureUI.ClickPoints.clear();
-    f.AddFrameClickPoint(100, 400);
+    f.AddManualClickPoint(100, 400);
     EXPECT_FALSE(f.BuildManualFrameLine(0, 0, line, centre));
     EXPECT_TRUE(f.GeometricSet.Elements.empty());
     TImgPoint a, b;

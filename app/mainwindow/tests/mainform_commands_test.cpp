@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -484,6 +486,34 @@ TEST_F(CommandWindow, EditCommands) {
     EXPECT_EQ(form->MeasureUI.Measure.PickedPoints.size(), 1u);
     ASSERT_EQ(boxes.Calls().size(), 3u);
     EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(2614));
+}
+
+TEST_F(CommandWindow, TreeClickAndArrowKeysChooseTheElementAndKeepTheMode) {
+    AddPoints({{1, 1}, {2, 2}, {3, 3}});
+    auto* tree = static_cast<TTreeViewWidget*>(form->ObjectXTreeView);
+    tree->Refresh();
+    form->G_LineMidPoint->trigger();
+    const std::int16_t mode = form->GeometricSet.MeasureMode;
+    ASSERT_NE(mode, form->GeometricSet.IdleMode);
+
+    // A click on the first node makes its element current; the construction stays chosen.
+    QTreeWidgetItem* first = tree->ItemOf(form->GeometricSet.TreeNodes[0]);
+    ASSERT_NE(first, nullptr);
+    tree->setCurrentItem(first);
+    emit tree->itemClicked(first, 0);
+    EXPECT_EQ(form->GeometricSet.Current, 0);
+    EXPECT_EQ(form->GeometricSet.MeasureMode, mode);
+
+    // Down moves the choice once, in the list's order; Up at the top stays there.
+    const auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree, &event);
+    };
+    press(Qt::Key_Down);
+    EXPECT_EQ(form->GeometricSet.Current, 1);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(form->GeometricSet.Current, 0);
 }
 
 TEST_F(CommandWindow, ManualInputSmoothingHelpAndWebSite) {
