@@ -165,6 +165,8 @@ const char* const kMenuItems[] = {
     "C_FunctionSet",
     "C_CNCSetup",
     "Windows",
+    "W_Learn",
+    "W_ReferenceFrame",
     "Language",
     "L_English",
     "L_TriditionalChinese",
@@ -430,7 +432,7 @@ TEST_F(LanguageSwitchTest, AMissingControlIsReportedByName) {
     EXPECT_EQ(misses, (std::vector<std::string>{"TMainForm: G_Digit.Caption", "TMainForm: Btn_Lock.Hint"}));
     // An absent window counts every row it would have taken.
     FakeHost alone{{}};
-    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 555u); // with the language items
+    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 557u); // with the language items
 }
 
 TEST_F(LanguageSwitchTest, TheTableSwitchesFirstAndTheRefreshStepsFollowInOrder) {
