@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -144,7 +145,11 @@ TMainForm::TMainForm(QWidget* parent)
     IconPath = ExePath + "Icon/";
     QIconPath = ExePath + "QIcon/";
     FIconPath = ExePath + "FIcon/";
-    // 4. The application's activation reaches the window through its own activation event.
+    // 4. The application's activation brings its windows to the front.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) ApplicationActivate();
+        });
     Step("ctor", 4);
     Step("ctor", 5);
     bUpdateDro = true;

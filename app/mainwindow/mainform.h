@@ -307,6 +307,8 @@ public:
     void ObjectTreeViewKeyDown(std::uint16_t key);
     // The element popup's "call": the selected element is one pick of the current construction.
     void CallInputClick();
+    // The program comes forward as a whole: its other open windows rise with the active one.
+    void ApplicationActivate();
     // Every measuring command first puts all image tool buttons up and unchecks their items, then
     // the element buttons.
     void ReleaseImageToolButtons();

@@ -24,6 +24,7 @@
 #include "uisetupform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -581,6 +582,14 @@ void TMainForm::PopmenuDeleteNodeClick() {
 void TMainForm::PopmenuDeleteAllClick() {
     TProjectCommands(GeometricSet, *ExchangeHost).NewClick();
     ShowSelectedElement();
+}
+
+void TMainForm::ApplicationActivate() {
+    QWidget* active = QApplication::activeWindow();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != active) window->raise();
+    // The window the operator clicked stays on top.
+    if (active) active->raise();
 }
 
 void TMainForm::ObjectTreeViewClick() {
