@@ -139,7 +139,7 @@ public:
     // ---- Controls, one member per row of the control table ----
     // A menu item's check and a tool button's down state are set apart. A click on a checkable
     // item leaves its check as it was for the handler to set; a click on a tool or speed button
-    // puts it down (or up) before the handler runs, as the Parts' buttons do.
+    // puts it down (or up) before the handler runs, as the design's speed buttons do.
 #define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h)                                \
     TMainFormKinds::kind* name = nullptr;
 #include "mainformcontrols.inc"

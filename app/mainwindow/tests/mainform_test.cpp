@@ -52,7 +52,7 @@ struct TDesignState {
     bool checked = false;
 };
 
-// Controls that the Parts name outside the caption rows.
+// Controls of the window outside the caption rows.
 const char* const kNamedControls[] = {
     "timerLive",
     "JoyStickTimer",
@@ -138,7 +138,7 @@ const char* const kNamedControls[] = {
     "Btn_PanAfterRotate1",
 };
 
-// The states the Parts give controls in the design; every other control is shown, enabled and up.
+// The design states of the controls; every other control is shown, enabled and up.
 const std::map<std::string, TDesignState>& DesignStates() {
     static const std::map<std::string, TDesignState> states = [] {
         std::map<std::string, TDesignState> s;
@@ -153,7 +153,7 @@ const std::map<std::string, TDesignState>& DesignStates() {
               "Btn_RS232FootInput", "PlotImage", "BWImage", "RadioGroupCall", "ShowMagnification",
               "temp1SBtn", "ListBox1", "Image1", "Image_Harvick", "Btn_bCall", "Btn_OpenGate",
               "Btn_CloseGate", "InspectionBackImage1", "LED01", "LED11", "LED21", "LED31", "LED41",
-              // the layout's own choices where the Parts say nothing: one element tree shown, the
+              // the layout's own choices where the design says nothing: one element tree shown, the
               // picture box and the report picture out of sight
               "ObjectTreeView", "Panel1", "WordExcelImage"})
             s[name].hidden = true;
