@@ -2,6 +2,8 @@
 // What the start-up tests share: a file's bytes and a wait for a condition with a generous deadline
 // that lets the window's events run.
 
+#include "eventually.h"
+
 #include <QApplication>
 
 #include <chrono>
@@ -18,12 +20,12 @@ inline std::string ReadText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The condition is checked between rounds of the window's events, which bring it about.
 template <class Done> bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return Eventually(
+        [&] {
+            QApplication::processEvents();
+            return static_cast<bool>(done());
+        },
+        std::chrono::seconds(20));
 }

@@ -1,4 +1,5 @@
 #include "deviceio.h"
+#include "eventually.h"
 
 #include <chrono>
 #include <cstring>
@@ -189,12 +190,7 @@ namespace {
 
 // Waits, with a generous deadline, until that many threads wait on the event.
 bool WaitersArrive(const Event& event, int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (event.Waiters() < count) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return Eventually([&] { return event.Waiters() >= count; });
 }
 
 } // namespace
