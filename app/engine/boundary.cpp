@@ -106,6 +106,7 @@ std::uint32_t TMeasure::FindBoundaryCurves(std::vector<TBoundaryCurve>& curves, 
     KzImage ops;
     ops.Fill(&boundary, 0);
     KzObject analyser;
+    analyser.SetPixelLists(false); // both passes read runs and traced boundaries only
     AnalyseAbove(analyser, &region, limit, MinBlobArea);
     const TEdgeMask edges(region, limit);
     const std::uint32_t kept = analyser.GetCount();

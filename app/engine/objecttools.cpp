@@ -134,6 +134,7 @@ std::vector<TImgPoint> TMeasure::RefinedRingPoints(KzObject& analyser, std::int3
 
 bool TMeasure::ClickedRingPoints(std::vector<TImgPoint>& points, TRingBox* box) {
     KzObject analyser;
+    analyser.SetPixelLists(false); // the rings come from traced boundaries
     bool inFrame = false;
     const std::int32_t object = PickObject(analyser, inFrame);
     if (inFrame) Points.clear();
@@ -157,6 +158,7 @@ void TMeasure::ObjectOfPointMeasuring() {
     Points.clear();
     Circles.clear();
     KzObject analyser;
+    analyser.SetPixelLists(false); // the rings come from traced boundaries
     bool inFrame = false;
     const std::int32_t object = PickObject(analyser, inFrame);
     if (object < 0) return;
@@ -173,7 +175,7 @@ void TMeasure::ObjectOfCentroidMeasuring() {
     const TRegionKeeper keeper(GrayRoi, WorkImage);
     // Emptied first, so a click on nothing leaves nothing to be added again.
     Points.clear();
-    KzObject analyser;
+    KzObject analyser; // with pixel lists: the ring is the whole object
     bool inFrame = false;
     const std::int32_t object = PickObject(analyser, inFrame);
     if (object < 0) return;

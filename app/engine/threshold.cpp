@@ -2,6 +2,7 @@
 
 #include "engine.h"
 
+#include <array>
 #include <cmath>
 
 void TMeasure::ColourToGrey(const KzImageC24& colour, KzImageBW8& grey) {
@@ -15,11 +16,23 @@ void TMeasure::Histogram(KzROIBW8* region, std::array<std::int32_t, 257>& histog
     const int w = region->GetWidth();
     const int h = region->GetHeight();
     if (w <= 0 || h <= 0 || !region->bits) return;
+    // Four tables in turn: a frame's large even areas would otherwise add to one count pixel after
+    // pixel, each increment waiting for the one before.
+    std::array<std::array<std::int32_t, 256>, 4> partial{};
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = region->PixelAddress(0, y);
-        for (int x = 0; x < w; ++x)
-            ++histogram[1 + row[x]];
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            ++partial[0][row[x]];
+            ++partial[1][row[x + 1]];
+            ++partial[2][row[x + 2]];
+            ++partial[3][row[x + 3]];
+        }
+        for (; x < w; ++x)
+            ++partial[0][row[x]];
     }
+    for (int g = 0; g < 256; ++g)
+        histogram[1 + g] = partial[0][g] + partial[1][g] + partial[2][g] + partial[3][g];
     histogram[0] = w * h;
 }
 

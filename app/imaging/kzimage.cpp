@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint16_t kBitmapSignature = 0x4D42; // "BM"
@@ -329,16 +333,84 @@ bool KzImageC24::SaveBmp(const std::filesystem::path& fileName) const {
     return SaveBitmapFile(fileName);
 }
 
+namespace {
+
+// The truncated mean of a pixel's three channels: (s * 21846) >> 16 equals s / 3 for every sum up
+// to 765, and the vector path's 16-bit high multiply computes exactly that.
+constexpr unsigned kThirdScale = 21846;
+
+unsigned char GreyOf(const unsigned char* bgr) {
+    return static_cast<unsigned char>(((unsigned{bgr[0]} + bgr[1] + bgr[2]) * kThirdScale) >> 16);
+}
+
+void GreyRowScalar(const unsigned char* in, unsigned char* out, int from, int width) {
+    for (int x = from; x < width; ++x)
+        out[x] = GreyOf(in + 3 * x);
+}
+
+#if defined(__x86_64__)
+// Every tool converts the whole frame before it searches, so this one loop is a large share of a
+// search's time; sixteen pixels at a time, their channels gathered from the three 16-byte blocks
+// they span. Returns how many pixels it converted; the row's rest goes through the scalar loop.
+__attribute__((target("ssse3"))) int GreyRowSsse3(const unsigned char* in, unsigned char* out, int width) {
+    // Byte k of channel c's gather from block b: the index of pixel k's channel c in that block,
+    // or 0x80 (a zero) when it lies in another block.
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<std::array<unsigned char, 16>, 3>, 3> m{};
+        for (int c = 0; c < 3; ++c)
+            for (int b = 0; b < 3; ++b)
+                for (int k = 0; k < 16; ++k) {
+                    const int at = 3 * k + c - 16 * b;
+                    m[c][b][k] = at >= 0 && at < 16 ? static_cast<unsigned char>(at) : 0x80;
+                }
+        return m;
+    }();
+    const auto mask = [&](int c, int b) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[c][b].data()));
+    };
+    const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(static_cast<short>(kThirdScale));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const unsigned char* p = in + 3 * x;
+        const __m128i block[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        __m128i low = zero, high = zero;
+        for (int c = 0; c < 3; ++c) {
+            const __m128i channel =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(block[0], mask(c, 0)), _mm_shuffle_epi8(block[1], mask(c, 1))),
+                             _mm_shuffle_epi8(block[2], mask(c, 2)));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(channel, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(channel, zero));
+        }
+        const __m128i grey = _mm_packus_epi16(_mm_mulhi_epu16(low, third), _mm_mulhi_epu16(high, third));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), grey);
+    }
+    return x;
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+void GreyRow(const unsigned char* in, unsigned char* out, int width) {
+    int done = 0;
+#if defined(__x86_64__)
+    if (HasSsse3()) done = GreyRowSsse3(in, out, width);
+#endif
+    GreyRowScalar(in, out, done, width);
+}
+
+} // namespace
+
 void ConvertColorToGray(const KzImageC24& colour, KzImageBW8& grey) {
     const int w = colour.GetWidth();
     const int h = colour.GetHeight();
     if (w <= 0 || h <= 0 || !colour.PixelAddress(0, 0)) return;
     grey.Resize(w, h);
     if (grey.GetWidth() != w || grey.GetHeight() != h || !grey.PixelAddress(0, 0)) return;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* in = colour.PixelAddress(0, y); // blue, green, red
-        unsigned char* out = grey.PixelAddress(0, y);
-        for (int x = 0; x < w; ++x)
-            out[x] = static_cast<unsigned char>((unsigned(in[3 * x]) + in[3 * x + 1] + in[3 * x + 2]) / 3u);
-    }
+    for (int y = 0; y < h; ++y)
+        GreyRow(colour.PixelAddress(0, y), grey.PixelAddress(0, y), w); // blue, green, red
 }

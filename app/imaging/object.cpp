@@ -212,7 +212,7 @@ void KzObject::Analyse(KzROIBW8* newRegion) {
         analysedPitch_ = rows.pitch;
         ExtractRuns(first, width, height, analysedPitch_);
         JoinRuns();
-        BuildPixelLists();
+        if (pixelLists) BuildPixelLists();
     }
     elapsedMs = static_cast<std::uint32_t>(clock.ElapsedMs());
 }
@@ -387,7 +387,7 @@ void KzObject::JoinRuns() {
         blob.contourCount = 0;
         std::fill(std::begin(blob.features), std::end(blob.features), 0.0f);
         blob.runIndices.resize(blob.runCount);
-        blob.pixelList.resize(blob.area);
+        blob.pixelList.resize(pixelLists ? blob.area : 0);
         indexCursor_[o] = blob.runIndices.data();
         pixelCursor_[o] = blob.pixelList.data();
     }
@@ -537,21 +537,22 @@ void KzObject::TraceBoundary(std::int32_t position) {
         const std::ptrdiff_t pitch = analysedPitch_;
         const int lastX = analysedWidth_ - 1;
         const int lastY = analysedHeight_ - 1;
-        std::vector<std::uint32_t> boundary;
-        for (std::uint32_t i = 0; i < blob.pixelList.size(); ++i) {
-            const int x = static_cast<int>(blob.pixelList[i].x);
-            const int y = static_cast<int>(blob.pixelList[i].y);
-            bool onBoundary = x <= 0 || y <= 0 || x >= lastX || y >= lastY;
-            if (!onBoundary) {
-                const unsigned char* p = analysedFirst_ + y * pitch + x;
-                onBoundary = !p[-pitch - 1] || !p[-pitch] || !p[-pitch + 1] || !p[-1] || !p[1] ||
-                             !p[pitch - 1] || !p[pitch] || !p[pitch + 1];
+        // Run by run, left to right: the pixel list's order, whether or not the lists were built.
+        const auto onBoundary = [&](const unsigned char* p, int x, int y) {
+            if (x <= 0 || y <= 0 || x >= lastX || y >= lastY) return true;
+            return !p[-pitch - 1] || !p[-pitch] || !p[-pitch + 1] || !p[-1] || !p[1] || !p[pitch - 1] ||
+                   !p[pitch] || !p[pitch + 1];
+        };
+        for (std::uint32_t i = 0; i < blob.runCount; ++i) {
+            const KzRun& run = blob.Run(i);
+            const int y = static_cast<int>(run.row);
+            for (std::uint32_t j = 0; j < run.length; ++j) {
+                const int x = static_cast<int>(run.start + j);
+                const unsigned char g = run.pixels[j];
+                if (onBoundary(run.pixels + j, x, y))
+                    blob.contourList.push_back({KzC24{g, g, g}, static_cast<float>(x), static_cast<float>(y)});
             }
-            if (onBoundary) boundary.push_back(i);
         }
-        blob.contourList.reserve(blob.contourList.size() + boundary.size());
-        for (const std::uint32_t i : boundary)
-            blob.contourList.push_back(blob.pixelList[i]);
         blob.contourCount = static_cast<std::uint32_t>(blob.contourList.size());
     }
     elapsedMs = static_cast<std::uint32_t>(clock.ElapsedMs());

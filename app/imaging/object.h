@@ -162,6 +162,10 @@ public:
     void SetColourMode(unsigned char mode);
     // 0 four-connected, 1 eight-connected; larger values store 0.
     void SetJoinMode(std::uint16_t mode) { joinMode = mode <= 1 ? mode : 0; }
+    // Whether Analyse lists every object's pixels (on at the start). A caller that reads only the
+    // runs, the features and the traced boundary turns it off: on a frame mostly covered by one
+    // object the list is the largest thing an analysis writes.
+    void SetPixelLists(bool build) { pixelLists = build; }
 
     // Clips the region to its image and replaces every result by those of the region; all
     // objects are selected in number order. A null region keeps the previous results.
@@ -192,6 +196,7 @@ public:
     bool colourAbove = true;
     bool colourBetween = false;
     bool colourBelow = false;
+    bool pixelLists = true;
     std::vector<KzRun> runTable; // records made so far; runCount of them hold the last analysis
     std::uint32_t runCount = 0;
     std::vector<std::uint32_t> rowFirstRun;

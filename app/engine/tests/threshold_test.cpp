@@ -45,6 +45,19 @@ TEST(Threshold, HistogramCountsTheRegionOnlyAndLeavesTheRecordWithoutOne) {
     EXPECT_EQ(histogram[1 + 7], 4);
     EXPECT_EQ(histogram[1 + 9], 4);
 
+    // A region whose width is no multiple of four: every pixel counted once, the last three too.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            *image.PixelAddress(x, y) = static_cast<unsigned char>((x * 37 + y * 11) % 256);
+    region.SetRegion(5, 3, 7, 5);
+    TMeasure::Histogram(&region, histogram);
+    std::array<std::int32_t, 257> expected{};
+    expected[0] = 35;
+    for (int y = 3; y < 8; ++y)
+        for (int x = 5; x < 12; ++x)
+            ++expected[1 + *image.PixelAddress(x, y)];
+    EXPECT_EQ(histogram, expected);
+
     histogram.fill(3);
     TMeasure::Histogram(nullptr, histogram);
     EXPECT_EQ(histogram[100], 3);

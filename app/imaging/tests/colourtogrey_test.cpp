@@ -27,25 +27,29 @@ TEST(ConvertColorToGray, TruncatedMeanOfTheThreeChannels) {
     EXPECT_EQ(*grey.PixelAddress(1, 0), 0);
     EXPECT_EQ(*grey.PixelAddress(2, 0), 2);
 
-    // A random frame of an odd width (padded rows) resizes the grey image and matches everywhere.
-    colour.Resize(37, 11);
+    // Random frames of widths about the sixteen pixels converted at a time (and odd, padded rows)
+    // resize the grey image and match everywhere, the rows' last pixels too.
     std::mt19937 random(7);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x)
-            SetColour(colour, x, y, random() % 256, random() % 256, random() % 256);
-    ConvertColorToGray(colour, grey);
-    ASSERT_EQ(grey.GetWidth(), 37);
-    ASSERT_EQ(grey.GetHeight(), 11);
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x) {
-            const unsigned char* c = colour.PixelAddress(x, y);
-            ASSERT_EQ(*grey.PixelAddress(x, y), (c[0] + c[1] + c[2]) / 3) << x << "," << y;
-        }
+    for (const int width : {1, 15, 16, 17, 37, 64}) {
+        colour.Resize(width, 11);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < width; ++x)
+                SetColour(colour, x, y, random() % 256, random() % 256, random() % 256);
+        SetColour(colour, width - 1, 10, 255, 255, 254);
+        ConvertColorToGray(colour, grey);
+        ASSERT_EQ(grey.GetWidth(), width);
+        ASSERT_EQ(grey.GetHeight(), 11);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* c = colour.PixelAddress(x, y);
+                ASSERT_EQ(*grey.PixelAddress(x, y), (c[0] + c[1] + c[2]) / 3) << width << ": " << x << "," << y;
+            }
+    }
 
     // A frame without pixels converts nothing and keeps the grey image.
     KzImageC24 empty;
     ConvertColorToGray(empty, grey);
-    EXPECT_EQ(grey.GetWidth(), 37);
+    EXPECT_EQ(grey.GetWidth(), 64);
 }
 
 } // namespace

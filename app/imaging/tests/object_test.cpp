@@ -243,6 +243,32 @@ TEST(Blobs, BoundaryLooksAtGrayZeroAndTheRegionBorder) {
     EXPECT_EQ(got, expected);
 }
 
+TEST(Blobs, WithoutPixelListsTheRunsAndBoundariesStayTheSame) {
+    KzImageBW8 image;
+    RandomImage(image, 300, 200, 0.45, 11);
+    KzROIBW8 region = RegionOf(image, 37, 11, 131, 150);
+    KzObject listed, bare;
+    bare.SetPixelLists(false);
+    Analyse(listed, &region, 1);
+    Analyse(bare, &region, 1);
+    ASSERT_EQ(bare.GetCount(), listed.GetCount());
+    ASSERT_GT(listed.GetCount(), 10u);
+    std::size_t traced = 0;
+    for (std::uint32_t o = 0; o < listed.GetCount(); ++o) {
+        listed.TraceBoundary(static_cast<std::int32_t>(o));
+        bare.TraceBoundary(static_cast<std::int32_t>(o));
+        const KzBlob& a = *listed.GetObject(o);
+        const KzBlob& b = *bare.GetObject(o);
+        ASSERT_EQ(b.area, a.area);
+        ASSERT_TRUE(b.pixelList.empty());
+        ASSERT_EQ(PixelsOf(b.contourList), PixelsOf(a.contourList)) << o;
+        for (std::size_t k = 0; k < a.contourList.size(); ++k)
+            ASSERT_EQ(b.contourList[k].colour.red, a.contourList[k].colour.red);
+        traced += a.contourList.size();
+    }
+    EXPECT_GT(traced, 100u);
+}
+
 TEST(Blobs, JoinModesAndNumbering) {
     KzImageBW8 corners;
     Draw(corners, {
