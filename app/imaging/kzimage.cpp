@@ -377,9 +377,9 @@ __attribute__((target("ssse3"))) int GreyRowSsse3(const unsigned char* in, unsig
                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
         __m128i low = zero, high = zero;
         for (int c = 0; c < 3; ++c) {
-            const __m128i channel =
-                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(block[0], mask(c, 0)), _mm_shuffle_epi8(block[1], mask(c, 1))),
-                             _mm_shuffle_epi8(block[2], mask(c, 2)));
+            const __m128i channel = _mm_or_si128(
+                _mm_or_si128(_mm_shuffle_epi8(block[0], mask(c, 0)), _mm_shuffle_epi8(block[1], mask(c, 1))),
+                _mm_shuffle_epi8(block[2], mask(c, 2)));
             low = _mm_add_epi16(low, _mm_unpacklo_epi8(channel, zero));
             high = _mm_add_epi16(high, _mm_unpackhi_epi8(channel, zero));
         }

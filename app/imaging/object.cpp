@@ -550,7 +550,8 @@ void KzObject::TraceBoundary(std::int32_t position) {
                 const int x = static_cast<int>(run.start + j);
                 const unsigned char g = run.pixels[j];
                 if (onBoundary(run.pixels + j, x, y))
-                    blob.contourList.push_back({KzC24{g, g, g}, static_cast<float>(x), static_cast<float>(y)});
+                    blob.contourList.push_back(
+                        {KzC24{g, g, g}, static_cast<float>(x), static_cast<float>(y)});
             }
         }
         blob.contourCount = static_cast<std::uint32_t>(blob.contourList.size());

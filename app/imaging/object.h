@@ -133,8 +133,8 @@ public:
     KzRunIndexList runIndices; // in raster order; runCount entries
     std::uint32_t runCount = 0;
     std::uint32_t area = 0;
-    // Run by run, left to right; area entries. Valid until the analyser's next analysis or its
-    // end: copy it to keep it.
+    // Run by run, left to right; area entries (none when the analyser lists no pixels). Valid
+    // until the analyser's next analysis or its end: copy it to keep it.
     KzBlobPointList pixelList;
     std::uint32_t contourCount = 0;
     KzBlobPointList contourList; // contourCount entries, appended by TraceBoundary

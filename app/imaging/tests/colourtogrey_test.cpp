@@ -42,7 +42,8 @@ TEST(ConvertColorToGray, TruncatedMeanOfTheThreeChannels) {
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < width; ++x) {
                 const unsigned char* c = colour.PixelAddress(x, y);
-                ASSERT_EQ(*grey.PixelAddress(x, y), (c[0] + c[1] + c[2]) / 3) << width << ": " << x << "," << y;
+                ASSERT_EQ(*grey.PixelAddress(x, y), (c[0] + c[1] + c[2]) / 3)
+                    << width << ": " << x << "," << y;
             }
     }
 
