@@ -47,23 +47,19 @@ void TImageWidget::paintEvent(QPaintEvent*) {
 void TImageWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (OnPress) OnPress(static_cast<TMouseButton>(ButtonOf(event->button())), ShiftOf(event), at.x(), at.y());
-    if (OnMouseDown)
-        OnMouseDown(ButtonOf(event->button()), event->position().toPoint().x(),
-                    event->position().toPoint().y());
+    if (OnMouseDown) OnMouseDown(ButtonOf(event->button()), at.x(), at.y());
 }
 
 void TImageWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (OnMove) OnMove(ShiftOf(event), at.x(), at.y());
-    if (OnMouseMove) OnMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+    if (OnMouseMove) OnMouseMove(at.x(), at.y());
 }
 
 void TImageWidget::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (OnRelease) OnRelease(static_cast<TMouseButton>(ButtonOf(event->button())), ShiftOf(event), at.x(), at.y());
-    if (OnMouseUp)
-        OnMouseUp(ButtonOf(event->button()), event->position().toPoint().x(),
-                  event->position().toPoint().y());
+    if (OnMouseUp) OnMouseUp(ButtonOf(event->button()), at.x(), at.y());
 }
 
 void TImageWidget::mouseDoubleClickEvent(QMouseEvent*) {

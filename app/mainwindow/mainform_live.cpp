@@ -182,7 +182,9 @@ void TMainForm::UpdateDro() {
     const TImgPoint lens = LensCentreStagePoint(CounterCard, &Calibrate, &MeasureUI.Measure);
     StageX = static_cast<float>(lens.RealX);
     StageY = static_cast<float>(lens.RealY);
-    StageZ = CounterCard ? static_cast<float>(CounterCard->GetPosition(2)) : 0.0f;
+    // Read once: the readout and StageZ show the same reading.
+    const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
+    StageZ = static_cast<float>(z);
 
     TDroView view;
     view.Absolute = AbsoluteReadout;
@@ -190,7 +192,6 @@ void TMainForm::UpdateDro() {
     view.DegMinSec = AngleInDegMinSec;
     view.Origins = CounterCard;
     view.PartFrame = &GeometricSet.Grid;
-    const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
     const TDroReadout readout = MakeDroReadout(lens.RealX, lens.RealY, z, view, MessageTable().NumberFormat);
 
     // The Galil controller's readings jitter in the last digit: unchanged captions stay.

@@ -1,8 +1,8 @@
 #include "anglesetupfm.h"
+#include "crossing.h"
 #include "distancemethodfm.h"
 #include "geometricset.h"
 #include "kdmessage.h"
-#include "line.h"
 #include "twolinecrosspoint.h"
 
 #include <QCheckBox>
@@ -25,17 +25,8 @@ std::optional<QPoint> FindColour(TImage& image, TColor colour) {
 // A part with one crossing of two lines at 60 degrees.
 struct CrossingPart {
     CrossingPart() {
-        TLine first, second;
-        TPoint2D a, b, c, d;
-        a.GlobalX = -10, a.GlobalY = 0, b.GlobalX = 10, b.GlobalY = 0;
-        c.GlobalX = -5, c.GlobalY = -8.660254, d.GlobalX = 5, d.GlobalY = 8.660254;
-        first.SetStartPoint(a);
-        first.SetEndPoint(b);
-        second.SetStartPoint(c);
-        second.SetEndPoint(d);
-        auto cross = std::make_unique<TTwoLineCrossPoint>();
-        EXPECT_TRUE(cross->Intersect(first, second));
-        cross->Update(first, second);
+        auto cross = CrossingAtSixtyDegrees();
+        EXPECT_TRUE(cross);
         crossing = cross.get();
         part.Elements.push_back(std::move(cross));
     }

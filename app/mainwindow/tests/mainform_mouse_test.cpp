@@ -3,6 +3,7 @@
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
 #include "countercard.h"
+#include "crossing.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "motioncard.h"
@@ -303,17 +304,8 @@ TEST_F(ManualWindow, WithTheCalloutInputOnPicksOnTheLiveImageFeedTheCombination)
 // ---- Drawing view ----
 
 TEST_F(ManualWindow, TheAngleOfANewCrossingIsChosenOnce) {
-    TLine first, second;
-    TPoint2D a, b, c, d;
-    a.GlobalX = -10, b.GlobalX = 10;
-    c.GlobalX = -5, c.GlobalY = -8.660254, d.GlobalX = 5, d.GlobalY = 8.660254;
-    first.SetStartPoint(a);
-    first.SetEndPoint(b);
-    second.SetStartPoint(c);
-    second.SetEndPoint(d);
-    auto cross = std::make_unique<TTwoLineCrossPoint>();
-    ASSERT_TRUE(cross->Intersect(first, second));
-    cross->Update(first, second);
+    auto cross = CrossingAtSixtyDegrees();
+    ASSERT_TRUE(cross);
     TTwoLineCrossPoint* crossing = cross.get();
     form->GeometricSet.Elements.push_back(std::move(cross));
     int shown = 0;
