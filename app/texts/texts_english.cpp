@@ -449,6 +449,15 @@ const TKdText Set[] = {
     {3208, " : [Image object composition calculation]"},
     {3210, ": [Match a circle]"},
     {3211, ": [Match a rect]"},
+    // The program's own messages, by subject (6000-6449).
+    // the first start and the main window's layout (6000-)
+    // the main window's commands and their files (6050-)
+    // tolerance verdicts (6120-)
+    // exchange files and reports (6150-)
+    // devices and start-up checks (6200-)
+    // part programs (6230-)
+    // ending, backups and settings (6330-)
+    // the tools and machine set-up (6400-)
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };

@@ -449,6 +449,15 @@ const TKdText Set[] = {
     {3208, " : [影像 物件组合计算]"},
     {3210, ": [圆形匹配]"},
     {3211, ": [矩形匹配]"},
+    // The program's own messages, by subject (6000-6449).
+    // the first start and the main window's layout (6000-)
+    // the main window's commands and their files (6050-)
+    // tolerance verdicts (6120-)
+    // exchange files and reports (6150-)
+    // devices and start-up checks (6200-)
+    // part programs (6230-)
+    // ending, backups and settings (6330-)
+    // the tools and machine set-up (6400-)
     {8738, " 直线度 "},
     {9210, " 点到点距离：量测两点之间的距离。 "},
 };

@@ -455,6 +455,15 @@ const TKdText Set[] = {
     {3208, " : [影像 物件組合計算]"},
     {3210, ": [圓形比對]"},
     {3211, ": [矩形比對]"},
+    // The program's own messages, by subject (6000-6449).
+    // the first start and the main window's layout (6000-)
+    // the main window's commands and their files (6050-)
+    // tolerance verdicts (6120-)
+    // exchange files and reports (6150-)
+    // devices and start-up checks (6200-)
+    // part programs (6230-)
+    // ending, backups and settings (6330-)
+    // the tools and machine set-up (6400-)
     {8738, " 直線度 "},
     {9210, " 點對點距離：量測兩點之間的距離。 "},
 };

@@ -21,7 +21,17 @@ const std::pair<int, int> ShownRanges[] = {
     {1506, 1510}, {2000, 2002}, {2004, 2038}, {2041, 2062}, {2069, 2081}, {2500, 2532},
     {2534, 2545}, {2548, 2551}, {2553, 2553}, {2555, 2561}, {2563, 2592}, {2594, 2611},
     {2614, 2614}, {3000, 3000}, {3004, 3004}, {3008, 3015}, {3029, 3029}, {3050, 3082},
-    {3086, 3105}, {3107, 3166}, {3172, 3208}, {3210, 3211}, {8738, 8738}, {9210, 9210},
+    {3086, 3105}, {3107, 3166}, {3172, 3208}, {3210, 3211},
+    // the program's own messages, by subject
+    // the first start and the main window's layout
+    // the main window's commands and their files
+    // tolerance verdicts
+    // exchange files and reports
+    // devices and start-up checks
+    // part programs
+    // ending, backups and settings
+    // the tools and machine set-up
+    {8738, 8738}, {9210, 9210},
 };
 
 std::vector<int> ShownIndices() {
