@@ -4,6 +4,7 @@
 #include "counterboards.h"
 #include "machine.h"
 #include "motionboard.h"
+#include "scenes.h"
 #include "serialboxes.h"
 #include "simulatorwindow.h"
 
@@ -20,6 +21,15 @@ TSimulatedMachine::TSimulatedMachine(tavro::sim::Machine& machine)
         boardIds_.push_back(tavro::sim::InstallMotionBoard(boards_.back()));
     }
     machine.SetZoom(kStartZoomPulses);
+    PlaceAtFirstSight(machine);
+}
+
+// The bare plate fills the whole field at the table origin, a uniform dark picture that tells a new
+// user nothing: the stage starts over the small hole, which the live image then shows whole.
+void TSimulatedMachine::PlaceAtFirstSight(tavro::sim::Machine& machine) {
+    using tavro::sim::Axis;
+    machine.PlaceAt(Axis::X, tavro::sim::TestPartLayout::smallHole.x);
+    machine.PlaceAt(Axis::Y, tavro::sim::TestPartLayout::smallHole.y);
 }
 
 TSimulatedMachine::~TSimulatedMachine() {
@@ -31,8 +41,8 @@ TSimulatedMachine::~TSimulatedMachine() {
 tavro::sim::SimulatorWindow& TSimulatedMachine::Window() {
     if (!window_) {
         camera_ = std::make_unique<tavro::sim::Camera>(machine_);
-        window_ = std::make_unique<tavro::sim::SimulatorWindow>(machine_, camera_.get(),
-                                                                 boards_.empty() ? nullptr : boards_.front().get());
+        window_ = std::make_unique<tavro::sim::SimulatorWindow>(
+            machine_, camera_.get(), boards_.empty() ? nullptr : boards_.front().get());
         // A top-level window that is only hidden when closed must not keep the program alive.
         window_->setAttribute(Qt::WA_QuitOnClose, false);
     }
@@ -47,7 +57,8 @@ void TSimulatedMachine::ShowBeside(const QWidget& mainWindow) {
     // On a narrow screen it keeps to the screen's right edge rather than leaving the screen.
     if (const QScreen* screen = mainWindow.screen()) {
         const QRect room = screen->availableGeometry();
-        if (left + window.width() > room.right() + 1) left = std::max(room.left(), room.right() + 1 - window.width());
+        if (left + window.width() > room.right() + 1)
+            left = std::max(room.left(), room.right() + 1 - window.width());
     }
     window.move(left, frame.top());
     window.show();

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated machine the program runs on by default: the process's machine answers like a real
 // one (scale boards, motion boards, the LED controller, pedal and joystick boxes on their serial
-// ports), its zoom motor starts where the first-start calibration was taken, and the machine
-// simulator window stands beside the main window as the operator's hands.
+// ports), its zoom motor starts where the first-start calibration was taken, its stage over a hole
+// of the test part, and the machine simulator window stands beside the main window as the
+// operator's hands.
 
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     tavro::sim::SimulatorWindow& Window();
     // Shows the window to the right of the main window's frame.
     void ShowBeside(const QWidget& mainWindow);
+
+    // The stage over the test part's small hole, so the first live picture shows a feature.
+    static void PlaceAtFirstSight(tavro::sim::Machine& machine);
 
 private:
     tavro::sim::Machine& machine_;

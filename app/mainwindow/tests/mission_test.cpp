@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 
 #include "startuptest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -53,7 +55,8 @@ protected:
         ASSERT_TRUE(program->Start());
         ASSERT_NE(MainForm, nullptr);
         // The live loop runs on its timer; the camera starts on its fourth event.
-        ASSERT_TRUE(WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
+        ASSERT_TRUE(
+            WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
     }
     void TearDown() override {
         program.reset();
@@ -101,6 +104,32 @@ private:
     QTemporaryDir dir_;
     std::string savedHome_;
 };
+
+// A fresh start looks at a feature of the part, not at its bare plate: the stage stands over the
+// small hole and the live image shows it, bright on the dark plate, about its area's share.
+TEST_F(Mission, TheFirstLiveImageShowsAHoleOfThePart) {
+    EXPECT_NEAR(MainForm->StageX, kHole.x, 0.01);
+    EXPECT_NEAR(MainForm->StageY, kHole.y, 0.01);
+    double brightShare = 0, darkShare = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shown =
+            MainForm->imageRawImage->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+        int bright = 0, dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int level = shown.constScanLine(y)[x];
+                bright += level > 150;
+                dark += level < 90;
+            }
+        const double all = std::max(1, shown.width() * shown.height());
+        brightShare = bright / all;
+        darkShare = dark / all;
+        return brightShare > 0.1 && darkShare > 0.5;
+    })) << "bright "
+        << brightShare << ", dark " << darkShare;
+    // The hole of 1.2 mm in a field of 3.2 x 2.4 mm: about 15 % of the picture.
+    EXPECT_NEAR(brightShare, std::numbers::pi * kHoleRadius * kHoleRadius / (3.2 * 2.4), 0.03);
+}
 
 TEST_F(Mission, ThreeClicksOnAHoleEdgeMeasureItsCircle) {
     // The hole in view, off the lens centre.
