@@ -18,6 +18,7 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -134,6 +135,7 @@ TMainForm::TMainForm(QWidget* parent)
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
+    ApplyToolGlyphs(*this);
     PlaceLightsPanel();
     AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
@@ -463,6 +465,10 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     if (window == "TShapeFm") return ShapeFm;
     if (window == "TPlaneCabForm") return PlaneCabForm;
     return nullptr;
+}
+
+void TMainForm::CaptionsApplied() {
+    BorrowToolTips(*this);
 }
 
 void TMainForm::SetSpcGridTitles() {

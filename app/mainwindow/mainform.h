@@ -293,6 +293,7 @@ public:
     void SetLanguageIndex(int language) override {
         IniLanguage = language;
     }
+    void CaptionsApplied() override;
     bool Busy() const override {
         return false;
     }

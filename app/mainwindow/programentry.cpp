@@ -2,10 +2,12 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "simulatedmachine.h"
 
 #include <QApplication>
 
-TProgram::TProgram(int splashIntervalMs) : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
+TProgram::TProgram(int splashIntervalMs)
+    : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
 
 // The windows go before the lock is given up.
 TProgram::~TProgram() = default;
@@ -17,6 +19,7 @@ bool TProgram::Start() {
         splash.exec();
     }
     QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
+    PlaceStageAtFirstSight();
     windows_ = std::make_unique<TApplicationWindows>();
     lock_.OnActivate = [] {
         if (!MainForm) return;

@@ -21,13 +21,13 @@ TSimulatedMachine::TSimulatedMachine(tavro::sim::Machine& machine)
         boardIds_.push_back(tavro::sim::InstallMotionBoard(boards_.back()));
     }
     machine.SetZoom(kStartZoomPulses);
-    PlaceAtFirstSight(machine);
 }
 
 // The bare plate fills the whole field at the table origin, a uniform dark picture that tells a new
 // user nothing: the stage starts over the small hole, which the live image then shows whole.
-void TSimulatedMachine::PlaceAtFirstSight(tavro::sim::Machine& machine) {
+void PlaceStageAtFirstSight() {
     using tavro::sim::Axis;
+    tavro::sim::Machine& machine = tavro::sim::TheMachine();
     machine.PlaceAt(Axis::X, tavro::sim::TestPartLayout::smallHole.x);
     machine.PlaceAt(Axis::Y, tavro::sim::TestPartLayout::smallHole.y);
 }

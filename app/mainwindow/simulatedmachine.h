@@ -1,9 +1,8 @@
 #pragma once
 // The simulated machine the program runs on by default: the process's machine answers like a real
 // one (scale boards, motion boards, the LED controller, pedal and joystick boxes on their serial
-// ports), its zoom motor starts where the first-start calibration was taken, its stage over a hole
-// of the test part, and the machine simulator window stands beside the main window as the
-// operator's hands.
+// ports), its zoom motor starts where the first-start calibration was taken, and the machine
+// simulator window stands beside the main window as the operator's hands.
 
 #include <memory>
 #include <vector>
@@ -27,6 +26,10 @@ class SimulatedScaleBoards;
 // The zoom motor's position at start: the first-start calibration holds there.
 inline constexpr int kStartZoomPulses = 1000;
 
+// The program's start puts the process's stage over a hole of the test part, so the first live
+// picture shows a feature of it (before the windows read the scales).
+void PlaceStageAtFirstSight();
+
 class TSimulatedMachine {
 public:
     // Registers the boards and opens the serial boxes of the machine; sets its zoom.
@@ -42,9 +45,6 @@ public:
     tavro::sim::SimulatorWindow& Window();
     // Shows the window to the right of the main window's frame.
     void ShowBeside(const QWidget& mainWindow);
-
-    // The stage over the test part's small hole, so the first live picture shows a feature.
-    static void PlaceAtFirstSight(tavro::sim::Machine& machine);
 
 private:
     tavro::sim::Machine& machine_;

@@ -9,17 +9,17 @@
 #include "imagewidget.h"
 #include "machine.h"
 #include "programentry.h"
+#include "scenes.h"
 #include "shiftstate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "startuptest.h"
+#include "wholeprogram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +31,8 @@ namespace {
 namespace sim = tavro::sim;
 
 // The test part's hole of radius 0.6 mm at (-4, -1.8).
-constexpr sim::Vec2 kHole{-4.0, -1.8};
-constexpr double kHoleRadius = 0.6;
+constexpr sim::Vec2 kHole = sim::TestPartLayout::smallHole;
+constexpr double kHoleRadius = sim::TestPartLayout::smallHoleRadius;
 // The grabber's frame is the camera picture less this crop.
 constexpr int kCropLeft = 64;
 constexpr int kCropTop = 48;
@@ -46,23 +46,8 @@ void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
     QApplication::sendEvent(view, &release);
 }
 
-class Mission : public ::testing::Test {
+class Mission : public WholeProgram {
 protected:
-    void SetUp() override {
-        if (const char* home = std::getenv("TAVRO_HOME")) savedHome_ = home;
-        ::setenv("TAVRO_HOME", dir_.path().toUtf8().constData(), 1);
-        program = std::make_unique<TProgram>(10);
-        ASSERT_TRUE(program->Start());
-        ASSERT_NE(MainForm, nullptr);
-        // The live loop runs on its timer; the camera starts on its fourth event.
-        ASSERT_TRUE(
-            WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
-    }
-    void TearDown() override {
-        program.reset();
-        ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
-    }
-
     // The stage placed at once, then live frames until the picture shows the new place.
     void PlaceStage(double x, double y) {
         sim::TheMachine().PlaceAt(sim::Axis::X, x);
@@ -97,12 +82,7 @@ protected:
         return dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements.back().get());
     }
 
-    std::unique_ptr<TProgram> program;
     tavro::ShiftKeyOverride shiftUp{false};
-
-private:
-    QTemporaryDir dir_;
-    std::string savedHome_;
 };
 
 // A fresh start looks at a feature of the part, not at its bare plate: the stage stands over the
