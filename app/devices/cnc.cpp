@@ -403,10 +403,8 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.Route[a] = integer(("Route" + l).c_str(), 1000);
             c.SoftLimitForward[a] = integer(("SLF" + l).c_str(), 1000000);
             c.SoftLimitReverse[a] = integer(("SLR" + l).c_str(), -1000000);
-            c.SoftLimitForwardHL[a] =
-                static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, kLimitMarginRange));
-            c.SoftLimitReverseHL[a] =
-                static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, kLimitMarginRange));
+            c.SoftLimitForwardHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, kLimitMarginRange));
+            c.SoftLimitReverseHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, kLimitMarginRange));
         }
         c.VectorSpeed = integer("VectorSpeed", 100000);
         c.VectorAcceleration = integer("VectorAccleration", 1000000);

@@ -1,5 +1,6 @@
 #include "countercard.h"
 
+
 #include "inifile.h"
 #include "kdmessage.h"
 #include "services.h"

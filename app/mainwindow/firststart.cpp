@@ -91,8 +91,7 @@ void WriteCameraCalibration(const std::filesystem::path& file, const TCalibrate&
 
 } // namespace
 
-bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses,
-                              TCalibrate& calibrate) {
+bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses, TCalibrate& calibrate) {
     const tavro::sim::CameraGeometry geometry = GeometryAt(settings, zoomPulses);
     const FrameCrop crop = CropOf(settings);
     // A 5 x 5 grid of sightings over the whole frame, as a plate calibration would take them.
@@ -102,8 +101,7 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
             TImgPoint sighting;
             sighting.PixelX = (kFrameWidth - 1) * column / 4.0;
             sighting.PixelY = (kFrameHeight - 1) * row / 4.0;
-            const tavro::sim::Vec2 seen =
-                geometry.PixelToStage(sighting.PixelX + crop.left, sighting.PixelY + crop.top);
+            const tavro::sim::Vec2 seen = geometry.PixelToStage(sighting.PixelX + crop.left, sighting.PixelY + crop.top);
             sighting.RealX = seen.x;
             sighting.RealY = seen.y;
             sightings.push_back(sighting);

@@ -43,28 +43,6 @@ private:
     std::function<void()> command_;
 };
 
-// Shows the simulator window beside the main window the first time the main window is shown.
-class TShowBesideOnce : public QObject {
-public:
-    TShowBesideOnce(QWidget& window, TSimulatedMachine& machine) : QObject(&window), machine_(machine) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            QWidget& window = *static_cast<QWidget*>(watched);
-            window.removeEventFilter(this);
-            // After the show, so the window's frame has its place.
-            QTimer::singleShot(0, &window, [&window, &machine = machine_] { machine.ShowBeside(window); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TSimulatedMachine& machine_;
-};
-
 std::filesystem::path Folder() {
     return tavro::MachineFolder();
 }
@@ -116,7 +94,7 @@ void TMainForm::WriteSettings() {
 void TMainForm::InitDevices() {
     LoadCursors();
     PrepareMachine(SimulatedMachine);
-    new TShowBesideOnce(*this, *SimulatedMachine);
+    SimulatedMachine->ShowBesideWhenShown(*this);
 
     Devices = StartDevices(Folder(), {&Cnc, &JoyStick, &LampManager, &MeasureUI});
     CounterCard = Devices.CounterCard.get();
@@ -131,6 +109,11 @@ void TMainForm::InitDevices() {
 
 void TMainForm::JoyStickTimerTimer() {
     ::JoyStickTimerTimer(JoyStick, Cnc);
+}
+
+void TMainForm::StartJoystickPolling() {
+    // Only when one of the polled kinds opened with a calibration that fits its box.
+    if (Devices.JoystickTimerOn) JoyStickTimer->start();
 }
 
 void TMainForm::WireCommandObjects() {
@@ -231,9 +214,8 @@ void TMainForm::WireCommandObjects() {
         if (OpticalSetUpFm) CompensationCommands.OpticalCalibrationClick(*OpticalSetUpFm, IniLanguage);
     });
 
-    // The joystick box is polled only when one of the polled kinds opened.
+    // The joystick box is polled once the start-up questions are answered (StartJoystickPolling).
     connect(JoyStickTimer, &QTimer::timeout, this, [this] { JoyStickTimerTimer(); });
-    if (Devices.JoystickTimerOn) JoyStickTimer->start();
     ShowCommandStates();
 }
 

@@ -75,8 +75,8 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     for (const char* line : {"Motorized=0\n", "RulerResolution=0.001\n", "RulerSignY=0\n", "QLPort1=COM1\n",
                              "PedalPort=COM2\n", "ImageCardType=0\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
-    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n",
-                             "LenCenterU=326.25\n", "LenCenterV=235.5\n"})
+    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n", "LenCenterU=326.25\n",
+                             "LenCenterV=235.5\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line;
 
     machine.PlaceAt(tavro::sim::Axis::X, -4);

@@ -7,14 +7,19 @@
 #include "deviceio.h"
 #include "inifile.h"
 #include "machine.h"
+#include "machinesimulation.h"
 #include "ostrel.h"
 #include "services.h"
+#include "simulatorwindow.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -116,6 +121,53 @@ TEST(Tovar, ResolutionIsSetAndReadBack) {
     EXPECT_EQ(resolution, 0.001f);
     EXPECT_EQ(b.Texts(), std::vector<std::string>{"'0,5' is not a valid floating point value|Count Device"});
     EXPECT_TRUE(b.exits.empty());
+}
+
+// Tovar on the simulated machine the program runs on: the simulator window moves the stage, and
+// the counters follow it with its direction, restarting from 0 where the armed mark passes.
+TEST(Tovar, CountersFollowTheStageTheSimulatorMoves) {
+    const auto clock = std::make_shared<sim::ManualClock>();
+    sim::Machine machine{{}, clock};
+    tavro::vendor::MachineSimulation simulation(machine);
+    std::vector<int> exits;
+    const ExitHandler previous = SetExitHandler([&](int status) { exits.push_back(status); });
+    tavro::MessageBoxRecorder boxes;
+    {
+        TForm1 form;
+        ASSERT_TRUE(form.FormCreate());
+        sim::SimulatorWindow& hands = simulation.Window();
+        hands.show();
+        const auto hold = [&](int key, int ms) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&hands, &press);
+            clock->Advance(ms);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(&hands, &release);
+            clock->Advance(1000); // the stage comes to rest
+            form.Timer1Timer();
+            return std::stod(form.Panels[0]->text().toStdString());
+        };
+        const auto counts = [&] { return std::round(machine.Position(Axis::X) / 0.001); };
+
+        const double right = hold(Qt::Key_Right, 300);
+        EXPECT_GT(right, 100);
+        EXPECT_NEAR(right, counts(), 1);
+        const double back = hold(Qt::Key_Left, 100);
+        EXPECT_LT(back, right);
+        EXPECT_NEAR(back, counts(), 1);
+
+        // The mark at 0.5 mm: armed from below, passed moving right.
+        machine.PlaceAt(Axis::X, 0.2);
+        form.Button1Click();
+        EXPECT_EQ(boxes.Calls().back().text, "move ruler for finding rulecenter");
+        hold(Qt::Key_Right, 400);
+        ASSERT_GT(machine.Position(Axis::X), 0.6);
+        EXPECT_NEAR(std::stod(form.Panels[0]->text().toStdString()),
+                    std::round((machine.Position(Axis::X) - 0.5) / 0.001), 1);
+        form.Button11Click();
+    }
+    EXPECT_EQ(exits, std::vector<int>{1});
+    SetExitHandler(previous);
 }
 
 // Each failure of the card: its message (or none), the card closed, exit code 1.
