@@ -298,6 +298,9 @@ TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
     p.automatic.JoyHarvickRb->setChecked(true);
     p.automatic.JoyCombo->setCurrentText("COM3");
     p.automatic.SpeedButton1Click();
+    // The stick as Falbrin calibrates the simulated box: its whole range.
+    std::ofstream(p.folder / "JoyStick.sys") << "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n"
+                                                "1\n255\n128\n254\n127\n127\n";
     {
         const tavro::TIniFile config = p.Config();
         TCNC cnc;
