@@ -72,6 +72,12 @@ QGroupBox* Group(const char* caption, QBoxLayout::Direction direction, QBoxLayou
     return group;
 }
 
+// Checks the button standing for a code read from the file; a code without a button changes nothing.
+void CheckCode(int code, std::initializer_list<std::pair<int, QRadioButton*>> buttons) {
+    for (const auto& [value, button] : buttons)
+        if (value == code) button->setChecked(true);
+}
+
 // A check box or radio button handler runs when its state changes, from the operator or the
 // program, as the original controls do.
 template <class Button, class Handler> void OnToggle(Button* button, Handler handler) {
@@ -236,41 +242,16 @@ void TManualFm::FormShow() {
     RulerResolutionEdt->setText(
         QString::fromStdString(tavro::FloatToStr(config.ReadFloat(kSection, "RulerResolution", 0.001))));
     ShowRulerSigns(config);
-    switch (config.ReadInteger(kSection, "ImageCardType", 1)) {
-    case 0:
-        PicoloRb->setChecked(true);
-        break;
-    case 1:
-        SorvikImgCardRb->setChecked(true);
-        break;
-    }
-    switch (config.ReadInteger(kSection, "CounterCardType", 0)) {
-    case 0:
-        CounterUsb->setChecked(true);
-        break;
-    case 1:
-        CounterPci->setChecked(true);
-        break;
-    case 5:
-        Laisei->setChecked(true);
-        break;
-    }
+    CheckCode(config.ReadInteger(kSection, "ImageCardType", 1), {{0, PicoloRb}, {1, SorvikImgCardRb}});
+    CheckCode(config.ReadInteger(kSection, "CounterCardType", 0),
+              {{0, CounterUsb}, {1, CounterPci}, {5, Laisei}});
     QLEnable->setChecked(config.ReadBool(kSection, "QLEnable1", true));
     QLCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort1", "COM1")));
-    switch (config.ReadInteger(kSection, "PedalType", -1)) {
-    case -1:
-        PPNone->setChecked(true);
-        break;
-    case 0:
-        PPRs232->setChecked(true);
+    // 6: the pedal on the Leadshine card, which OK writes.
+    const int pedal = config.ReadInteger(kSection, "PedalType", -1);
+    CheckCode(pedal, {{-1, PPNone}, {0, PPRs232}, {1, PPCounter}, {2, PPCounter}, {6, PPCounter}});
+    if (pedal == 0)
         PPCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "PedalPort", "COM2")));
-        break;
-    case 1:
-    case 2:
-    case 6:
-        PPCounter->setChecked(true);
-        break; // 6: the pedal on the Leadshine card, which OK writes
-    }
 }
 
 void TManualFm::SpeedButton1Click() {
@@ -443,48 +424,26 @@ void TAutoFm::FormShow() {
     };
     RulerResolutionEdt->setText(real("RulerResolution", 0.001));
     ShowRulerSigns(config);
-    switch (config.ReadInteger(kSection, "MotionCardType", 1)) {
-    case 0:
-        PCI1240Rb->setChecked(true);
-        break;
-    case 1:
-        OrvaneRb->setChecked(true);
-        break;
-    case 2:
-        GalilRb->setChecked(true);
-        break;
-    }
+    CheckCode(config.ReadInteger(kSection, "MotionCardType", 1),
+              {{0, PCI1240Rb}, {1, OrvaneRb}, {2, GalilRb}});
     XEdit->setText(real("PitchX", 5.0));
     YEdit->setText(real("PitchY", 5.0));
     ZEdit->setText(real("PitchZ", 5.0));
-    const std::array<QRadioButton*, 6> counters{CounterUsb,    CounterPci,   CounterPCI1240,
-                                                CounterOrvane, CounterGalil, Laisei};
-    const int counter = config.ReadInteger(kSection, "CounterCardType", 0);
-    if (counter >= 0 && counter < 6) counters[counter]->setChecked(true);
-    switch (config.ReadInteger(kSection, "ImageCardType", 1)) {
-    case 0:
-        PicoloRb->setChecked(true);
-        break;
-    case 1:
-        SorvikImgCardRb->setChecked(true);
-        break;
-    }
+    CheckCode(config.ReadInteger(kSection, "CounterCardType", 0), {{0, CounterUsb},
+                                                                   {1, CounterPci},
+                                                                   {2, CounterPCI1240},
+                                                                   {3, CounterOrvane},
+                                                                   {4, CounterGalil},
+                                                                   {5, Laisei}});
+    CheckCode(config.ReadInteger(kSection, "ImageCardType", 1), {{0, PicoloRb}, {1, SorvikImgCardRb}});
     QLEnable1->setChecked(config.ReadBool(kSection, "QLEnable1", true));
     QLCombo1->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort1", "COM1")));
     QLEnable2->setChecked(config.ReadBool(kSection, "QLEnable2", false));
     QLCombo2->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort2", "COM2")));
-    switch (config.ReadInteger(kSection, "JoyStickType", -1)) {
-    case -1:
-        JoyNoneRb->setChecked(true);
-        break;
-    case 0:
-        HIDRb->setChecked(true);
-        break;
-    case 2:
-        JoyHarvickRb->setChecked(true);
+    const int joystick = config.ReadInteger(kSection, "JoyStickType", -1);
+    CheckCode(joystick, {{-1, JoyNoneRb}, {0, HIDRb}, {2, JoyHarvickRb}});
+    if (joystick == 2)
         JoyCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "JoyStickPort", "COM2")));
-        break;
-    }
 }
 
 void TAutoFm::SpeedButton1Click() {
