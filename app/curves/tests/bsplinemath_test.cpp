@@ -263,8 +263,9 @@ TEST(BSplineMath, UnclampedSplinesAreSampledOverTheirValidRange) {
     std::vector<TCurveXY> samples;
     SampleCurve(controls, knots, 3, 30, samples);
     ASSERT_EQ(samples.size(), 31u);
-    for (const auto& [sample, expected] : {std::pair{samples.front(), third(0)}, std::pair{samples[10], third(1)},
-                                           std::pair{samples[20], third(2)}, std::pair{samples.back(), third(3)}}) {
+    for (const auto& [sample, expected] :
+         {std::pair{samples.front(), third(0)}, std::pair{samples[10], third(1)},
+          std::pair{samples[20], third(2)}, std::pair{samples.back(), third(3)}}) {
         EXPECT_NEAR(sample.X, expected.first, 1e-12);
         EXPECT_NEAR(sample.Y, expected.second, 1e-12);
     }
