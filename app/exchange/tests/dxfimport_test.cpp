@@ -71,6 +71,20 @@ std::string Units(int code) {
 const std::string kLineToHalf = "0\nLINE\n5\n2b\n10\n0\n20\n0\n30\n0\n11\n0.5\n21\n0\n31\n0\n";
 const std::string kLineToOne = "0\nLINE\n5\n2b\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
 
+// A part of its own that imports text written to file, and the messages it showed.
+struct FreshImport {
+    FreshImport(const std::filesystem::path& file, const std::string& text) {
+        WriteAll(file, text);
+        tavro::FileChoiceRecorder files;
+        files.Answer(file.string());
+        read = TDxfImportCommand(part, host).Execute();
+    }
+    TGeometricSet part;
+    RecordingHost host{part};
+    tavro::MessageBoxRecorder boxes;
+    bool read = false;
+};
+
 class DxfImport : public ::testing::Test {
 protected:
     void SetUp() override { MessageTable().SetLanguage(0); }
@@ -566,18 +580,13 @@ TEST_F(DxfImport, AFileWithoutADrawingIsToldBeforeAnyUnitIsAsked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TGeometricSet part;
-        RecordingHost recording(part);
-        WriteAll(folder / "none.dxf", c.text);
-        tavro::FileChoiceRecorder files;
-        files.Answer((folder / "none.dxf").string());
-        tavro::MessageBoxRecorder boxes;
-        EXPECT_FALSE(TDxfImportCommand(part, recording).Execute());
-        EXPECT_TRUE(recording.calls.empty());
-        EXPECT_FALSE(part.InchUnits);
-        EXPECT_TRUE(part.Elements.empty());
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text,
+        const FreshImport import(folder / "none.dxf", c.text);
+        EXPECT_FALSE(import.read);
+        EXPECT_TRUE(import.host.calls.empty());
+        EXPECT_FALSE(import.part.InchUnits);
+        EXPECT_TRUE(import.part.Elements.empty());
+        ASSERT_EQ(import.boxes.Calls().size(), 1u);
+        EXPECT_EQ(import.boxes.Calls()[0].text,
                   "The DXF drawing " + (folder / "none.dxf").string() + " cannot be read: " + c.reason + ".");
     }
 }
@@ -603,16 +612,12 @@ TEST_F(DxfImport, AFileCutAfterItsLastEntityKeepsIt) {
         {head + lines.substr(0, lines.size() - 2), 1, lineCount(head + lines) - 1, malformed},
     };
     for (const auto& c : cases) {
-        TGeometricSet part;
-        RecordingHost recording(part);
-        WriteAll(folder / "cut.dxf", c.text);
-        tavro::FileChoiceRecorder files;
-        files.Answer((folder / "cut.dxf").string());
-        tavro::MessageBoxRecorder boxes;
-        ASSERT_TRUE(TDxfImportCommand(part, recording).Execute());
-        ASSERT_EQ(part.Elements.size(), c.kept);
-        EXPECT_NEAR(dynamic_cast<const TLine&>(*part.Elements.back()).EndPoint.GlobalX, c.kept == 2 ? 1 : 0.5,
-                    1e-12);
+        const FreshImport import(folder / "cut.dxf", c.text);
+        const auto& boxes = import.boxes;
+        ASSERT_TRUE(import.read);
+        ASSERT_EQ(import.part.Elements.size(), c.kept);
+        EXPECT_NEAR(dynamic_cast<const TLine&>(*import.part.Elements.back()).EndPoint.GlobalX,
+                    c.kept == 2 ? 1 : 0.5, 1e-12);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_NE(boxes.Calls()[0].text.find("The file is damaged at line " + std::to_string(c.faultLine) +
                                              " (" + c.reason + ")"),

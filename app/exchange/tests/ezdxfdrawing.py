@@ -1,11 +1,11 @@
 # Writes a drawing as a CAD program would, with ezdxf (an independent writer), and prints what the
-# import must make of it, computed by ezdxf in the drawing's coordinates, one entity a line in
-# file order, for the entities the program imports:
+# program must read from it, computed by ezdxf in the drawing's coordinates, one entity a line in
+# file order, for the entities the program takes:
 #     POINT x y | LINE x1 y1 x2 y2 | CIRCLE cx cy r | ARC cx cy r sx sy ex ey (start and end point,
 #     counterclockwise from start as seen from +Z) | ELLIPSE cx cy mx my ratio |
 #     SPLINE n x0 y0 ... xn yn (the curve at n + 1 equal steps over its valid range)
 # The other entities (polylines, block references, a circle in a tilted plane, an elliptical arc,
-# a rational spline, a text) are the ones the import must name.
+# a rational spline, a text) are the ones the program must name.
 #     /usr/bin/python3 ezdxfdrawing.py out.dxf
 import math
 import sys
