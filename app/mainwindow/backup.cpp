@@ -10,8 +10,7 @@ namespace {
 
 constexpr int kExitText = 2541;
 // Closing would lose the part with its only copy: the operator decides.
-constexpr const char* kCloseWithoutBackup =
-    "The backup of the part could not be written. Close anyway and lose the part?";
+constexpr int kCloseWithoutBackupText = 6000;
 
 bool AskYesNo(const std::string& text) {
     return tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
@@ -43,5 +42,5 @@ bool ConfirmExitWithBackup(TGeometricSet& set) {
     const std::string& caption = MessageTable().Caption;
     if (!AskYesNo(MessageTable().Text(kExitText) + caption + "?")) return false;
     if (WriteBackup(set, tavro::LocalNow())) return true;
-    return AskYesNo(kCloseWithoutBackup);
+    return AskYesNo(MessageTable().Text(kCloseWithoutBackupText));
 }

@@ -18,6 +18,7 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "imagebox.h"
 #include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
@@ -471,6 +472,7 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
 
 void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
+    if (ImageBox) ImageBox->FollowCaption();
 }
 
 void TMainForm::SetSpcGridTitles() {

@@ -69,6 +69,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TCounterCard;
+class TImageBox;
 class TImageWidget;
 class TLightsPanel;
 class TMotionCard;
@@ -386,6 +387,7 @@ public:
     static double Magnification(double pixelLength);
     static QString MagnificationCaption(double magnification);
     void ShowImageBox1Click();
+    TImageBox* ImageBox = nullptr; // made by the first "Show ImageBox"
     void Panel1Resize();
     void P_ClearImageClick();
     void ResetMeasureState();

@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [矩形匹配]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "无法写入工件的备份。仍要关闭并丢失此工件吗？"},
+    {6001, "超出工作表最后一列 (XFD) 的数值未写入下列项目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)

@@ -457,6 +457,8 @@ const TKdText Set[] = {
     {3211, ": [矩形比對]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "無法寫入工件的備份。仍要關閉並遺失此工件嗎？"},
+    {6001, "超出工作表最後一欄 (XFD) 的數值未寫入下列項目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)

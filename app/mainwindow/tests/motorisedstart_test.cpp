@@ -8,6 +8,7 @@
 #include "machine.h"
 #include "programentry.h"
 #include "services.h"
+#include "simulatedmachine.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,6 +110,8 @@ private:
 
 TEST_F(MotorisedStart, ASilentPortsCalibrationIsRefusedAndTheStageStaysStill) {
     Configure(kSilentPortCalibration);
+    // The program's start lays the stage over the first hole before any device opens.
+    PlaceStageAtFirstSight();
     const std::array<double, 3> start = Stage();
     Start();
     const std::string file = (Folder() / "JoyStick.sys").string();
@@ -128,6 +131,7 @@ TEST_F(MotorisedStart, TheStickJogsOnlyOnceTheStartQuestionsAreAnswered) {
     Configure(kBoxCalibration);
     // The stick is held over to the right from the start.
     sim::TheMachine().SetJoystick(1, 0, 0);
+    PlaceStageAtFirstSight();
     const std::array<double, 3> start = Stage();
     Start();
     EXPECT_FALSE(seen.polledAtQuestion);

@@ -4,10 +4,13 @@
 #include "mainform.h"
 
 #include "captions.h"
+#include "imagewidget.h"
 #include "kdmessage.h"
 #include "toolglyphs.h"
 
 #include <QAction>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QToolButton>
@@ -115,6 +118,41 @@ TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLangu
             EXPECT_EQ(button->toolTip().toStdString(), expected.toStdString())
                 << button->objectName().toStdString();
         }
+    }
+}
+
+// File, "Show ImageBox": the live image in a window of its own, the main window as it was; the
+// second time, or its close button, puts it back, and the window is as at the start.
+TEST_F(Readability, ShowImageBoxGivesTheLiveImageItsOwnWindowAndTwiceReturnsToTheStart) {
+    QWidget* image = MainForm->imageRawImage;
+    const QRect window = MainForm->geometry();
+    const QSize pages = MainForm->PageControl1->size();
+    QWidget* page = MainForm->ScrollBox1->parentWidget();
+    const QRect place = MainForm->ScrollBox1->geometry();
+    ASSERT_TRUE(WaitFor([&] { return image->isVisible(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MainForm->ShowImageBox1->trigger();
+        EXPECT_TRUE(MainForm->ShowImageBox1->isChecked());
+        ASSERT_TRUE(WaitFor([&] { return image->isVisible() && image->window() != MainForm; }));
+        QWidget* box = image->window();
+        EXPECT_TRUE(box->isVisible());
+        // The whole picture in view, and the main window untouched.
+        EXPECT_GE(MainForm->ScrollBox1->viewport()->width(), 640);
+        EXPECT_GE(MainForm->ScrollBox1->viewport()->height(), 480);
+        EXPECT_EQ(MainForm->geometry(), window);
+        EXPECT_EQ(MainForm->PageControl1->size(), pages);
+        if (round == 0)
+            MainForm->ShowImageBox1->trigger();
+        else
+            box->close();
+        EXPECT_FALSE(MainForm->ShowImageBox1->isChecked());
+        ASSERT_TRUE(WaitFor([&] { return image->isVisible() && image->window() == MainForm; }));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(MainForm->ScrollBox1->parentWidget(), page);
+        EXPECT_TRUE(WaitFor([&] { return MainForm->ScrollBox1->geometry() == place; }));
+        EXPECT_EQ(MainForm->geometry(), window);
+        EXPECT_EQ(MainForm->PageControl1->size(), pages);
     }
 }
 
