@@ -6,8 +6,8 @@
 #include "compensationforms.h"
 #include "countercard.h"
 #include "files.h"
-#include "imagewidget.h"
 #include "firststart.h"
+#include "imagewidget.h"
 #include "inifile.h"
 #include "lightspanel.h"
 #include "machine.h"
@@ -29,7 +29,8 @@ namespace {
 // A double-click on a panel (a label here) runs its command.
 class TDoubleClick : public QObject {
 public:
-    TDoubleClick(QWidget* target, std::function<void()> command) : QObject(target), command_(std::move(command)) {
+    TDoubleClick(QWidget* target, std::function<void()> command)
+        : QObject(target), command_(std::move(command)) {
         target->installEventFilter(this);
     }
 
@@ -98,9 +99,9 @@ void TMainForm::ReadSettings() {
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
 }
 
-void TMainForm::WriteSettings() {
+bool TMainForm::WriteSettings(std::string* reason) {
     JoyStickTimer->stop();
-    if (!AppIni) return;
+    if (!AppIni) return true;
     WindowSettings.IniLanguage = IniLanguage;
     WindowSettings.InimmDROdigit = InimmDROdigit;
     WindowSettings.IniInDROdigit = IniInDROdigit;
@@ -110,7 +111,7 @@ void TMainForm::WriteSettings() {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
-    SaveSettingsFile(*AppIni);
+    return AppIni->UpdateFile(reason);
 }
 
 void TMainForm::InitDevices() {
@@ -208,8 +209,10 @@ void TMainForm::WireCommandObjects() {
     onTrigger(C_NonlinearCalibration, [this] { CalibrationCommands.NonlinearCalibration(); });
     onTrigger(C_LoadCalibratedFile, [this] { CalibrationCommands.LoadCalibratedFile(); });
     onTrigger(C_SaveCalibratedFile, [this] { CalibrationCommands.SaveCalibratedFile(); });
-    QAction* loadSlots[] = {C_LoadCalibratedFile1, C_LoadCalibratedFile2, C_LoadCalibratedFile3, C_LoadCalibratedFile4};
-    QAction* saveSlots[] = {C_SaveCalibratedFile1, C_SaveCalibratedFile2, C_SaveCalibratedFile3, C_SaveCalibratedFile4};
+    QAction* loadSlots[] = {C_LoadCalibratedFile1, C_LoadCalibratedFile2, C_LoadCalibratedFile3,
+                            C_LoadCalibratedFile4};
+    QAction* saveSlots[] = {C_SaveCalibratedFile1, C_SaveCalibratedFile2, C_SaveCalibratedFile3,
+                            C_SaveCalibratedFile4};
     for (int slot = 1; slot <= 4; ++slot) {
         onTrigger(loadSlots[slot - 1], [this, slot] { CalibrationCommands.LoadCalibratedSlot(slot); });
         onTrigger(saveSlots[slot - 1], [this, slot] { CalibrationCommands.SaveCalibratedSlot(slot); });
@@ -220,7 +223,8 @@ void TMainForm::WireCommandObjects() {
     onTrigger(C_PlaneCalTranform, [this] { CalibrationCommands.PlaneTransform(); });
     connect(cbCalibrateFile, &QComboBox::activated, this,
             command([this] { CalibrationCommands.CalibrateFileChange(cbCalibrateFile->currentIndex()); }));
-    connect(cbZoom, &QComboBox::activated, this, command([this] { CalibrationCommands.ZoomChange(cbZoom->currentIndex()); }));
+    connect(cbZoom, &QComboBox::activated, this,
+            command([this] { CalibrationCommands.ZoomChange(cbZoom->currentIndex()); }));
 
     // The scale compensation menu.
     CompensationCommands.CounterCard = CounterCard;
@@ -246,7 +250,8 @@ void TMainForm::ShowCommandStates() {
     show(Btn_Reset, ReadoutPanel.Reset);
     C_PlaneCalibration->setChecked(CalibrationCommands.PlaneCalibrationChecked);
     C_PlaneCalTranform->setChecked(CalibrationCommands.PlaneTransformChecked);
-    if (cbZoom->currentIndex() != CalibrationCommands.ZoomIndex) cbZoom->setCurrentIndex(CalibrationCommands.ZoomIndex);
+    if (cbZoom->currentIndex() != CalibrationCommands.ZoomIndex)
+        cbZoom->setCurrentIndex(CalibrationCommands.ZoomIndex);
     StartOpticalCompFunMIt->setChecked(CompensationCommands.CompensationTicked);
     bPlaneCalibration = CalibrationCommands.PlaneCalibrationChecked;
     PlaneCalibrationCount = CalibrationCommands.PickedPoints;

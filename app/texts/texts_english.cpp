@@ -457,6 +457,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},

@@ -463,6 +463,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未經關閉即結束：是否還原所量測的工件？"},
+    {6331, "SPC 項目無法存入備份。仍要關閉並捨棄這些項目嗎？"},
+    {6332, "無法儲存設定。仍要關閉並捨棄這些設定嗎？"},
     // the tools and machine set-up (6400-)
     {8738, " 直線度 "},
     {9210, " 點對點距離：量測兩點之間的距離。 "},
