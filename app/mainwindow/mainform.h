@@ -225,6 +225,8 @@ public:
     void LoadCursors();
     // The 200 ms poll of the joystick box.
     void JoyStickTimerTimer();
+    // The joystick timer, started at the end of the start-up questions.
+    void StartJoystickPolling();
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
 
@@ -264,7 +266,7 @@ public:
     std::vector<std::function<void()>> StopOnClose;
 
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
-    void ReadSettings(); // FormCreate's reads of the application settings
+    void ReadSettings();       // FormCreate's reads of the application settings
     // The close's writes, saved at once; false with the reason when the file was not saved.
     bool WriteSettings(std::string* reason = nullptr);
     void InitDevices();        // device start-up
@@ -470,18 +472,10 @@ public:
     // the tool-bar set never asks.
     enum class TCommandSet { Popup, ToolBar };
     void CoordinateCommand(std::int16_t mode, TCommandSet set);
-    void Btn_MachineOriginClick() {
-        CoordinateCommand(1000, TCommandSet::Popup);
-    }
-    void Btn_TranslateCoordinateClick() {
-        CoordinateCommand(1002, TCommandSet::Popup);
-    }
-    void Btn_RePanClick() {
-        CoordinateCommand(1010, TCommandSet::Popup);
-    }
-    void Btn_PanAfterRotate1Click() {
-        CoordinateCommand(1010, TCommandSet::ToolBar);
-    }
+    void Btn_MachineOriginClick() { CoordinateCommand(1000, TCommandSet::Popup); }
+    void Btn_TranslateCoordinateClick() { CoordinateCommand(1002, TCommandSet::Popup); }
+    void Btn_RePanClick() { CoordinateCommand(1010, TCommandSet::Popup); }
+    void Btn_PanAfterRotate1Click() { CoordinateCommand(1010, TCommandSet::ToolBar); }
     // T_CoorSetup and Btn_CoorSetup: the set-up dialog on its own; the Default box is kept
     // however it closes, the offset record only after OK.
     void CoorSetupClick();

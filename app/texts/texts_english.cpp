@@ -478,6 +478,8 @@ const TKdText Set[] = {
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
     {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
+    {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
+    {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };
