@@ -61,9 +61,13 @@ void TMainForm::timerLiveTimer() {
         CameraStartPending = false;
         P_CameraClick();
         // The scales' reference marks are the machine's home.
-        if (Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
-                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes)
-            ReadoutPanel.Btn_HomeClick();
+        const bool searchHome =
+            Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
+                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
+        // No axis moves before the operator has answered; from then on the stick jogs the stage,
+        // also through the home search.
+        StartJoystickPolling();
+        if (searchHome) ReadoutPanel.Btn_HomeClick();
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
@@ -155,11 +159,6 @@ void TMainForm::P_CameraClick() {
     P_Camera->setChecked(true);
     LiveImageSwitched(true);
     if (Cnc.Motorized) PanelXYAF->setVisible(true);
-}
-
-void TMainForm::ConnectLiveCommands() {
-    // The item's click leaves its check to the command; wiring twice connects once.
-    connect(P_Camera, &QAction::triggered, this, &TMainForm::P_CameraClick, Qt::UniqueConnection);
 }
 
 void TMainForm::LiveImageSwitched(bool) {}

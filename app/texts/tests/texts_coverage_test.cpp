@@ -27,10 +27,12 @@ const std::pair<int, int> ShownRanges[] = {
     // the main window's commands and their files
     // tolerance verdicts
     // exchange files and reports
+    {6150, 6166},
     // devices and start-up checks
     // part programs
     // ending, backups and settings
     // the tools and machine set-up
+    {6400, 6401},
     {8738, 8738}, {9210, 9210},
 };
 
