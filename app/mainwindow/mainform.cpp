@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -266,6 +267,10 @@ void TMainForm::FormCreate() {
                       &ObjectIDPanelCaption, &ViewScrollBoxModel, &WordExcelImage->Picture);
     GeometricSet.BWImage = &BWImage->Picture;
     GeometricSet.PlotImage = &PlotImage->Picture;
+    // The tolerance dialog follows every result the set shows, so its verdicts never lag.
+    GeometricSet.ResultShown = [] {
+        if (ShapeFm) ShapeFm->ShowSelectedElement();
+    };
     // 5, 6, 8, 12 to 14, 19, 20, 26, 27: the settings file's reads, all at once; the steps below
     // apply what they need of them in the steps' order.
     Step("FormCreate", 5);
@@ -390,13 +395,25 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (OperatorClose())
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    // Installed again on every show: the handle may be new, and a filter is installed only once.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QMainWindow::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == windowHandle() &&
+        (closeState_ == TCloseState::Asking || closeState_ == TCloseState::Keeping)) {
+        event->ignore();
+        return true;
     }
-    timerLive->stop();
-    FormClose();
-    event->accept();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Commands used by the start-up ----

@@ -14,6 +14,8 @@ TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
     if (!ClaimInstance(lock_)) return false;
+    // The folder is this instance's now: what killed saves left there goes.
+    tavro::RemoveKilledSaves();
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();
@@ -21,6 +23,9 @@ bool TProgram::Start() {
     QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
     PlaceStageAtFirstSight();
     windows_ = std::make_unique<TApplicationWindows>();
+    systemClose_ = std::make_unique<TSystemCloseRequests>([](bool eventLoopGone) {
+        if (MainForm) MainForm->CloseForSystem(eventLoopGone);
+    });
     lock_.OnActivate = [] {
         if (!MainForm) return;
         MainForm->showNormal();

@@ -73,7 +73,7 @@ int InkedPixels(const QImage& image) {
     return inked;
 }
 
-using Readability = WholeProgram;
+using Readability = wholeprogram::Program;
 
 TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLanguage) {
     const std::vector<QToolButton*> buttons = ToolButtons();
