@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -391,13 +392,25 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (OperatorClose())
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    // Installed again on every show: the handle may be new, and a filter is installed only once.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QMainWindow::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == windowHandle() &&
+        (closeState_ == TCloseState::Asking || closeState_ == TCloseState::Keeping)) {
+        event->ignore();
+        return true;
     }
-    timerLive->stop();
-    FormClose();
-    event->accept();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Commands used by the start-up ----

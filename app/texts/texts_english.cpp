@@ -474,6 +474,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},

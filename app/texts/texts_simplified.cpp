@@ -474,6 +474,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未经关闭即结束：是否还原所量测的工件？"},
+    {6331, "SPC 项目无法存入备份。仍要关闭并舍弃这些项目吗？"},
+    {6332, "无法保存设置。仍要关闭并舍弃这些设置吗？"},
     // the tools and machine set-up (6400-)
     {6400, "摇杆校正与摇杆盒不符：摇杆保持关闭。请用 Falbrin 重新校正。"},
     {6401, "没有摇杆校正：摇杆保持关闭。请用 Falbrin 校正摇杆。"},
