@@ -38,6 +38,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <filesystem>
+
 namespace {
 
 TStartupTrace& Trace() {
@@ -473,7 +475,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {

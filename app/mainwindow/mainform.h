@@ -303,6 +303,9 @@ public:
     void PrepareCameraWindow() override;
     void EnableLiveTimer() override;
     void SetCaption(const std::string& caption) override;
+    // The caption, then the open project's file name when the project has one.
+    void ShowTitle();
+    std::string TitleCaption; // the caption SetCaption gave
     tavro::TIniFile* ApplicationIni() override {
         return AppIni.get();
     }

@@ -4,20 +4,30 @@
 #include "mainform.h"
 
 #include "captions.h"
+#include "filechoice.h"
+#include "files.h"
+#include "geometricset.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
+#include "services.h"
+#include "shapefm.h"
+#include "spcform.h"
 #include "toolglyphs.h"
+#include "uisetupform.h"
 
 #include <QAction>
-#include <QScrollArea>
-#include <QTabWidget>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "wholeprogram.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -153,6 +163,76 @@ TEST_F(Readability, ShowImageBoxGivesTheLiveImageItsOwnWindowAndTwiceReturnsToTh
         EXPECT_TRUE(WaitFor([&] { return MainForm->ScrollBox1->geometry() == place; }));
         EXPECT_EQ(MainForm->geometry(), window);
         EXPECT_EQ(MainForm->PageControl1->size(), pages);
+    }
+}
+
+// The project's file through the File menu: the dialogs open in the machine folder's project
+// folder, the title names the open project, and after Open both Save and "Save File?" Yes write
+// that file without asking for a name.
+TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenProject) {
+    using namespace wholeprogram;
+    const QString caption = MainForm->windowTitle();
+    const std::filesystem::path projects = tavro::MachineFolder() / tavro::kProjectFolderName;
+    const std::filesystem::path file = projects / "first.kdp";
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    tavro::MessageBoxRecorder boxes;
+    tavro::FileChoiceRecorder files;
+    files.Answer(file.string());
+    MainForm->SaveNewFile->trigger();
+    ASSERT_EQ(files.Calls().size(), 1u);
+    EXPECT_EQ(files.Calls()[0].folder, projects.string());
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    boxes.Answer(tavro::MsgResult::No); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+    files.Answer(file.string());
+    MainForm->Open->trigger();
+    ASSERT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(files.Calls()[1].folder, projects.string());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    const auto elementsIn = [](const std::filesystem::path& name) {
+        TGeometricSet set;
+        return set.LoadFromFile(name.string()) ? set.Elements.size() : std::size_t{0};
+    };
+    ASSERT_NE(MeasureHole(), nullptr);
+    MainForm->Save->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 2u);
+    ASSERT_NE(MeasureHole(), nullptr);
+    boxes.Answer(tavro::MsgResult::Yes); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 3u);
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty());
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+}
+
+// The windows the menus open without holding the main window open centred on the screen, not
+// in its corner over the main window's menus.
+TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the tolerance dialog shows only for an element
+    const struct {
+        QAction* item;
+        QWidget* window;
+    } opened[] = {
+        {MainForm->W_SPC, SpcFm}, {MainForm->UISetup, UISetupForm}, {MainForm->PopmenuDetail, ShapeFm}};
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.window->objectName().toStdString());
+        o.item->trigger();
+        ASSERT_TRUE(WaitFor([&] { return o.window->isVisible(); }));
+        const QRect room = o.window->screen()->availableGeometry();
+        const QRect frame = o.window->frameGeometry();
+        EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2);
+        if (frame.height() < room.height()) {
+            EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 2);
+        }
+        o.window->close();
     }
 }
 
