@@ -188,22 +188,30 @@ std::vector<std::string> SharedStrings(const Package& package) {
 void ReadPictures(const Package& package, const std::string& drawingPart, ReadSheet& sheet) {
     const auto text = package.Part(drawingPart);
     if (!text) return;
+    const auto rels = Relationships(package, drawingPart);
     QXmlStreamReader xml(QByteArray::fromStdString(*text));
-    bool inFrom = false;
-    int col = 0, row = 0;
+    enum { None, From, To } corner = None;
+    CellRef from, to;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isEndElement() && Is(xml, "from")) inFrom = false;
+        if (xml.isEndElement() && (Is(xml, "from") || Is(xml, "to"))) corner = None;
         if (!xml.isStartElement()) continue;
-        if (Is(xml, "from"))
-            inFrom = true;
-        else if (inFrom && Is(xml, "col"))
-            col = std::stoi(ElementText(xml));
-        else if (inFrom && Is(xml, "row"))
-            row = std::stoi(ElementText(xml));
-        else if (Is(xml, "ext") && !Attr(xml, "cx").empty())
+        CellRef* at = corner == From ? &from : corner == To ? &to : nullptr;
+        if (Is(xml, "from")) {
+            corner = From;
+        } else if (Is(xml, "to")) {
+            corner = To;
+        } else if (at && Is(xml, "col")) {
+            at->Col = std::stoi(ElementText(xml));
+        } else if (at && Is(xml, "row")) {
+            at->Row = std::stoi(ElementText(xml));
+        } else if (Is(xml, "ext") && !Attr(xml, "cx").empty()) {
             sheet.Pictures.push_back(
-                {A1({row, col}), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
+                {A1(from), A1(to), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy")), {}});
+        } else if (Is(xml, "blip") && !sheet.Pictures.empty()) {
+            const auto target = rels.find(Attr(xml, "embed"));
+            if (target != rels.end()) sheet.Pictures.back().Png = package.Part(target->second).value_or("");
+        }
     }
 }
 
@@ -246,6 +254,24 @@ ReadSheet ReadOneSheet(const Package& package, const std::string& part,
             }
         } else if (Is(xml, "mergeCell")) {
             sheet.Merges.push_back(Attr(xml, "ref"));
+        } else if (Is(xml, "pageSetUpPr")) {
+            sheet.Page.FitToPage = Attr(xml, "fitToPage") == "1";
+        } else if (Is(xml, "pageMargins")) {
+            sheet.Page.LeftMargin = std::stod(Attr(xml, "left"));
+            sheet.Page.RightMargin = std::stod(Attr(xml, "right"));
+            sheet.Page.TopMargin = std::stod(Attr(xml, "top"));
+            sheet.Page.BottomMargin = std::stod(Attr(xml, "bottom"));
+        } else if (Is(xml, "pageSetup")) {
+            sheet.Page.Landscape = Attr(xml, "orientation") == "landscape";
+            const auto number = [&xml](const char* name, int otherwise) {
+                const std::string v = Attr(xml, name);
+                return v.empty() ? otherwise : std::stoi(v);
+            };
+            sheet.Page.PaperSize = number("paperSize", 0);
+            sheet.Page.FitToWidth = number("fitToWidth", 1);
+            sheet.Page.FitToHeight = number("fitToHeight", 1);
+        } else if (Is(xml, "brk") && !Attr(xml, "id").empty()) {
+            sheet.Page.RowBreaks.push_back(std::stoi(Attr(xml, "id")));
         } else if (Is(xml, "drawing")) {
             const std::string id = Attr(xml, "id");
             for (const auto& [rid, target] : rels)
@@ -354,6 +380,28 @@ std::vector<std::string> ReadSheet::ValuesHiddenInMerges() const {
         }
     }
     return hidden;
+}
+
+std::vector<std::string> ReadSheet::ValuesUnderPictures() const {
+    std::vector<std::string> under;
+    for (const SheetPicture& p : Pictures) {
+        const auto first = ParseA1(p.Anchor), last = ParseA1(p.To);
+        if (!first || !last) continue;
+        const CellRange covered{*first, *last};
+        for (const auto& [a1, cell] : Cells) {
+            const auto ref = ParseA1(a1);
+            if (ref && cell.HasValue && !(cell.Value.empty() && !cell.Number) && covered.Contains(*ref))
+                under.push_back(a1);
+        }
+    }
+    return under;
+}
+
+std::vector<std::string> ReadSheet::NumbersAsText() const {
+    std::vector<std::string> texts;
+    for (const auto& [a1, cell] : Cells)
+        if (cell.HasValue && !cell.Number && ReadsAsNumber(cell.Value)) texts.push_back(a1);
+    return texts;
 }
 
 std::vector<ReadSheet> ReadWorkbook(const Package& package) {

@@ -46,7 +46,19 @@ struct SheetCell {
 
 struct SheetPicture {
     std::string Anchor; // "A1"
+    std::string To;     // the cell its bottom-right corner lies in
     long long WidthEmu = 0, HeightEmu = 0;
+    std::string Png; // the picture's bytes
+};
+
+// How the sheet prints.
+struct SheetPage {
+    bool Landscape = false;
+    int PaperSize = 0; // 9: A4; 0 when not set (the printer's)
+    bool FitToPage = false;
+    int FitToWidth = 1, FitToHeight = 1; // the file's defaults, used only with FitToPage
+    std::vector<int> RowBreaks;          // 1-based rows a page break lies after
+    double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0; // inches
 };
 
 struct ReadSheet {
@@ -56,12 +68,17 @@ struct ReadSheet {
     std::map<int, double> ColumnWidths;     // 1-based column, in characters to the pixel
     std::map<int, double> RowHeights;       // 1-based row
     std::vector<SheetPicture> Pictures;
+    SheetPage Page;
 
     // The cell's value, empty when it has none.
     std::string Value(const std::string& a1) const;
     const SheetCell* Find(const std::string& a1) const;
     // Cells with a value inside a merge other than its first cell.
     std::vector<std::string> ValuesHiddenInMerges() const;
+    // Cells with a value that a picture lies over, from its anchor to its bottom-right cell.
+    std::vector<std::string> ValuesUnderPictures() const;
+    // Cells holding text that an office program would take for a number ("12.500", "7").
+    std::vector<std::string> NumbersAsText() const;
 };
 
 // The workbook's sheets in order.
