@@ -504,6 +504,14 @@ TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes
                   "C4 float 10.125 0.000 None", "B4 str '  X ' General None",
                   "A4 str '1. Point ' General None", "G3 str 'Beyond Tolerance' General None",
                   "width 12.7109375 pictures 1", "picture at 0 83 page portrait 9 True None 0"}));
+    // Nothing under either picture, no figure as text.
+    for (const auto report : {&TGeometricSet::ExportExcelTable, &TGeometricSet::ExportExcelList}) {
+        Report(report);
+        const auto lines = tavro::office::testing::CheckWithOpenpyxl(file);
+        ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
+        EXPECT_EQ(lines[3], "NUMBERTEXT");
+        EXPECT_EQ(lines[5], "UNDER");
+    }
 }
 
 } // namespace

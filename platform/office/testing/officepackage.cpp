@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -382,6 +384,35 @@ std::vector<std::string> ReadSheet::ValuesHiddenInMerges() const {
     return hidden;
 }
 
+std::string ReadSheet::Shown(const std::string& a1) const {
+    const SheetCell* c = Find(a1);
+    if (!c || !c->Number || !c->HasValue) return c ? c->Value : std::string();
+    double value = std::stod(c->Value);
+    std::string format = c->Style.NumberFormat;
+    if (format.empty() || format == "General") return c->Value;
+    const bool percent = format.ends_with('%');
+    if (percent) {
+        format.pop_back();
+        value *= 100;
+    }
+    const std::size_t dot = format.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string text(buffer, end);
+    // Leading zeros the format asks for ("000"), none for "#".
+    const std::size_t whole = dot == std::string::npos ? format.size() : dot;
+    const bool negative = text.starts_with('-');
+    std::string digits = text.substr(negative ? 1 : 0);
+    const std::size_t have = std::min(digits.find('.'), digits.size());
+    if (format[0] == '#' && digits.starts_with("0."))
+        digits.erase(0, 1);
+    else if (have < whole)
+        digits.insert(0, whole - have, '0');
+    return (negative ? "-" : "") + digits + (percent ? "%" : "");
+}
+
 std::vector<std::string> ReadSheet::ValuesUnderPictures() const {
     std::vector<std::string> under;
     for (const SheetPicture& p : Pictures) {
@@ -402,6 +433,22 @@ std::vector<std::string> ReadSheet::NumbersAsText() const {
     for (const auto& [a1, cell] : Cells)
         if (cell.HasValue && !cell.Number && ReadsAsNumber(cell.Value)) texts.push_back(a1);
     return texts;
+}
+
+std::vector<std::string> CheckWithOpenpyxl(const std::filesystem::path& workbook) {
+    const std::string command = "/usr/bin/python3 '" TAVRO_XLSX_CHECK "' '" + workbook.string() + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {"cannot run " + command};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (::pclose(pipe) != 0) lines.push_back("FAILED " + command);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 std::vector<ReadSheet> ReadWorkbook(const Package& package) {

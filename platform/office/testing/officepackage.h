@@ -72,6 +72,9 @@ struct ReadSheet {
 
     // The cell's value, empty when it has none.
     std::string Value(const std::string& a1) const;
+    // The cell as the office program shows it: a number in its format ("0.000", "0", "000",
+    // "#.00", "0.00%"; General as its shortest digits), a text as it is.
+    std::string Shown(const std::string& a1) const;
     const SheetCell* Find(const std::string& a1) const;
     // Cells with a value inside a merge other than its first cell.
     std::vector<std::string> ValuesHiddenInMerges() const;
@@ -105,6 +108,11 @@ struct ReadDocument {
     std::vector<Table> Tables; // their cells' paragraphs are not in Paragraphs
 };
 ReadDocument ReadWordDocument(const Package& package);
+
+// The workbook as openpyxl, an independent reader, reads it: the lines of xlsxcheck.py (page
+// set-up, numbers, texts that read as numbers, pictures and the values under them), or the
+// reader's error output.
+std::vector<std::string> CheckWithOpenpyxl(const std::filesystem::path& workbook);
 
 // A plain PNG picture of a size, for pictures in tests.
 std::string TestPng(int width, int height);
