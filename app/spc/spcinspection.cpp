@@ -19,6 +19,8 @@ using tavro::office::Sheet;
 using spc::WriteRun;
 
 constexpr std::nullopt_t kNoValue = std::nullopt;
+// "Values past the sheet's last column (XFD) were left out of these items:"
+constexpr int kCutValuesText = 6001;
 
 // The opening every inspection workbook shares: one sheet with columns A to M 15 wide, printed
 // as page sets it up.
@@ -88,8 +90,7 @@ void TSpcFm::ExportInspectionSheet() {
         std::string names;
         for (const std::string& item : cut)
             names += "\n" + item;
-        tavro::MessageBox("Values past the sheet's last column (XFD) were left out of these items:" + names,
-                          "SPC");
+        tavro::MessageBox(MessageTable().Text(kCutValuesText) + names, "SPC");
     }
 }
 
