@@ -10,6 +10,8 @@
 #include "spcreporttesting.h"
 #include "spcwindowtesting.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <QImage>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -220,6 +222,18 @@ TEST_F(SpcReportTest, WordReportTypesTheLinesAndListsOnlyCompletedSubgroups) {
     EXPECT_EQ(doc.Pictures[0].Paragraph, expected.size() - 1);
     EXPECT_NEAR(doc.Pictures[0].HeightEmu, doc.Pictures[0].WidthEmu / 4, 9525); // shrunk in proportion
     EXPECT_EQ(opener.Opened()[0].extension(), ".docx");
+    // python-docx, another reader, finds the same table.
+    const std::string script = "import docx,sys\n"
+                               "t=docx.Document(sys.argv[1]).tables\n"
+                               "print(len(t), len(t[0].rows), [c.text for c in t[0].rows[1].cells])\n";
+    const fs::path out = tavro::MachineFolder() / "docx.txt";
+    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + opener.Opened()[0].string() + "' > '" +
+                                out.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "1 2 ['1', '1.000', '2.000', '3.000', '4.000', '5.000', '3.000', '4.000']");
 }
 
 TEST_F(SpcReportTest, WordOfAnEmptyListIsTheLandscapePageWithThePicture) {
