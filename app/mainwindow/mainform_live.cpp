@@ -1,6 +1,7 @@
 // The live loop, the position readouts and the exit of the main window.
 #include "mainform.h"
 
+#include "appwindows.h"
 #include "backup.h"
 #include "countercard.h"
 #include "devicestartup.h"
@@ -15,6 +16,7 @@
 #include "readouts.h"
 #include "services.h"
 #include "shiftstate.h"
+#include "spcform.h"
 #include "tavroframegrabber.h"
 #include "triggermanager.h"
 
@@ -44,7 +46,7 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
-void SetReadout(QLabel* panel, const std::string& text, float value, bool deadBand) {
+void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
     if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
     panel->setText(QString::fromStdString(text));
 }
@@ -177,6 +179,7 @@ void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
     // Every verdict compares values as shown: new digits judge them all again.
     GeometricSet.ShowSelectedResult();
+    if (SpcFm) SpcFm->RejudgeItems();
 }
 
 void TMainForm::UpdateDro() {

@@ -27,10 +27,6 @@ Sheet& OpenSheet(tavro::office::Workbook& book) {
     return sheet;
 }
 
-bool Outside(const TSpcStatistic& item, double value) {
-    return value > item.UpperLimit || value < item.LowerLimit;
-}
-
 } // namespace
 
 // ---- Inspection sheet -----------------------------------------------------------------------
@@ -112,7 +108,7 @@ void TSpcFm::SpeedButton3Click() {
         const std::optional<double> latest = spc::LatestValue(item);
         if (!latest) continue;
         sheet.Range("D" + row).Centre().Value(spc::Shown(*latest)).Next().Centre();
-        const bool ng = Outside(item, *latest);
+        const bool ng = item.IsOutside(*latest);
         sheet.Cells(static_cast<int>(3 + i), 5)
             .Value(ng ? "NG" : "OK")
             .Centre()
@@ -166,7 +162,7 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
         sheet.Cells(row, col + 3).Value(spc::Shown(*latest));
         sheet.Cells(row, col + 4).Value("");
     }
-    const bool ok = *latest >= item.LowerLimit && *latest <= item.UpperLimit;
+    const bool ok = !item.IsOutside(*latest);
     sheet.Cells(row, col + 5)
         .Value(ok ? "OK" : "NG")
         .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);

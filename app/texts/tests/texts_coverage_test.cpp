@@ -26,6 +26,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the first start and the main window's layout
     // the main window's commands and their files
     // tolerance verdicts
+    {6120, 6120},
     // exchange files and reports
     {6150, 6166},
     // devices and start-up checks
