@@ -18,6 +18,8 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "imagebox.h"
+#include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -34,6 +36,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -134,6 +139,7 @@ TMainForm::TMainForm(QWidget* parent)
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
+    ApplyToolGlyphs(*this);
     PlaceLightsPanel();
     AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
@@ -391,13 +397,25 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (OperatorClose())
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    // Installed again on every show: the handle may be new, and a filter is installed only once.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QMainWindow::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == windowHandle() &&
+        (closeState_ == TCloseState::Asking || closeState_ == TCloseState::Keeping)) {
+        event->ignore();
+        return true;
     }
-    timerLive->stop();
-    FormClose();
-    event->accept();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Commands used by the start-up ----
@@ -457,7 +475,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {
@@ -469,6 +495,11 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     if (window == "TShapeFm") return ShapeFm;
     if (window == "TPlaneCabForm") return PlaneCabForm;
     return nullptr;
+}
+
+void TMainForm::CaptionsApplied() {
+    BorrowToolTips(*this);
+    if (ImageBox) ImageBox->FollowCaption();
 }
 
 void TMainForm::SetSpcGridTitles() {

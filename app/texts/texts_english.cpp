@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [Match a rect]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
+    {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
@@ -475,6 +477,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},

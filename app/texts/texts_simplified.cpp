@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [矩形匹配]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "无法写入工件的备份。仍要关闭并丢失此工件吗？"},
+    {6001, "超出工作表最后一列 (XFD) 的数值未写入下列项目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     {6120, "数值 %1 未加入 SPC 项目 %2：SPC 项目只保存 -1E150 到 1E150 之间的数值，也就是 SPC 文件能存放的数值。"},
@@ -475,6 +477,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未经关闭即结束：是否还原所量测的工件？"},
+    {6331, "SPC 项目无法存入备份。仍要关闭并舍弃这些项目吗？"},
+    {6332, "无法保存设置。仍要关闭并舍弃这些设置吗？"},
     // the tools and machine set-up (6400-)
     {6400, "摇杆校正与摇杆盒不符：摇杆保持关闭。请用 Falbrin 重新校正。"},
     {6401, "没有摇杆校正：摇杆保持关闭。请用 Falbrin 校正摇杆。"},

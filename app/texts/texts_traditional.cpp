@@ -457,6 +457,8 @@ const TKdText Set[] = {
     {3211, ": [矩形比對]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "無法寫入工件的備份。仍要關閉並遺失此工件嗎？"},
+    {6001, "超出工作表最後一欄 (XFD) 的數值未寫入下列項目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     {6120, "數值 %1 未加入 SPC 項目 %2：SPC 項目只保存 -1E150 到 1E150 之間的數值，也就是 SPC 檔案能存放的數值。"},
@@ -481,6 +483,9 @@ const TKdText Set[] = {
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未經關閉即結束：是否還原所量測的工件？"},
+    {6331, "SPC 項目無法存入備份。仍要關閉並捨棄這些項目嗎？"},
+    {6332, "無法儲存設定。仍要關閉並捨棄這些設定嗎？"},
     // the tools and machine set-up (6400-)
     {6400, "搖桿校正與搖桿盒不符：搖桿保持關閉。請以 Falbrin 重新校正。"},
     {6401, "沒有搖桿校正：搖桿保持關閉。請以 Falbrin 校正搖桿。"},
