@@ -455,6 +455,9 @@ const TKdText Set[] = {
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)
+    {6200, "This port name in TAVROPAR.ini names no serial port the program can use: "},
+    {6201, "The program starts without the foot pedal."},
+    {6202, "The program starts without the joystick."},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)

@@ -455,6 +455,9 @@ const TKdText Set[] = {
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)
+    {6200, "TAVROPAR.ini 中的这个端口名称不是本程序可用的串口："},
+    {6201, "程序启动时不使用脚踏开关。"},
+    {6202, "程序启动时不使用摇杆。"},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)

@@ -461,6 +461,9 @@ const TKdText Set[] = {
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)
+    {6200, "TAVROPAR.ini 中的這個連接埠名稱不是本程式可用的序列埠："},
+    {6201, "程式啟動時不使用腳踏開關。"},
+    {6202, "程式啟動時不使用搖桿。"},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)

@@ -28,6 +28,7 @@ const std::pair<int, int> ShownRanges[] = {
     // tolerance verdicts
     // exchange files and reports
     // devices and start-up checks
+    {6200, 6202},
     // part programs
     // ending, backups and settings
     // the tools and machine set-up
