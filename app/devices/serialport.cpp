@@ -144,7 +144,7 @@ bool RefuseUnusablePort(const std::string& name, int withoutText) {
     constexpr int kUnusablePortText = 6200;
     if (IsUsablePortName(name)) return false;
     const TKdMessage& texts = MessageTable();
-    tavro::MessageBox(texts.Text(kUnusablePortText) + "\"" + name + "\"\n" + texts.Text(withoutText),
+    tavro::MessageBox(texts.Text(kUnusablePortText) + "\n\"" + name + "\"\n" + texts.Text(withoutText),
                       texts.Caption, tavro::MsgButtons::Ok);
     return true;
 }

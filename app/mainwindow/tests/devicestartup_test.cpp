@@ -147,7 +147,7 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
          }},
         {"a pedal port name too long for any port: refused by name, no pedal",
          "PedalPort=COM99999999999\n",
-         {MessageTable().Text(6200) + "\"COM99999999999\"\n" + MessageTable().Text(6201)},
+         {MessageTable().Text(6200) + "\n\"COM99999999999\"\n" + MessageTable().Text(6201)},
          {},
          [](Started& s) {
              EXPECT_EQ(s.devices.Pedal.Manager, nullptr);
@@ -156,7 +156,7 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
          }},
         {"motorised, a joystick port that names no port: refused by name, no joystick",
          "Motorized=1\nMotionCardType=1\nJoyStickType=2\nJoyStickPort=COM0\nPedalType=-1\n",
-         {MessageTable().Text(6200) + "\"COM0\"\n" + MessageTable().Text(6202)},
+         {MessageTable().Text(6200) + "\n\"COM0\"\n" + MessageTable().Text(6202)},
          {},
          [](Started& s) {
              EXPECT_FALSE(s.cnc.JoystickPresent);

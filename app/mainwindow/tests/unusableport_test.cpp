@@ -42,7 +42,7 @@ TEST(ProgramStart, APortNameThatNamesNoPortIsToldAndItsDeviceLeftOut) {
         EXPECT_TRUE(WaitFor([] { return MainForm->timerLive->isActive(); }));
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text,
-                  MessageTable().Text(6200) + "\"COM99999999999\"\n" + MessageTable().Text(6201));
+                  MessageTable().Text(6200) + "\n\"COM99999999999\"\n" + MessageTable().Text(6201));
         EXPECT_EQ(MainForm->Devices.Pedal.Manager, nullptr);
         EXPECT_EQ(MainForm->Devices.Pedal.Foot, nullptr);
         EXPECT_FALSE(MainForm->Btn_RS232FootInput->isVisible());
