@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavro::serial {
 
@@ -72,6 +73,10 @@ bool IsUsablePortName(const std::string& name);
 // For a configured port name that is not usable: tells the operator the name and what the
 // program starts without (a message-table text), and answers true; the device is to be left out.
 bool RefuseUnusablePort(const std::string& name, int withoutText);
+
+// The port names this machine offers: those the simulated machine published, those given a device
+// path, and "COMn" for each of the system's serial ports with a UART behind it; ordered by number.
+std::vector<std::string> PortNames();
 
 // Test hooks: the next opens of a name fail at this step (a pseudo-terminal cannot fail its
 // settings). Clearing with Fault::None.

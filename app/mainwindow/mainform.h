@@ -225,6 +225,8 @@ public:
     void LoadCursors();
     // The 200 ms poll of the joystick box.
     void JoyStickTimerTimer();
+    // The joystick timer, started at the end of the start-up questions.
+    void StartJoystickPolling();
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
 

@@ -61,9 +61,13 @@ void TMainForm::timerLiveTimer() {
         CameraStartPending = false;
         P_CameraClick();
         // The scales' reference marks are the machine's home.
-        if (Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
-                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes)
-            ReadoutPanel.Btn_HomeClick();
+        const bool searchHome =
+            Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
+                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
+        // No axis moves before the operator has answered; from then on the stick jogs the stage,
+        // also through the home search.
+        StartJoystickPolling();
+        if (searchHome) ReadoutPanel.Btn_HomeClick();
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();

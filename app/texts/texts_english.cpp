@@ -478,6 +478,8 @@ const TKdText Set[] = {
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)
+    {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
+    {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };

@@ -478,6 +478,8 @@ const TKdText Set[] = {
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)
+    {6400, "摇杆校正与摇杆盒不符：摇杆保持关闭。请用 Falbrin 重新校正。"},
+    {6401, "没有摇杆校正：摇杆保持关闭。请用 Falbrin 校正摇杆。"},
     {8738, " 直线度 "},
     {9210, " 点到点距离：量测两点之间的距离。 "},
 };

@@ -484,6 +484,8 @@ const TKdText Set[] = {
     // part programs (6230-)
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)
+    {6400, "搖桿校正與搖桿盒不符：搖桿保持關閉。請以 Falbrin 重新校正。"},
+    {6401, "沒有搖桿校正：搖桿保持關閉。請以 Falbrin 校正搖桿。"},
     {8738, " 直線度 "},
     {9210, " 點對點距離：量測兩點之間的距離。 "},
 };

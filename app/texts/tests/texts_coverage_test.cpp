@@ -33,6 +33,7 @@ const std::pair<int, int> ShownRanges[] = {
     // part programs
     // ending, backups and settings
     // the tools and machine set-up
+    {6400, 6401},
     {8738, 8738}, {9210, 9210},
 };
 
