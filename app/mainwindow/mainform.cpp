@@ -263,6 +263,10 @@ void TMainForm::FormCreate() {
                       &ObjectIDPanelCaption, &ViewScrollBoxModel, &WordExcelImage->Picture);
     GeometricSet.BWImage = &BWImage->Picture;
     GeometricSet.PlotImage = &PlotImage->Picture;
+    // The tolerance dialog follows every result the set shows, so its verdicts never lag.
+    GeometricSet.ResultShown = [] {
+        if (ShapeFm) ShapeFm->ShowSelectedElement();
+    };
     // 5, 6, 8, 12 to 14, 19, 20, 26, 27: the settings file's reads, all at once; the steps below
     // apply what they need of them in the steps' order.
     Step("FormCreate", 5);

@@ -175,6 +175,8 @@ double TMainForm::PolarAngle(double x, double y) {
 
 void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
+    // Every verdict compares values as shown: new digits judge them all again.
+    GeometricSet.ShowSelectedResult();
 }
 
 void TMainForm::UpdateDro() {

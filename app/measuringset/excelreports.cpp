@@ -240,6 +240,7 @@ void TGeometricSet::WriteExcelGeometricRow(int& row, Sheet& sheet, const TStanda
 }
 
 bool TGeometricSet::ExportExcelTable() {
+    JudgeAllTolerances();
     // Rows past the sheet's end would be lost without a word: such a part makes no table.
     if (TableLastRow(Elements) > tavro::office::MaxRow + 1) {
         const std::filesystem::path file = tavro::office::ReportFolder() / "Inspection table.xlsx";
@@ -254,6 +255,7 @@ bool TGeometricSet::ExportExcelTable() {
 }
 
 bool TGeometricSet::ExportExcelList() {
+    JudgeAllTolerances();
     return WriteExcelReport(*this, "Inspection list", [this](Sheet& sheet) {
         const std::array<int, 7> headers{2583, 1506, 2578, 2579, 2580, 2581, 1509};
         for (std::size_t c = 0; c < headers.size(); ++c)

@@ -124,6 +124,7 @@ bool TGeometricSet::ReportPictureFor(tavro::office::ReportPicture& picture) {
 
 bool TGeometricSet::ExportWordReport() {
     const THourglass hourglass;
+    JudgeAllTolerances();
     const TKdMessage& texts = MessageTable();
     // The stand-in for starting the word processor: the folder the document is made in.
     std::error_code ec;

@@ -74,6 +74,7 @@ TEST_F(WordReportTest, OneCircleGivesItsHeadingPictureAndTwoRows) {
     bench.set.InchUnits = true; // the report converts nothing
     auto& circle = dynamic_cast<TCircle&>(*bench.set.Elements.back());
     circle.Tolerances[TCircle::DiameterRecord].Nominal = 5.01;
+    circle.Tolerances[TCircle::DiameterRecord].NominalSet = true;
 
     const ReadDocument doc = Report();
     EXPECT_TRUE(doc.Landscape);
@@ -166,12 +167,12 @@ TEST_F(WordReportTest, TitlesKeepListNumbersAndSkipElementsWithoutRows) {
     bench.set.Elements[1]->Checked = false;
     auto& e = dynamic_cast<TEllipse&>(*bench.set.Elements[2]);
     e.MA = 1.5;
-    e.MB = 4.25; // the minor axis longer: written as it stands
+    e.MB = 4.25; // the minor axis longer: written as it stands, nominals never entered following
     const Rows rows = TableRows();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1][0].Text, "1. Circle ");
-    EXPECT_EQ(Texts(rows[2]), (std::vector<std::string>{"3. Ellipse", "Major Axis", "1.500", "2.000", "", "", ""}));
-    EXPECT_EQ(Texts(rows[3]), (std::vector<std::string>{"", "Minor Axis", "4.250", "1.000", "", "", ""}));
+    EXPECT_EQ(Texts(rows[2]), (std::vector<std::string>{"3. Ellipse", "Major Axis", "1.500", "1.500", "", "", ""}));
+    EXPECT_EQ(Texts(rows[3]), (std::vector<std::string>{"", "Minor Axis", "4.250", "4.250", "", "", ""}));
     EXPECT_EQ(rows[4][0].Text, "5. Circle ");
 }
 
