@@ -10,12 +10,17 @@
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "stringgridwidget.h"
 #include "shapefm.h"
 #include "spcform.h"
 #include "toolglyphs.h"
 #include "uisetupform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QScreen>
@@ -226,6 +231,7 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
         SCOPED_TRACE(o.window->objectName().toStdString());
         o.item->trigger();
         ASSERT_TRUE(WaitFor([&] { return o.window->isVisible(); }));
+        QApplication::processEvents();
         const QRect room = o.window->screen()->availableGeometry();
         const QRect frame = o.window->frameGeometry();
         EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2);
@@ -233,6 +239,47 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
             EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 2);
         }
         o.window->close();
+    }
+}
+
+// In each language every column of the window's grids (the object grid, the SPC window's) is as
+// wide as its widest text, and every list of the user-interface set-up shows its longest item
+// without scrolling sideways.
+TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the object grid holds a circle's quantities
+    MainForm->W_SPC->trigger();
+    MainForm->UISetup->trigger();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
+        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>()) grids.push_back(grid);
+        ASSERT_GE(grids.size(), 5u);
+        for (QTableWidget* grid : grids) {
+            if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
+            const QFontMetrics metrics(grid->font());
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                if (grid->isColumnHidden(col)) continue;
+                for (int row = 0; row < grid->rowCount(); ++row) {
+                    const QTableWidgetItem* cell = grid->item(row, col);
+                    if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                    EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                        << grid->objectName().toStdString() << " column " << col << ": "
+                        << cell->text().toStdString();
+                }
+            }
+        }
+        QTabWidget* pages = UISetupForm->PageControl1;
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QListWidget* list : pages->widget(page)->findChildren<QListWidget*>()) {
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width()) << list->objectName().toStdString();
+            }
+        }
     }
 }
 
