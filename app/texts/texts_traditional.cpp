@@ -461,6 +461,7 @@ const TKdText Set[] = {
     {6001, "超出工作表最後一欄 (XFD) 的數值未寫入下列項目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
+    {6120, "數值 %1 未加入 SPC 項目 %2：SPC 項目只保存 -1E150 到 1E150 之間的數值，也就是 SPC 檔案能存放的數值。"},
     // exchange files and reports (6150-)
     {6150, "無法讀取 DXF 圖檔 %1：%2。"},
     {6151, "檔案無法開啟"},

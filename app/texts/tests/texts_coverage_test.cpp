@@ -27,6 +27,7 @@ const std::pair<int, int> ShownRanges[] = {
     {6000, 6001},
     // the main window's commands and their files
     // tolerance verdicts
+    {6120, 6120},
     // exchange files and reports
     {6150, 6166},
     // devices and start-up checks
