@@ -500,6 +500,7 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
 void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
+    if (UISetupForm) UISetupForm->FitListsToItems();
 }
 
 void TMainForm::SetSpcGridTitles() {
