@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <fstream>
@@ -79,6 +81,17 @@ TUISetupForm::TUISetupForm(QWidget* root, QWidget* parent) : QWidget(parent, Qt:
     PageControl1->setCurrentWidget(findChild<QWidget*>("tsImage"));
     MirrorRoot();
     LoadUiSettings();
+    FitListsToItems();
+}
+
+void TUISetupForm::FitListsToItems() {
+    for (QListWidget* list : findChildren<QListWidget*>()) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar + 4);
+    }
+    if (layout()) layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void TUISetupForm::BuildPage(const char* page, const char* left, const char* right) {

@@ -13,8 +13,7 @@ namespace {
 
 constexpr int kExitText = 2541;
 // Closing would lose the part with its only copy: the operator decides.
-constexpr const char* kCloseWithoutBackup =
-    "The backup of the part could not be written. Close anyway and lose the part?";
+constexpr int kCloseWithoutBackupText = 6000;
 // The same for the SPC items, which only the backup would keep.
 constexpr int kCloseWithoutSpcText = 6331;
 
@@ -87,6 +86,6 @@ bool ConfirmExit() {
 
 bool CloseWithoutBackup(const TBackupResult& result) {
     const bool spc = result.FailedFile == result.Spc && !result.Spc.empty();
-    const std::string question = spc ? MessageTable().Text(kCloseWithoutSpcText) : kCloseWithoutBackup;
+    const std::string question = MessageTable().Text(spc ? kCloseWithoutSpcText : kCloseWithoutBackupText);
     return AskYesNo(result.FailedFile.string() + "\n" + result.Reason + "\n\n" + question);
 }

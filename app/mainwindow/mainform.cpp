@@ -21,6 +21,8 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "imagebox.h"
+#include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -38,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -138,6 +142,7 @@ TMainForm::TMainForm(QWidget* parent)
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
+    ApplyToolGlyphs(*this);
     PlaceLightsPanel();
     AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
@@ -478,7 +483,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {
@@ -490,6 +503,12 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     if (window == "TShapeFm") return ShapeFm;
     if (window == "TPlaneCabForm") return PlaneCabForm;
     return nullptr;
+}
+
+void TMainForm::CaptionsApplied() {
+    BorrowToolTips(*this);
+    if (ImageBox) ImageBox->FollowCaption();
+    if (UISetupForm) UISetupForm->FitListsToItems();
 }
 
 void TMainForm::SetSpcGridTitles() {

@@ -69,6 +69,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TCounterCard;
+class TImageBox;
 class TImageWidget;
 class TLightsPanel;
 class TMotionCard;
@@ -310,6 +311,9 @@ public:
     void PrepareCameraWindow() override;
     void EnableLiveTimer() override;
     void SetCaption(const std::string& caption) override;
+    // The caption, then the open project's file name when the project has one.
+    void ShowTitle();
+    std::string TitleCaption; // the caption SetCaption gave
     tavro::TIniFile* ApplicationIni() override {
         return AppIni.get();
     }
@@ -321,6 +325,7 @@ public:
     void SetLanguageIndex(int language) override {
         IniLanguage = language;
     }
+    void CaptionsApplied() override;
     bool Busy() const override {
         return false;
     }
@@ -412,6 +417,7 @@ public:
     static double Magnification(double pixelLength);
     static QString MagnificationCaption(double magnification);
     void ShowImageBox1Click();
+    TImageBox* ImageBox = nullptr; // made by the first "Show ImageBox"
     void Panel1Resize();
     void P_ClearImageClick();
     void ResetMeasureState();

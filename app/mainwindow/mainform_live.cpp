@@ -58,7 +58,7 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
-void SetReadout(QLabel* panel, const std::string& text, float value, bool deadBand) {
+void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
     if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
     panel->setText(QString::fromStdString(text));
 }
@@ -216,6 +216,7 @@ void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
     // Every verdict compares values as shown: new digits judge them all again.
     GeometricSet.ShowSelectedResult();
+    if (SpcFm) SpcFm->RejudgeItems();
 }
 
 void TMainForm::UpdateDro() {

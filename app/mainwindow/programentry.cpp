@@ -3,6 +3,7 @@
 #include "files.h"
 #include "mainform.h"
 #include "runningbackup.h"
+#include "simulatedmachine.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ bool TProgram::Start() {
         splash.exec();
     }
     QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
+    PlaceStageAtFirstSight();
     windows_ = std::make_unique<TApplicationWindows>();
     systemClose_ = std::make_unique<TSystemCloseRequests>([](bool eventLoopGone) {
         if (MainForm) MainForm->CloseForSystem(eventLoopGone);

@@ -147,6 +147,12 @@ public:
     // clears the working item. Refused with text 3 when the list is full (the file holds at
     // most SpfMaxItems items).
     bool AppendItem();
+    // True, after telling the operator, for a value no item can keep (SpcValueAccepted): it is
+    // not added anywhere, so every item stays one its file can hold.
+    static bool RefusesValue(const TSpcStatistic& item, double value);
+    // Every item's out-of-limit count judged again at the display digits of now (after the
+    // operator changed them), with the item rows and the current data grid.
+    void RejudgeItems();
 
     // Analysis and grades.
     std::string ShowCaGrade(double ca);

@@ -451,8 +451,11 @@ const TKdText Set[] = {
     {3211, ": [Match a rect]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
+    {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
+    {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)
     {6150, "The DXF drawing %1 cannot be read: %2."},
     {6151, "the file cannot be opened"},

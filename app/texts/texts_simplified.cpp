@@ -451,8 +451,11 @@ const TKdText Set[] = {
     {3211, ": [矩形匹配]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "无法写入工件的备份。仍要关闭并丢失此工件吗？"},
+    {6001, "超出工作表最后一列 (XFD) 的数值未写入下列项目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
+    {6120, "数值 %1 未加入 SPC 项目 %2：SPC 项目只保存 -1E150 到 1E150 之间的数值，也就是 SPC 文件能存放的数值。"},
     // exchange files and reports (6150-)
     {6150, "无法读取 DXF 图档 %1：%2。"},
     {6151, "文件无法打开"},

@@ -457,8 +457,11 @@ const TKdText Set[] = {
     {3211, ": [矩形比對]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "無法寫入工件的備份。仍要關閉並遺失此工件嗎？"},
+    {6001, "超出工作表最後一欄 (XFD) 的數值未寫入下列項目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
+    {6120, "數值 %1 未加入 SPC 項目 %2：SPC 項目只保存 -1E150 到 1E150 之間的數值，也就是 SPC 檔案能存放的數值。"},
     // exchange files and reports (6150-)
     {6150, "無法讀取 DXF 圖檔 %1：%2。"},
     {6151, "檔案無法開啟"},

@@ -3,11 +3,39 @@
 // interactive circle tool by three clicks on its edge and a right click.
 #include "wholeprogram.h"
 
+#include <QImage>
+
+#include <algorithm>
+
 namespace {
 
 using namespace wholeprogram;
 
 using Mission = Program;
+
+// A fresh start looks at a feature of the part, not at its bare plate: the stage stands over the
+// small hole and the live image shows it, bright on the dark plate, about its area's share.
+TEST_F(Mission, TheFirstLiveImageShowsAHoleOfThePart) {
+    EXPECT_NEAR(MainForm->StageX, kHole.x, 0.01);
+    EXPECT_NEAR(MainForm->StageY, kHole.y, 0.01);
+    double brightShare = 0, darkShare = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shown = MainForm->imageRawImage->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+        int bright = 0, dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int level = shown.constScanLine(y)[x];
+                bright += level > 150;
+                dark += level < 90;
+            }
+        const double all = std::max(1, shown.width() * shown.height());
+        brightShare = bright / all;
+        darkShare = dark / all;
+        return brightShare > 0.1 && darkShare > 0.5;
+    })) << "bright " << brightShare << ", dark " << darkShare;
+    // The hole of 1.2 mm in a field of 3.2 x 2.4 mm: about 15 % of the picture.
+    EXPECT_NEAR(brightShare, std::numbers::pi * kHoleRadius * kHoleRadius / (3.2 * 2.4), 0.03);
+}
 
 TEST_F(Mission, ThreeClicksOnAHoleEdgeMeasureItsCircle) {
     // The hole in view, off the lens centre.

@@ -11,6 +11,7 @@
 #include "imagewidget.h"
 #include "machine.h"
 #include "programentry.h"
+#include "scenes.h"
 #include "shiftstate.h"
 
 #include <QAction>
@@ -34,8 +35,8 @@ namespace wholeprogram {
 namespace sim = tavro::sim;
 
 // The test part's hole of radius 0.6 mm at (-4, -1.8).
-inline constexpr sim::Vec2 kHole{-4.0, -1.8};
-inline constexpr double kHoleRadius = 0.6;
+inline constexpr sim::Vec2 kHole = sim::TestPartLayout::smallHole;
+inline constexpr double kHoleRadius = sim::TestPartLayout::smallHoleRadius;
 // The grabber's frame is the camera picture less this crop.
 inline constexpr int kCropLeft = 64;
 inline constexpr int kCropTop = 48;
