@@ -10,22 +10,22 @@
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "services.h"
-#include "stringgridwidget.h"
 #include "shapefm.h"
 #include "spcform.h"
+#include "stringgridwidget.h"
 #include "toolglyphs.h"
 #include "uisetupform.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
-#include <QListWidget>
-#include <QTableWidget>
 #include <QCryptographicHash>
+#include <QFontMetrics>
 #include <QImage>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -132,6 +132,13 @@ TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLangu
             EXPECT_FALSE(expected.isEmpty()) << button->objectName().toStdString() << " has no caption";
             EXPECT_EQ(button->toolTip().toStdString(), expected.toStdString())
                 << button->objectName().toStdString();
+        }
+        // The readout panel's buttons keep their short texts and follow the language by their tips.
+        for (const char* name : {"Btn_Home", "Btn_LocalMachineSwitch", "Btn_ClearXY", "Btn_Reset", "Btn_XY",
+                                 "Btn_RA", "Btn_mm", "Btn_inch", "Btn_dd", "Btn_dms"}) {
+            auto* button = MainForm->findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->toolTip().toStdString(), HintOf(name, language).toStdString()) << name;
         }
     }
 }
@@ -256,7 +263,8 @@ TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
         LanguageItem(language)->trigger();
         QApplication::processEvents();
         QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
-        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>()) grids.push_back(grid);
+        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
+            grids.push_back(grid);
         ASSERT_GE(grids.size(), 5u);
         for (QTableWidget* grid : grids) {
             if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
@@ -277,7 +285,8 @@ TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
             pages->setCurrentIndex(page);
             QApplication::processEvents();
             for (QListWidget* list : pages->widget(page)->findChildren<QListWidget*>()) {
-                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width()) << list->objectName().toStdString();
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width())
+                    << list->objectName().toStdString();
             }
         }
     }
