@@ -1,5 +1,7 @@
 #include "uisetupform.h"
 
+#include "filetrouble.h"
+
 #include "captionapply.h"
 #include "captions.h"
 #include "checklist.h"
@@ -18,6 +20,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <fstream>
+
+namespace {
+
+// The commands the file no longer holds keep the window's own ticks.
+constexpr int kUiSettingsTroubleText = 6345;
+
+} // namespace
 
 bool CommandShown(const QObject* control) {
     if (const auto* action = qobject_cast<const QAction*>(control)) return action->isVisible();
@@ -176,6 +185,8 @@ void TUISetupForm::btnApplyClick() {
 }
 
 bool TUISetupForm::LoadUiSettings() {
+    // The commands the file no longer holds are shown as without a file: the operator is told.
+    TellFileTrouble(FlagFileTrouble(UISetupFile(), UISetupTickCount, kUiSettingsTroubleText));
     std::ifstream in(UISetupFile(), std::ios::binary);
     if (!in) return false;
     TUITicks ticks = ticks_;
