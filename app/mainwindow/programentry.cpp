@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "runningbackup.h"
 #include "simulatedmachine.h"
 
 #include <QApplication>
@@ -14,8 +15,11 @@ TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
     if (!ClaimInstance(lock_)) return false;
-    // The folder is this instance's now: what killed saves left there goes.
+    // The folder is this instance's now: what killed saves left there goes, and what a program
+    // that ended without closing kept becomes a backup of its own, offered once the windows exist.
     tavro::RemoveKilledSaves();
+    const TBackupResult left =
+        KeepWhatWasLeft(BackupFolder((tavro::MachineFolder() / "").string()), tavro::LocalNow());
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();
@@ -33,5 +37,6 @@ bool TProgram::Start() {
         MainForm->activateWindow();
     };
     MainForm->show();
+    MainForm->OfferRestore(left);
     return true;
 }

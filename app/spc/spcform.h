@@ -227,6 +227,9 @@ public:
     // The name the save dialog proposes: the last chosen one.
     std::string SPCDozevORTXTFileName = "DozevORSPC";
 
+    // Replaces the list by a file's items, or shows why the file was refused and changes nothing.
+    bool LoadFile(const std::string& name);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -242,7 +245,6 @@ private:
                          const TSpcLimits& lines);
     std::string ShowGrade(int row, int firstText, int band);
     bool AskToSaveFirst();
-    bool LoadFile(const std::string& name);
     void ShowLoadedItems();
     void RefreshAfterDelete();
     void ShowAllItemRows();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,8 +27,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &window_ && event->type() == QEvent::Show) {
             window_.removeEventFilter(this);
-            CentreOnScreen(window_);
-            deleteLater();
+            // Once the shown window's layout has given it its size.
+            QTimer::singleShot(0, this, [this] {
+                CentreOnScreen(window_);
+                deleteLater();
+            });
         }
         return false;
     }

@@ -12,15 +12,20 @@
 #include "services.h"
 #include "shapefm.h"
 #include "spcform.h"
+#include "stringgridwidget.h"
 #include "toolglyphs.h"
 #include "uisetupform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QFontMetrics>
 #include <QImage>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -128,6 +133,13 @@ TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLangu
             EXPECT_EQ(button->toolTip().toStdString(), expected.toStdString())
                 << button->objectName().toStdString();
         }
+        // The readout panel's buttons keep their short texts and follow the language by their tips.
+        for (const char* name : {"Btn_Home", "Btn_LocalMachineSwitch", "Btn_ClearXY", "Btn_Reset", "Btn_XY",
+                                 "Btn_RA", "Btn_mm", "Btn_inch", "Btn_dd", "Btn_dms"}) {
+            auto* button = MainForm->findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->toolTip().toStdString(), HintOf(name, language).toStdString()) << name;
+        }
     }
 }
 
@@ -226,6 +238,7 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
         SCOPED_TRACE(o.window->objectName().toStdString());
         o.item->trigger();
         ASSERT_TRUE(WaitFor([&] { return o.window->isVisible(); }));
+        QApplication::processEvents();
         const QRect room = o.window->screen()->availableGeometry();
         const QRect frame = o.window->frameGeometry();
         EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2);
@@ -233,6 +246,49 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
             EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 2);
         }
         o.window->close();
+    }
+}
+
+// In each language every column of the window's grids (the object grid, the SPC window's) is as
+// wide as its widest text, and every list of the user-interface set-up shows its longest item
+// without scrolling sideways.
+TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the object grid holds a circle's quantities
+    MainForm->W_SPC->trigger();
+    MainForm->UISetup->trigger();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
+        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
+            grids.push_back(grid);
+        ASSERT_GE(grids.size(), 5u);
+        for (QTableWidget* grid : grids) {
+            if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
+            const QFontMetrics metrics(grid->font());
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                if (grid->isColumnHidden(col)) continue;
+                for (int row = 0; row < grid->rowCount(); ++row) {
+                    const QTableWidgetItem* cell = grid->item(row, col);
+                    if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                    EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                        << grid->objectName().toStdString() << " column " << col << ": "
+                        << cell->text().toStdString();
+                }
+            }
+        }
+        QTabWidget* pages = UISetupForm->PageControl1;
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QListWidget* list : pages->widget(page)->findChildren<QListWidget*>()) {
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width())
+                    << list->objectName().toStdString();
+            }
+        }
     }
 }
 
