@@ -475,6 +475,9 @@ const TKdText Set[] = {
     {6165, "the file ends before its ENTITIES section is closed"},
     {6166, " (line %1)"},
     // devices and start-up checks (6200-)
+    {6200, "This port name in TAVROPAR.ini names no serial port the program can use:"},
+    {6201, "The program starts without the foot pedal."},
+    {6202, "The program starts without the joystick."},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},

@@ -475,6 +475,9 @@ const TKdText Set[] = {
     {6165, "文件在 ENTITIES 区段结束前即中断"},
     {6166, " (第 %1 行)"},
     // devices and start-up checks (6200-)
+    {6200, "TAVROPAR.ini 中的这个端口名称不是本程序可用的串口："},
+    {6201, "程序启动时不使用脚踏开关。"},
+    {6202, "程序启动时不使用摇杆。"},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     {6330, "TAVRO 上次未经关闭即结束：是否还原所量测的工件？"},

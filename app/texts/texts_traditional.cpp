@@ -481,6 +481,9 @@ const TKdText Set[] = {
     {6165, "檔案在 ENTITIES 區段結束前即中斷"},
     {6166, " (第 %1 行)"},
     // devices and start-up checks (6200-)
+    {6200, "TAVROPAR.ini 中的這個連接埠名稱不是本程式可用的序列埠："},
+    {6201, "程式啟動時不使用腳踏開關。"},
+    {6202, "程式啟動時不使用搖桿。"},
     // part programs (6230-)
     // ending, backups and settings (6330-)
     {6330, "TAVRO 上次未經關閉即結束：是否還原所量測的工件？"},

@@ -31,6 +31,7 @@ const std::pair<int, int> ShownRanges[] = {
     // exchange files and reports
     {6150, 6166},
     // devices and start-up checks
+    {6200, 6202},
     // part programs
     // ending, backups and settings
     {6330, 6349},
