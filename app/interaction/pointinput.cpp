@@ -35,6 +35,7 @@ bool TMeasureUI::StageInputActive() const {
 }
 
 void TMeasureUI::TakeStagePoint(int x, int y, TShiftState shift, TMouseButton button) {
+    const TEventScope event(*this, TStepEvent::Press, x, y, shift, button);
     const TImgPoint stagePoint = ReadStagePoint();
     // Every mapping of this press is offset by the position just read.
     if (Calibrate) Calibrate->SetStagePoint(stagePoint);

@@ -177,6 +177,7 @@ TMainForm::~TMainForm() {
     // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
+    UnwireProgram();
     delete PedalControls;
     delete takeCentralWidget();
 }
@@ -393,6 +394,7 @@ void TMainForm::FormCreate() {
             [this] { PedalControls->Btn_RS232FootInputClick(); });
     connect(Btn_PCIFoot, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_PCIFootClick(); });
     WireCommandObjects();
+    WireProgram();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -401,6 +403,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     timerLive->stop();
+    // A run ends with the window, keeping what it measured.
+    StopProgramRun();
     FormClose();
     event->accept();
 }

@@ -68,6 +68,8 @@ void TMainForm::timerLiveTimer() {
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    // A part program's run goes on with each frame shown.
+    TickProgramRun();
 }
 
 void TMainForm::GrabAndShowFrame() {
@@ -104,7 +106,9 @@ void TMainForm::DisplayFrame() {
                                 if (moved || tavro::ShiftKeyDown()) DrawStagePositionCross(lens);
                                 if (bRulerShow) TakeRulerPoint(lens);
                                 if (Calibrate.bCalibrating) DrawCalibrationProgress();
+                                DrawRunGuidance();
                             });
+    ++LiveFramesShown;
     imageRawImage->update();
 }
 

@@ -8,6 +8,7 @@
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "motioncard.h"
+#include "programrun.h"
 #include "services.h"
 #include "shapefm.h"
 #include "twolinecrosspoint.h"
@@ -122,6 +123,8 @@ bool TMainForm::ImageSourceActive() const {
 
 void TMainForm::imageRawImageMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (StageMoveBusy) return;
+    // A run owns the tools; only a feature it waits for may be measured by hand.
+    if (ProgramRunning() && !ProgramRun->WaitingForOperator()) return;
     if (bUsePickColour && PickColour != kNoElement) {
         PickOnLiveImage(button, x, y);
         return;
@@ -197,6 +200,7 @@ bool TMainForm::MoveStage(float x, float y, float z) {
 
 void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (StageMoveBusy) return;
+    if (ProgramRunning() && !ProgramRun->WaitingForOperator()) return;
     imageRawImage->setCursor(Qt::CrossCursor);
     if (Cnc.Motorized && button == mbMiddle) {
         PanReleasePoint.PixelX = x;
@@ -298,6 +302,7 @@ void TMainForm::RadioGroupCallClick() {
 // ---- Drawing view ----
 
 void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int y) {
+    if (ProgramRunning()) return;
     if (Cnc.Motorized && button == mbMiddle) {
         if (MotionCard && !MotionCard->IsAllStopped()) return;
         if (Cnc.JoystickPresent) JoyStick.Disable();

@@ -34,3 +34,9 @@ void TGeometricSet::CommitNewElement() {
     PendingCommits.push_back(element);
     RefitIfAuto();
 }
+
+void TGeometricSet::RecordImageStep() {
+    if (!ImageSteps || !Document) return;
+    TAutoMethodInspection step;
+    if (ImageSteps->FillImageStep(step)) Document->CommitStep(step);
+}

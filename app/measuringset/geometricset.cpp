@@ -183,10 +183,12 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
     Elements.push_back(std::move(element));
     // While the document records, the commit puts the element where the step being recorded
     // places it (in insert mode among the steps); otherwise it stays last.
-    if (IsRecording())
+    if (IsRecording()) {
         CommitNewElement();
-    else
+        RecordImageStep();
+    } else {
         ShowNewElement();
+    }
     return true;
 }
 

@@ -456,6 +456,24 @@ const TKdText Set[] = {
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)
     // part programs (6230-)
+    {6230, "Learning mode is not available!!"},
+    {6231, "Step %1 of %2: "},
+    {6232, "Step %1 found nothing. Bring the feature into the live image and press the pedal or Run to measure it again, or measure it yourself; Esc stops the run."},
+    {6233, "Step %1 found nothing and was skipped."},
+    {6234, "Run stopped at step %1 of %2; what was measured is kept."},
+    {6235, "Run complete: all %1 toleranced elements are in tolerance."},
+    {6236, "Run complete: out of tolerance: element %1."},
+    {6237, "%1 step(s) skipped."},
+    {6238, "Move the stage as the arrow shows; the tool runs when the target is reached, or press the pedal."},
+    {6239, "The part program has no steps to run."},
+    {6240, "An SPC item is defined while the program learns: Window, Learn, then double-click the quantity's row in the result table."},
+    {6241, "The part program %1 cannot be read (line %2). The program in use was kept."},
+    {6242, "The part program could not be saved to %1 (%2). The file was not changed."},
+    {6243, "A part program cannot repeat this measurement, so it is not available while the program learns."},
+    {6244, "Part program"},
+    {6245, "Running the part program: press Esc to stop."},
+    {6246, "The part program is taught from a part: Window, Learn, then measure it."},
+    {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
     // ending, backups and settings (6330-)
     // the tools and machine set-up (6400-)
     {8738, " Line tolerance "},

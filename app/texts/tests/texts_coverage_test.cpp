@@ -29,6 +29,7 @@ const std::pair<int, int> ShownRanges[] = {
     // exchange files and reports
     // devices and start-up checks
     // part programs
+    {6230, 6247},
     // ending, backups and settings
     // the tools and machine set-up
     {8738, 8738}, {9210, 9210},
