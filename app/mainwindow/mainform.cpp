@@ -219,11 +219,7 @@ void TMainForm::PlaceLightsPanel() {
 }
 
 void TMainForm::ConnectHandlers() {
-    connect(timerLive, &QTimer::timeout, this, [this] { LiveTimerTick(); });
-    connect(Btn_XY, &QToolButton::clicked, this, [this] { Btn_XYClick(); });
-    connect(Btn_RA, &QToolButton::clicked, this, [this] { Btn_RAClick(); });
-    ConnectLanguageMenu(*this, L_English, L_TriditionalChinese, L_SimplifiedChinese);
-    connect(Exit, &QAction::triggered, this, &QWidget::close);
+    ConnectCommands();
     ObjectStepPnlCaption.OnChange = [this] {
         ObjectStepPnl->setText(QString::fromStdString(ObjectStepPnlCaption.Caption()));
     };
@@ -238,12 +234,10 @@ void TMainForm::ConnectHandlers() {
                 [this, view](const QPoint& at) { PopupMenu1->popup(view->mapToGlobal(at)); });
     }
     tbCoor->setMenu(PopupMenuCoor);
-    tbCoor->setPopupMode(QToolButton::InstantPopup);
     ViewScrollBoxModel.OnChange = [this] {
         ViewScrollBox->horizontalScrollBar()->setValue(ViewScrollBoxModel.HorzPosition());
         ViewScrollBox->verticalScrollBar()->setValue(ViewScrollBoxModel.VertPosition());
     };
-    ConnectLiveCommands();
     ConnectCommandHandlers();
     ConnectMouseHandlers();
     ConnectCaptureHandlers();
@@ -390,9 +384,6 @@ void TMainForm::FormCreate() {
     PedalControls->setParent(this);
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
-    connect(Btn_RS232FootInput, &QToolButton::clicked, PedalControls,
-            [this] { PedalControls->Btn_RS232FootInputClick(); });
-    connect(Btn_PCIFoot, &QToolButton::clicked, PedalControls, [this] { PedalControls->Btn_PCIFootClick(); });
     WireCommandObjects();
     WireProgram();
 }
@@ -443,6 +434,17 @@ void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
 }
 
+void TMainForm::ChooseLanguage(int language) {
+    ::ChooseLanguage(*this, language);
+}
+
+void TMainForm::Btn_PCIFootClick() {
+    if (PedalControls) PedalControls->Btn_PCIFootClick();
+}
+
+void TMainForm::Btn_RS232FootInputClick() {
+    if (PedalControls) PedalControls->Btn_RS232FootInputClick();
+}
 
 // ---- Hosts ----
 

@@ -56,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -146,7 +147,7 @@ public:
     // A menu item's check and a tool button's down state are set apart. A click on a checkable
     // item leaves its check as it was for the handler to set; a click on a tool or speed button
     // puts it down (or up) before the handler runs, as the design's speed buttons do.
-#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h)                                \
+#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h, command)                       \
     TMainFormKinds::kind* name = nullptr;
 #include "mainformcontrols.inc"
 #undef CONTROL
@@ -241,8 +242,6 @@ public:
     bool bCmmPointMode = false;
     // The camera command of P_Camera: live imaging on (with a frame grabber) or off.
     void P_CameraClick();
-    // P_Camera's menu command (the handlers' wiring calls it once).
-    void ConnectLiveCommands();
     // The scales' X, Y, Z into the point; unchanged without a scale reader.
     void ReadScalePosition(TImgPoint& point);
     static double PolarAngle(double x, double y);
@@ -306,8 +305,48 @@ public:
     // The camera settings window's view of this window.
     TCameraWindowHost& CameraHost();
 
+    // ---- The command table: each control's command beside it (mainformcontrols.inc) ----
+    // Connects every row's command to its control's event, once.
+    void ConnectCommands();
+    // False for a control of the table that is Off (has no command): nothing may enable it.
+    bool HasCommand(const QObject* control) const;
+    void RunCommand(void (*command)(TMainForm& form, QObject* control), QObject* control);
+    // The live timer's tick.
+    void LiveTimerTick();
+
     // ---- Measuring tool, construction, view, unit, edit and dialog commands ----
     void ConnectCommandHandlers();
+    // The rows of the image tool, element and coordinate-system tables that name the control.
+    void RunToolCommandOf(const QObject* control);
+    void RunElementCommandOf(const QObject* control);
+    void RunFrameCommandOf(const QObject* control);
+    // The File menu and the project buttons.
+    void NewClick();
+    void OpenClick();
+    void SaveClick();
+    void SaveNewFileClick();
+    void DXFINPUTClick();
+    void DXFClick();
+    void LoadBmpClick();
+    void P_CaptureClick();
+    void ExitClick();
+    // Windows and dialogs of the menus.
+    void UISetupClick();
+    void P_CCDSetupClick();
+    void G_GoeMothodClick();
+    void H_AboutTAVRO25Click();
+    void OpticalCalibrationClick();
+    void ChooseLanguage(int language);
+    void E_SelectViewClick();
+    void Degree2SecClick();
+    void tbCoorClick();
+    void Btn_PCIFootClick();
+    void Btn_RS232FootInputClick();
+    void cbZoomChange();
+    void cbCalibrateFileChange();
+    void Btn_LocalMachineSwitchClick();
+    void Btn_bCallClick();
+    void P_CallSwitchClick();
     // The element trees: a click makes the node's element current, Up and Down move the choice.
     void ObjectTreeViewClick();
     void ObjectTreeViewKeyDown(std::uint16_t key);
@@ -576,13 +615,14 @@ private:
     void BuildControls();
     void PlaceLightsPanel();
     void ConnectHandlers();
-    void LiveTimerTick();
     std::unique_ptr<TMainFormCameraHost> cameraHost_;
     // Made where its class is known; shared, so the window's other files need not know it.
     std::shared_ptr<TMainFormRunHost> runHost_;
     QObject* runStopKey_ = nullptr;
     TStagePointTaker previousTaker_;
     bool refillingStepList_ = false;
+    // The controls in the rows' order.
+    std::vector<QObject*> controls_;
 };
 
 // What start-up records for tests: constructor and creation steps, the windows in order and the

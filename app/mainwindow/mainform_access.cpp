@@ -57,7 +57,8 @@ const std::array<LevelRow, 23> kLevelRows{{
     {"C_OpticalCenterCalibration", ACTION(C_OpticalCenterCalibration), {When::No, When::Yes, When::Yes}, kFollows},
     {"C_TableSetup", ACTION(C_TableSetup), {When::Manual, When::Manual, When::Manual}, kFollows},
     {"C_RCalibration", ACTION(C_RCalibration), {When::Motorised, When::Motorised, When::Motorised}, kFollows},
-    {"C_CNCSetup", ACTION(C_CNCSetup), {When::Yes, When::Yes, When::Yes}, kFollows},
+    // The CNC options have no command: no level shows the item.
+    {"C_CNCSetup", ACTION(C_CNCSetup), {When::No, When::No, When::No}, kFollows},
     {"cbZoom", WIDGET(cbZoom), {When::Motorised, When::Motorised, When::Yes}, kFollows},
     {"Windows", ACTION(Windows), {When::No, When::No, When::Yes}, kFollows},
     {"PanelXYAF", WIDGET(PanelXYAF), {When::Motorised, When::Motorised, When::Yes}, kFollows},
@@ -102,10 +103,14 @@ void ApplyRow(const LevelRow& row, TMainForm& form, int level, bool motorised) {
     const When visibleRule = row.visible[std::size_t(level)];
     const When enabledRule = row.enabled[std::size_t(level)];
     const bool touchesVisible = visibleRule != When::Untouched;
+    // A control without a command may be shown, never enabled.
+    const bool answers =
+        form.HasCommand(target.action ? static_cast<QObject*>(target.action) : target.widget);
     const bool visible = Holds(visibleRule, motorised);
     // A hidden command is also disabled, so no shortcut reaches it.
-    const bool enabled = enabledRule == When::WithVisible ? visible
-                                                          : Holds(enabledRule, motorised) && (!touchesVisible || visible);
+    const bool enabled = answers && (enabledRule == When::WithVisible
+                                         ? visible
+                                         : Holds(enabledRule, motorised) && (!touchesVisible || visible));
     if (target.action) {
         if (touchesVisible) target.action->setVisible(visible);
         target.action->setEnabled(enabled);
@@ -348,11 +353,8 @@ void TMainForm::ConnectAccessHandlers() {
     CompanionServer->OnClose = [this] { DdeServerConv1Close(); };
     CompanionServer->OnConversation = [this](qint64 pid) { CompanionConversationOpened(pid); };
     CompanionServer->Listen();
-    connect(Dravin1, &QAction::triggered, this, [this] { Dravin1Click(); });
 
     CmmPollTimer = new QTimer(this);
     CmmPollTimer->setInterval(CmmPollStepMs);
     connect(CmmPollTimer, &QTimer::timeout, this, [this] { PollCmmTrigger(); });
-    connect(Btn_CMMPointPoint, &QToolButton::clicked, this, [this] { Btn_CMMPointPointClick(); });
-    connect(PointToPontDist1, &QAction::triggered, this, [this] { Btn_CMMPointPointClick(); });
 }

@@ -131,8 +131,6 @@ void TMainForm::ConnectCaptureHandlers() {
         ObjectStringGridSelectCell(col, row, canSelect);
         ObjectStringGridDblClick();
     });
-    connect(W_Learn, &QAction::triggered, this, [this] { W_LearnClick(); });
-    connect(W_ReferenceFrame, &QAction::triggered, this, [this] { W_ReferenceFrameClick(); });
 }
 
 // ---- The measurement dispatcher ----

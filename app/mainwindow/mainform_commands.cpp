@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,8 +34,8 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,60 +49,59 @@ enum class TLock : std::uint8_t { Left, Offered, Cleared };
 
 struct TToolRow {
     QToolButton* TMainForm::*Button;
-    QAction* TMainForm::*Item; // null: no item shows the tool
+    QAction* TMainForm::*Item;
     int Prompt;
     void (TMeasureUI::*Select)();
     TLock Lock;
     bool CountsElement;
-    bool ItemForwards; // the item runs the button's command
 };
 
 const TToolRow kTools[] = {
     {&TMainForm::Btn_PointInRectangle, &TMainForm::P_RectangularSelectPointMeasuring, 2518,
-     &TMeasureUI::SelectPointInRectangle, TLock::Left, false, true},
+     &TMeasureUI::SelectPointInRectangle, TLock::Left, false},
     {&TMainForm::Btn_LineInRectangle, &TMainForm::P_RectangularSelectLineMeasuring, 2519,
-     &TMeasureUI::SelectLineInRectangle, TLock::Offered, false, true},
+     &TMeasureUI::SelectLineInRectangle, TLock::Offered, false},
     {&TMainForm::Btn_ArcInRectangle, &TMainForm::P_RectangularSelectArcMeasuring, 2521,
-     &TMeasureUI::SelectArcInRectangle, TLock::Left, false, true},
+     &TMeasureUI::SelectArcInRectangle, TLock::Left, false},
     {&TMainForm::Btn_CircleInRectangle, &TMainForm::P_RectangularSelectCircleMeasuring, 2520,
-     &TMeasureUI::SelectCircleInRectangle, TLock::Offered, false, true},
+     &TMeasureUI::SelectCircleInRectangle, TLock::Offered, false},
     {&TMainForm::Btn_EllipseInRectangle, &TMainForm::P_RectangularSelectEllipseMeasuring, 2559,
-     &TMeasureUI::SelectEllipseInRectangle, TLock::Offered, false, true},
+     &TMeasureUI::SelectEllipseInRectangle, TLock::Offered, false},
     {&TMainForm::Btn_ObjectOfPointMeasuring, &TMainForm::P_ObjectPointMeasuring, 2529,
-     &TMeasureUI::SelectObjectOfPointMeasuring, TLock::Left, false, true},
+     &TMeasureUI::SelectObjectOfPointMeasuring, TLock::Left, false},
     {&TMainForm::Btn_ObjectOfLineMeasuring, &TMainForm::P_ObjectLineMeasuring, 2530,
-     &TMeasureUI::SelectObjectOfLineMeasuring, TLock::Offered, false, true},
+     &TMeasureUI::SelectObjectOfLineMeasuring, TLock::Offered, false},
     {&TMainForm::Btn_ObjectOfCircleMeasuring, &TMainForm::P_ObjectCircleMeasuring, 2531,
-     &TMeasureUI::SelectObjectOfCircleMeasuring, TLock::Offered, false, true},
+     &TMeasureUI::SelectObjectOfCircleMeasuring, TLock::Offered, false},
     {&TMainForm::Btn_ObjectOfEllipseMeasuring, &TMainForm::P_ObjectEllipseMeasuring, 2558,
-     &TMeasureUI::SelectObjectOfEllipseMeasuring, TLock::Offered, false, true},
+     &TMeasureUI::SelectObjectOfEllipseMeasuring, TLock::Offered, false},
     {&TMainForm::Btn_ObjectOfCentroidMeasuring, &TMainForm::P_ObjectCentroidMeasuring, 2532,
-     &TMeasureUI::SelectObjectOfCentroidMeasuring, TLock::Left, false, true},
+     &TMeasureUI::SelectObjectOfCentroidMeasuring, TLock::Left, false},
     {&TMainForm::Btn_ToolOfPointAutoMeasuring, &TMainForm::P_ToolOfPointAutoMeasuring, 2522,
-     &TMeasureUI::SelectToolOfPointAutoMeasuring, TLock::Cleared, false, true},
+     &TMeasureUI::SelectToolOfPointAutoMeasuring, TLock::Cleared, false},
     {&TMainForm::Btn_ToolOfLineAutoMeasuring, &TMainForm::P_ToolOfLineAutoMeasuring, 2523,
-     &TMeasureUI::SelectToolOfLineAutoMeasuring, TLock::Cleared, true, true},
+     &TMeasureUI::SelectToolOfLineAutoMeasuring, TLock::Cleared, true},
     {&TMainForm::Btn_ToolOfCircleAutoMeasuring, &TMainForm::P_ToolOfCircleAutoMeasuring, 2524,
-     &TMeasureUI::SelectToolOfCircleAutoMeasuring, TLock::Cleared, true, true},
+     &TMeasureUI::SelectToolOfCircleAutoMeasuring, TLock::Cleared, true},
     {&TMainForm::Btn_ToolOfEllipseAutoMeasuring, &TMainForm::P_ToolOfEllipseAutoMeasuring, 2560,
-     &TMeasureUI::SelectToolOfEllipseAutoMeasuring, TLock::Cleared, true, true},
+     &TMeasureUI::SelectToolOfEllipseAutoMeasuring, TLock::Cleared, true},
     {&TMainForm::Btn_ToolOfArcAutoMeasuring, &TMainForm::P_ToolOfArcAutoMeasuring, 2525,
-     &TMeasureUI::SelectToolOfArcAutoMeasuring, TLock::Cleared, true, true},
+     &TMeasureUI::SelectToolOfArcAutoMeasuring, TLock::Cleared, true},
     {&TMainForm::Btn_ToolOfPointMeasuring, &TMainForm::P_ToolOfPointMeasuring, 2526,
-     &TMeasureUI::SelectToolOfPointMeasuring, TLock::Left, false, true},
+     &TMeasureUI::SelectToolOfPointMeasuring, TLock::Left, false},
     {&TMainForm::Btn_ToolOfLineMeasuring, &TMainForm::P_ToolOfLineMeasuring, 2527,
-     &TMeasureUI::SelectToolOfLineMeasuring, TLock::Left, false, true},
+     &TMeasureUI::SelectToolOfLineMeasuring, TLock::Left, false},
     {&TMainForm::Btn_ToolOfCircleMeasuring, &TMainForm::P_ToolOfCircleMeasuring, 2528,
-     &TMeasureUI::SelectToolOfCircleMeasuring, TLock::Left, false, true},
-    // The interactive arc and ellipse items only show the tool.
+     &TMeasureUI::SelectToolOfCircleMeasuring, TLock::Left, false},
+    // Every item of a tool runs it, the interactive arc, ellipse, point cloud and edge point ones too.
     {&TMainForm::Btn_ToolOfArcMeasuring, &TMainForm::P_ToolOfArcMeasuring, 2595,
-     &TMeasureUI::SelectToolOfArcMeasuring, TLock::Left, false, false},
+     &TMeasureUI::SelectToolOfArcMeasuring, TLock::Left, false},
     {&TMainForm::Btn_ToolOfEllipseMeasuring, &TMainForm::P_ToolOfEllipseMeasuring, 2594,
-     &TMeasureUI::SelectToolOfEllipseMeasuring, TLock::Left, false, false},
-    {&TMainForm::Btn_ToolOfpointGroupMeasuring, nullptr, 2596, &TMeasureUI::SelectToolOfpointGroupMeasuring,
-     TLock::Left, false, false},
-    {&TMainForm::Btn_EdgePointMeasuring, nullptr, 2597, &TMeasureUI::SelectEdgePointMeasuring, TLock::Left, false,
-     false},
+     &TMeasureUI::SelectToolOfEllipseMeasuring, TLock::Left, false},
+    {&TMainForm::Btn_ToolOfpointGroupMeasuring, &TMainForm::P_ToolOfPointCloudMeasuring, 2596,
+     &TMeasureUI::SelectToolOfpointGroupMeasuring, TLock::Left, false},
+    {&TMainForm::Btn_EdgePointMeasuring, &TMainForm::P_ToolOfeEdgePointMeasuring, 2597,
+     &TMeasureUI::SelectEdgePointMeasuring, TLock::Left, false},
 };
 
 // The element and construction commands: the mode's prompt and preset come from the measuring
@@ -243,12 +243,10 @@ private:
 void TMainForm::ReleaseImageToolButtons() {
     for (const TToolRow& row : kTools) {
         (this->*row.Button)->setChecked(false);
-        if (row.Item) (this->*row.Item)->setChecked(false);
+        (this->*row.Item)->setChecked(false);
     }
     for (QToolButton* button : {Btn_Depth, Btn_Lock, Btn_ObjectOfPointMeasuring2})
         button->setChecked(false);
-    for (QAction* item : {P_ToolOfPointCloudMeasuring, P_ToolOfeEdgePointMeasuring})
-        item->setChecked(false);
     P_LockRegressionObject->setEnabled(false);
     Btn_Lock->setEnabled(false);
     // Without a counter card there is no latched pedal read to end.
@@ -268,6 +266,14 @@ void TMainForm::ReleaseElementButtons() {
 
 // ---- Image tools ----
 
+void TMainForm::RunToolCommandOf(const QObject* control) {
+    // The geometry tool bar's object-point button is the image tool bar's.
+    if (control == Btn_ObjectOfPointMeasuring2) control = Btn_ObjectOfPointMeasuring;
+    for (std::size_t row = 0; row < std::size(kTools); ++row)
+        if (control == this->*kTools[row].Button || control == this->*kTools[row].Item)
+            return RunToolCommand(row);
+}
+
 void TMainForm::RunToolCommand(std::size_t index) {
     const TToolRow& row = kTools[index];
     ShowStatus(StatusBar1, row.Prompt);
@@ -284,7 +290,7 @@ void TMainForm::RunToolCommand(std::size_t index) {
         Btn_Lock->setEnabled(true);
         P_LockRegressionObject->setEnabled(true);
     }
-    if (row.Item) (this->*row.Item)->setChecked(true);
+    (this->*row.Item)->setChecked(true);
     (MeasureUI.*row.Select)();
     if (row.CountsElement) ++MeasureUI.ElementCounter;
 }
@@ -323,6 +329,14 @@ void TMainForm::P_ImageProcessConfigurationClick() {
 }
 
 // ---- Element and construction commands ----
+
+void TMainForm::RunElementCommandOf(const QObject* control) {
+    for (std::size_t row = 0; row < std::size(kElements); ++row)
+        if (control == this->*kElements[row].Button || control == this->*kElements[row].Item) {
+            RunElementCommand(row);
+            return;
+        }
+}
 
 bool TMainForm::RunElementCommand(std::size_t index) {
     const TElementRow& row = kElements[index];
@@ -704,118 +718,102 @@ void TMainForm::PageControl1Change() {
 
 void TMainForm::ConnectCommandHandlers() {
     ExchangeHost = std::make_shared<TMainFormExchangeHost>(*this);
-    // A handler that may leave an exception to the window's guard.
-    const auto item = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    };
-    const auto button = [this](QToolButton* control, auto handler) {
-        connect(control, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-
-    for (std::size_t row = 0; row < std::size(kTools); ++row) {
-        const auto run = [this, row] { RunToolCommand(row); };
-        connect(this->*kTools[row].Button, &QToolButton::clicked, this, run);
-        if (kTools[row].ItemForwards) connect(this->*kTools[row].Item, &QAction::triggered, this, run);
-    }
-    connect(Btn_ObjectOfPointMeasuring2, &QToolButton::clicked, this, [this] { Btn_ObjectOfPointMeasuring->click(); });
-    for (std::size_t row = 0; row < std::size(kElements); ++row) {
-        const auto run = [this, row] { RunElementCommand(row); };
-        connect(this->*kElements[row].Button, &QToolButton::clicked, this, run);
-        connect(this->*kElements[row].Item, &QAction::triggered, this, run);
-    }
-    button(Btn_Lock, &TMainForm::Btn_LockClick);
-    item(P_LockRegressionObject, &TMainForm::Btn_LockClick);
-    button(Btn_Depth, &TMainForm::Btn_DepthClick);
-    item(P_BlackWhiteExchange, &TMainForm::P_BlackWhiteExchangeClick);
-    item(P_PlotRealObject, &TMainForm::P_PlotRealObjectClick);
-    item(P_ImageProcessConfiguration, &TMainForm::P_ImageProcessConfigurationClick);
-
     // The count is the last preset plus the arrows' steps: it never goes below the preset.
     NumOfPoint->setReadOnly(true);
     UpDown1->setRange(0, 9999);
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1Click(); });
-
-    button(temp1SBtn, &TMainForm::temp1SBtnClick);
-    button(Btn_SelectView, &TMainForm::Btn_SelectViewClick);
-    connect(E_SelectView, &QAction::triggered, this, [this] {
-        Btn_SelectView->setChecked(true);
-        Btn_SelectViewClick();
-    });
-    button(Btn_BestFittedWindow, &TMainForm::Btn_BestFittedWindowClick);
-    item(E_FillView, &TMainForm::Btn_BestFittedWindowClick);
-    button(Btn_mm, &TMainForm::Btn_mmClick);
-    button(Btn_inch, &TMainForm::Btn_inchClick);
-    button(MM2Inch, &TMainForm::MM2InchClick);
-    connect(Btn_dd, &QToolButton::clicked, this, [this] { SetAngleFormat(false); });
-    connect(Btn_dms, &QToolButton::clicked, this, [this] { SetAngleFormat(true); });
-    connect(Degree2Sec, &QToolButton::clicked, this, [this] { SetAngleFormat(!AngleInDegMinSec); });
-    button(Btn_ShowCrossMark, &TMainForm::Btn_ShowCrossMarkClick);
-    button(SpeedButton47, &TMainForm::Btn_ShowCrossMarkClick);
-    item(G_ShowCrossMark, &TMainForm::Btn_ShowCrossMarkClick);
-    button(Btn_DisplayDataGroupNumber, &TMainForm::Btn_DisplayDataGroupNumberClick);
-    item(G_DisplayDataGroupNumber, &TMainForm::Btn_DisplayDataGroupNumberClick);
-    item(P_ShowRuler, &TMainForm::P_ShowRulerClick);
-    item(P_ShowMagnification, &TMainForm::P_ShowMagnificationClick);
-    item(ShowImageBox1, &TMainForm::ShowImageBox1Click);
     new TEventHook(Panel1, QEvent::Resize, [this] { Panel1Resize(); });
     Panel1Resize();
     Panel1->setCursor(Qt::PointingHandCursor);
-    item(P_ClearImage, &TMainForm::P_ClearImageClick);
-    button(Btn_CrossLine_abs_inc, &TMainForm::Btn_CrossLine_abs_incClick);
-    item(G_Digit, &TMainForm::G_DigitClick);
-    item(G_OuputFormat, &TMainForm::G_OuputFormatClick);
-
-    item(E_DeletebyCall, &TMainForm::E_DeletebyCallClick);
-    button(Btn_DeleteSelect, &TMainForm::Btn_DeleteSelectClick);
-    item(E_RegtangleSelectDelete, &TMainForm::E_RegtangleSelectDeleteClick);
-    item(E_Undo, &TMainForm::E_UndoClick);
-    item(rResourceReturn, &TMainForm::E_UndoClick);
-    item(PopmenuDeleteNode, &TMainForm::PopmenuDeleteNodeClick);
-    item(PopmenuDeleteAll, &TMainForm::PopmenuDeleteAllClick);
-    item(PopmenuDetail, &TMainForm::PopmenuDetailClick);
-    item(CallInput, &TMainForm::CallInputClick);
     for (QTreeWidget* tree :
-         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
-        connect(tree, &QTreeWidget::itemClicked, this, [this] { ObjectTreeViewClick(); });
+         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)})
         new TTreeKeyHook(tree, [this](std::uint16_t key) { ObjectTreeViewKeyDown(key); });
-    }
-    new TEventHook(ObjectIDPanel, QEvent::MouseButtonRelease, [this] { PopmenuDetailClick(); });
-    item(P_DataDelete, &TMainForm::P_DataDeleteClick);
-    button(Btn_InputCoordinates, &TMainForm::Btn_InputCoordinatesClick);
-    item(G_InputCoordinates, &TMainForm::Btn_InputCoordinatesClick);
+    // The B-spline button's double click is its second gesture: the smoothing alone.
     new TEventHook(Btn_BSpline, QEvent::MouseButtonDblClick, [this] { Btn_BSplineDblClick(); });
-    item(W_SPC, &TMainForm::W_SPCClick);
-    connect(P_CCDSetup, &QAction::triggered, this, [] {
-        if (AcquisitionDeviceForm) AcquisitionDeviceForm->exec();
-    });
-    connect(UISetup, &QAction::triggered, this, [] {
-        if (UISetupForm) UISetupForm->show();
-    });
-    connect(G_GoeMothod, &QAction::triggered, this, [] {
-        if (DistanceMethodFm) DistanceMethodFm->ShowFromMenu();
-    });
-    connect(H_AboutTAVRO25, &QAction::triggered, this, [] {
-        if (AboutBox) AboutBox->exec();
-    });
-    item(H_TAVRO25Help, &TMainForm::H_TAVRO25HelpClick);
-    item(H_AboutHarvick, &TMainForm::OpenMakerWebSite);
-    item(NHarvick1, &TMainForm::OpenMakerWebSite);
-    new TEventHook(Image_Harvick, QEvent::MouseButtonRelease, [this] { OpenMakerWebSite(); });
-    new TEventHook(Image1, QEvent::MouseButtonRelease, [this] { OpenMakerWebSite(); });
-    item(Word1, &TMainForm::Word1Click);
-    button(Btn_ToWord, &TMainForm::Word1Click);
-    item(Excel1, &TMainForm::Excel1Click);
-    button(Btn_ToExcel, &TMainForm::Btn_ToExcelClick);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
 
-    // The File menu's project, picture and DXF commands, with this window as their host.
-    connect(New, &QAction::triggered, this, [this] { TProjectCommands(GeometricSet, *ExchangeHost).NewClick(); });
-    connect(Open, &QAction::triggered, this, [this] { TProjectCommands(GeometricSet, *ExchangeHost).OpenClick(); });
-    connect(Save, &QAction::triggered, this, [this] { TProjectCommands(GeometricSet, *ExchangeHost).SaveClick(); });
-    connect(SaveNewFile, &QAction::triggered, this,
-            [this] { TProjectCommands(GeometricSet, *ExchangeHost).SaveNewFileClick(); });
-    connect(P_Capture, &QAction::triggered, this, [this] { TPictureCommands(*ExchangeHost).P_CaptureClick(); });
-    connect(LoadBmp, &QAction::triggered, this, [this] { TPictureCommands(*ExchangeHost).LoadBmpClick(); });
-    connect(DXFINPUT, &QAction::triggered, this, [this] { TDxfImportCommand(GeometricSet, *ExchangeHost).Execute(); });
-    connect(DXF, &QAction::triggered, this, [this] { TDxfExportCommand(GeometricSet).Execute(); });
+// ---- The File menu ----
+
+void TMainForm::NewClick() {
+    TProjectCommands(GeometricSet, *ExchangeHost).NewClick();
+}
+
+void TMainForm::OpenClick() {
+    TProjectCommands(GeometricSet, *ExchangeHost).OpenClick();
+}
+
+void TMainForm::SaveClick() {
+    TProjectCommands(GeometricSet, *ExchangeHost).SaveClick();
+}
+
+void TMainForm::SaveNewFileClick() {
+    TProjectCommands(GeometricSet, *ExchangeHost).SaveNewFileClick();
+}
+
+void TMainForm::DXFINPUTClick() {
+    TDxfImportCommand(GeometricSet, *ExchangeHost).Execute();
+}
+
+void TMainForm::DXFClick() {
+    TDxfExportCommand(GeometricSet).Execute();
+}
+
+void TMainForm::LoadBmpClick() {
+    TPictureCommands(*ExchangeHost).LoadBmpClick();
+}
+
+void TMainForm::P_CaptureClick() {
+    TPictureCommands(*ExchangeHost).P_CaptureClick();
+}
+
+void TMainForm::ExitClick() {
+    // The close question, the backup and the settings follow the window's close.
+    close();
+}
+
+// ---- Windows and dialogs of the menus ----
+
+void TMainForm::UISetupClick() {
+    if (UISetupForm) UISetupForm->show();
+}
+
+void TMainForm::P_CCDSetupClick() {
+    if (AcquisitionDeviceForm) AcquisitionDeviceForm->exec();
+}
+
+void TMainForm::G_GoeMothodClick() {
+    if (DistanceMethodFm) DistanceMethodFm->ShowFromMenu();
+}
+
+void TMainForm::H_AboutTAVRO25Click() {
+    if (AboutBox) AboutBox->exec();
+}
+
+void TMainForm::OpticalCalibrationClick() {
+    if (OpticalSetUpFm) CompensationCommands.OpticalCalibrationClick(*OpticalSetUpFm, IniLanguage);
+}
+
+void TMainForm::E_SelectViewClick() {
+    Btn_SelectView->setChecked(true);
+    Btn_SelectViewClick();
+}
+
+void TMainForm::Degree2SecClick() {
+    SetAngleFormat(!AngleInDegMinSec);
+}
+
+void TMainForm::tbCoorClick() {
+    tbCoor->showMenu();
+}
+
+void TMainForm::cbZoomChange() {
+    CalibrationCommands.ZoomChange(cbZoom->currentIndex());
+}
+
+void TMainForm::cbCalibrateFileChange() {
+    CalibrationCommands.CalibrateFileChange(cbCalibrateFile->currentIndex());
+}
+
+void TMainForm::Btn_LocalMachineSwitchClick() {
+    ReadoutPanel.LocalMachineSwitch.Down = Btn_LocalMachineSwitch->isChecked();
+    ReadoutPanel.Btn_LocalMachineSwitchClick();
 }

@@ -161,11 +161,6 @@ void TMainForm::P_CameraClick() {
     if (Cnc.Motorized) PanelXYAF->setVisible(true);
 }
 
-void TMainForm::ConnectLiveCommands() {
-    // The item's click leaves its check to the command; wiring twice connects once.
-    connect(P_Camera, &QAction::triggered, this, &TMainForm::P_CameraClick, Qt::UniqueConnection);
-}
-
 void TMainForm::LiveImageSwitched(bool) {}
 
 // ---- Position readouts ----

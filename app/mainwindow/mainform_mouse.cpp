@@ -48,6 +48,34 @@ constexpr TCoordinateCommand kCoordinateCommands[] = {
     {1009, 2564, true},  {1010, 0, false},
 };
 
+// Each coordinate command three times: the popup item, the main-menu item (forwarding to it) and
+// the tool-bar button.
+struct TCoordinateControls {
+    std::int16_t Mode;
+    QAction* TMainForm::*Popup;
+    QAction* TMainForm::*Menu;
+    QToolButton* TMainForm::*Button;
+};
+
+constexpr TCoordinateControls kCoordinateControls[] = {
+    {1000, &TMainForm::Btn_MachineOrigin, &TMainForm::T_MachineOrigin, &TMainForm::Btn_MachineOrigin1},
+    {1002, &TMainForm::Btn_TranslateCoordinate, &TMainForm::T_TranslateCoordinate,
+     &TMainForm::Btn_TranslateCoordinate1},
+    {1003, &TMainForm::Btn_RotateCoordinate, &TMainForm::T_RotateCoordinate,
+     &TMainForm::Btn_RotateCoordinate1},
+    {1004, &TMainForm::Btn_PointLineTransform1, &TMainForm::T_PointLineTransform1,
+     &TMainForm::Btn_PointLineTransform11},
+    {1005, &TMainForm::Btn_TwoPointsMidpoint, &TMainForm::T_TwoPointsMidpoint,
+     &TMainForm::Btn_TwoPointsMidpoint1},
+    {1006, &TMainForm::Btn_PointLineTransform2, &TMainForm::T_PointLineTransform2,
+     &TMainForm::Btn_PointLineTransform21},
+    {1007, &TMainForm::Btn_TwoLinesIntersection, &TMainForm::T_TwoLinesIntersection,
+     &TMainForm::Btn_TwoLinesIntersection1},
+    {1008, &TMainForm::Btn_2PointsFormX, &TMainForm::T_2PointsFormX, &TMainForm::Btn_2PointsFormX1},
+    {1009, &TMainForm::Btn_2PointsFormY, &TMainForm::T_2PointsFormY, &TMainForm::Btn_2PointsFormY1},
+    {1010, &TMainForm::Btn_RePan, &TMainForm::T_RePan, &TMainForm::Btn_PanAfterRotate1},
+};
+
 const TCoordinateCommand* CoordinateCommandOf(std::int16_t mode) {
     for (const TCoordinateCommand& command : kCoordinateCommands)
         if (command.Mode == mode) return &command;
@@ -65,35 +93,6 @@ void TMainForm::ConnectMouseHandlers() {
     InspectImg->OnRelease = [this](TMouseButton b, TShiftState s, int x, int y) { InspectImgMouseUp(b, s, x, y); };
     imageRawImage->setCursor(Qt::CrossCursor);
 
-    // Each command three times: the popup item, the main-menu item (forwarding to it) and the
-    // tool-bar button.
-    struct TCommandControls {
-        std::int16_t mode;
-        QAction* popup;
-        QAction* menu;
-        QToolButton* button;
-    };
-    const TCommandControls commands[] = {
-        {1000, Btn_MachineOrigin, T_MachineOrigin, Btn_MachineOrigin1},
-        {1002, Btn_TranslateCoordinate, T_TranslateCoordinate, Btn_TranslateCoordinate1},
-        {1003, Btn_RotateCoordinate, T_RotateCoordinate, Btn_RotateCoordinate1},
-        {1004, Btn_PointLineTransform1, T_PointLineTransform1, Btn_PointLineTransform11},
-        {1005, Btn_TwoPointsMidpoint, T_TwoPointsMidpoint, Btn_TwoPointsMidpoint1},
-        {1006, Btn_PointLineTransform2, T_PointLineTransform2, Btn_PointLineTransform21},
-        {1007, Btn_TwoLinesIntersection, T_TwoLinesIntersection, Btn_TwoLinesIntersection1},
-        {1008, Btn_2PointsFormX, T_2PointsFormX, Btn_2PointsFormX1},
-        {1009, Btn_2PointsFormY, T_2PointsFormY, Btn_2PointsFormY1},
-        {1010, Btn_RePan, T_RePan, Btn_PanAfterRotate1},
-    };
-    for (const TCommandControls& c : commands) {
-        const std::int16_t mode = c.mode;
-        for (QAction* item : {c.popup, c.menu})
-            connect(item, &QAction::triggered, this, [this, mode] { CoordinateCommand(mode, TCommandSet::Popup); });
-        connect(c.button, &QToolButton::clicked, this, [this, mode] { CoordinateCommand(mode, TCommandSet::ToolBar); });
-    }
-    for (QAction* item : {T_CoorSetup, Btn_CoorSetup})
-        connect(item, &QAction::triggered, this, [this] { CoorSetupClick(); });
-    RadioGroupCall->OnClick = [this] { RadioGroupCallClick(); };
     // Black with yellow text over the live image; a small face keeps the items inside the box.
     QPalette colours = RadioGroupCall->palette();
     colours.setColor(QPalette::Window, Qt::black);
@@ -104,15 +103,27 @@ void TMainForm::ConnectMouseHandlers() {
     QFont face = RadioGroupCall->font();
     face.setPointSizeF(7.0);
     RadioGroupCall->setFont(face);
-    // The callout input (the pick paths of both views) is the down state of Btn_bCall; the image
-    // menu's item mirrors it.
-    Btn_bCall->setCheckable(true);
     P_CallSwitch->setCheckable(true);
-    connect(Btn_bCall, &QToolButton::toggled, this, [this](bool down) {
-        bUsePickColour = down;
-        P_CallSwitch->setChecked(down);
-    });
-    connect(P_CallSwitch, &QAction::triggered, this, [this] { Btn_bCall->setChecked(!Btn_bCall->isChecked()); });
+}
+
+void TMainForm::RunFrameCommandOf(const QObject* control) {
+    for (const TCoordinateControls& c : kCoordinateControls) {
+        if (control == this->*c.Button) return CoordinateCommand(c.Mode, TCommandSet::ToolBar);
+        if (control == this->*c.Popup || control == this->*c.Menu)
+            return CoordinateCommand(c.Mode, TCommandSet::Popup);
+    }
+}
+
+// The callout input (the pick paths of both views) is the down state of Btn_bCall; the image
+// menu's item mirrors it.
+void TMainForm::Btn_bCallClick() {
+    bUsePickColour = Btn_bCall->isChecked();
+    P_CallSwitch->setChecked(bUsePickColour);
+}
+
+void TMainForm::P_CallSwitchClick() {
+    Btn_bCall->setChecked(!Btn_bCall->isChecked());
+    Btn_bCallClick();
 }
 
 bool TMainForm::ImageSourceActive() const {

@@ -26,23 +26,6 @@
 
 namespace {
 
-// A double-click on a panel (a label here) runs its command.
-class TDoubleClick : public QObject {
-public:
-    TDoubleClick(QWidget* target, std::function<void()> command) : QObject(target), command_(std::move(command)) {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick) command_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> command_;
-};
-
 // Shows the simulator window beside the main window the first time the main window is shown.
 class TShowBesideOnce : public QObject {
 public:
@@ -134,23 +117,6 @@ void TMainForm::JoyStickTimerTimer() {
 }
 
 void TMainForm::WireCommandObjects() {
-    // Every command: the windows made after this one and the language as they are now, the
-    // command, then its states on the controls.
-    const auto command = [this](std::function<void()> body) {
-        return [this, body] {
-            ReadoutPanel.Chooser = ReCoorSetupForm;
-            ReadoutPanel.Language = IniLanguage;
-            body();
-            ShowCommandStates();
-        };
-    };
-    const auto onTrigger = [this, command](QAction* item, std::function<void()> body) {
-        connect(item, &QAction::triggered, this, command(std::move(body)));
-    };
-    const auto onClick = [this, command](QToolButton* button, std::function<void()> body) {
-        connect(button, &QToolButton::clicked, this, command(std::move(body)));
-    };
-
     // The readout panel's commands.
     TReadoutPanel& readout = ReadoutPanel;
     readout.CounterCard = CounterCard;
@@ -163,18 +129,6 @@ void TMainForm::WireCommandObjects() {
     readout.ShowImagePage = [this] { PageControl1->setCurrentWidget(TS_Image); };
     readout.LocalMachineSwitch = {Btn_LocalMachineSwitch->isEnabled(), Btn_LocalMachineSwitch->isChecked()};
     readout.Reset = {Btn_Reset->isEnabled(), Btn_Reset->isChecked()};
-    new TDoubleClick(Panel_X, command([this] { ReadoutPanel.Panel_XDblClick(); }));
-    new TDoubleClick(Panel_Y, command([this] { ReadoutPanel.Panel_YDblClick(); }));
-    new TDoubleClick(Panel_Z, command([this] { ReadoutPanel.Panel_ZDblClick(); }));
-    onClick(Btn_ClearXY, [this] { ReadoutPanel.Btn_ClearXYClick(); });
-    onClick(Btn_LocalMachineSwitch, [this] {
-        ReadoutPanel.LocalMachineSwitch.Down = Btn_LocalMachineSwitch->isChecked();
-        ReadoutPanel.Btn_LocalMachineSwitchClick();
-    });
-    onClick(Btn_Reset, [this] { ReadoutPanel.Btn_ResetClick(); });
-    onClick(Btn_Home, [this] { ReadoutPanel.Btn_HomeClick(); });
-    onTrigger(C_XYHome, [this] { ReadoutPanel.C_XYHomeClick(); });
-    onTrigger(C_ZHome, [this] { ReadoutPanel.C_ZHomeClick(); });
 
     // The calibration menu.
     TCalibrationCommands& calibration = CalibrationCommands;
@@ -203,36 +157,11 @@ void TMainForm::WireCommandObjects() {
         PlaneCabForm->ShowCount();
         PlaneCabForm->setVisible(show);
     };
-    onTrigger(C_LinearCalibration, [this] { CalibrationCommands.LinearCalibration(); });
-    onTrigger(C_MatrixCalibration, [this] { CalibrationCommands.MatrixCalibration(); });
-    onTrigger(C_NonlinearCalibration, [this] { CalibrationCommands.NonlinearCalibration(); });
-    onTrigger(C_LoadCalibratedFile, [this] { CalibrationCommands.LoadCalibratedFile(); });
-    onTrigger(C_SaveCalibratedFile, [this] { CalibrationCommands.SaveCalibratedFile(); });
-    QAction* loadSlots[] = {C_LoadCalibratedFile1, C_LoadCalibratedFile2, C_LoadCalibratedFile3, C_LoadCalibratedFile4};
-    QAction* saveSlots[] = {C_SaveCalibratedFile1, C_SaveCalibratedFile2, C_SaveCalibratedFile3, C_SaveCalibratedFile4};
-    for (int slot = 1; slot <= 4; ++slot) {
-        onTrigger(loadSlots[slot - 1], [this, slot] { CalibrationCommands.LoadCalibratedSlot(slot); });
-        onTrigger(saveSlots[slot - 1], [this, slot] { CalibrationCommands.SaveCalibratedSlot(slot); });
-    }
-    onTrigger(C_RCalibration, [this] { CalibrationCommands.RCalibration(); });
-    onTrigger(C_OpticalCenterCalibration, [this] { CalibrationCommands.OpticalCenterCalibration(); });
-    onTrigger(C_PlaneCalibration, [this] { CalibrationCommands.PlaneCalibration(); });
-    onTrigger(C_PlaneCalTranform, [this] { CalibrationCommands.PlaneTransform(); });
-    connect(cbCalibrateFile, &QComboBox::activated, this,
-            command([this] { CalibrationCommands.CalibrateFileChange(cbCalibrateFile->currentIndex()); }));
-    connect(cbZoom, &QComboBox::activated, this, command([this] { CalibrationCommands.ZoomChange(cbZoom->currentIndex()); }));
 
     // The scale compensation menu.
     CompensationCommands.CounterCard = CounterCard;
-    onTrigger(OpenOpticalfileMIt, [this] { CompensationCommands.OpenOpticalFile(); });
-    onTrigger(SaveOpticalFileMIt, [this] { CompensationCommands.SaveOpticalFile(); });
-    onTrigger(StartOpticalCompFunMIt, [this] { CompensationCommands.StartOpticalCompFun(); });
-    onTrigger(OpticalCalibration, [this] {
-        if (OpticalSetUpFm) CompensationCommands.OpticalCalibrationClick(*OpticalSetUpFm, IniLanguage);
-    });
 
     // The joystick box is polled only when one of the polled kinds opened.
-    connect(JoyStickTimer, &QTimer::timeout, this, [this] { JoyStickTimerTimer(); });
     if (Devices.JoystickTimerOn) JoyStickTimer->start();
     ShowCommandStates();
 }

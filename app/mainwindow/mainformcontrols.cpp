@@ -1,8 +1,10 @@
 // The main window's controls, made from the control table (mainformcontrols.inc): each row gives
 // a control its class, parent, name, design state and place.
 #include "acquisitiondeviceform.h"
+#include "appwindows.h"
 #include "imagewidget.h"
 #include "mainform.h"
+#include "recoorsetupform.h"
 #include "speedgroup.h"
 #include "stringgridwidget.h"
 #include "treeviewwidget.h"
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstring>
 #include <map>
@@ -55,6 +59,17 @@ enum class TKind {
     Timer
 };
 
+// What using a control runs (the command column of the table).
+struct TCommand {
+    enum class TWay : std::uint8_t { Runs, Off, View };
+    TWay Way = TWay::View;
+    void (*Run)(TMainForm& form, QObject* control) = nullptr;
+    // Off: why the control has no command.
+    const char* Why = nullptr;
+    // A panel's command runs on a double click instead of a click.
+    bool OnDoubleClick = false;
+};
+
 struct TControlRow {
     const char* Name;
     TKind Kind;
@@ -65,20 +80,64 @@ struct TControlRow {
     const char* Text;
     int X, Y, W, H;
     void (*Bind)(TMainForm& form, QObject* control);
+    TCommand Command;
 };
 
 // clang-format off
-const TControlRow ControlRows[] = {
-#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h)                        \
-    {#name, TKind::kind, #parent, flags, group, shortcut, text, x, y, w, h,                            \
-     [](TMainForm& form, QObject* control) { form.name = static_cast<TMainFormKinds::kind*>(control); }},
+#define Do(call)          TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject*) { f.call; }}
+#define DoubleClick(call) TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject*) { f.call; }, nullptr, true}
+#define Tool              TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunToolCommandOf(c); }}
+#define Element           TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunElementCommandOf(c); }}
+#define Frame             TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunFrameCommandOf(c); }}
+#define Off(why)          TCommand{TCommand::TWay::Off, nullptr, why}
+#define View              TCommand{}
+constexpr TControlRow ControlRows[] = {
+#define CONTROL(name, kind, parent, flags, group, shortcut, text, x, y, w, h, command)                        \
+    {#name, TKind::kind, #parent, flags, group, shortcut, text, x, y, w, h,                                   \
+     [](TMainForm& form, QObject* control) { form.name = static_cast<TMainFormKinds::kind*>(control); },       \
+     command},
 #include "mainformcontrols.inc"
 #undef CONTROL
 };
+#undef Do
+#undef DoubleClick
+#undef Tool
+#undef Element
+#undef Frame
+#undef Off
+#undef View
 // clang-format on
 
+constexpr bool HasFlag(const char* flags, char flag) {
+    for (; *flags; ++flags)
+        if (*flags == flag) return true;
+    return false;
+}
+
+// The kinds that an operator uses: each must run a command or say why it does not.
+constexpr bool IsCommandKind(TKind kind) {
+    return kind == TKind::Item || kind == TKind::ToolButton || kind == TKind::SpeedButton ||
+           kind == TKind::ComboBox || kind == TKind::UpDown;
+}
+
+// Every item and button has a command, or none together with a reason and a design state that
+// keeps it from the operator (hidden or disabled).
+constexpr bool EveryControlAnswers() {
+    for (const TControlRow& row : ControlRows) {
+        const TCommand& command = row.Command;
+        if (IsCommandKind(row.Kind) && command.Way == TCommand::TWay::View) return false;
+        if (command.Way == TCommand::TWay::Off &&
+            (!command.Why || !*command.Why || !(HasFlag(row.Flags, 'H') || HasFlag(row.Flags, 'D'))))
+            return false;
+        if (command.Way == TCommand::TWay::Runs && !command.Run) return false;
+        if (*row.Shortcut && row.Kind != TKind::Item) return false;
+    }
+    return true;
+}
+static_assert(EveryControlAnswers(), "an item or button of the control table has no command");
+
 bool Has(const TControlRow& row, char flag) {
-    return std::strchr(row.Flags, flag) != nullptr;
+    return HasFlag(row.Flags, flag);
 }
 
 // The items that the design gives the lists (the captions replace their texts in place).
@@ -103,6 +162,27 @@ void KeepCheckForHandler(QAction* action) {
     });
 }
 
+// A panel's or label's click (or double click) runs its command.
+class TClickHook : public QObject {
+public:
+    TClickHook(QWidget* control, bool doubleClick, std::function<void()> command)
+        : QObject(control), type_(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonRelease),
+          command_(std::move(command)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == type_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            command_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> command_;
+};
+
 // Builds the rows under the window, keeping what each name became.
 class TControlBuilder {
 public:
@@ -116,11 +196,12 @@ public:
         widgets_["RightColumn"] = rightColumn;
     }
 
-    void Build(const TControlRow& row) {
+    QObject* Build(const TControlRow& row) {
         QObject* control = Make(row);
         control->setObjectName(QString::fromLatin1(row.Name));
         row.Bind(form_, control);
         ApplyState(row, control);
+        return control;
     }
 
 private:
@@ -297,7 +378,7 @@ void TMainForm::BuildControls() {
 
     TControlBuilder builder(*this, topStrip, secondStrip, body, rightColumn);
     for (const TControlRow& row : ControlRows)
-        builder.Build(row);
+        controls_.push_back(builder.Build(row));
 
     static_cast<QHBoxLayout*>(topStrip->layout())->addStretch(1);
     static_cast<QHBoxLayout*>(secondStrip->layout())->addStretch(1);
@@ -325,4 +406,68 @@ void TMainForm::BuildControls() {
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         tree->setMouseTracking(true); // hot tracking
     }
+}
+
+void TMainForm::ConnectCommands() {
+    for (std::size_t i = 0; i < std::size(ControlRows); ++i) {
+        const TControlRow& row = ControlRows[i];
+        if (row.Command.Way != TCommand::TWay::Runs) continue;
+        QObject* control = controls_[i];
+        const auto run = [this, command = row.Command.Run, control] { RunCommand(command, control); };
+        switch (row.Kind) {
+        case TKind::Item: {
+            auto* item = static_cast<QAction*>(control);
+            connect(item, &QAction::triggered, this, run);
+            // The window holds every item with a key, so the key works while its menu is hidden.
+            if (*row.Shortcut) addAction(item);
+            break;
+        }
+        case TKind::ToolButton:
+        case TKind::SpeedButton:
+            connect(static_cast<QToolButton*>(control), &QToolButton::clicked, this, run);
+            break;
+        case TKind::ComboBox:
+            connect(static_cast<QComboBox*>(control), &QComboBox::activated, this, run);
+            break;
+        case TKind::UpDown:
+            connect(static_cast<QSpinBox*>(control), &QSpinBox::valueChanged, this, run);
+            break;
+        case TKind::RadioGroup:
+            static_cast<TRadioGroup*>(control)->OnClick = run;
+            break;
+        case TKind::PageControl:
+            connect(static_cast<QTabWidget*>(control), &QTabWidget::currentChanged, this, run);
+            break;
+        case TKind::TreeView:
+        case TKind::XTreeView:
+            connect(static_cast<QTreeWidget*>(control), &QTreeWidget::itemClicked, this, run);
+            break;
+        case TKind::Panel:
+        case TKind::Label:
+            new TClickHook(static_cast<QWidget*>(control), row.Command.OnDoubleClick, run);
+            break;
+        case TKind::Timer:
+            // A tick is no operator's command: it runs bare.
+            connect(static_cast<QTimer*>(control), &QTimer::timeout, this,
+                    [this, command = row.Command.Run, control] { command(*this, control); });
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TMainForm::HasCommand(const QObject* control) const {
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (controls_[i] == control) return ControlRows[i].Command.Way != TCommand::TWay::Off;
+    return true; // not a row of the table: its own panel answers for it
+}
+
+// Every command sees the windows made after this one and the language as they are now, and its
+// states are shown on the controls afterwards.
+void TMainForm::RunCommand(void (*command)(TMainForm&, QObject*), QObject* control) {
+    ReadoutPanel.Chooser = ReCoorSetupForm;
+    ReadoutPanel.Language = IniLanguage;
+    command(*this, control);
+    ShowCommandStates();
 }

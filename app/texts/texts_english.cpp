@@ -454,6 +454,23 @@ const TKdText Set[] = {
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
+    {6150, "The DXF drawing %1 cannot be read: %2."},
+    {6151, "the file cannot be opened"},
+    {6152, "it is a binary DXF file, which this program does not read; save it from the CAD program as a text (ASCII) DXF file"},
+    {6153, "it has no ENTITIES section (it is empty or no DXF drawing)"},
+    {6154, "DXF drawing %1: %2 entities became elements."},
+    {6155, "Not imported (entity: count):"},
+    {6156, ", elliptical arc"},
+    {6157, ", rational (weighted)"},
+    {6158, ", not in the drawing plane"},
+    {6159, ", no curve can be drawn"},
+    {6160, ", values out of range"},
+    {6161, "and %1 entities of %2 further kinds"},
+    {6162, "The file is damaged at line %1 (%2); the rest of it was not read."},
+    {6163, "a group code line is malformed or has no value line"},
+    {6164, "the value of group %1 of a %2 entity is malformed or not finite"},
+    {6165, "the file ends before its ENTITIES section is closed"},
+    {6166, " (line %1)"},
     // devices and start-up checks (6200-)
     // part programs (6230-)
     {6230, "Learning mode is not available!!"},

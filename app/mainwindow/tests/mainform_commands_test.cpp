@@ -131,8 +131,7 @@ enum class Lock { Left, Offered, Cleared };
 
 struct ToolCase {
     const char* button;
-    const char* item; // "" for none
-    bool itemRuns;    // the item forwards to the button's command
+    const char* item;
     int prompt;
     int code;
     Lock lock;
@@ -140,34 +139,33 @@ struct ToolCase {
 };
 
 const ToolCase kToolCases[] = {
-    {"Btn_PointInRectangle", "P_RectangularSelectPointMeasuring", true, 2518, 1, Lock::Left, 0},
-    {"Btn_LineInRectangle", "P_RectangularSelectLineMeasuring", true, 2519, 2, Lock::Offered, 0},
-    {"Btn_ArcInRectangle", "P_RectangularSelectArcMeasuring", true, 2521, 3, Lock::Left, 0},
-    {"Btn_CircleInRectangle", "P_RectangularSelectCircleMeasuring", true, 2520, 5, Lock::Offered, 0},
-    {"Btn_EllipseInRectangle", "P_RectangularSelectEllipseMeasuring", true, 2559, 6, Lock::Offered, 0},
-    {"Btn_ObjectOfPointMeasuring", "P_ObjectPointMeasuring", true, 2529, 7, Lock::Left, 0},
-    {"Btn_ObjectOfLineMeasuring", "P_ObjectLineMeasuring", true, 2530, 8, Lock::Offered, 0},
-    {"Btn_ObjectOfCircleMeasuring", "P_ObjectCircleMeasuring", true, 2531, 9, Lock::Offered, 0},
-    {"Btn_ObjectOfEllipseMeasuring", "P_ObjectEllipseMeasuring", true, 2558, 10, Lock::Offered, 0},
-    {"Btn_ObjectOfCentroidMeasuring", "P_ObjectCentroidMeasuring", true, 2532, 11, Lock::Left, 0},
-    {"Btn_ToolOfPointAutoMeasuring", "P_ToolOfPointAutoMeasuring", true, 2522, 19, Lock::Cleared, 0},
-    {"Btn_ToolOfLineAutoMeasuring", "P_ToolOfLineAutoMeasuring", true, 2523, 20, Lock::Cleared, 1},
-    {"Btn_ToolOfCircleAutoMeasuring", "P_ToolOfCircleAutoMeasuring", true, 2524, 21, Lock::Cleared, 1},
-    {"Btn_ToolOfEllipseAutoMeasuring", "P_ToolOfEllipseAutoMeasuring", true, 2560, 23, Lock::Cleared, 1},
-    {"Btn_ToolOfArcAutoMeasuring", "P_ToolOfArcAutoMeasuring", true, 2525, 24, Lock::Cleared, 1},
-    {"Btn_ToolOfPointMeasuring", "P_ToolOfPointMeasuring", true, 2526, 25, Lock::Left, 0},
-    {"Btn_ToolOfLineMeasuring", "P_ToolOfLineMeasuring", true, 2527, 26, Lock::Left, 0},
-    {"Btn_ToolOfCircleMeasuring", "P_ToolOfCircleMeasuring", true, 2528, 27, Lock::Left, 0},
-    {"Btn_ToolOfArcMeasuring", "P_ToolOfArcMeasuring", false, 2595, 28, Lock::Left, 0},
-    {"Btn_ToolOfEllipseMeasuring", "P_ToolOfEllipseMeasuring", false, 2594, 29, Lock::Left, 0},
-    {"Btn_ToolOfpointGroupMeasuring", "", false, 2596, 30, Lock::Left, 0},
-    {"Btn_EdgePointMeasuring", "", false, 2597, 31, Lock::Left, 0},
+    {"Btn_PointInRectangle", "P_RectangularSelectPointMeasuring", 2518, 1, Lock::Left, 0},
+    {"Btn_LineInRectangle", "P_RectangularSelectLineMeasuring", 2519, 2, Lock::Offered, 0},
+    {"Btn_ArcInRectangle", "P_RectangularSelectArcMeasuring", 2521, 3, Lock::Left, 0},
+    {"Btn_CircleInRectangle", "P_RectangularSelectCircleMeasuring", 2520, 5, Lock::Offered, 0},
+    {"Btn_EllipseInRectangle", "P_RectangularSelectEllipseMeasuring", 2559, 6, Lock::Offered, 0},
+    {"Btn_ObjectOfPointMeasuring", "P_ObjectPointMeasuring", 2529, 7, Lock::Left, 0},
+    {"Btn_ObjectOfLineMeasuring", "P_ObjectLineMeasuring", 2530, 8, Lock::Offered, 0},
+    {"Btn_ObjectOfCircleMeasuring", "P_ObjectCircleMeasuring", 2531, 9, Lock::Offered, 0},
+    {"Btn_ObjectOfEllipseMeasuring", "P_ObjectEllipseMeasuring", 2558, 10, Lock::Offered, 0},
+    {"Btn_ObjectOfCentroidMeasuring", "P_ObjectCentroidMeasuring", 2532, 11, Lock::Left, 0},
+    {"Btn_ToolOfPointAutoMeasuring", "P_ToolOfPointAutoMeasuring", 2522, 19, Lock::Cleared, 0},
+    {"Btn_ToolOfLineAutoMeasuring", "P_ToolOfLineAutoMeasuring", 2523, 20, Lock::Cleared, 1},
+    {"Btn_ToolOfCircleAutoMeasuring", "P_ToolOfCircleAutoMeasuring", 2524, 21, Lock::Cleared, 1},
+    {"Btn_ToolOfEllipseAutoMeasuring", "P_ToolOfEllipseAutoMeasuring", 2560, 23, Lock::Cleared, 1},
+    {"Btn_ToolOfArcAutoMeasuring", "P_ToolOfArcAutoMeasuring", 2525, 24, Lock::Cleared, 1},
+    {"Btn_ToolOfPointMeasuring", "P_ToolOfPointMeasuring", 2526, 25, Lock::Left, 0},
+    {"Btn_ToolOfLineMeasuring", "P_ToolOfLineMeasuring", 2527, 26, Lock::Left, 0},
+    {"Btn_ToolOfCircleMeasuring", "P_ToolOfCircleMeasuring", 2528, 27, Lock::Left, 0},
+    {"Btn_ToolOfArcMeasuring", "P_ToolOfArcMeasuring", 2595, 28, Lock::Left, 0},
+    {"Btn_ToolOfEllipseMeasuring", "P_ToolOfEllipseMeasuring", 2594, 29, Lock::Left, 0},
+    {"Btn_ToolOfpointGroupMeasuring", "P_ToolOfPointCloudMeasuring", 2596, 30, Lock::Left, 0},
+    {"Btn_EdgePointMeasuring", "P_ToolOfeEdgePointMeasuring", 2597, 31, Lock::Left, 0},
 };
 
 TEST_F(CommandWindow, EveryToolCommandThroughItsButtonAndItsItem) {
     for (const ToolCase& tool : kToolCases) {
         for (const bool byItem : {false, true}) {
-            if (byItem && !tool.itemRuns) continue;
             SCOPED_TRACE(std::string(tool.button) + (byItem ? " by its item" : " by its button"));
             // A construction under way, the lock on, a stage point and a finger on UpDown1.
             Button("Btn_Circle")->click();
@@ -182,7 +180,7 @@ TEST_F(CommandWindow, EveryToolCommandThroughItsButtonAndItsItem) {
             std::set<std::string> down{tool.button};
             if (tool.code == 7) down.insert("Btn_ObjectOfPointMeasuring2");
             EXPECT_EQ(Down(), down);
-            EXPECT_EQ(Checked(), *tool.item ? std::set<std::string>{tool.item} : std::set<std::string>{});
+            EXPECT_EQ(Checked(), std::set<std::string>{tool.item});
             EXPECT_EQ(form->MeasureUI.Measure.ToolCode, tool.code);
             EXPECT_TRUE(form->MeasureUI.ImageToolMode);
             EXPECT_FALSE(form->MeasureUI.StagePointMode);

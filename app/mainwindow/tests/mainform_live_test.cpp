@@ -138,8 +138,6 @@ TEST_F(LiveWindow, TheCameraStartsOnTheFourthEventOnlyEvenWithABoxOpen) {
 }
 
 TEST_F(LiveWindow, TheCameraItemSwitchesLiveImaging) {
-    form->ConnectLiveCommands();
-    form->ConnectLiveCommands();
     tavro::MessageBoxRecorder boxes;
     form->P_Camera->trigger();
     EXPECT_FALSE(form->P_Camera->isChecked());

@@ -281,7 +281,8 @@ TEST_F(ManualWindow, ClickPointsTargetCircleAndCursorRecord) {
 TEST_F(ManualWindow, WithTheCalloutInputOnPicksOnTheLiveImageFeedTheCombination) {
     form->GeometricSet.Elements.push_back(std::make_unique<TPoint2D>());
     // The button is shown and enabled at the highest access level only.
-    form->Btn_bCall->setChecked(true);
+    form->ApplyAccessLevel(2);
+    form->Btn_bCall->click();
     ASSERT_TRUE(form->bUsePickColour);
     EXPECT_TRUE(form->P_CallSwitch->isChecked());
     // The pick image holds each element in the colour of its index; n is the held pick's glyph.

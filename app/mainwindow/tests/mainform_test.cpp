@@ -153,13 +153,15 @@ const std::map<std::string, TDesignState>& DesignStates() {
               "Btn_RS232FootInput", "PlotImage", "BWImage", "RadioGroupCall", "ShowMagnification",
               "temp1SBtn", "ListBox1", "Image1", "Image_Harvick", "Btn_bCall", "Btn_OpenGate",
               "Btn_CloseGate", "InspectionBackImage1", "LED01", "LED11", "LED21", "LED31", "LED41",
+              // controls without a command stay out of sight
+              "Btn_FootInput", "C_CNCSetup", "P_ToolOfAutoMeasuring",
               // the layout's own choices where the design says nothing: one element tree shown, the
               // picture box and the report picture out of sight
               "ObjectTreeView", "Panel1", "WordExcelImage"})
             s[name].hidden = true;
         for (const char* name :
              {"P_DepthMeasuring", "P_LockRegressionObject", "Btn_Lock", "AutoAction", "T_RePan", "Btn_RePan",
-              "Btn_Home", "temp1SBtn", "Btn_bCall", "ToolBar2", "Btn_InputCoordinates"})
+              "Btn_Home", "temp1SBtn", "Btn_bCall", "ToolBar2", "Btn_InputCoordinates", "Btn_Focus"})
             s[name].disabled = true;
         for (const char* name :
              {"P_PlotRealObject", "G_DisplayDataGroupNumber", "G_ShowCrossMark", "Btn_XY", "Btn_mm", "Btn_dd",
@@ -269,16 +271,12 @@ TEST(MainFormDesign, SpeedButtonGroupsKeepOneDownAndAllUpWhereAllowed) {
     form.Btn_inch->click();
     EXPECT_FALSE(form.Btn_mm->isChecked());
     EXPECT_TRUE(form.Btn_dd->isChecked()) << "groups are apart";
-    // A menu item's check is left for its handler; the button beside it goes down by itself.
-    bool checkSeenByHandler = false;
-    QObject::connect(form.P_ToolOfPointCloudMeasuring, &QAction::triggered, &form,
-                     [&] { checkSeenByHandler = form.P_ToolOfPointCloudMeasuring->isChecked(); });
+    // A menu item's check is left for its command: a checked tool item chosen again stays checked.
     form.P_ToolOfPointCloudMeasuring->trigger();
-    EXPECT_FALSE(checkSeenByHandler);
-    EXPECT_FALSE(form.P_ToolOfPointCloudMeasuring->isChecked());
-    form.P_ToolOfeEdgePointMeasuring->setChecked(true);
-    form.P_ToolOfeEdgePointMeasuring->trigger();
-    EXPECT_TRUE(form.P_ToolOfeEdgePointMeasuring->isChecked());
+    EXPECT_TRUE(form.P_ToolOfPointCloudMeasuring->isChecked());
+    EXPECT_TRUE(form.Btn_ToolOfpointGroupMeasuring->isChecked());
+    form.P_ToolOfPointCloudMeasuring->trigger();
+    EXPECT_TRUE(form.P_ToolOfPointCloudMeasuring->isChecked());
     form.Btn_Point->click();
     EXPECT_TRUE(form.Btn_Point->isChecked());
 }

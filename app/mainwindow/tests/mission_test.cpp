@@ -75,8 +75,6 @@ protected:
     // Three clicks on the hole's edge, a right click, and the circle the part gained.
     const TCircle* MeasureHole() {
         MainForm->Btn_ToolOfCircleMeasuring->click();
-        // Until the tool buttons have their commands, the tool is chosen directly.
-        if (MainForm->MeasureUI.Measure.ToolCode != 27) MainForm->MeasureUI.SelectToolOfCircleMeasuring();
         const sim::CameraGeometry geometry = sim::Camera(sim::TheMachine()).Geometry();
         const std::size_t before = MainForm->GeometricSet.Elements.size();
         for (double degrees : {30.0, 150.0, 270.0}) {

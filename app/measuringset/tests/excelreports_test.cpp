@@ -427,12 +427,14 @@ TEST_F(ExcelReportTest, AnUnwritablePictureOrReportFolderMakesNoWorkbookAndResto
 }
 
 TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes) {
-    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "scripts/setup installs python3";
     ASSERT_TRUE(AddOneOfEachKind(bench.set));
     for (auto& element : bench.set.Elements) element->Checked = true;
     AngleInDegMinSec = true;
+    // openpyxl reads a sheet's pictures only when PIL is there, and without it reads none: the
+    // script imports PIL first so that its absence fails here instead of reading as "pictures 0".
     const std::string script =
-        "import openpyxl,sys\n"
+        "import PIL,openpyxl,sys\n"
         "s=openpyxl.load_workbook(sys.argv[1]).active\n"
         "for a in sys.argv[2:]:\n"
         "  c=s[a]\n"

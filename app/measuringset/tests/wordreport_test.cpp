@@ -271,7 +271,7 @@ TEST_F(WordReportTest, AFolderThatCannotHoldReportsIsReportedAsNoWordProcessor) 
 }
 
 TEST_F(WordReportTest, TheDocumentOpensInAnIndependentReader) {
-    if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "scripts/setup installs python3";
     ASSERT_TRUE(AddOneOfEachKind(bench.set));
     const Rows rows = TableRows();
     const std::string script =

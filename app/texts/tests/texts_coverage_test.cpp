@@ -27,6 +27,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the main window's commands and their files
     // tolerance verdicts
     // exchange files and reports
+    {6150, 6166},
     // devices and start-up checks
     // part programs
     {6230, 6247},
