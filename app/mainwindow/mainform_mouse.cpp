@@ -275,6 +275,8 @@ void TMainForm::DrawTargetCircle(TColor colour) {
 // ---- Pick paths (while the callout input is on) ----
 
 void TMainForm::PickOnLiveImage(TMouseButton button, int x, int y) {
+    // A program cannot repeat picks of elements on the live image.
+    if (RefuseWhileLearning()) return;
     const int index = static_cast<int>(PickColour);
     const int count = static_cast<int>(GeometricSet.Elements.size());
     if (index == count) {

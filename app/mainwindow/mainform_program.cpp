@@ -21,8 +21,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -132,8 +134,8 @@ public:
         if (!IsFrameCapture(step.Kind)) form_.MeasureUI.EndReplay();
     }
 
-    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY) override {
-        return form_.LocateCircleInView(x, y, radius, foundX, foundY);
+    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) override {
+        return form_.LocateCircleInView(x, y, radius, foundX, foundY, whole);
     }
 
     void BuildPartFrame(int kind, int first, int second) override {
@@ -224,6 +226,7 @@ void TMainForm::WireProgram() {
         owner.TakeStagePoint(x, y, shift, button);
     });
     ShowLearning();
+    ShowFailureMethod();
 }
 
 void TMainForm::UnwireProgram() {
@@ -253,6 +256,7 @@ void TMainForm::W_LearnClick() {
 void TMainForm::ShowLearning() {
     const bool on = AutoInspection.Learning && AutoInspection.Mode == 1;
     W_Learn->setChecked(on);
+    Btn_Learn->setChecked(on);
     // The steps show beside the drawing while they are taught.
     ListBox1->setVisible(on);
     ShowStepList();
@@ -429,6 +433,14 @@ void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
 
 void TMainForm::SetFailureMethod(int method) {
     AutoInspection.MeasureFailureMethod = static_cast<std::int8_t>(method);
+    ShowFailureMethod();
+}
+
+void TMainForm::ShowFailureMethod() {
+    const TFailureMethod method = FailureMethodOf(AutoInspection.MeasureFailureMethod);
+    PR_Retry->setChecked(method == TFailureMethod::Retry);
+    PR_Skip->setChecked(method == TFailureMethod::Skip);
+    PR_Stop->setChecked(method == TFailureMethod::Stop);
 }
 
 // ---- What the run asks of the window ----
@@ -446,14 +458,17 @@ void TMainForm::CaptureFrameElementAgain(const TAutoMethodInspection& taught, in
     FundamentalStage = kept;
 }
 
-bool TMainForm::LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY) {
+bool TMainForm::LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY, bool& whole) {
     TMeasure& engine = MeasureUI.Measure;
     const TImage& live = imageRawImage->Picture;
     if (live.Width() <= 0 || live.Height() <= 0) return false;
     const std::int8_t code = engine.ToolCode;
     const bool lockOn = engine.LockOn;
+    const bool binariseOn = engine.BinariseOn;
+    // The rectangle circle tool over the whole view: a circle for every outline it closes.
     engine.ToolCode = 5;
     engine.LockOn = false;
+    engine.BinariseOn = true;
     double best = -1;
     // A hole and a boss show with either polarity.
     for (bool invert : {false, true}) {
@@ -463,24 +478,23 @@ bool TMainForm::LocateCircleInView(double x, double y, double radius, double& fo
         engine.BinariseColourFrame(ColorImage, invert);
         engine.RunTool();
         for (TImgCircle circle : engine.Circles) {
-            // Wholly in view, or the fit saw only part of it.
-            const double r = circle.Radius;
-            if (circle.Center.PixelX - r < 2 || circle.Center.PixelY - r < 2 ||
-                circle.Center.PixelX + r > live.Width() - 3 || circle.Center.PixelY + r > live.Height() - 3)
-                continue;
             Calibrate.CircleToStage(circle);
-            if (std::abs(circle.Radius - radius) > 0.2 * radius) continue;
+            if (!std::isfinite(circle.Radius) || std::abs(circle.Radius - radius) > 0.2 * radius) continue;
             const double d = std::hypot(circle.Center.RealX - x, circle.Center.RealY - y);
-            if (best < 0 || d < best) {
-                best = d;
-                foundX = circle.Center.RealX;
-                foundY = circle.Center.RealY;
-            }
+            if (best >= 0 && d >= best) continue;
+            best = d;
+            foundX = circle.Center.RealX;
+            foundY = circle.Center.RealY;
+            // A circle cut by the view's border was fitted to part of its outline only.
+            const double r = Calibrate.LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
+            whole = circle.Center.PixelX - r >= 2 && circle.Center.PixelY - r >= 2 &&
+                    circle.Center.PixelX + r <= live.Width() - 3 && circle.Center.PixelY + r <= live.Height() - 3;
         }
     }
     engine.Circles.clear();
     engine.ToolCode = code;
     engine.LockOn = lockOn;
+    engine.BinariseOn = binariseOn;
     return best >= 0;
 }
 

@@ -158,8 +158,11 @@ void TGeometricSet::ShowLastResult() {
     if (Elements.empty()) return;
     Current = static_cast<int>(Elements.size()) - 1;
     ClearResultGrid();
-    if (TElement* element = ElementAt(Current))
+    if (TElement* element = ElementAt(Current)) {
         element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
+        // The grid's element: what a double-click on its rows refers to.
+        ShownIndex = Current;
+    }
 }
 
 // New elements

@@ -9,6 +9,8 @@
 #include "programmessages.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
@@ -250,6 +252,7 @@ void TProgramRun::RunSteps() {
     for (int guard = 0; guard < 100000 && Active(); ++guard) {
         const TPhase before = phase_;
         const int indexBefore = index_;
+        if (std::getenv("TAVRO_RUN_DEBUG")) std::fprintf(stderr, "run: step %d phase %d station %zu shift %.3f %.3f located %d map %.4f %.3f %.3f\n", index_, int(phase_), station_, shiftX_, shiftY_, located_, map_.Angle, map_.X, map_.Y);
         switch (phase_) {
         case TPhase::Step: {
             if (index_ >= static_cast<int>(steps_.size())) {
@@ -441,6 +444,7 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     station_ = 0;
     shiftX_ = shiftY_ = 0;
     located_ = 0;
+    relocated_ = 0;
     heldFrames_ = 0;
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
@@ -509,16 +513,19 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     const double searchX = located_ > 0 ? kAround[located_ - 1][0] * kSearchShare * width : 0.0;
     const double searchY = located_ > 0 ? kAround[located_ - 1][1] * kSearchShare * height : 0.0;
     double fx = 0, fy = 0;
-    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy)) {
+    bool whole = false;
+    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
         shiftX_ = fx - ex;
         shiftY_ = fy - ey;
-        located_ = -1;
+        // A feature cut by the border is brought into view and looked for again.
+        located_ = whole || relocated_ >= kLocateAgain ? -1 : 0;
+        if (!whole) ++relocated_;
         // The clicks come with the feature: where it lies off the taught place in the view, the
         // stage goes there first.
         double x = 0, y = 0, z = 0, tx = 0, ty = 0;
         host_.StagePosition(x, y, z);
         Target(stations_.front(), tx, ty);
-        if (std::hypot(tx - x, ty - y) <= 0.1 * std::min(width, height)) return true;
+        if (whole && std::hypot(tx - x, ty - y) <= 0.1 * std::min(width, height)) return true;
         phase_ = TPhase::Arrive;
         return false;
     }

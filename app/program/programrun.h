@@ -75,8 +75,8 @@ public:
     virtual bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x, double y) = 0;
     virtual void EndReplay(const TAutoMethodInspection& step) = 0;
     // The circle of about that radius (mm) in the live image nearest machine (x, y): true with its
-    // centre when one lies wholly in view.
-    virtual bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY) = 0;
+    // centre, and whether it lies wholly in view (a cut one is fitted to part of its outline).
+    virtual bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) = 0;
     // The part frame a reference-frame definition asks for, from the two elements it captured.
     virtual void BuildPartFrame(int definitionKind, int firstElement, int secondElement) = 0;
     // Guidance on a manual machine: the way from the stage to the target (machine mm), whether the
@@ -116,6 +116,8 @@ public:
     static constexpr int kTargetFrames = 6;
     // How near a manual target must be, as a share of the smaller side of the view.
     static constexpr double kTargetReach = 0.08;
+    // How often a feature cut by the view's border is brought into view and looked for again.
+    static constexpr int kLocateAgain = 3;
 
     // The result of the last run.
     struct TResult {
@@ -187,7 +189,10 @@ private:
     double shiftX_ = 0, shiftY_ = 0;
     std::vector<TStation> stations_;
     std::size_t station_ = 0;
+    // The places searched around the expected one (-1: the feature was found), and the times it
+    // was looked for again once brought into view.
     int located_ = 0;
+    int relocated_ = 0;
     bool replaying_ = false;
     int elementsBefore_ = 0;
     std::uint64_t arrivedFrame_ = 0;
