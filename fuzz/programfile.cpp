@@ -18,7 +18,8 @@ void ProgramFile(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(bytes);
     int faultLine = -1;
     if (!ReadProgram(in, program, faultLine)) {
-        Check(program.Steps.size() == 1 && program.Steps[0].Kind == 12, "a refused program leaves the old one");
+        Check(program.Steps.size() == 1 && program.Steps[0].Kind == 12,
+              "a refused program leaves the old one");
         const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
         Check(faultLine >= 1 && faultLine <= lines, "a refused program names a line of the file");
         return;

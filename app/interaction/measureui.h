@@ -212,7 +212,6 @@ public:
     // element, where the set put it, enter LiveElements.
     bool AddElement(TImageElement& record);
 
-
     // ==== Learning steps and their replay (steprecording.cpp) ====
     // While the measurement document learns, the live image's events of the measurement under
     // way are noted, and every element the measuring set takes from them records the step that
@@ -377,7 +376,8 @@ private:
     void NoteEvent(std::uint8_t kind, int x, int y, TShiftState shift, TMouseButton button);
     class TEventScope {
     public:
-        TEventScope(TMeasureUI& owner, std::uint8_t kind, int x, int y, TShiftState shift, TMouseButton button);
+        TEventScope(TMeasureUI& owner, std::uint8_t kind, int x, int y, TShiftState shift,
+                    TMouseButton button);
         ~TEventScope();
         TEventScope(const TEventScope&) = delete;
         TEventScope& operator=(const TEventScope&) = delete;

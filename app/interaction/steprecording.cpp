@@ -69,13 +69,20 @@ int TMeasureUI::ImageStepKind(int toolCode) {
 
 int TMeasureUI::StageStepKind(int stageMode, bool finishing) {
     switch (stageMode) {
-    case ModePoint: return finishing ? 68 : 62;
-    case ModeLine: return 64;
-    case ModeCircle: return 65;
-    case ModeArc: return 66;
-    case ModeEllipse: return 67;
-    case ModePointGroup: return 68;
-    default: return 0;
+    case ModePoint:
+        return finishing ? 68 : 62;
+    case ModeLine:
+        return 64;
+    case ModeCircle:
+        return 65;
+    case ModeArc:
+        return 66;
+    case ModeEllipse:
+        return 67;
+    case ModePointGroup:
+        return 68;
+    default:
+        return 0;
     }
 }
 
@@ -111,7 +118,8 @@ void TMeasureUI::NoteEvent(std::uint8_t kind, int x, int y, TShiftState shift, T
         gestureResults_ = 0;
     }
     // A drag keeps only its last move: the tools read where it ended.
-    if (kind == TStepEvent::Move && !Gesture.empty() && Gesture.back().Kind == TStepEvent::Move) Gesture.pop_back();
+    if (kind == TStepEvent::Move && !Gesture.empty() && Gesture.back().Kind == TStepEvent::Move)
+        Gesture.pop_back();
     TStepEvent event;
     event.Kind = kind;
     event.Button = static_cast<std::uint8_t>(button);
@@ -215,13 +223,20 @@ bool TMeasureUI::ReplayEvent(const TStepEvent& event, double x, double y) {
     if (!std::isfinite(seen.PixelX) || !std::isfinite(seen.PixelY)) return false;
     const int px = static_cast<int>(std::lround(seen.PixelX));
     const int py = static_cast<int>(std::lround(seen.PixelY));
-    if (LiveImage && (px < 0 || py < 0 || px >= LiveImage->Width() || py >= LiveImage->Height())) return false;
+    if (LiveImage && (px < 0 || py < 0 || px >= LiveImage->Width() || py >= LiveImage->Height()))
+        return false;
     const TShiftState shift = ShiftOf(event.Shift);
     const TMouseButton button = static_cast<TMouseButton>(std::min<int>(event.Button, mbMiddle));
     switch (event.Kind) {
-    case TStepEvent::Press: TakeStagePoint(px, py, shift, button); break;
-    case TStepEvent::Move: ImageMouseMove(px, py, shift); break;
-    default: FinishImageTool(px, py, shift, button); break;
+    case TStepEvent::Press:
+        TakeStagePoint(px, py, shift, button);
+        break;
+    case TStepEvent::Move:
+        ImageMouseMove(px, py, shift);
+        break;
+    default:
+        FinishImageTool(px, py, shift, button);
+        break;
     }
     return true;
 }

@@ -6,10 +6,10 @@
 #include "fundamentalfm.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
+#include "programmessages.h"
 #include "services.h"
 #include "spcdefineform.h"
 #include "spcform.h"
-#include "programmessages.h"
 #include "spctext.h"
 #include "stringgridwidget.h"
 
@@ -422,7 +422,8 @@ bool TMainForm::ObjectCellMarked(int col, int row, const std::string& text) {
 void TMainForm::ObjectStringGridDblClick() {
     if (GeometricSet.Elements.empty()) return;
     // Items come with the program's steps: the operator is told how to make one.
-    if (!AutoInspection.Learning || AutoInspection.Mode != 1) return ShowFixedText(ProgramText(kTextSpcWhileLearning));
+    if (!AutoInspection.Learning || AutoInspection.Mode != 1)
+        return ShowFixedText(ProgramText(kTextSpcWhileLearning));
     if (!SpcFm || !SpcDefineForm) return;
     // The shown element becomes the current one, its node selected.
     const int index = GeometricSet.ElementAt(GeometricSet.ShownIndex) ? GeometricSet.ShownIndex : GeometricSet.Current;
@@ -469,7 +470,8 @@ void TMainForm::ObjectStringGridDblClick() {
     if (AutoInspection.FindSpcStep(SpcDefineForm->SpcItemNameEdit->text().toStdString(), found)) {
         // An item collects one quantity: another element's value of it, never another quantity.
         if (found.Spc.QuantityName != quantityName)
-            return ShowFixedText(ProgramText(kTextSpcOtherQuantity, found.Spc.ItemName, found.Spc.QuantityName));
+            return ShowFixedText(
+                ProgramText(kTextSpcOtherQuantity, found.Spc.ItemName, found.Spc.QuantityName));
         step = found;
         step.Spc.ElementNumber = number;
         step.SpcDefined = 1;

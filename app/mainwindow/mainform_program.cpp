@@ -4,6 +4,7 @@
 
 #include "appwindows.h"
 #include "countercard.h"
+#include "filechoice.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "motioncard.h"
@@ -12,7 +13,6 @@
 #include "programrun.h"
 #include "services.h"
 #include "spcform.h"
-#include "filechoice.h"
 #include "triggermanager.h"
 
 #include <QAction>
@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -114,7 +113,8 @@ public:
         form_.MeasureUI.BeginReplay(step);
     }
 
-    bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x, double y) override {
+    bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x,
+                     double y) override {
         if (!IsFrameCapture(step.Kind)) return form_.MeasureUI.ReplayEvent(event, x, y);
         int px = 0, py = 0;
         if (!PixelOf(x, y, px, py)) return false;
@@ -134,7 +134,8 @@ public:
         if (!IsFrameCapture(step.Kind)) form_.MeasureUI.EndReplay();
     }
 
-    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) override {
+    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
+                      bool& whole) override {
         return form_.LocateCircleInView(x, y, radius, foundX, foundY, whole);
     }
 
@@ -193,7 +194,7 @@ private:
 
 void TMainForm::WireProgram() {
     GeometricSet.ImageSteps = &MeasureUI;
-    MeasureUI.ReadLights = [this](std::int32_t (&levels)[5], std::uint8_t& segments) {
+    MeasureUI.ReadLights = [this](std::int32_t(&levels)[5], std::uint8_t& segments) {
         for (std::size_t i = 0; i < LampManager.SegmentLevel.size(); ++i)
             levels[i] = LampManager.SegmentLevel[i];
         segments = LampManager.SegmentMask;
@@ -218,13 +219,14 @@ void TMainForm::WireProgram() {
     RunProgress->hide();
     StatusBar1->addPermanentWidget(RunProgress);
     // A pedal press during a run is the operator's go, not a stage point.
-    previousTaker_ = SetStagePointTaker([this](TMeasureUI& owner, int x, int y, TShiftState shift, TMouseButton button) {
-        if (ProgramRunning()) {
-            ProgramRun->Go();
-            return;
-        }
-        owner.TakeStagePoint(x, y, shift, button);
-    });
+    previousTaker_ =
+        SetStagePointTaker([this](TMeasureUI& owner, int x, int y, TShiftState shift, TMouseButton button) {
+            if (ProgramRunning()) {
+                ProgramRun->Go();
+                return;
+            }
+            owner.TakeStagePoint(x, y, shift, button);
+        });
     ShowLearning();
     ShowFailureMethod();
 }
@@ -275,8 +277,10 @@ void TMainForm::ShowStepList() {
                 ListBox1->item(i)->setText(QString::fromStdString(lines[static_cast<std::size_t>(i)]));
     }
     ListBox1->setCurrentRow(ListBox1Model.ItemIndex());
-    if (ListBox1Model.ItemIndex() >= 0) ListBox1->scrollToItem(ListBox1->currentItem());
-    else if (ListBox1->count() > 0) ListBox1->scrollToBottom();
+    if (ListBox1Model.ItemIndex() >= 0)
+        ListBox1->scrollToItem(ListBox1->currentItem());
+    else if (ListBox1->count() > 0)
+        ListBox1->scrollToBottom();
     refillingStepList_ = false;
 }
 
@@ -299,8 +303,9 @@ void TMainForm::SaveProgramClick() {
         return;
     }
     const std::filesystem::path folder = ::ProgramFolder();
-    const std::string proposed =
-        ProgramFileName.empty() ? (folder / ("program" + std::string(kProgramExtension))).string() : ProgramFileName;
+    const std::string proposed = ProgramFileName.empty()
+                                     ? (folder / ("program" + std::string(kProgramExtension))).string()
+                                     : ProgramFileName;
     const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Save, kProgramFilter, proposed);
     if (!chosen) return;
     std::filesystem::path file = *chosen;
@@ -319,7 +324,8 @@ void TMainForm::SaveProgramClick() {
 
 void TMainForm::OpenProgramClick() {
     if (ProgramRunning()) return;
-    const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Open, kProgramFilter, ::ProgramFolder().string());
+    const auto chosen =
+        tavro::ChooseFile(tavro::FileChoiceKind::Open, kProgramFilter, ::ProgramFolder().string());
     if (!chosen) return;
     TProgramFile program;
     int faultLine = 0;
@@ -452,13 +458,15 @@ void TMainForm::CaptureFrameElementAgain(const TAutoMethodInspection& taught, in
                                           : taught.Kind <= 1011                      ? 1009
                                                                                      : 1012);
     step.FromPointSets = taught.FromPointSets;
-    const std::uint32_t stage = taught.Kind == 1005 || taught.Kind == 1008 || taught.Kind == 1011 || taught.Kind == 1014;
+    const std::uint32_t stage =
+        taught.Kind == 1005 || taught.Kind == 1008 || taught.Kind == 1011 || taught.Kind == 1014;
     const std::uint32_t kept = std::exchange(FundamentalStage, stage);
     CaptureFrameElement(step, x, y);
     FundamentalStage = kept;
 }
 
-bool TMainForm::LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY, bool& whole) {
+bool TMainForm::LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY,
+                                   bool& whole) {
     TMeasure& engine = MeasureUI.Measure;
     const TImage& live = imageRawImage->Picture;
     if (live.Width() <= 0 || live.Height() <= 0) return false;
@@ -486,9 +494,11 @@ bool TMainForm::LocateCircleInView(double x, double y, double radius, double& fo
             foundX = circle.Center.RealX;
             foundY = circle.Center.RealY;
             // A circle cut by the view's border was fitted to part of its outline only.
-            const double r = Calibrate.LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
+            const double r =
+                Calibrate.LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
             whole = circle.Center.PixelX - r >= 2 && circle.Center.PixelY - r >= 2 &&
-                    circle.Center.PixelX + r <= live.Width() - 3 && circle.Center.PixelY + r <= live.Height() - 3;
+                    circle.Center.PixelX + r <= live.Width() - 3 &&
+                    circle.Center.PixelY + r <= live.Height() - 3;
         }
     }
     engine.Circles.clear();
@@ -509,6 +519,7 @@ void TMainForm::DrawRunGuidance() {
     target.RealY = sy + AutoInspection.DirectionY;
     Calibrate.PointToImage(target);
     const TImage& live = imageRawImage->Picture;
-    if (target.PixelX >= 0 && target.PixelY >= 0 && target.PixelX < live.Width() && target.PixelY < live.Height())
+    if (target.PixelX >= 0 && target.PixelY >= 0 && target.PixelX < live.Width() &&
+        target.PixelY < live.Height())
         MeasureUI.DrawMarkerCross(12, clLime, target);
 }

@@ -97,9 +97,8 @@ public:
     }
     void Text(const char* key, std::string& text) {
         if (!ok_) return;
-        const std::streamoff start = Tell();
         std::string raw;
-        if (!tavro::ReadTextLine(in_, raw)) return Fail(start);
+        if (!tavro::ReadTextLine(in_, raw)) return Missing();
         ++line_;
         const std::string k(key);
         if (raw.compare(0, k.size(), k) != 0 || (raw.size() > k.size() && raw[k.size()] != ' ') ||
@@ -163,10 +162,9 @@ private:
     // The next line's values after its key; a line without that key fails.
     std::string Next(const char* key) {
         if (!ok_) return {};
-        const std::streamoff start = Tell();
         std::string raw;
         if (!tavro::ReadTextLine(in_, raw)) {
-            Fail(start);
+            Missing();
             return {};
         }
         ++line_;
@@ -188,7 +186,8 @@ private:
     }
     int LineOf(std::streamoff pos) const {
         int line = 0;
-        const std::size_t end = std::min(text_.size(), static_cast<std::size_t>(std::max<std::streamoff>(pos, 0)));
+        const std::size_t end =
+            std::min(text_.size(), static_cast<std::size_t>(std::max<std::streamoff>(pos, 0)));
         for (std::size_t i = 0; i < end; ++i)
             if (text_[i] == '\n') ++line;
         return line;
@@ -196,6 +195,11 @@ private:
     // The fault lies on the line just read.
     void Fail() {
         if (ok_) faultLine_ = std::max(line_, 1);
+        ok_ = false;
+    }
+    // The text ended where a field was due: on the line after the last one.
+    void Missing() {
+        if (ok_) faultLine_ = line_ + 1;
         ok_ = false;
     }
     // The fault lies on the line that holds the character at pos.
@@ -226,8 +230,8 @@ template <class V> void VisitRect(V& v, const char* key, TIntRect& r) {
 template <class V> void VisitSpc(V& v, TSpcStatistic& spc) {
     v.Text("SpcItem", spc.ItemName);
     v.Text("SpcQuantity", spc.QuantityName);
-    v.Line("SpcDefinition", spc.SubgroupSize, spc.ElementNumber, spc.Nominal, spc.UpperTolerance, spc.LowerTolerance,
-           spc.UpperLimit, spc.LowerLimit);
+    v.Line("SpcDefinition", spc.SubgroupSize, spc.ElementNumber, spc.Nominal, spc.UpperTolerance,
+           spc.LowerTolerance, spc.UpperLimit, spc.LowerLimit);
 }
 
 template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
@@ -324,7 +328,8 @@ bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine) {
     reader.Text(kProgramFileHeader, header);
     int version = 0;
     TLineValues headerValues(header);
-    if (reader.Ok() && (!headerValues.Read(version) || !headerValues.AtEnd() || version != kProgramFileVersion)) {
+    if (reader.Ok() &&
+        (!headerValues.Read(version) || !headerValues.AtEnd() || version != kProgramFileVersion)) {
         faultLine = 1;
         return false;
     }

@@ -46,7 +46,8 @@ template <class... T> std::string ProgramText(int index, const T&... values) {
     const std::string pieces[] = {std::string(), program_text::Piece(values)...};
     for (std::size_t n = sizeof...(T); n >= 1; --n) {
         const std::string mark = "%" + std::to_string(n);
-        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + pieces[n].size()))
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + pieces[n].size()))
             text.replace(at, mark.size(), pieces[n]);
     }
     return text;

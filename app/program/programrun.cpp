@@ -9,8 +9,6 @@
 #include "programmessages.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
@@ -67,7 +65,8 @@ double SizeOf(const TElement& element) {
 
 // Judges every toleranced quantity of an element as its own evaluation does.
 void JudgeElement(TElement& element, const TResourceVector& elements) {
-    if (auto* regression = dynamic_cast<TRegressionLine*>(&element)) return regression->EvaluateTolerances(elements);
+    if (auto* regression = dynamic_cast<TRegressionLine*>(&element))
+        return regression->EvaluateTolerances(elements);
     if (auto* line = dynamic_cast<TLine*>(&element)) return line->EvaluateTolerances(elements);
     if (auto* circle = dynamic_cast<TCircle*>(&element)) return circle->EvaluateTolerances(elements);
     if (auto* arc = dynamic_cast<TArc*>(&element)) return arc->EvaluateTolerances(elements);
@@ -159,9 +158,12 @@ TPartMap TAlignment::Map() const {
 
 TFailureMethod FailureMethodOf(int stored) {
     switch (stored) {
-    case 1: return TFailureMethod::Skip;
-    case 2: return TFailureMethod::Stop;
-    default: return TFailureMethod::Retry;
+    case 1:
+        return TFailureMethod::Skip;
+    case 2:
+        return TFailureMethod::Stop;
+    default:
+        return TFailureMethod::Retry;
     }
 }
 
@@ -252,7 +254,6 @@ void TProgramRun::RunSteps() {
     for (int guard = 0; guard < 100000 && Active(); ++guard) {
         const TPhase before = phase_;
         const int indexBefore = index_;
-        if (std::getenv("TAVRO_RUN_DEBUG")) std::fprintf(stderr, "run: step %d phase %d station %zu shift %.3f %.3f located %d map %.4f %.3f %.3f\n", index_, int(phase_), station_, shiftX_, shiftY_, located_, map_.Angle, map_.X, map_.Y);
         switch (phase_) {
         case TPhase::Step: {
             if (index_ >= static_cast<int>(steps_.size())) {
@@ -267,9 +268,15 @@ void TProgramRun::RunSteps() {
                 NextStep();
             break;
         }
-        case TPhase::Arrive: Arrive(); break;
-        case TPhase::Settle: Settle(); break;
-        case TPhase::Play: Play(); break;
+        case TPhase::Arrive:
+            Arrive();
+            break;
+        case TPhase::Settle:
+            Settle();
+            break;
+        case TPhase::Play:
+            Play();
+            break;
         case TPhase::Retry:
             if (set_.Elements.size() > static_cast<std::size_t>(elementsBefore_)) {
                 // The operator measured the feature by hand.
@@ -292,7 +299,8 @@ void TProgramRun::RunSteps() {
                 }
             }
             break;
-        default: return;
+        default:
+            return;
         }
         // Nothing moved on: the phase waits for the machine, a frame or the operator.
         if (phase_ == before && index_ == indexBefore && phase_ != TPhase::Step) return;
@@ -630,7 +638,8 @@ void TProgramRun::StepFailed() {
         }
         elementsBefore_ = static_cast<int>(set_.Elements.size());
         go_ = false;
-        host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()), ProgramText(kTextStepRetry, index_ + 1));
+        host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
+                           ProgramText(kTextStepRetry, index_ + 1));
         phase_ = TPhase::Retry;
         return;
     }
@@ -656,10 +665,10 @@ void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& fou
     } else if (const TLine* t = LineOf(*taught)) {
         const TLine* f = LineOf(found);
         if (!f) return;
-        const double tl[4] = {t->StartPoint.GlobalX * unit, t->StartPoint.GlobalY * unit, t->EndPoint.GlobalX * unit,
-                              t->EndPoint.GlobalY * unit};
-        const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit, f->EndPoint.GlobalX * unit,
-                              f->EndPoint.GlobalY * unit};
+        const double tl[4] = {t->StartPoint.GlobalX * unit, t->StartPoint.GlobalY * unit,
+                              t->EndPoint.GlobalX * unit, t->EndPoint.GlobalY * unit};
+        const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
+                              f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
         alignmentFound_.AddLine(tl, fl);
     } else {
         return;
@@ -690,7 +699,8 @@ void TProgramRun::TakeTolerances(const TAutoMethodInspection& step, TElement& el
     const std::shared_ptr<TElement>& product = slot == 2 ? step.SecondProduct : step.FirstProduct;
     if (!product || product->GetName() != element.GetName()) return;
     std::vector<TStandardValue_Tolerance*> taught;
-    product->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) { taught.push_back(&record); });
+    product->ForEachRecord(
+        [&](TStandardValue_Tolerance& record, TElement::TRecordDimension) { taught.push_back(&record); });
     std::size_t k = 0;
     element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
         if (k >= taught.size()) return;
@@ -730,12 +740,13 @@ void TProgramRun::EndRun(bool stopped) {
     Judge();
     set_.FitView();
     const int shown = result_.OutOfTolerance.empty() ? static_cast<int>(set_.Elements.size()) - 1
-                                                      : result_.OutOfTolerance.front();
+                                                     : result_.OutOfTolerance.front();
     host_.RunEnded(VerdictText(), shown);
 }
 
 std::string TProgramRun::VerdictText() const {
-    if (result_.Stopped) return ProgramText(kTextRunStopped, result_.StoppedAt + 1, static_cast<int>(steps_.size()));
+    if (result_.Stopped)
+        return ProgramText(kTextRunStopped, result_.StoppedAt + 1, static_cast<int>(steps_.size()));
     std::string text;
     if (!result_.OutOfTolerance.empty()) {
         std::string numbers;

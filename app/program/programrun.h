@@ -72,11 +72,13 @@ public:
     // A step's measurement played back: its tool chosen, each event at the pixel that sees the
     // machine position given (false: off the live image), then the tool put back.
     virtual void BeginReplay(const TAutoMethodInspection& step) = 0;
-    virtual bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x, double y) = 0;
+    virtual bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x,
+                             double y) = 0;
     virtual void EndReplay(const TAutoMethodInspection& step) = 0;
     // The circle of about that radius (mm) in the live image nearest machine (x, y): true with its
     // centre, and whether it lies wholly in view (a cut one is fitted to part of its outline).
-    virtual bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) = 0;
+    virtual bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
+                              bool& whole) = 0;
     // The part frame a reference-frame definition asks for, from the two elements it captured.
     virtual void BuildPartFrame(int definitionKind, int firstElement, int secondElement) = 0;
     // Guidance on a manual machine: the way from the stage to the target (machine mm), whether the

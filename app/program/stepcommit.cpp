@@ -300,7 +300,7 @@ void TAutoInspection::TakeTolerancesFromPart() {
         // The second element of a two-element step is the last one it produced.
         std::shared_ptr<TElement>& product =
             step.SecondProduct && MeasuringSet->ElementAt(step.ElementIndex) == element ? step.SecondProduct
-                                                                                         : step.FirstProduct;
+                                                                                        : step.FirstProduct;
         if (!product || product->GetName() != element->GetName()) continue;
         std::vector<TStandardValue_Tolerance*> records;
         element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {

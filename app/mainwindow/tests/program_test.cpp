@@ -60,9 +60,10 @@ constexpr int kCropTop = 48;
 constexpr const char* kEngineerPassword = "level two";
 
 void Send(QWidget* view, QEvent::Type type, Qt::MouseButton button, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(view, &event);
 }
 
@@ -117,7 +118,8 @@ protected:
         program_ = std::make_unique<TProgram>(10);
         ASSERT_TRUE(program_->Start());
         ASSERT_NE(MainForm, nullptr);
-        ASSERT_TRUE(WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
+        ASSERT_TRUE(
+            WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
         ASSERT_EQ(MainForm->Cnc.Motorized != 0, motorised);
     }
 
@@ -151,7 +153,8 @@ protected:
 
     static QPoint PixelOf(sim::Vec2 table) {
         const sim::Vec2 pixel = sim::Camera(sim::TheMachine()).Geometry().StageToPixel(table);
-        return {static_cast<int>(std::lround(pixel.x)) - kCropLeft, static_cast<int>(std::lround(pixel.y)) - kCropTop};
+        return {static_cast<int>(std::lround(pixel.x)) - kCropLeft,
+                static_cast<int>(std::lround(pixel.y)) - kCropTop};
     }
 
     // The interactive circle tool: three clicks on the hole's edge and a right click.
