@@ -227,6 +227,8 @@ void TMainForm::WireProgram() {
             }
             owner.TakeStagePoint(x, y, shift, button);
         });
+    // A run ends before the devices go, keeping what it measured.
+    StopOnClose.push_back([this] { StopProgramRun(); });
     ShowLearning();
     ShowFailureMethod();
 }

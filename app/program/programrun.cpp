@@ -63,17 +63,6 @@ double SizeOf(const TElement& element) {
     return 0.0;
 }
 
-// Judges every toleranced quantity of an element as its own evaluation does.
-void JudgeElement(TElement& element, const TResourceVector& elements) {
-    if (auto* regression = dynamic_cast<TRegressionLine*>(&element))
-        return regression->EvaluateTolerances(elements);
-    if (auto* line = dynamic_cast<TLine*>(&element)) return line->EvaluateTolerances(elements);
-    if (auto* circle = dynamic_cast<TCircle*>(&element)) return circle->EvaluateTolerances(elements);
-    if (auto* arc = dynamic_cast<TArc*>(&element)) return arc->EvaluateTolerances(elements);
-    if (auto* ellipse = dynamic_cast<TEllipse*>(&element)) return ellipse->EvaluateTolerances(elements);
-    if (auto* point = dynamic_cast<TPoint2D*>(&element)) return point->EvaluateTolerances();
-}
-
 } // namespace
 
 // ---- The part map ----
@@ -716,10 +705,11 @@ void TProgramRun::TakeTolerances(const TAutoMethodInspection& step, TElement& el
 void TProgramRun::Judge() {
     result_.OutOfTolerance.clear();
     result_.Judged = 0;
+    // Every quantity judged as the result table judges it.
+    set_.JudgeAllTolerances();
     for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i) {
         TElement* element = set_.ElementAt(i);
         if (!element) continue;
-        JudgeElement(*element, set_.Elements);
         bool judged = false, out = false;
         element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
             if (!record.UpperSet && !record.LowerSet) return;

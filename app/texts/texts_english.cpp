@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [Match a rect]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
+    {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
@@ -492,7 +494,12 @@ const TKdText Set[] = {
     {6246, "The part program is taught from a part: Window, Learn, then measure it."},
     {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
+    {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
+    {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };

@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [矩形匹配]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "无法写入工件的备份。仍要关闭并丢失此工件吗？"},
+    {6001, "超出工作表最后一列 (XFD) 的数值未写入下列项目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
@@ -492,7 +494,12 @@ const TKdText Set[] = {
     {6246, "零件程序由零件示教：窗口 → 学习，然后量测零件。"},
     {6247, "SPC 项目 %1 收集的是 %2；请为此量另取一个项目名称。"},
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未经关闭即结束：是否还原所量测的工件？"},
+    {6331, "SPC 项目无法存入备份。仍要关闭并舍弃这些项目吗？"},
+    {6332, "无法保存设置。仍要关闭并舍弃这些设置吗？"},
     // the tools and machine set-up (6400-)
+    {6400, "摇杆校正与摇杆盒不符：摇杆保持关闭。请用 Falbrin 重新校正。"},
+    {6401, "没有摇杆校正：摇杆保持关闭。请用 Falbrin 校正摇杆。"},
     {8738, " 直线度 "},
     {9210, " 点到点距离：量测两点之间的距离。 "},
 };

@@ -457,6 +457,8 @@ const TKdText Set[] = {
     {3211, ": [矩形比對]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "無法寫入工件的備份。仍要關閉並遺失此工件嗎？"},
+    {6001, "超出工作表最後一欄 (XFD) 的數值未寫入下列項目:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
@@ -498,7 +500,12 @@ const TKdText Set[] = {
     {6246, "零件程式由零件教導：視窗 → 學習，然後量測零件。"},
     {6247, "SPC 項目 %1 收集的是 %2；請為此量另取一個項目名稱。"},
     // ending, backups and settings (6330-)
+    {6330, "TAVRO 上次未經關閉即結束：是否還原所量測的工件？"},
+    {6331, "SPC 項目無法存入備份。仍要關閉並捨棄這些項目嗎？"},
+    {6332, "無法儲存設定。仍要關閉並捨棄這些設定嗎？"},
     // the tools and machine set-up (6400-)
+    {6400, "搖桿校正與搖桿盒不符：搖桿保持關閉。請以 Falbrin 重新校正。"},
+    {6401, "沒有搖桿校正：搖桿保持關閉。請以 Falbrin 校正搖桿。"},
     {8738, " 直線度 "},
     {9210, " 點對點距離：量測兩點之間的距離。 "},
 };
