@@ -235,6 +235,10 @@ public:
     bool ReplayEvent(const TStepEvent& event, double x, double y);
     void EndReplay();
     bool Replaying() const { return replaying_; }
+    // The circle of about that radius (mm) nearest machine (x, y) in the colour frame, by the
+    // rectangle circle tool over the whole view in both polarities: true with its centre, and
+    // whether it lies wholly in view (a cut one is fitted to part of its outline only).
+    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole);
 
     // ==== Live overlay (app/overlay, app/recall: overlaymeasureui.cpp) ====
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.

@@ -13,6 +13,9 @@
 
 namespace {
 
+// A circle the locator takes varies in radius by at most this share of it.
+constexpr double kRoundShare = 0.1;
+
 // Long gestures keep their last events: a measurement never needs more.
 constexpr std::size_t kMaxGestureEvents = 512;
 
@@ -246,4 +249,45 @@ void TMeasureUI::EndReplay() {
     Measure.LockOn = false;
     Measure.LockCollecting = false;
     Dragging = false;
+}
+
+bool TMeasureUI::LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) {
+    if (!ColorFrame || !LiveImage || !Calibrate) return false;
+    const int width = LiveImage->Width(), height = LiveImage->Height();
+    if (width <= 0 || height <= 0) return false;
+    TMeasure& engine = Measure;
+    const std::int8_t code = engine.ToolCode;
+    const bool lockOn = engine.LockOn;
+    const bool binariseOn = engine.BinariseOn;
+    engine.ToolCode = 5;
+    engine.LockOn = false;
+    engine.BinariseOn = true;
+    double best = -1;
+    // A hole and a boss show with either polarity.
+    for (bool invert : {false, true}) {
+        engine.Circles.clear();
+        engine.SetThresholdMode(-1);
+        engine.SetRoi(0, 0, width - 1, height - 1);
+        engine.BinariseColourFrame(*ColorFrame, invert);
+        engine.RunTool();
+        for (TImgCircle circle : engine.Circles) {
+            // Round: the outline of a slot or a corner fits a circle too, a poor one.
+            if (!(circle.MaxRadius - circle.MinRadius <= kRoundShare * circle.Radius)) continue;
+            Calibrate->CircleToStage(circle);
+            if (!std::isfinite(circle.Radius) || std::abs(circle.Radius - radius) > 0.2 * radius) continue;
+            const double d = std::hypot(circle.Center.RealX - x, circle.Center.RealY - y);
+            if (best >= 0 && d >= best) continue;
+            best = d;
+            foundX = circle.Center.RealX;
+            foundY = circle.Center.RealY;
+            const double r = Calibrate->LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
+            whole = circle.Center.PixelX - r >= 2 && circle.Center.PixelY - r >= 2 &&
+                    circle.Center.PixelX + r <= width - 3 && circle.Center.PixelY + r <= height - 3;
+        }
+    }
+    engine.Circles.clear();
+    engine.ToolCode = code;
+    engine.LockOn = lockOn;
+    engine.BinariseOn = binariseOn;
+    return best >= 0;
 }

@@ -573,9 +573,8 @@ public:
     // "MeasureFailureMethod": 0 retry, 1 skip, 2 stop.
     void SetFailureMethod(int method);
     void ShowFailureMethod();
-    // The run's capture of a reference-frame element at a live-image pixel, and its locator.
+    // The run's capture of a reference-frame element at a live-image pixel.
     void CaptureFrameElementAgain(const TAutoMethodInspection& taught, int x, int y);
-    bool LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY, bool& whole);
     // The part frame of a reference-frame definition from FundamentalElements.
     void BuildFramePartSystem(int kind);
     std::unique_ptr<TProgramRun> ProgramRun;

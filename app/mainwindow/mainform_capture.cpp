@@ -14,6 +14,7 @@
 #include "stringgridwidget.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -272,6 +273,9 @@ void TMainForm::FinishFrameDefinition(int kind) {
 void TMainForm::BuildFramePartSystem(int kind) {
     const TFrameBuild* build = FrameBuildOf(kind);
     if (!build) return;
+    // The part frame belongs to the definition's steps: the coordinate tool records none of its own.
+    const std::uint8_t learning = std::exchange(AutoInspection.Learning, std::uint8_t{0});
+    const auto restore = qScopeGuard([this, learning] { AutoInspection.Learning = learning; });
     // The captured elements, wherever the part's list holds them, not list entries 0 and 1.
     for (int position : FundamentalElements)
         if (!GeometricSet.ElementAt(position)) return;

@@ -136,7 +136,7 @@ public:
 
     bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
                       bool& whole) override {
-        return form_.LocateCircleInView(x, y, radius, foundX, foundY, whole);
+        return form_.MeasureUI.LocateCircle(x, y, radius, foundX, foundY, whole);
     }
 
     void BuildPartFrame(int kind, int first, int second) override {
@@ -465,49 +465,6 @@ void TMainForm::CaptureFrameElementAgain(const TAutoMethodInspection& taught, in
     const std::uint32_t kept = std::exchange(FundamentalStage, stage);
     CaptureFrameElement(step, x, y);
     FundamentalStage = kept;
-}
-
-bool TMainForm::LocateCircleInView(double x, double y, double radius, double& foundX, double& foundY,
-                                   bool& whole) {
-    TMeasure& engine = MeasureUI.Measure;
-    const TImage& live = imageRawImage->Picture;
-    if (live.Width() <= 0 || live.Height() <= 0) return false;
-    const std::int8_t code = engine.ToolCode;
-    const bool lockOn = engine.LockOn;
-    const bool binariseOn = engine.BinariseOn;
-    // The rectangle circle tool over the whole view: a circle for every outline it closes.
-    engine.ToolCode = 5;
-    engine.LockOn = false;
-    engine.BinariseOn = true;
-    double best = -1;
-    // A hole and a boss show with either polarity.
-    for (bool invert : {false, true}) {
-        engine.Circles.clear();
-        engine.SetThresholdMode(-1);
-        engine.SetRoi(0, 0, live.Width() - 1, live.Height() - 1);
-        engine.BinariseColourFrame(ColorImage, invert);
-        engine.RunTool();
-        for (TImgCircle circle : engine.Circles) {
-            Calibrate.CircleToStage(circle);
-            if (!std::isfinite(circle.Radius) || std::abs(circle.Radius - radius) > 0.2 * radius) continue;
-            const double d = std::hypot(circle.Center.RealX - x, circle.Center.RealY - y);
-            if (best >= 0 && d >= best) continue;
-            best = d;
-            foundX = circle.Center.RealX;
-            foundY = circle.Center.RealY;
-            // A circle cut by the view's border was fitted to part of its outline only.
-            const double r =
-                Calibrate.LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
-            whole = circle.Center.PixelX - r >= 2 && circle.Center.PixelY - r >= 2 &&
-                    circle.Center.PixelX + r <= live.Width() - 3 &&
-                    circle.Center.PixelY + r <= live.Height() - 3;
-        }
-    }
-    engine.Circles.clear();
-    engine.ToolCode = code;
-    engine.LockOn = lockOn;
-    engine.BinariseOn = binariseOn;
-    return best >= 0;
 }
 
 void TMainForm::DrawRunGuidance() {

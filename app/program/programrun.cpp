@@ -18,7 +18,7 @@ constexpr double kMmPerInch = 25.4;
 // Events closer than this (mm) share one stage position.
 constexpr double kSameStation = 0.001;
 // A found feature's size may differ this much from the taught one (share of the taught size).
-constexpr double kSizeShare = 0.25;
+constexpr double kSizeShare = 0.1;
 // The locator's searches around an expected place: the place, then its neighbours by distance,
 // in shares of the view.
 constexpr double kSearchShare = 0.6;
@@ -514,8 +514,13 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
         shiftX_ = fx - ex;
         shiftY_ = fy - ey;
-        // A feature cut by the border is brought into view and looked for again.
-        located_ = whole || relocated_ >= kLocateAgain ? -1 : 0;
+        // A feature cut by the border is brought into view and looked for again; one that never
+        // comes whole into view is not taken.
+        if (!whole && relocated_ >= kLocateAgain) {
+            StepFailed();
+            return false;
+        }
+        located_ = whole ? -1 : 0;
         if (!whole) ++relocated_;
         // The clicks come with the feature: where it lies off the taught place in the view, the
         // stage goes there first.
@@ -640,6 +645,11 @@ bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& f
     if (taught->GetName() != found.GetName()) return false;
     const double size = SizeOf(*taught);
     if (size > 0 && std::abs(SizeOf(found) - size) > kSizeShare * size) return false;
+    // A circle about as round as the taught one: a fit to other edges is not the feature.
+    const auto* t = dynamic_cast<const TCircle*>(taught.get());
+    const auto* f = dynamic_cast<const TCircle*>(&found);
+    if (t && f && f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
+        return false;
     return true;
 }
 

@@ -7,12 +7,17 @@
 #include "appwindows.h"
 #include "camera.h"
 #include "circle.h"
+#include "coorsetupfm.h"
 #include "distancemethodfm.h"
+#include "fundamentalfm.h"
 #include "filechoice.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "machine.h"
+#include "editablegrid.h"
 #include "passwordform.h"
+#include "programmessages.h"
+#include "shapefm.h"
 #include "passwordstore.h"
 #include "programentry.h"
 #include "services.h"
@@ -183,9 +188,88 @@ protected:
         FAIL() << "element " << index << " is not on the drawing";
     }
 
+    // The hand hovers the element on the drawing, then clicks its centre: a coordinate tool's pick.
+    static void PickCentreOnDrawing(int index) {
+        const TImage* hits = MainForm->GeometricSet.HitMapImage;
+        ASSERT_NE(hits, nullptr);
+        bool hovered = false;
+        for (int y = 0; y < hits->Height() && !hovered; ++y)
+            for (int x = 0; x < hits->Width() && !hovered; ++x)
+                if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
+                    Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, QPoint(x, y));
+                    hovered = true;
+                }
+        ASSERT_TRUE(hovered);
+        const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(index));
+        ASSERT_NE(circle, nullptr);
+        const QPoint centre(circle->Center.PixelX, circle->Center.PixelY);
+        Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, centre);
+        Click(MainForm->InspectImg, Qt::RightButton, centre);
+    }
+
+    // The part frame by "Two Points Form X" on two circles, its set-up dialog confirmed.
+    static void TwoPointsFormX(int first, int second) {
+        WhenShown<TCoorSetupFm>([](TCoorSetupFm& form) { form.Btn_OK->click(); });
+        MainForm->T_2PointsFormX->trigger();
+        PickCentreOnDrawing(first);
+        PickCentreOnDrawing(second);
+    }
+
+    // A reference frame by two circles fitted from edge points, captured with the live image's
+    // clicks: three on each hole's edge, a right click to take it.
+    static void DefineFrameByTwoHoles(sim::Vec2 first, double firstRadius, sim::Vec2 second, double secondRadius,
+                                      bool partFrame, const std::function<void(double, double)>& placeStage) {
+        WhenShown<TFundamentalFm>([partFrame](TFundamentalFm& form) {
+            form.PointCircleSbt->click();
+            form.ObjectFundamentalCbx->setChecked(partFrame);
+            form.Btn_OK->click();
+        });
+        MainForm->W_ReferenceFrame->trigger();
+        for (auto [centre, radius] : {std::pair{first, firstRadius}, std::pair{second, secondRadius}}) {
+            placeStage(centre.x + 0.2, centre.y + 0.1);
+            for (double degrees : {20.0, 140.0, 260.0}) {
+                const double a = degrees * std::numbers::pi / 180.0;
+                Click(MainForm->imageRawImage, Qt::LeftButton,
+                      PixelOf({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
+            }
+            Click(MainForm->imageRawImage, Qt::RightButton, PixelOf(centre));
+        }
+    }
+
+    // The tolerance dialog as the operator uses it: the element chosen on the drawing, its result
+    // caption clicked, then the nominal and the tolerance typed in the quantity's row.
+    static void SetTolerance(int element, int row, const std::string& nominal, const std::string& tolerance) {
+        const TImage* hits = MainForm->GeometricSet.HitMapImage;
+        QPoint at(-1, -1);
+        for (int y = 0; y < hits->Height() && at.x() < 0; ++y)
+            for (int x = 0; x < hits->Width() && at.x() < 0; ++x)
+                if (MainForm->GeometricSet.HitIndexAt(x, y) == element) at = QPoint(x, y);
+        ASSERT_GE(at.x(), 0);
+        Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, at);
+        Click(MainForm->InspectImg, Qt::LeftButton, at);
+        Click(MainForm->ObjectIDPanel, Qt::LeftButton, QPoint(3, 3));
+        ASSERT_TRUE(WaitFor([] { return ShapeFm->isVisible(); }));
+        TEditableGrid* grid = ShapeFm->StringGrid1;
+        for (auto [col, text] : {std::pair{2, nominal}, std::pair{3, tolerance}}) {
+            const QPoint cell = grid->CellRect(col, row).center();
+            Click(grid->viewport(), Qt::LeftButton, cell);
+            for (char c : text) {
+                const Qt::Key key = c == '.' ? Qt::Key_Period : Qt::Key(c);
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+                QApplication::sendEvent(grid->Editor(), &press);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(grid->Editor(), &enter);
+        }
+        ShapeFm->Btn_OK->click();
+    }
+
     // The object grid's row double-clicked and the SPC item dialog confirmed as it stands.
     static void DoubleClickGridRow(int row) {
         WhenShown<TSpcDefineForm>([](TSpcDefineForm& form) { form.SpcOKBbtn->click(); });
+        DoubleClickCell(row);
+    }
+    static void DoubleClickCell(int row) {
         TStringGridWidget* grid = MainForm->ObjectStringGrid;
         const QRect cell = grid->visualRect(grid->model()->index(row, 1));
         Send(grid->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, cell.center());
@@ -220,6 +304,10 @@ protected:
         ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
         // Its length (the grid's first row) becomes an SPC item.
         DoubleClickGridRow(1);
+        // The distance within 5 µm of 3.8; the small hole's diameter within 1 µm of 1.21, which it
+        // is not.
+        SetTolerance(2, 1, "3.8", "0.005");
+        SetTolerance(0, 3, "1.21", "0.001");
     }
 
     void SaveProgram(const fs::path& file) {
@@ -234,10 +322,27 @@ protected:
         MainForm->PR_OpenProgram->trigger();
     }
 
+    // A run's end: a motorised run that looks around for a part laid far off takes a while.
+    static bool WaitForRunEnd() {
+        return Eventually(
+            [] {
+                QApplication::processEvents();
+                return !MainForm->ProgramRunning();
+            },
+            std::chrono::seconds(180));
+    }
+    static bool WaitForWaitingRun() {
+        return Eventually(
+            [] {
+                QApplication::processEvents();
+                return MainForm->ProgramRun->WaitingForOperator();
+            },
+            std::chrono::seconds(180));
+    }
     // The run started with the Run button and waited for to its end.
     void RunToEnd() {
         MainForm->Btn_Run->click();
-        ASSERT_TRUE(WaitFor([] { return !MainForm->ProgramRunning(); }));
+        ASSERT_TRUE(WaitForRunEnd());
     }
 
     // The operator's hands on a manual machine: the stage moved the way the arrow on the live
@@ -323,6 +428,15 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     RunToEnd();
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, before + 1);
+    // The verdict: the small hole out of its tolerance, the distance within its own.
+    const std::string verdict = ProgramText(kTextRunOutOfTolerance, "1");
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
+    EXPECT_NE(MainForm->ObjectIDPanel->text().toStdString().find(verdict), std::string::npos);
+    EXPECT_EQ(MainForm->GeometricSet.ShownIndex, 0) << "the grid shows the element out of tolerance";
+    const auto* distance = dynamic_cast<const TLine*>(MainForm->GeometricSet.ElementAt(2));
+    ASSERT_NE(distance, nullptr);
+    EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet) << "the taught tolerance came with the program";
+    EXPECT_FALSE(distance->Tolerances[TLine::LengthRecord].OutOfTolerance);
 
     // On the manual machine the operator brings the stage where the arrows point.
     Start(false);
@@ -331,9 +445,160 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
     MainForm->Btn_Run->click();
     FollowTheArrows();
-    ASSERT_TRUE(WaitFor([] { return !MainForm->ProgramRunning(); }));
+    ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, manualBefore + 1);
+}
+
+TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) {
+    Start(false);
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    PlaceStage(-3.8, -1.7);
+    MeasureHole(kSmallHole, kSmallRadius);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    const fs::path project = home_ / "hole.kdp";
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        MainForm->SaveNewFile->trigger();
+    }
+    ASSERT_TRUE(fs::exists(project));
+
+    // New, its question whether to save the part answered No: no step of the old part is left,
+    // and closing the part records no return to the machine frame.
+    boxes_.Answer(tavro::MsgResult::No);
+    MainForm->New->trigger();
+    EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
+    EXPECT_EQ(MainForm->ListBox1->count(), 0);
+    EXPECT_TRUE(MainForm->W_Learn->isChecked()) << "learning goes on with the new part";
+    MeasureHole(kSmallHole, kSmallRadius);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+
+    // Open starts anew too.
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        boxes_.Answer(tavro::MsgResult::No);
+        MainForm->Open->trigger();
+    }
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
+
+    // Without learning a double-click on the grid tells how an item is made.
+    MainForm->W_Learn->trigger();
+    ASSERT_FALSE(MainForm->W_Learn->isChecked());
+    const std::size_t before = boxes_.Calls().size();
+    DoubleClickCell(1);
+    ASSERT_EQ(boxes_.Calls().size(), before + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(6240));
+    EXPECT_TRUE(SpcFm->Items.empty());
+}
+
+TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
+    Start(false);
+    Start(true);
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    const auto place = [this](double x, double y) { PlaceStage(x, y); };
+    // Two reference-frame definitions: each takes its own direction.
+    DefineFrameByTwoHoles(kSmallHole, kSmallRadius, kLargeHole, kLargeRadius, true, place);
+    DefineFrameByTwoHoles(kLargeHole, kLargeRadius, kSmallHole, kSmallRadius, false, place);
+    const auto& steps = MainForm->AutoInspection.Steps;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(std::vector<int>({steps[0].Kind, steps[1].Kind, steps[2].Kind, steps[3].Kind, steps[4].Kind, steps[5].Kind}),
+              std::vector<int>({1003, 1004, 1005, 1003, 1004, 1005}));
+    EXPECT_NEAR(steps[1].FrameAngle, std::numbers::pi / 2, 0.001) << "small hole to large hole: up";
+    EXPECT_NEAR(steps[4].FrameAngle, 3 * std::numbers::pi / 2, 0.001) << "large to small: down";
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
+    // A coordinate frame on the second definition's circles.
+    TwoPointsFormX(3, 2);
+    ASSERT_EQ(StepsOfKind(59), 1);
+    const fs::path file = home_ / "programs" / "frames.tpp";
+    SaveProgram(file);
+
+    // The part laid down again: the frames are built from the circles the run finds.
+    const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
+    sim::TheMachine().LayPart(pose);
+    RunToEnd();
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
+    double sx = 0, sy = 0;
+    pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
+    const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(3));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NEAR(small->GetCenter().GlobalX, sx, 0.002);
+    EXPECT_NEAR(small->GetCenter().GlobalY, sy, 0.002);
+    // The coordinate step's frame: origin on the small hole found now, X axis towards the large one.
+    EXPECT_NEAR(small->GetCenter().LocalX, 0.0, 0.002);
+    EXPECT_NEAR(small->GetCenter().LocalY, 0.0, 0.002);
+    const auto* large = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(2));
+    ASSERT_NE(large, nullptr);
+    EXPECT_NEAR(large->GetCenter().LocalX, kHoleDistance, 0.002);
+    EXPECT_NEAR(large->GetCenter().LocalY, 0.0, 0.002);
+}
+
+TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatWasMeasured) {
+    Start(false);
+    TeachTwoHoles();
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    Start(true);
+    OpenProgram(file);
+    const int values = Item(itemName)->TotalCount;
+    // The part turned a quarter about its small hole: the small hole is found, the large one lies
+    // where the program does not look.
+    sim::PartPose turned{0, 0, std::numbers::pi / 2};
+    double tx = 0, ty = 0;
+    turned.ToTable(kSmallHole.x, kSmallHole.y, tx, ty);
+    turned.x = kSmallHole.x - tx;
+    turned.y = kSmallHole.y - ty;
+    sim::TheMachine().LayPart(turned);
+    const auto measuredSmallHoleOnly = [&] {
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+        const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
+        ASSERT_NE(small, nullptr);
+        EXPECT_NEAR(small->Diameter, 2 * kSmallRadius, 0.001);
+        EXPECT_EQ(Item(itemName)->TotalCount, values);
+    };
+
+    // Stop: the run ends at the second step.
+    MainForm->PR_Stop->trigger();
+    EXPECT_TRUE(MainForm->PR_Stop->isChecked() && !MainForm->PR_Retry->isChecked());
+    RunToEnd();
+    measuredSmallHoleOnly();
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 2, 4));
+
+    // Skip: the hole is passed over, with the distance and the SPC value that need it.
+    MainForm->PR_Skip->trigger();
+    RunToEnd();
+    measuredSmallHoleOnly();
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString().find(ProgramText(kTextRunSkipped, 3)),
+              std::string::npos);
+
+    // Retry: the run waits for the operator; Esc ends it at once.
+    MainForm->PR_Retry->trigger();
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitForWaitingRun());
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextStepRetry, 2));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainForm, &escape);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(MainForm->isVisible()) << "Esc ended the run, not the program";
+    measuredSmallHoleOnly();
+
+    // Retry once more: the operator lays the part straight, brings the hole into view and
+    // presses Run; the run measures it there and goes on.
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitForWaitingRun());
+    sim::TheMachine().LayPart({});
+    PlaceStage(kLargeHole.x + 0.1, kLargeHole.y - 0.1);
+    MainForm->PR_Run->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
 }
 
 } // namespace
