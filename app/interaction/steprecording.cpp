@@ -251,7 +251,8 @@ void TMeasureUI::EndReplay() {
     Dragging = false;
 }
 
-bool TMeasureUI::LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole) {
+bool TMeasureUI::LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
+                              bool& whole) {
     if (!ColorFrame || !LiveImage || !Calibrate) return false;
     const int width = LiveImage->Width(), height = LiveImage->Height();
     if (width <= 0 || height <= 0) return false;
@@ -280,7 +281,8 @@ bool TMeasureUI::LocateCircle(double x, double y, double radius, double& foundX,
             best = d;
             foundX = circle.Center.RealX;
             foundY = circle.Center.RealY;
-            const double r = Calibrate->LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
+            const double r =
+                Calibrate->LengthToImage(circle.Radius, circle.Center.PixelX, circle.Center.PixelY);
             whole = circle.Center.PixelX - r >= 2 && circle.Center.PixelY - r >= 2 &&
                     circle.Center.PixelX + r <= width - 3 && circle.Center.PixelY + r <= height - 3;
         }

@@ -206,6 +206,7 @@ bool TProgramRun::Start(TFailureMethod method) {
 
     document_.Playing = true;
     set_.Clear();
+    set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
     phase_ = TPhase::Step;
@@ -648,7 +649,8 @@ bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& f
     // A circle about as round as the taught one: a fit to other edges is not the feature.
     const auto* t = dynamic_cast<const TCircle*>(taught.get());
     const auto* f = dynamic_cast<const TCircle*>(&found);
-    if (t && f && f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
+    if (t && f &&
+        f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
         return false;
     return true;
 }
@@ -761,6 +763,8 @@ std::string TProgramRun::VerdictText() const {
 }
 
 std::string TProgramRun::StepText(int index) const {
+    // The step list's line without its own number.
     std::string line = document_.StepLine(index);
+    if (const std::size_t label = line.find(" : "); label != std::string::npos) line.erase(0, label + 3);
     return ProgramText(kTextRunStep, index + 1, static_cast<int>(steps_.size())) + line;
 }

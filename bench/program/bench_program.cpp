@@ -14,6 +14,7 @@
 #include "spcseam.h"
 #include "tooltest.h"
 
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,7 +67,6 @@ public:
         camera.scene = sim::PartView(table, pose);
         camera.Render(sim::TestPartScene(), {0.6, 1.5, frames + 1});
         camera.scene = table;
-        frames += 2;
     }
     bool Motorised() const override { return true; }
     void StagePosition(double& x, double& y, double& z) override {
@@ -160,23 +160,27 @@ struct TBench {
         document.Learning = 1;
         document.Mode = 1;
         const std::vector<THole> holes = Holes();
+        int previous = -1;
         for (int k = 0; k < 20; ++k) {
             const THole& hole = holes[static_cast<std::size_t>(k) % holes.size()];
             machine.Look(hole.centre.x + 0.05, hole.centre.y - 0.05);
             ui.SelectToolOfCircleMeasuring();
             for (double degrees : {30.0, 150.0, 270.0}) {
                 const double a = degrees * std::numbers::pi / 180.0;
-                Click(ui, machine.camera.Pixel({hole.centre.x + hole.radius * std::cos(a),
-                                                 hole.centre.y + hole.radius * std::sin(a)}),
+                Click(ui,
+                      machine.camera.Pixel({hole.centre.x + hole.radius * std::cos(a),
+                                            hole.centre.y + hole.radius * std::sin(a)}),
                       mbLeft);
             }
             Click(ui, machine.camera.Pixel(hole.centre), mbRight);
-            if (k == 0) continue;
-            const int last = static_cast<int>(set.Elements.size()) - 1;
-            Distance(last - 1, last);
-            if (k % 2 == 1) Posting();
+            const int measured = static_cast<int>(set.Elements.size()) - 1;
+            if (k > 0) {
+                Distance(previous, measured);
+                if (k % 2 == 1) Posting();
+            }
+            previous = measured;
         }
-        Distance(static_cast<int>(set.Elements.size()) - 2, 0);
+        Distance(previous, 0);
         document.Learning = 0;
         document.Mode = 0;
     }
@@ -192,18 +196,29 @@ void BM_RunFiftySteps(benchmark::State& state) {
     tavro::ShiftKeyOverride shiftUp(false);
     for (auto _ : state) {
         run.Start(TFailureMethod::Stop);
-        while (run.Active())
+        // One live frame a tick, as the live loop shows them.
+        while (run.Active()) {
+            ++bench.machine.frames;
             run.Tick();
+        }
         if (run.Result().Stopped) state.SkipWithError("the run stopped");
     }
     bench.machine.state = nullptr;
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["ms_per_step"] = benchmark::Counter(static_cast<double>(steps) * 1e-3,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(steps),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunFiftySteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    tavro::MessageBoxRecorder quiet; // a run's messages never wait for an answer here
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

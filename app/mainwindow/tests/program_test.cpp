@@ -9,18 +9,18 @@
 #include "circle.h"
 #include "coorsetupfm.h"
 #include "distancemethodfm.h"
-#include "fundamentalfm.h"
+#include "editablegrid.h"
 #include "filechoice.h"
+#include "fundamentalfm.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "machine.h"
-#include "editablegrid.h"
 #include "passwordform.h"
-#include "programmessages.h"
-#include "shapefm.h"
 #include "passwordstore.h"
 #include "programentry.h"
+#include "programmessages.h"
 #include "services.h"
+#include "shapefm.h"
 #include "shiftstate.h"
 #include "spcdefineform.h"
 #include "spcform.h"
@@ -217,8 +217,9 @@ protected:
 
     // A reference frame by two circles fitted from edge points, captured with the live image's
     // clicks: three on each hole's edge, a right click to take it.
-    static void DefineFrameByTwoHoles(sim::Vec2 first, double firstRadius, sim::Vec2 second, double secondRadius,
-                                      bool partFrame, const std::function<void(double, double)>& placeStage) {
+    static void DefineFrameByTwoHoles(sim::Vec2 first, double firstRadius, sim::Vec2 second,
+                                      double secondRadius, bool partFrame,
+                                      const std::function<void(double, double)>& placeStage) {
         WhenShown<TFundamentalFm>([partFrame](TFundamentalFm& form) {
             form.PointCircleSbt->click();
             form.ObjectFundamentalCbx->setChecked(partFrame);
@@ -435,7 +436,8 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     EXPECT_EQ(MainForm->GeometricSet.ShownIndex, 0) << "the grid shows the element out of tolerance";
     const auto* distance = dynamic_cast<const TLine*>(MainForm->GeometricSet.ElementAt(2));
     ASSERT_NE(distance, nullptr);
-    EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet) << "the taught tolerance came with the program";
+    EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet)
+        << "the taught tolerance came with the program";
     EXPECT_FALSE(distance->Tolerances[TLine::LengthRecord].OutOfTolerance);
 
     // On the manual machine the operator brings the stage where the arrows point.
@@ -508,7 +510,8 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     DefineFrameByTwoHoles(kLargeHole, kLargeRadius, kSmallHole, kSmallRadius, false, place);
     const auto& steps = MainForm->AutoInspection.Steps;
     ASSERT_EQ(steps.size(), 6u);
-    EXPECT_EQ(std::vector<int>({steps[0].Kind, steps[1].Kind, steps[2].Kind, steps[3].Kind, steps[4].Kind, steps[5].Kind}),
+    EXPECT_EQ(std::vector<int>(
+                  {steps[0].Kind, steps[1].Kind, steps[2].Kind, steps[3].Kind, steps[4].Kind, steps[5].Kind}),
               std::vector<int>({1003, 1004, 1005, 1003, 1004, 1005}));
     EXPECT_NEAR(steps[1].FrameAngle, std::numbers::pi / 2, 0.001) << "small hole to large hole: up";
     EXPECT_NEAR(steps[4].FrameAngle, 3 * std::numbers::pi / 2, 0.001) << "large to small: down";
