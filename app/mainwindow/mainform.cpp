@@ -2,18 +2,21 @@
 
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
+#include "backup.h"
 #include "calibrationforms.h"
 #include "countercard.h"
 #include "directionicons.h"
 #include "distancemethodfm.h"
 #include "element.h"
 #include "files.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
 #include "lightspanel.h"
 #include "measuresetupform.h"
 #include "outputflags.h"
+#include "runningbackup.h"
 #include "screencursor.h"
 #include "shapefm.h"
 #include "spcform.h"
@@ -37,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -278,6 +283,9 @@ void TMainForm::FormCreate() {
     ReadSettings();
     Step("FormCreate", 6);
     MessageTable().SetLanguage(static_cast<std::uint8_t>(IniLanguage));
+    // A settings file that could not be read whole is said at once, in the language just chosen.
+    if (AppIni) TellFileTrouble(IniTrouble(*AppIni, kSettingsUnreadableText, kSettingsDamagedText));
+    TellOutputQuantityFlagsTrouble();
     Step("FormCreate", 7);
     InitDevices();
     Step("FormCreate", 8);
@@ -393,6 +401,8 @@ void TMainForm::FormCreate() {
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
     WireCommandObjects();
+    // From the first live tick on, the part and the SPC items are kept against any end.
+    RunningBackup = std::make_unique<TRunningBackup>(BackupFolder(GeometricSet.ProgramFolder));
     WireProgram();
 }
 
@@ -475,7 +485,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {
@@ -492,6 +510,7 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
 void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
+    if (UISetupForm) UISetupForm->FitListsToItems();
 }
 
 void TMainForm::SetSpcGridTitles() {
