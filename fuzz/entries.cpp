@@ -435,6 +435,7 @@ const std::vector<NamedEntry>& Entries() {
         {"bandorpage", BandorParameters},
         {"appsettings", AppSettings},
         {"companionlines", CompanionLines},
+        {"programfile", ProgramFile},
     };
     return entries;
 }

@@ -87,6 +87,10 @@ void CompanionLines(const std::uint8_t* data, std::size_t size);
 // the entries written one a line read back the same.
 void BandorParameters(const std::uint8_t* data, std::size_t size);
 
+// The part program file: a refused file leaves the program and names one of its lines; a read one
+// writes, reads and writes again unchanged.
+void ProgramFile(const std::uint8_t* data, std::size_t size);
+
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {
     std::ostringstream out;

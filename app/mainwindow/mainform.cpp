@@ -186,6 +186,7 @@ TMainForm::~TMainForm() {
     // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
+    UnwireProgram();
     delete PedalControls;
     delete takeCentralWidget();
 }
@@ -402,6 +403,7 @@ void TMainForm::FormCreate() {
     WireCommandObjects();
     // From the first live tick on, the part and the SPC items are kept against any end.
     RunningBackup = std::make_unique<TRunningBackup>(BackupFolder(GeometricSet.ProgramFolder));
+    WireProgram();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

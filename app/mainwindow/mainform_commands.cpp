@@ -204,6 +204,8 @@ public:
     }
     // The coordinate commands are connected to their controls by their own handlers.
     void Btn_MachineOriginClick() override { form_.Btn_MachineOrigin->trigger(); }
+    // A new part starts a new program.
+    void PartClosed() override { form_.StartNewProgram(); }
     void ReleaseElementButtons() override { form_.ReleaseElementButtons(); }
     void ReleaseImageToolButtons() override { form_.ReleaseImageToolButtons(); }
     void SetStatusText(const std::string& text) override {
@@ -647,6 +649,8 @@ void TMainForm::P_DataDeleteClick() {
 }
 
 void TMainForm::Btn_InputCoordinatesClick() {
+    // Typed elements are no measurement a program repeats.
+    if (RefuseWhileLearning()) return;
     ShowStatus(StatusBar1, 2517);
     ReleaseImageToolButtons();
     ReleaseElementButtons();

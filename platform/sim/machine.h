@@ -23,6 +23,17 @@ namespace tavro::sim {
 enum class Axis { X = 0, Y = 1, Z = 2 };
 enum class SceneKind { TestPart, CalibrationPlate };
 
+// Where the test part lies on the table, as an operator lays it down: turned by angle (radians,
+// counter-clockwise) about its own origin, which lies at (x, y) on the table (mm).
+struct PartPose {
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    // The table position of a point of the part.
+    void ToTable(double px, double py, double& tx, double& ty) const;
+    bool operator==(const PartPose&) const = default;
+};
+
 struct MachineSettings {
     // Travel of X, Y, Z in millimetres.
     std::array<double, 3> minimum{-100, -75, -40};
@@ -83,6 +94,7 @@ struct MachineState {
     std::array<double, 5> led{0, 0, 0, 0, 0}; // segment levels 0..255
     double ambient = 200;
     SceneKind scene = SceneKind::TestPart;
+    PartPose part;
     std::int64_t nowUs = 0;
 };
 
@@ -144,6 +156,10 @@ public:
     double Ambient();
     void SetScene(SceneKind scene);
     SceneKind Scene();
+    // Lays the test part down at another place and angle; values that are not finite change
+    // nothing.
+    void LayPart(PartPose pose);
+    PartPose Part();
 
     std::int64_t NowMicroseconds();
 
