@@ -6,6 +6,7 @@
 #include "countercard.h"
 #include "directionicons.h"
 #include "distancemethodfm.h"
+#include "dxfexport.h"
 #include "element.h"
 #include "files.h"
 #include "imagewidget.h"
@@ -13,6 +14,7 @@
 #include "kdmessage.h"
 #include "lightspanel.h"
 #include "measuresetupform.h"
+#include "opener.h"
 #include "outputflags.h"
 #include "screencursor.h"
 #include "shapefm.h"
@@ -174,6 +176,7 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    tavro::SetUnopenedTeller(std::move(previousTeller_));
     // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
@@ -384,6 +387,9 @@ void TMainForm::FormCreate() {
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
     WireCommandObjects();
+    ListZoomCalibrations();
+    // File, "Export DXF" and its button write through the exchange's writer.
+    InstallDxfWriter();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -428,6 +434,7 @@ void TMainForm::SetupObjectGrid() {
 
 void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
+    ShowZoomCalibrationItems();
 }
 
 void TMainForm::ChooseLanguage(int language) {

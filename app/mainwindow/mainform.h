@@ -227,6 +227,11 @@ public:
     void JoyStickTimerTimer();
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
+    // The zoom calibrations of the machine folder into the calibration box, after its four slots,
+    // named by their zoom in the language shown.
+    void ListZoomCalibrations();
+    void ShowZoomCalibrationItems();
+    std::vector<int> ZoomCalibrationPulses;
 
     // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
     // Live timer events counted until the camera is switched on, on the fourth.
@@ -573,6 +578,8 @@ private:
     std::unique_ptr<TMainFormCameraHost> cameraHost_;
     // The controls in the rows' order.
     std::vector<QObject*> controls_;
+    // Who was told of unopened files before this window.
+    std::function<void(const std::filesystem::path&)> previousTeller_;
 };
 
 // What start-up records for tests: constructor and creation steps, the windows in order and the

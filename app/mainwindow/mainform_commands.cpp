@@ -9,7 +9,9 @@
 #include "dxfexport.h"
 #include "dxfimport.h"
 #include "element.h"
+#include "files.h"
 #include "hourglass.h"
+#include "inifile.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "manualinput.h"
@@ -175,6 +177,17 @@ public:
 private:
     std::function<void(std::uint16_t)> handler_;
 };
+
+constexpr const char* kHelpFile = "TAVRO Zezi.chm";
+// "The help file is missing:", "The maker's web site address is not set: ...", "No program of the
+// desktop opens this file. It is kept at:".
+constexpr int kHelpMissingText = 6052;
+constexpr int kWebSiteUnsetText = 6053;
+constexpr int kUnopenedText = 6051;
+
+void Tell(const std::string& text) {
+    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+}
 
 void ShowStatus(QStatusBar* bar, int text) {
     bar->showMessage(QString::fromStdString(MessageTable().Text(text)));
@@ -674,16 +687,27 @@ void TMainForm::W_SPCClick() {
 }
 
 void TMainForm::H_TAVRO25HelpClick() {
-    // The shell's answer is not the program's to report: a missing file shows nothing.
-    tavro::OpenDocument(std::filesystem::path(ExePath) / "TAVRO Zezi.chm");
+    // The help file stands beside the program; a missing one is named, never passed over.
+    const std::filesystem::path help = std::filesystem::path(ProgramFolder) / kHelpFile;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(help, error)) {
+        Tell(MessageTable().Text(kHelpMissingText) + "\n" + help.string());
+        return;
+    }
+    tavro::OpenDocument(help);
 }
 
 void TMainForm::OpenMakerWebSite() {
-    // Only an http or https address of the setting is ever handed on.
+    // Only an http or https address of the setting is ever handed on; an unset one is named.
     if (!AboutBox) return;
     const QUrl site = AboutBox->WebSite();
-    if (site.isEmpty() || !AboutBox->OpenUrl) return;
-    AboutBox->OpenUrl(site);
+    if (site.isEmpty()) {
+        const std::filesystem::path settings =
+            AppIni ? AppIni->FileName() : tavro::MachineFolder() / kAppSettingsFileName;
+        Tell(MessageTable().Text(kWebSiteUnsetText) + "\n" + settings.string());
+        return;
+    }
+    if (AboutBox->OpenUrl) AboutBox->OpenUrl(site);
 }
 
 void TMainForm::Word1Click() {
@@ -718,6 +742,10 @@ void TMainForm::PageControl1Change() {
 
 void TMainForm::ConnectCommandHandlers() {
     ExchangeHost = std::make_shared<TMainFormExchangeHost>(*this);
+    // A written file the desktop cannot open is not passed over: the operator learns where it is.
+    previousTeller_ = tavro::SetUnopenedTeller([](const std::filesystem::path& file) {
+        Tell(MessageTable().Text(kUnopenedText) + "\n" + file.string());
+    });
     // The count is the last preset plus the arrows' steps: it never goes below the preset.
     NumOfPoint->setReadOnly(true);
     UpDown1->setRange(0, 9999);

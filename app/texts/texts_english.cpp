@@ -452,6 +452,11 @@ const TKdText Set[] = {
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
     // the main window's commands and their files (6050-)
+    {6050, "The DXF file could not be saved; the file was not changed."},
+    {6051, "No program of the desktop opens this file. It is kept at:"},
+    {6052, "The help file is missing:"},
+    {6053, "The maker's web site address is not set: key \"WebSite\" of section \"MainForm\" in the settings file:"},
+    {6054, "Zoom"},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)

@@ -452,6 +452,11 @@ const TKdText Set[] = {
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
     // the main window's commands and their files (6050-)
+    {6050, "DXF 文件无法保存，文件未变更。"},
+    {6051, "桌面没有可打开此文件的程序。文件保存在："},
+    {6052, "找不到说明文件："},
+    {6053, "尚未设置厂商网站地址：设置文件中 \"MainForm\" 段落的 \"WebSite\" 键："},
+    {6054, "缩放"},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)

@@ -458,6 +458,11 @@ const TKdText Set[] = {
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
     // the main window's commands and their files (6050-)
+    {6050, "DXF 檔案無法儲存，檔案未變更。"},
+    {6051, "桌面沒有可開啟此檔案的程式。檔案存放於："},
+    {6052, "找不到說明檔："},
+    {6053, "尚未設定廠商網站位址：設定檔中 \"MainForm\" 段落的 \"WebSite\" 鍵："},
+    {6054, "縮放"},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     // devices and start-up checks (6200-)

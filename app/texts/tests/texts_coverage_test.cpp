@@ -25,6 +25,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the program's own messages, by subject
     // the first start and the main window's layout
     // the main window's commands and their files
+    {6050, 6054},
     // tolerance verdicts
     // exchange files and reports
     // devices and start-up checks
