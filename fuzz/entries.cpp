@@ -607,7 +607,7 @@ void DxfDrawing(const std::uint8_t* data, std::size_t size) {
     TDxfObj document = ReadDrawing(bytes);
     const std::string entities = EntitiesText(document);
     if (document.Damaged) {
-        Check(document.Fault.Line >= 1 && !document.Fault.Reason.empty(), "a damaged drawing names its line");
+        Check(document.Fault.Line >= 1 && !document.Fault.Text().empty(), "a damaged drawing names its line");
         Check(EntitiesText(ReadDrawing(LinesBefore(bytes, document.Fault.Line))) == entities,
               "the lines before the fault give the entities kept");
     }
@@ -627,7 +627,7 @@ void DxfDrawing(const std::uint8_t* data, std::size_t size) {
     FileChoiceRecorder files;
     files.Answer(drawing.string());
     TDxfImportCommand command(rig.set, host);
-    Check(command.Execute(), "a drawing that exists is read");
+    Check(command.Execute() == document.EntitySectionFound, "a drawing that exists is read when it holds one");
     Check(command.Added() + command.NotAdded() == static_cast<int>(document.Entities.size()),
           "every entity is added or counted");
     Check(rig.set.Elements.size() == static_cast<std::size_t>(command.Added()), "the part holds the entities added");

@@ -80,7 +80,7 @@ public:
     double ComputeArcLength();
 
     // Records 1 to 8 by their limits, then the true position.
-    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void EvaluatePosition();
     // Nominals that were never entered follow the values the result rows show (records 1 to 8;
     // the angles in the part frame).

@@ -96,6 +96,7 @@ public:
     void IndexPoints() override;
     // A B-spline reports only its degree and smoothing: no records.
     void ForEachRecord(const TRecordVisitor&) override {}
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>&) override {}
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

@@ -15,12 +15,16 @@ namespace {
 // K - k - 1 kept from the level below), so the values equal the full list's to the last bit.
 // Returns first (which may be negative for unclamped knots; such entries are zero), or
 // kNoSpan when t lies in no half-open span. U must hold K + 1 non-decreasing knots.
+// fromLeft takes the span that ends at t (t in (U_s, U_s+1]) instead of the one that starts
+// there: the curve's value at the end of its range, which no half-open span holds.
 constexpr int kNoSpan = -1000000;
 
-int LocalBasis(int p, double t, const std::vector<double>& U, int K, std::vector<double>& W) {
-    if (!(t >= U[0]) || !(t < U[K])) return kNoSpan;
+int LocalBasis(int p, double t, const std::vector<double>& U, int K, std::vector<double>& W,
+               bool fromLeft = false) {
+    if (fromLeft ? !(t > U[0]) || !(t <= U[K]) : !(t >= U[0]) || !(t < U[K])) return kNoSpan;
     const auto end = U.begin() + K + 1;
-    const int s = static_cast<int>(std::upper_bound(U.begin(), end, t) - U.begin()) - 1;
+    const auto bound = fromLeft ? std::lower_bound(U.begin(), end, t) : std::upper_bound(U.begin(), end, t);
+    const int s = static_cast<int>(bound - U.begin()) - 1;
     const int first = s - p;
     W.assign(static_cast<std::size_t>(p) + 2, 0.0);
     W[static_cast<std::size_t>(p)] = 1.0;
@@ -187,12 +191,18 @@ bool IsSampleable(const std::vector<TImgPoint>& controls, const std::vector<doub
     return FiniteNonDecreasing(knots) && std::ranges::all_of(controls, &TImgPoint::HasFiniteReal);
 }
 
+TRange ValidRange(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p) {
+    return {knots[static_cast<std::size_t>(p)], knots[controls.size()]};
+}
+
 TCurveXY CurvePoint(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p,
                     double t) {
     TCurveXY point;
     std::vector<double> W;
     const int m = static_cast<int>(controls.size());
-    const int first = LocalBasis(p, t, knots, m + p, W);
+    // The range's end belongs to the span before it.
+    const bool atEnd = t == knots[static_cast<std::size_t>(m)];
+    const int first = LocalBasis(p, t, knots, m + p, W, atEnd);
     if (first == kNoSpan) return point;
     for (int j = 0; j <= p; ++j) {
         const int i = first + j;
@@ -206,10 +216,12 @@ TCurveXY CurvePoint(const std::vector<TImgPoint>& controls, const std::vector<do
 void SampleCurve(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p,
                  int smoothDegree, std::vector<TCurveXY>& samples) {
     if (!IsSampleable(controls, knots, p)) return;
-    const double start = knots.front();
-    const double end = knots.back();
-    const double step = (end - start) / std::max(smoothDegree, 1);
-    for (double t = start; t < end; t += step) {
+    const auto [start, end] = ValidRange(controls, knots, p);
+    if (!(end > start)) return;
+    const int steps = std::max(smoothDegree, 1);
+    // Each parameter from its own index, so the last one is the end itself.
+    for (int k = 0; k <= steps; ++k) {
+        const double t = k == steps ? end : start + (end - start) * k / steps;
         const TCurveXY point = CurvePoint(controls, knots, p, t);
         if (std::isfinite(point.X) && std::isfinite(point.Y)) samples.push_back(point);
     }

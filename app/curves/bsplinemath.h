@@ -50,14 +50,22 @@ bool ComputeControlPoints(const std::vector<TImgPoint>& Q, std::vector<TImgPoint
 // points, and exactly controls + p + 1 finite non-decreasing knots.
 bool IsSampleable(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p);
 
-// The curve's position at t (the origin outside the knot range); the spline must be sampleable.
+// The parameters the curve is defined over: [U_p, U_m] for m control points, the whole knot
+// range of a clamped spline and the inner part of an unclamped one. The spline must be
+// sampleable.
+struct TRange {
+    double Start = 0.0;
+    double End = 0.0;
+};
+TRange ValidRange(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p);
+
+// The curve's position at t, the end of the valid range included (the origin outside the knot
+// range); the spline must be sampleable.
 TCurveXY CurvePoint(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p,
                     double t);
 
-// Appends the samples at the first knot, one step, two steps ... below the last knot, the step
-// being the knot range divided by max(smoothDegree, 1). Nothing for a spline that is not
-// sampleable. The end itself is never sampled: smoothDegree samples, or one more when the summed
-// steps fall just short of the end.
+// Appends max(smoothDegree, 1) + 1 samples at equal steps over the valid range, its start and
+// its end included. Nothing for a spline that is not sampleable or whose range is empty.
 void SampleCurve(const std::vector<TImgPoint>& controls, const std::vector<double>& knots, int p,
                  int smoothDegree, std::vector<TCurveXY>& samples);
 

@@ -79,7 +79,7 @@ public:
 
     // Records 0 to 6 by their limits, then position, roundness and, with a datum in the list,
     // concentricity. A datum index outside the list leaves the concentricity record as it was.
-    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void EvaluatePosition();
     void EvaluateRoundness();
     // Twice the distance of the centre from the datum's point (a point's position, or the centre

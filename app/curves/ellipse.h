@@ -85,7 +85,7 @@ public:
 
     // Plain records 0 to 4 against their limits, then the true position. The element list is
     // that of the other elements' evaluations; the ellipse has no datum.
-    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     // Twice the distance of the centre from its nominal, as the position record's value.
     void EvaluatePosition();
     // Nominals of records 0 to 4 that were never entered follow the measured values.

@@ -359,6 +359,11 @@ void TParallelLine::IndexPoints() {
     SecondLine.EndPoint.HitPart = 3;
 }
 
+void TParallelLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
+    for (int k = 0; k < QuantityCount; ++k)
+        if (TStandardValue_Tolerance* record = QuantityRecord(k)) record->Evaluate(QuantityValue(k));
+}
+
 void TParallelLine::ForEachRecord(const TRecordVisitor& visit) {
     ForEachLine([&visit](TLine& line) { line.ForEachRecord(visit); });
     for (int r = 0; r < RecordCount; ++r)

@@ -110,6 +110,9 @@ public:
     // The three lines' records (the first and second line's show in the result rows), then the
     // pair's own: the distances are lengths, the angle is not.
     void ForEachRecord(const TRecordVisitor& visit) override;
+    // The eighteen quantities of the result rows by their limits: both lines' dimensions, then
+    // the element's own.
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

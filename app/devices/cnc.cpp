@@ -403,8 +403,8 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.Route[a] = integer(("Route" + l).c_str(), 1000);
             c.SoftLimitForward[a] = integer(("SLF" + l).c_str(), 1000000);
             c.SoftLimitReverse[a] = integer(("SLR" + l).c_str(), -1000000);
-            c.SoftLimitForwardHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, 20.0, -1e6, 1e6));
-            c.SoftLimitReverseHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, 20.0, -1e6, 1e6));
+            c.SoftLimitForwardHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, kLimitMarginRange));
+            c.SoftLimitReverseHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, kLimitMarginRange));
         }
         c.VectorSpeed = integer("VectorSpeed", 100000);
         c.VectorAcceleration = integer("VectorAccleration", 1000000);
@@ -415,7 +415,7 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.JoyStickSign[a] = flag(("JoyStickSign" + l).c_str());
             c.ShowImgSign[a] = flag(("ShowImgSign" + l).c_str());
             // Millimetres per screw turn: pulses are worked out by dividing by it.
-            cnc.Pitch[a] = ReadFloatWithin(config, k, "Pitch" + l, 5.0, 1e-3, 1e3);
+            cnc.Pitch[a] = ReadFloatWithin(config, k, "Pitch" + l, kPitchRange);
             c.IniMotor[a] = flag(("IniMotor" + l).c_str());
         }
     }

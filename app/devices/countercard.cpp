@@ -126,7 +126,7 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
     TCounterCard& card = *start.Card;
     // Readouts divide by the resolution: it must be a length a scale can resolve.
     card.DisplayResolution =
-        static_cast<float>(ReadFloatWithin(config, kKernelSection, "RulerResolution", 0.001, 1e-7, 1.0));
+        static_cast<float>(ReadFloatWithin(config, kKernelSection, "RulerResolution", kRulerResolutionRange));
     card.RulerSign[0] = config.ReadInteger(kKernelSection, "RulerSignX", 1) != 0;
     card.RulerSign[1] = config.ReadInteger(kKernelSection, "RulerSignY", 1) != 0;
     card.RulerSign[2] = config.ReadInteger(kKernelSection, "RulerSignZ", 1) != 0;

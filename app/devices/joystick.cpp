@@ -2,6 +2,7 @@
 
 #include "cnc.h"
 #include "inifile.h"
+#include "kdmessage.h"
 #include "motioncard.h"
 #include "services.h"
 #include "textio.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 using tavro::serial::OpenResult;
@@ -18,22 +20,31 @@ namespace {
 
 constexpr std::size_t kMaxQueued = 256;
 constexpr int kMinFrames = 4;
+// "The joystick calibration does not fit the joystick box ...", "... has no calibration ...".
+constexpr int kCalibrationMisfitText = 6400;
+constexpr int kNoCalibrationText = 6401;
 
-void DefaultWait(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void DefaultWait(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
 
 JoystickWait& Wait() {
     static JoystickWait wait = DefaultWait;
     return wait;
 }
 
-void DefaultJogger(TCNC& cnc, float x, float y, float z) { cnc.JoystickJog(x, y, z); }
+void DefaultJogger(TCNC& cnc, float x, float y, float z) {
+    cnc.JoystickJog(x, y, z);
+}
 
 JoystickJogger& Jogger() {
     static JoystickJogger jogger = DefaultJogger;
     return jogger;
 }
 
-bool IsHeaderPair(int a, int b) { return (a == 0xF0 && b == 0x0F) || (a == 0x0F && b == 0xF0); }
+bool IsHeaderPair(int a, int b) {
+    return (a == 0xF0 && b == 0x0F) || (a == 0x0F && b == 0xF0);
+}
 
 // The truncated average of each axis over the frames stored.
 std::array<double, 3> Average(const TxyzVector& s) {
@@ -54,9 +65,13 @@ JoystickWait SetJoystickWait(JoystickWait wait) {
     return wait;
 }
 
-void JoystickPause(std::chrono::milliseconds time) { Wait()(time); }
+void JoystickPause(std::chrono::milliseconds time) {
+    Wait()(time);
+}
 
-std::array<double, 3> JoystickAverage(const TxyzVector& samples) { return Average(samples); }
+std::array<double, 3> JoystickAverage(const TxyzVector& samples) {
+    return Average(samples);
+}
 
 JoystickJogger SetJoystickJogger(JoystickJogger jogger) {
     if (!jogger) jogger = DefaultJogger;
@@ -75,6 +90,29 @@ float TJoyAxisCalibration::Deflection(double raw) const {
     const double d = raw - Centre;
     const double deflection = d > 0 ? d / UpperSpan : d / LowerSpan;
     return static_cast<float>(std::clamp(deflection, -1.0, 1.0));
+}
+
+TJoyRawRange JoystickRawRange(std::uint8_t deviceType) {
+    if (deviceType == 1) return {-32768, 32767};
+    return {0, 255};
+}
+
+std::string CalibrationMisfit(const std::array<TJoyAxisCalibration, 3>& axes, std::uint8_t deviceType) {
+    const TJoyRawRange box = JoystickRawRange(deviceType);
+    const auto within = [&](double value) { return value >= box.Low && value <= box.High; };
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        const TJoyAxisCalibration& c = axes[a];
+        const bool fits = c.Usable() && within(c.Min) && within(c.Max) && within(c.Centre - c.LowerSpan) &&
+                          within(c.Centre + c.UpperSpan);
+        if (fits) continue;
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << "XYZ"[a] << ": minimum " << c.Min << ", centre " << c.Centre << ", maximum " << c.Max
+             << " (spans " << c.LowerSpan << " and " << c.UpperSpan << "); the box reads " << box.Low
+             << " to " << box.High;
+        return text.str();
+    }
+    return {};
 }
 
 // ---- Serial box ----
@@ -203,12 +241,13 @@ bool TSorvikJoyStick::UpdateDeflection() {
     return true;
 }
 
-void TSorvikJoyStick::LoadCalibration(const std::filesystem::path& folder) {
-    std::ifstream in(folder / "JoyStick.sys");
-    if (!in) return;
+bool TSorvikJoyStick::LoadCalibration(const std::filesystem::path& folder) {
+    std::ifstream in(folder / kJoystickCalibrationFile);
+    if (!in) return false;
     for (TJoyAxisCalibration& c : AxisCalibration)
         for (double* field : {&c.Min, &c.Max, &c.Centre, &c.Span, &c.LowerSpan, &c.UpperSpan})
-            if (!tavro::ReadNumber(in, *field)) return;
+            if (!tavro::ReadNumber(in, *field)) return true;
+    return true;
 }
 
 bool TSorvikJoyStick::IsPowered() const {
@@ -218,11 +257,31 @@ bool TSorvikJoyStick::IsPowered() const {
 
 // ---- Owner ----
 
+namespace {
+
+// The stick stays off rather than drive the stage by a calibration made for another box, or by
+// none: at rest it would read full deflection and run every axis to its travel end.
+bool CalibrationRefused(const TSorvikJoyStick& device, bool found, const std::filesystem::path& file) {
+    const std::string misfit = found ? CalibrationMisfit(device.AxisCalibration, device.DeviceType) : "";
+    if (found && misfit.empty()) return false;
+    std::string text =
+        file.string() + "\n" + MessageTable().Text(found ? kCalibrationMisfitText : kNoCalibrationText);
+    if (!misfit.empty()) text += "\n" + misfit;
+    tavro::MessageBox(text, "Joystick");
+    return true;
+}
+
+} // namespace
+
 bool TJoyStick::Open() {
     if (Type != 2) return true;
     Device.Open(PortName);
     if (!Device.IsOpen) return false;
-    Device.LoadCalibration(Folder);
+    const bool found = Device.LoadCalibration(Folder);
+    if (CalibrationRefused(Device, found, Folder / kJoystickCalibrationFile)) {
+        Device.Close();
+        return false;
+    }
     Device.Enabled = true;
     return true;
 }
@@ -235,7 +294,8 @@ void TJoyStick::Disable() {
     if (Type == 2) Device.Enabled = false;
 }
 
-void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick, const std::filesystem::path& folder) {
+void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick,
+                   const std::filesystem::path& folder) {
     if (!cnc.Motorized) return;
     const int type = config.ReadInteger("KERNEL", "JoyStickType", 0);
     joystick.Type = type >= 0 && type < 256 ? static_cast<std::uint8_t>(type) : 0;

@@ -21,6 +21,9 @@ namespace tavro {
 class TIniFile;
 }
 
+// The calibration file Falbrin writes and the main program reads, in the machine folder.
+inline constexpr const char* kJoystickCalibrationFile = "JoyStick.sys";
+
 struct TJoyAxisCalibration {
     double Min = 2.0;
     double Max = 2.0;
@@ -34,6 +37,19 @@ struct TJoyAxisCalibration {
     // The deflection of a raw reading, clamped to -1..1; 0 on an unusable calibration.
     float Deflection(double raw) const;
 };
+
+// The raw readings a joystick box gives: the serial box's bytes, the analogue box's signed 16-bit
+// samples.
+struct TJoyRawRange {
+    double Low;
+    double High;
+};
+TJoyRawRange JoystickRawRange(std::uint8_t deviceType);
+// Why a calibration cannot serve a box of that kind, empty when it can: on every axis the minimum
+// below the centre below the maximum, and the range the deflections use (the centre less its lower
+// span to the centre plus its upper span) within the box's readings. A calibration from a box that
+// never answered fails it.
+std::string CalibrationMisfit(const std::array<TJoyAxisCalibration, 3>& axes, std::uint8_t deviceType);
 
 struct TxyzVector {
     std::vector<int> X, Y, Z;
@@ -90,8 +106,9 @@ public:
     bool Read();
     // False when enabled and the read failed.
     bool UpdateDeflection();
-    // "JoyStick.sys" in the folder: values missing or malformed keep what they held.
-    void LoadCalibration(const std::filesystem::path& folder);
+    // "JoyStick.sys" in the folder: values missing or malformed keep what they held. False when
+    // there is no file to read.
+    bool LoadCalibration(const std::filesystem::path& folder);
     // Writes "JoyStick.sys" in the folder atomically: the six values of X, Y, Z, one a line
     // (LF), 12 significant digits. False with a reason leaves the old file.
     bool WriteCalibrationFile(const std::filesystem::path& folder, std::string* error = nullptr) const;
@@ -101,19 +118,23 @@ public:
     std::array<float, 3> Normalised{};
     bool Test = false; // Normalise runs
 
-    // One reading of the device into Raw; the serial box is tried up to 100 times, 50 ms apart,
-    // and a read that finds no frame leaves Raw as it was.
-    void ReadRaw();
+    // One reading of the device into Raw, as Read takes it: a serial box that sends no frame is
+    // given up within one timer period, so the window keeps answering. False (Raw as it was) when
+    // nothing was read; each step below then changes nothing and returns false too.
+    bool ReadRaw();
     // Limits one unit either side of the reading.
-    void InitLimits();
+    bool InitLimits();
     // Limits widened to take the reading.
-    void WidenLimits();
+    bool WidenLimits();
     // The reading as the centre, with the spans.
-    void Centre();
+    bool Centre();
     static void UpdateSpans(TJoyAxisCalibration& axis);
-    // With Test set: the reading as deflections from the centre, 1 at the recorded limits; 0 on
-    // an axis without span on that side.
-    void Normalise();
+    // With Test set: the reading as deflections from the centre, 1 at the recorded limits (true
+    // without Test, nothing read).
+    bool Normalise();
+    // A reading's deflection from the centre, 1 at the recorded limit; 0 on an axis without span
+    // on that side.
+    static float NormalisedOf(const TJoyAxisCalibration& axis, double raw);
     // Closes the device of either kind.
     void Close();
 
@@ -132,8 +153,9 @@ public:
     // the box (its power, its port or a read) stops that jog once.
     bool Jogging = false;
 
-    // True at once for a type other than 2; for 2 false when the box did not open, else the
-    // calibration is loaded and the device enabled.
+    // True at once for a type other than 2; for 2 false when the box did not open, or when
+    // "JoyStick.sys" is missing or does not fit the box (a message names the file and the box is
+    // closed again: the stick stays off); else the calibration is loaded and the device enabled.
     bool Open();
     void Enable();
     void Disable();
@@ -141,7 +163,8 @@ public:
 
 // Device start-up on a motorised machine: "JoyStickType", for type 2 "JoyStickPort", the open,
 // and the stage controller's joystick-present flag. A manual machine reads and opens nothing.
-void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick, const std::filesystem::path& folder);
+void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick,
+                   const std::filesystem::path& folder);
 
 // How the deflections reach the stage; tests record them.
 using JoystickJogger = std::function<void(TCNC& cnc, float x, float y, float z)>;

@@ -5,13 +5,12 @@
 #include "files.h"
 #include "ua200.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
 namespace {
-
-constexpr int kSerialAttempts = 100;
 
 // %.12g, whatever the process locale.
 std::string General12(double value) {
@@ -22,47 +21,36 @@ std::string General12(double value) {
 
 } // namespace
 
-void TSorvikJoyStick::ReadRaw() {
-    if (DeviceType == 1) {
-        ReadAnalogue();
-    } else if (DeviceType == 2) {
-        if (!Port) return; // nothing open: no frame will come
-        for (int attempt = 0; attempt < kSerialAttempts; ++attempt) {
-            TxyzVector samples;
-            int count = 0;
-            // A queue without one decodable frame is no reading: Raw stays.
-            if (ReadJoystickFrames(Port.get(), samples, count)) {
-                Raw = JoystickAverage(samples);
-                return;
-            }
-            JoystickPause(kJoystickRetryWait);
-        }
-    }
+bool TSorvikJoyStick::ReadRaw() {
+    return Read();
 }
 
-void TSorvikJoyStick::InitLimits() {
-    ReadRaw();
+bool TSorvikJoyStick::InitLimits() {
+    if (!ReadRaw()) return false;
     for (int a = 0; a < 3; ++a) {
         AxisCalibration[a].Min = Raw[a] - 1.0;
         AxisCalibration[a].Max = Raw[a] + 1.0;
     }
+    return true;
 }
 
-void TSorvikJoyStick::WidenLimits() {
-    ReadRaw();
+bool TSorvikJoyStick::WidenLimits() {
+    if (!ReadRaw()) return false;
     for (int a = 0; a < 3; ++a) {
         TJoyAxisCalibration& c = AxisCalibration[a];
         if (!(Raw[a] >= c.Min)) c.Min = Raw[a];
         if (Raw[a] > c.Max) c.Max = Raw[a];
     }
+    return true;
 }
 
-void TSorvikJoyStick::Centre() {
-    ReadRaw();
+bool TSorvikJoyStick::Centre() {
+    if (!ReadRaw()) return false;
     for (int a = 0; a < 3; ++a) {
         AxisCalibration[a].Centre = Raw[a];
         UpdateSpans(AxisCalibration[a]);
     }
+    return true;
 }
 
 void TSorvikJoyStick::UpdateSpans(TJoyAxisCalibration& axis) {
@@ -71,15 +59,19 @@ void TSorvikJoyStick::UpdateSpans(TJoyAxisCalibration& axis) {
     axis.UpperSpan = axis.Max - axis.Centre;
 }
 
-void TSorvikJoyStick::Normalise() {
-    if (!Test) return;
-    ReadRaw();
-    for (int a = 0; a < 3; ++a) {
-        const TJoyAxisCalibration& c = AxisCalibration[a];
-        const double d = Raw[a] - c.Centre;
-        const double span = d > 0 ? c.Max - c.Centre : c.Centre - c.Min;
-        Normalised[a] = span > 0 ? static_cast<float>(d / span) : 0.0f;
-    }
+float TSorvikJoyStick::NormalisedOf(const TJoyAxisCalibration& c, double raw) {
+    const double d = raw - c.Centre;
+    const double span = d > 0 ? c.Max - c.Centre : c.Centre - c.Min;
+    // Bounded, so a span of almost nothing still gives a single.
+    return span > 0 ? static_cast<float>(std::clamp(d / span, -1e6, 1e6)) : 0.0f;
+}
+
+bool TSorvikJoyStick::Normalise() {
+    if (!Test) return true;
+    if (!ReadRaw()) return false;
+    for (int a = 0; a < 3; ++a)
+        Normalised[a] = NormalisedOf(AxisCalibration[a], Raw[a]);
+    return true;
 }
 
 void TSorvikJoyStick::Close() {
@@ -99,5 +91,5 @@ bool TSorvikJoyStick::WriteCalibrationFile(const std::filesystem::path& folder, 
             }
             text += General12(value) + '\n';
         }
-    return tavro::WriteFileAtomically(folder / "JoyStick.sys", text, error);
+    return tavro::WriteFileAtomically(folder / kJoystickCalibrationFile, text, error);
 }

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -236,6 +239,48 @@ std::optional<ModemLines> SerialPort::Lines() const {
     int status = 0;
     if (::ioctl(fd_, TIOCMGET, &status) != 0) return std::nullopt;
     return ModemLines{(status & TIOCM_DSR) != 0, (status & TIOCM_CTS) != 0};
+}
+
+namespace {
+
+// A system serial device with a UART behind it (the kernel lists an absent one as type 0).
+bool HasUart(int index) {
+    std::ifstream type("/sys/class/tty/ttyS" + std::to_string(index) + "/type");
+    int uart = 0;
+    return type >> uart && uart != 0;
+}
+
+// The number of a "COMn" name; a name of another form sorts after every numbered one.
+int PortNumber(const std::string& name) {
+    if (name.rfind("COM", 0) != 0) return std::numeric_limits<int>::max();
+    const char* end = name.data() + name.size();
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(name.data() + 3, end, n);
+    return ec == std::errc{} && ptr == end && n > 0 ? n : std::numeric_limits<int>::max();
+}
+
+bool PortOrder(const std::string& a, const std::string& b) {
+    const int na = PortNumber(a), nb = PortNumber(b);
+    return na != nb ? na < nb : a < b;
+}
+
+} // namespace
+
+std::vector<std::string> PortNames() {
+    std::set<std::string> names;
+    for (const std::string& name : sim::ports::Names())
+        names.insert(name);
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& [name, path] : r.paths)
+            names.insert(name);
+    }
+    for (int n = 1; n <= 256; ++n)
+        if (HasUart(n - 1)) names.insert("COM" + std::to_string(n));
+    std::vector<std::string> ordered(names.begin(), names.end());
+    std::sort(ordered.begin(), ordered.end(), PortOrder);
+    return ordered;
 }
 
 } // namespace tavro::serial

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavro::serial {
 
@@ -65,6 +66,10 @@ private:
 // empty path restores the default, "/dev/ttyS<n-1>".
 void SetDevicePath(const std::string& name, const std::string& path);
 std::string DevicePathOf(const std::string& name);
+
+// The port names this machine offers: those the simulated machine published, those given a device
+// path, and "COMn" for each of the system's serial ports with a UART behind it; ordered by number.
+std::vector<std::string> PortNames();
 
 // Test hooks: the next opens of a name fail at this step (a pseudo-terminal cannot fail its
 // settings). Clearing with Fault::None.

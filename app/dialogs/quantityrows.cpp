@@ -185,39 +185,6 @@ bool AllFinite(const TStandardValue_Tolerance& r) {
     return true;
 }
 
-// The verdict after a nominal commit: the upper limit first, then the lower one.
-bool JudgeNominal(TStandardValue_Tolerance& r, double value) {
-    const auto vr = DisplayedValue(value);
-    const auto ul = DisplayedValue(r.UpperLimit), ll = DisplayedValue(r.LowerLimit);
-    if (!vr || (r.UpperSet && !ul) || (r.LowerSet && !ll)) return false;
-    if (r.UpperSet && *vr > *ul) {
-        r.OutOfTolerance = true;
-        r.Excess = double(*vr) - double(*ul);
-    } else if (r.LowerSet && *vr < *ll) {
-        r.OutOfTolerance = true;
-        r.Excess = double(*vr) - double(*ll);
-    } else {
-        r.OutOfTolerance = false;
-        if (r.LowerSet) r.Excess = double(*vr) - double(*ll);
-    }
-    return true;
-}
-
-// The verdict after a tolerance commit, both limits set: the limit of the committed side first.
-bool JudgeTolerance(TStandardValue_Tolerance& r, double value, bool upperSide) {
-    const auto vr = DisplayedValue(value);
-    const auto ul = DisplayedValue(r.UpperLimit), ll = DisplayedValue(r.LowerLimit);
-    if (!vr || !ul || !ll) return false;
-    if (upperSide) {
-        r.OutOfTolerance = *vr > *ul || *vr < *ll;
-        r.Excess = double(*vr) - double(*vr > *ul ? *ul : *ll);
-    } else {
-        r.OutOfTolerance = *vr < *ll || *vr > *ul;
-        r.Excess = double(*vr) - double(*vr < *ll ? *ll : *ul);
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<TQuantityRow> QuantityRows(TElement& element) {
@@ -245,24 +212,14 @@ void CommitQuantityText(int column, std::string_view text, double value, TStanda
     TStandardValue_Tolerance r = record;
     const std::optional<double> number = ParseQuantityNumber(text);
     if (column == NominalColumn) {
-        if (!number) {
-            r.NominalSet = false;
-            r.Nominal = value;
-        } else {
-            r.NominalSet = true;
-            r.Nominal = *number;
-            r.Deviation = value - r.Nominal;
-            if (r.UpperSet) r.UpperLimit = r.Nominal + r.UpperTol;
-            if (r.LowerSet) r.LowerLimit = r.Nominal - r.LowerTol;
-            if (!JudgeNominal(r, value)) return;
-        }
+        r.NominalSet = number.has_value();
+        r.Nominal = number ? *number : value;
     } else {
         const bool upper = column == UpperColumn;
         bool& set = upper ? r.UpperSet : r.LowerSet;
         if (!set) return;
         if (!number) {
             set = false;
-            r.OutOfTolerance = false;
         } else {
             // A tolerance of one side alone makes the tolerance symmetric.
             (upper ? r.UpperTol : r.LowerTol) = *number;
@@ -271,11 +228,11 @@ void CommitQuantityText(int column, std::string_view text, double value, TStanda
                 (upper ? r.LowerTol : r.UpperTol) = *number;
                 other = true;
             }
-            r.UpperLimit = r.Nominal + r.UpperTol;
-            r.LowerLimit = r.Nominal - r.LowerTol;
-            if (!JudgeTolerance(r, value, upper)) return;
         }
     }
+    if (!std::isfinite(r.Nominal + r.UpperTol) || !std::isfinite(r.Nominal - r.LowerTol)) return;
+    // The record's own evaluation judges it, so the grid's verdict is every other place's.
+    r.Evaluate(value);
     if (!AllFinite(r)) return;
     record = r; // the record keeps its own datum and reference
 }

@@ -36,9 +36,9 @@ constexpr int UpperColumn = 3;
 constexpr int LowerColumn = 4;
 
 // Writes the committed text of the nominal, upper or lower tolerance column into the record of a
-// quantity measured at value, and judges it again: limits from the nominal and tolerances (the
-// sign typed is kept), value and limits compared as the display rounds them, exactly as the
-// record's own evaluation does. A text that is no number unsets what the column writes (the
-// nominal falls back to the value). A commit whose numbers would not stay finite changes nothing.
-// Other columns, and a tolerance column whose flag is clear, change nothing.
+// quantity measured at value, and judges it again by the record's own evaluation (limits from
+// the nominal and tolerances, the sign typed kept; value and limits compared as the display shows
+// them). A text that is no number unsets what the column writes (the nominal falls back to the
+// value). A commit whose numbers would not stay finite changes nothing. Other columns, and a
+// tolerance column whose flag is clear, change nothing.
 void CommitQuantityText(int column, std::string_view text, double value, TStandardValue_Tolerance& record);

@@ -292,6 +292,8 @@ void TShapeFm::ShowSelectedElement() {
         SelectedIndex = set_->Current;
         // An index that names no element is shown as an unknown kind.
         SelectedElement = set_->ElementAt(SelectedIndex);
+        // Shown as of now: the part frame, unit and digits may have changed since the last refresh.
+        set_->JudgeTolerances(SelectedIndex);
         if (SelectedElement != shownBefore) positionEdited_[0] = positionEdited_[1] = false;
         // The active page stays active when the new kind has it too.
         QWidget* active = PageControl1->currentWidget();

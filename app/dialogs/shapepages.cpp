@@ -35,6 +35,11 @@ void SetText(TFilteredEdit* edit, const std::string& text) {
     edit->setText(QString::fromStdString(text));
 }
 
+// A geometric tolerance is a zone from 0: its excess is shown only while the value lies beyond.
+std::string ExcessText(const TStandardValue_Tolerance& record) {
+    return record.OutOfTolerance ? Format(record.Excess) : std::string();
+}
+
 bool IsType(const TElement& element, std::initializer_list<const char*> types) {
     const std::string name = element.GetName();
     for (const char* type : types)
@@ -331,7 +336,7 @@ void TShapeFm::ShowPositionResults() {
     SetText(Edit3, Format(view->XRecord->Deviation));
     SetText(Edit6, Format(view->YRecord->Deviation));
     SetText(Edit7, Format(view->Position->Nominal));
-    if (view->Position->UpperSet) SetText(Edit9, Format(view->Position->Excess));
+    if (view->Position->UpperSet) SetText(Edit9, ExcessText(*view->Position));
 }
 
 void TShapeFm::PageControl1Change() {
@@ -358,7 +363,7 @@ void TShapeFm::SyncPositionPage() {
     SetText(Edit7, Format(view->Position->Nominal));
     const bool tolerance = view->Position->UpperSet;
     SetText(Edit8, tolerance ? Format(view->Position->UpperTol) : std::string());
-    SetText(Edit9, tolerance ? Format(view->Position->Excess) : std::string());
+    SetText(Edit9, ExcessText(*view->Position));
     positionFilledFor_ = element;
     positionEdited_[0] = positionEdited_[1] = false;
 }
@@ -446,7 +451,7 @@ void TShapeFm::ShowPageRecord(TPageIndex page, const TStandardValue_Tolerance& r
     const TPageRule& rule = pageRules_[page];
     SetText(rule.Value, Format(record.Nominal));
     SetText(rule.Tolerance, record.UpperSet ? Format(record.UpperTol) : std::string());
-    SetText(rule.Excess, record.UpperSet ? Format(record.Excess) : std::string());
+    SetText(rule.Excess, ExcessText(record));
 }
 
 void TShapeFm::FillStraightnessPage() {
@@ -490,7 +495,7 @@ void TShapeFm::FillReferencePage(TPageIndex page) {
     SetText(rule.Value, Format(record->Nominal));
     if (record->UpperSet) {
         SetText(rule.Tolerance, Format(record->UpperTol));
-        SetText(rule.Excess, Format(record->Excess));
+        SetText(rule.Excess, ExcessText(*record));
     }
 }
 
@@ -535,10 +540,9 @@ void TShapeFm::ToleranceEdited(TPageIndex page) {
     record->UpperSet = true;
     record->UpperTol = *number;
     if (!rule.ExcessShown(*record)) return;
-    // The value as last evaluated.
-    record->OutOfTolerance = true;
-    record->Excess = record->Nominal - record->UpperTol;
-    SetText(rule.Excess, Format(record->Excess));
+    // The value as last evaluated, judged against the new zone.
+    record->JudgeZone();
+    SetText(rule.Excess, ExcessText(*record));
 }
 
 void TShapeFm::ReferencePicked(TPageIndex page) {
@@ -569,7 +573,7 @@ void TShapeFm::ReferencePicked(TPageIndex page) {
         rule.Evaluate(*element);
         if (page != PerpendicularityPage || record->NominalSet) SetText(rule.Value, Format(record->Nominal));
         // The excess the evaluation left in the record, so the box never shows the old reference's.
-        if (record->UpperSet && rule.ExcessShown(*record)) SetText(rule.Excess, Format(record->Excess));
+        if (record->UpperSet && rule.ExcessShown(*record)) SetText(rule.Excess, ExcessText(*record));
     }
     rule.Clear->setEnabled(true);
 }
@@ -625,10 +629,7 @@ void TShapeFm::Edit22Change() {
     record->Datum = set_->ElementAt(record->DatumIndex);
     rule.Evaluate(*element);
     SetText(Edit16, Format(record->Nominal));
-    if (record->UpperSet) {
-        record->Excess = record->Nominal - record->UpperTol;
-        SetText(Edit18, Format(record->Excess));
-    }
+    if (record->UpperSet) SetText(Edit18, ExcessText(*record));
 }
 
 void TShapeFm::ParallelismCbxChange() {

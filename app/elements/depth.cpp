@@ -50,6 +50,11 @@ std::unique_ptr<TElement> TDepth::Create() const {
     return std::make_unique<TDepth>();
 }
 
+void TDepth::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
+    TLine::EvaluateTolerances(elements);
+    DepthTolerance.Evaluate(Depth);
+}
+
 void TDepth::ForEachRecord(const TRecordVisitor& visit) {
     TLine::ForEachRecord(visit);
     visit(DepthTolerance, rdLength);
@@ -115,7 +120,6 @@ void TDepth::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, 
 
 void TDepth::GlobalToLocal(TGrid* grid) {
     TLine::GlobalToLocal(grid); // ends with this class's DefaultNominals
-    DepthTolerance.Evaluate(Depth);
 }
 
 void TDepth::DefaultNominals() {

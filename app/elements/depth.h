@@ -37,6 +37,8 @@ public:
     std::unique_ptr<TElement> Create() const override;
     // The line's records and the depth record, a length.
     void ForEachRecord(const TRecordVisitor& visit) override;
+    // The line's records, then the depth record against the depth.
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void ToInch() override;
     void ToMillimetre() override;
     // The line's text form, the heights and depth, the depth record and the element number again.
@@ -47,8 +49,7 @@ public:
                      int index) override;
     void FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                         const OutputQuantityFlags& flags) override;
-    // The line's, then the depth record judged against the depth, so its verdict follows every
-    // refresh.
+    // The line's; the depth record's nominal follows the depth while none is entered.
     void GlobalToLocal(TGrid* grid) override;
     // The depth record's nominal follows the depth until one is entered; the line records get
     // none.

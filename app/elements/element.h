@@ -171,6 +171,12 @@ public:
     // records only through it.
     using TRecordVisitor = std::function<void(TStandardValue_Tolerance& record, TRecordDimension dimension)>;
     virtual void ForEachRecord(const TRecordVisitor& visit) = 0;
+    // Judges every tolerance record of the element against its values as the result table shows
+    // them (local positions as the last GlobalToLocal left them, angles in degrees): the plain
+    // quantities by their limits, the geometric ones as zones from 0, datums taken from the list
+    // at their indices. Every class judges all the records it lists, so no verdict stays behind
+    // a change; the measuring set's JudgeTolerances brings the element into the part frame first.
+    virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) = 0;
     // Every record's values scaled by factor (a length factor of a unit switch) to its dimension.
     void ScaleLengthRecords(double factor);
 

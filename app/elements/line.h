@@ -115,7 +115,7 @@ public:
     // All eleven records against the part's element list. A datum index outside the list skips
     // that record (its datum pointer is cleared). Virtual, so a regression line held as a line
     // still judges its shift records.
-    virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements);
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     // Rebuilds the angularity record's reference: the datum turned by the record's angle about
     // its end of smaller X. The reference built; null, with the record unchanged, when the datum
     // is not a line.

@@ -163,10 +163,12 @@ void TPoint2D::ToImgPoint(TImgPoint& point, bool local) const {
     point.RealY = local ? LocalY : GlobalY;
 }
 
-void TPoint2D::EvaluateTolerances() {
-    ComputeTruePosition();
+void TPoint2D::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
+    // The coordinates first: a nominal never entered follows its value before the position is
+    // taken against it.
     XTolerance.Evaluate(LocalX);
     YTolerance.Evaluate(LocalY);
+    ComputeTruePosition();
 }
 
 void TPoint2D::ComputeTruePosition() {

@@ -75,7 +75,8 @@ public:
     void SetFromImgPoint(const TImgPoint& point);
     // The record's real position := the global (local = false) or the local position.
     void ToImgPoint(TImgPoint& point, bool local) const;
-    void EvaluateTolerances();
+    // X and Y by their limits, then the true position against their nominals; no datum.
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     // Twice the distance of the local position from the nominals, as the position record's value.
     void ComputeTruePosition();
 

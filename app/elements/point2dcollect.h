@@ -87,6 +87,7 @@ public:
     void IndexPoints() override;
     // A point cloud reports only its count: no records.
     void ForEachRecord(const TRecordVisitor&) override {}
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>&) override {}
     void LocalToGlobal(TGrid* grid) override;
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;

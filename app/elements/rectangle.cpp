@@ -173,6 +173,11 @@ void TRectangle::GlobalToPixel(TGrid* grid) {
     UpdatePixelBox();
 }
 
+void TRectangle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
+    WidthTolerance.Evaluate(Width);
+    HeightTolerance.Evaluate(Height);
+}
+
 void TRectangle::ForEachRecord(const TRecordVisitor& visit) {
     visit(HeightTolerance, rdLength);
     visit(WidthTolerance, rdLength);

@@ -70,6 +70,8 @@ public:
     void GlobalToPixelRaw(TGrid* grid) override;
     // Height and width, lengths.
     void ForEachRecord(const TRecordVisitor& visit) override;
+    // Width and height by their limits.
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void ToInch() override;
     void ToMillimetre() override;
     void Write(std::ostream& out) const override;

@@ -1,26 +1,13 @@
 #include "tolerance.h"
 
 #include "element.h"
-#include "formatfloat.h"
-#include "kdmessage.h"
+#include "shownvalue.h"
 #include "textio.h"
 
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <istream>
-#include <optional>
 #include <ostream>
-#include <string>
-
-std::optional<float> DisplayedValue(double value) {
-    const std::string text = tavro::FormatFloat(MessageTable().NumberFormat, value);
-    float parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
-}
 
 TStandardValue_Tolerance::TStandardValue_Tolerance() = default;
 TStandardValue_Tolerance::~TStandardValue_Tolerance() = default;
@@ -64,40 +51,40 @@ void TStandardValue_Tolerance::ScaleLengths(double factor) {
 
 void TStandardValue_Tolerance::Evaluate(double actual) {
     if (!std::isfinite(actual)) return;
-    if (NominalSet && std::isfinite(actual - Nominal)) Deviation = actual - Nominal;
-    if (!UpperSet) return;
+    if (!NominalSet) Nominal = actual;
+    if (std::isfinite(actual - Nominal)) Deviation = actual - Nominal;
+    if (!UpperSet) {
+        OutOfTolerance = false;
+        return;
+    }
     const double upper = Nominal + UpperTol;
-    const double lower = Nominal - LowerTol;
+    // A lower tolerance not entered (or cleared) reads as the empty cell shows it: 0.
+    const double lower = Nominal - (LowerSet ? LowerTol : 0.0);
     if (!std::isfinite(upper) || !std::isfinite(lower)) return;
     UpperLimit = upper;
     LowerLimit = lower;
-    const auto ra = DisplayedValue(actual), ru = DisplayedValue(upper), rl = DisplayedValue(lower);
-    if (!ra || !ru || !rl) return;
-    if (*ra > *ru) {
-        OutOfTolerance = true;
-        Excess = static_cast<double>(*ra) - static_cast<double>(*ru);
-    } else if (*ra == *ru) {
-        OutOfTolerance = false;
-        Excess = 0.0;
-    } else if (*ra < *rl) {
-        OutOfTolerance = true;
-        Excess = static_cast<double>(*ra) - static_cast<double>(*rl);
-    } else if (*ra == *rl) {
-        OutOfTolerance = false;
-        Excess = 0.0;
-    } else {
-        OutOfTolerance = false; // the excess is shown only while the flag is set, so it stays
-    }
+    const TShownVerdict verdict = JudgeShown(actual, lower, upper);
+    if (!verdict.Judged) return;
+    OutOfTolerance = verdict.Out;
+    Excess = verdict.Excess;
 }
 
 void TStandardValue_Tolerance::SetGeometricValue(double value, bool setNominalFlag) {
     if (!std::isfinite(value)) return;
     Nominal = value;
     if (setNominalFlag) NominalSet = true;
-    if (UpperSet && std::isfinite(value - UpperTol)) {
-        OutOfTolerance = true;
-        Excess = value - UpperTol;
+    JudgeZone();
+}
+
+void TStandardValue_Tolerance::JudgeZone() {
+    if (!UpperSet) {
+        OutOfTolerance = false;
+        return;
     }
+    const TShownVerdict verdict = ::JudgeZone(Nominal, UpperTol);
+    if (!verdict.Judged) return;
+    OutOfTolerance = verdict.Out;
+    Excess = verdict.Excess;
 }
 
 void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,

@@ -5,7 +5,6 @@
 
 #include <iosfwd>
 #include <memory>
-#include <optional>
 
 class TElement;
 
@@ -48,16 +47,19 @@ public:
     // factor. The datum, the flags and the angle stay.
     void ScaleLengths(double factor);
 
-    // Two-sided evaluation of an ordinary quantity: the value and the limits are compared as the
-    // display shows them (rounded by the message table's number format, in single precision), so
-    // a value equal to a limit after rounding is in tolerance. A value that is not finite changes
-    // nothing.
+    // Two-sided evaluation of an ordinary quantity, by the one rule of shownvalue.h: the value and
+    // the limits are compared as the display shows them, so a value shown equal to a limit is in
+    // tolerance. A nominal never entered follows the value (as the default nominals do), and
+    // without a tolerance there is no verdict. A value that is not finite changes nothing.
     void Evaluate(double actual);
 
     // One-sided evaluation of a geometric tolerance whose value the element computed: the value
-    // becomes the nominal and, with a tolerance set, the record is always marked with the excess
-    // value - tolerance (negative inside the zone). A value that is not finite changes nothing.
+    // becomes the nominal and is judged as a zone from 0 (JudgeZone).
     void SetGeometricValue(double value, bool setNominalFlag);
+    // Judges the geometric value held in the nominal against the zone in the upper tolerance:
+    // within while it does not exceed it (excess 0, flag clear), beyond with the excess; without a
+    // tolerance there is no verdict.
+    void JudgeZone();
 
     // Text form: each item on its own line, flags as 0 or 1, bracketed values only when their
     // flag is set: HasDatum [DatumIndex], NominalSet [Nominal], UpperSet [UpperTol],
@@ -66,11 +68,6 @@ public:
     // Reads the text form; on a fault the stream fails and the record is left as it was.
     void Read(std::istream& in);
 };
-
-// A value as the display shows it (the message table's number format), read back in single
-// precision: every tolerance verdict compares these, so a value shown equal to a limit is inside
-// it. Empty when the shown text is not a finite single-precision number.
-std::optional<float> DisplayedValue(double value);
 
 // True position of a measured position against the nominals of its X and Y records: the two
 // deviations go into those records (their nominals are used whether entered or defaulted), and

@@ -6,6 +6,7 @@
 #include "circle.h"
 #include "ellipse.h"
 #include "geometry.h"
+#include "kdmessage.h"
 #include "line.h"
 #include "point2d.h"
 #include "point2dcollect.h"
@@ -22,8 +23,6 @@
 namespace {
 
 using TTake = TdxfEntity::TTake;
-
-constexpr int kDxfPrecision = 6;
 
 void Put(std::ostream& out, std::string_view line) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -44,15 +43,6 @@ void PutXYZ(std::ostream& out, const char* x, const char* y, const char* z, cons
     PutGroup(out, x, p.X);
     PutGroup(out, y, p.Y);
     PutGroup(out, z, p.Z);
-}
-
-// The shortest text that reads back as the same double: the ellipse's parameters must keep 2π
-// exactly, or a reader takes the full ellipse for an arc of a few microradians.
-void PutExact(std::ostream& out, std::string_view code, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Put(out, code);
-    Put(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -95,7 +85,8 @@ TTake TakeInt(std::string_view text, int& out) {
 TTake TakeHandle(std::string_view text, std::uint64_t& out) {
     std::uint64_t value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return TTake::Bad;
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return TTake::Bad;
     out = value;
     return TTake::Kept;
 }
@@ -115,17 +106,17 @@ template <class... F> TTake FirstTaken(F&&... takes) {
     return result;
 }
 
-double Scaled(double value, float factor, std::int8_t unitCode) {
-    return ConvertDxfUnits(static_cast<float>(value * static_cast<double>(factor)), unitCode);
+double Scaled(double value, double factor, std::int8_t unitCode) {
+    return ConvertDxfUnits(value * factor, unitCode);
 }
 
-void ScaleXYZ(TDxfXYZ& p, float factor, std::int8_t unitCode) {
+void ScaleXYZ(TDxfXYZ& p, double factor, std::int8_t unitCode) {
     p.X = Scaled(p.X, factor, unitCode);
     p.Y = Scaled(p.Y, factor, unitCode);
     p.Z = Scaled(p.Z, factor, unitCode);
 }
 
-void ScaleImgPoint(TImgPoint& p, float factor, std::int8_t unitCode) {
+void ScaleImgPoint(TImgPoint& p, double factor, std::int8_t unitCode) {
     p.RealX = Scaled(p.RealX, factor, unitCode);
     p.RealY = Scaled(p.RealY, factor, unitCode);
     p.RealZ = Scaled(p.RealZ, factor, unitCode);
@@ -141,7 +132,7 @@ void PutCircle(std::ostream& out, const TDxfXYZ& centre, double radius) {
     PutGroup(out, "40", radius);
 }
 
-void ScaleCircle(TDxfXYZ& centre, double& radius, float factor, std::int8_t unitCode) {
+void ScaleCircle(TDxfXYZ& centre, double& radius, double factor, std::int8_t unitCode) {
     ScaleXYZ(centre, factor, unitCode);
     radius = Scaled(radius, factor, unitCode);
 }
@@ -154,14 +145,30 @@ bool Finite(const TDxfXYZ& p) {
     return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
 }
 
+// What the text of a binary DXF begins with.
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+
+// An entity kind as a message may show it: printable, and not longer than a CAD name is.
+std::string KindForMessage(const std::string& name) {
+    std::string out;
+    for (const char c : name.substr(0, 32))
+        out += c > ' ' && c < 0x7F ? c : '?';
+    return out;
+}
+
+// The parts of a polyline or a block reference: entities of their own in the file, but told
+// with the entity they belong to.
+bool IsPartOfAnother(const std::string& name) {
+    return name == "VERTEX" || name == "SEQEND" || name == "ATTRIB";
+}
+
 } // namespace
 
 // ---- text forms
 
 std::string FormatDxfNumber(double value) {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                      kDxfPrecision);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
@@ -171,31 +178,78 @@ std::string FormatDxfHandle(std::uint64_t handle) {
     return std::string(buffer, result.ptr);
 }
 
-float ConvertDxfUnits(float value, std::int8_t unitCode) {
-    // The unit in metres, then times 1000, each step rounded to a float.
-    const auto metric = [value](double metres) {
-        const float inMetres = static_cast<float>(static_cast<double>(value) * metres);
-        return static_cast<float>(static_cast<double>(inMetres) * 1000.0);
-    };
-    const auto times = [value](double factor) { return static_cast<float>(static_cast<double>(value) * factor); };
+double ConvertDxfUnits(double value, std::int8_t unitCode) {
+    // Metric units to millimetres by their exact power of ten.
     switch (unitCode) {
-    case 2: return times(12.0);
-    case 3: return times(63360.0);
-    case 5: return metric(0.01);
-    case 6: return times(1000.0);
-    case 7: return times(1000000.0);
-    case 8: return times(0.000001);
-    case 9: return times(0.001);
-    case 10: return times(36.0);
-    case 11: return metric(1e-10);
-    case 12: return metric(1e-9);
-    case 13: return times(0.001);
-    case 14: return metric(0.1);
-    case 15: return metric(10.0);
-    case 16: return metric(100.0);
-    case 17: return metric(1e9);
-    default: return value;
+    case 2:
+        return value * 12.0;
+    case 3:
+        return value * 63360.0;
+    case 5:
+        return value * 10.0;
+    case 6:
+        return value * 1000.0;
+    case 7:
+        return value * 1e6;
+    case 8:
+        return value * 1e-6;
+    case 9:
+        return value * 0.001;
+    case 10:
+        return value * 36.0;
+    case 11:
+        return value * 1e-7;
+    case 12:
+        return value * 1e-6;
+    case 13:
+        return value * 0.001;
+    case 14:
+        return value * 100.0;
+    case 15:
+        return value * 1e4;
+    case 16:
+        return value * 1e5;
+    case 17:
+        return value * 1e12;
+    default:
+        return value;
     }
+}
+
+std::string DxfMessage(int index, std::initializer_list<std::string> args) {
+    const std::string& text = MessageTable().Text(index);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : args.size();
+        if (text[i] == '%' && n < args.size() && n < 9) {
+            out += *(args.begin() + n);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string TDxfFault::Text() const {
+    const TKdMessage& texts = MessageTable();
+    switch (Kind) {
+    case TDxfFaultKind::None:
+        return {};
+    case TDxfFaultKind::CannotOpen:
+        return texts.Text(6151);
+    case TDxfFaultKind::Binary:
+        return texts.Text(6152);
+    case TDxfFaultKind::NoEntitySection:
+        return texts.Text(6153);
+    case TDxfFaultKind::MalformedPair:
+        return texts.Text(6163);
+    case TDxfFaultKind::BadValue:
+        return DxfMessage(6164, {std::to_string(Group), KindForMessage(Entity)});
+    case TDxfFaultKind::EndsInSection:
+        return texts.Text(6165);
+    }
+    return {};
 }
 
 // ---- line pairs
@@ -218,7 +272,8 @@ TDxfPairs::TStatus TDxfPairs::Next() {
         return TStatus::End;
     }
     codeLine_ = line_;
-    if (!ParseInt(codeText_, code_)) return TStatus::Malformed;
+    codeRead_ = ParseInt(codeText_, code_);
+    if (!codeRead_) return TStatus::Malformed;
     if (!ReadLine(value_)) return TStatus::Malformed;
     return TStatus::Pair;
 }
@@ -229,12 +284,14 @@ bool TdxfEntity::ReadEntity(TDxfPairs& in, TDxfFault& fault) {
     for (;;) {
         const TDxfPairs::TStatus status = in.Next();
         if (status == TDxfPairs::TStatus::End) {
-            fault = {in.Line(), "the file ends inside a " + std::string(KindName()) + " entity"};
-            return false;
+            // Every pair read was whole: the entity is what the file holds of it.
+            fault = {in.Line(), TDxfFaultKind::EndsInSection};
+            return true;
         }
         if (status == TDxfPairs::TStatus::Malformed) {
-            fault = {in.Line(), "a group code line is malformed or has no value line"};
-            return false;
+            fault = {in.Line(), TDxfFaultKind::MalformedPair};
+            // A group 0 ends the entity, whether or not the next one's name follows.
+            return in.CodeRead() && in.Code() == 0;
         }
         if (in.Code() == 0) {
             in.PushBack();
@@ -242,8 +299,7 @@ bool TdxfEntity::ReadEntity(TDxfPairs& in, TDxfFault& fault) {
         }
         const TTake take = in.Code() == 5 ? TakeHandle(in.Value(), Handle) : TakeGroup(in.Code(), in.Value());
         if (take == TTake::Bad) {
-            fault = {in.Line() + 1, "the value of group " + std::to_string(in.Code()) + " of a " +
-                                        std::string(KindName()) + " entity is malformed or not finite"};
+            fault = {in.Line() + 1, TDxfFaultKind::BadValue, in.Code(), std::string(KindName())};
             return false;
         }
     }
@@ -279,7 +335,7 @@ void TdxfPoint::WriteEntity(std::ostream& out) const {
     PutXYZ(out, "10", "20", "30", Position);
 }
 
-void TdxfPoint::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfPoint::ScaleUnits(double factor, std::int8_t unitCode) {
     ScaleXYZ(Position, factor, unitCode);
 }
 
@@ -308,7 +364,7 @@ void TdxfLine::WriteEntity(std::ostream& out) const {
     PutXYZ(out, "11", "21", "31", End);
 }
 
-void TdxfLine::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfLine::ScaleUnits(double factor, std::int8_t unitCode) {
     ScaleXYZ(Start, factor, unitCode);
     ScaleXYZ(End, factor, unitCode);
 }
@@ -335,7 +391,7 @@ void TdxfCircle::WriteEntity(std::ostream& out) const {
     PutXYZ(out, "210", "220", "230", Extrusion);
 }
 
-void TdxfCircle::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfCircle::ScaleUnits(double factor, std::int8_t unitCode) {
     ScaleCircle(Centre, Radius, factor, unitCode);
 }
 
@@ -349,7 +405,8 @@ TTake TdxfCircle::TakeGroup(int code, std::string_view value) {
 
 bool TdxfArc::SetFromImgArc(const TImgArc& record, std::uint64_t handle) {
     const TDxfXYZ centre = FromImg(record.Center);
-    if (!Finite(centre) || !AllFinite({record.Radius, record.FirstPointAngle, record.SecondPointAngle})) return false;
+    if (!Finite(centre) || !AllFinite({record.Radius, record.FirstPointAngle, record.SecondPointAngle}))
+        return false;
     Centre = centre;
     Radius = record.Radius;
     StartAngle = record.FirstPointAngle;
@@ -367,15 +424,18 @@ void TdxfArc::WriteEntity(std::ostream& out) const {
     PutGroup(out, "51", EndAngle);
 }
 
-void TdxfArc::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfArc::ScaleUnits(double factor, std::int8_t unitCode) {
     ScaleCircle(Centre, Radius, factor, unitCode);
 }
 
 TTake TdxfArc::TakeGroup(int code, std::string_view value) {
     switch (code) {
-    case 40: return TakeDouble(value, Radius);
-    case 50: return TakeDouble(value, StartAngle);
-    case 51: return TakeDouble(value, EndAngle);
+    case 40:
+        return TakeDouble(value, Radius);
+    case 50:
+        return TakeDouble(value, StartAngle);
+    case 51:
+        return TakeDouble(value, EndAngle);
     default:
         return FirstTaken([&] { return TakeCoordinate(code, 10, value, Centre); },
                           [&] { return TakeCoordinate(code, 210, value, Extrusion); });
@@ -411,20 +471,23 @@ void TdxfEllipse::WriteEntity(std::ostream& out) const {
     PutXYZ(out, "11", "21", "31", MajorAxis);
     PutXYZ(out, "210", "220", "230", Extrusion);
     PutGroup(out, "40", Ratio);
-    PutExact(out, "41", StartParameter);
-    PutExact(out, "42", EndParameter);
+    PutGroup(out, "41", StartParameter);
+    PutGroup(out, "42", EndParameter);
 }
 
-void TdxfEllipse::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfEllipse::ScaleUnits(double factor, std::int8_t unitCode) {
     ScaleXYZ(Centre, factor, unitCode);
     ScaleXYZ(MajorAxis, factor, unitCode);
 }
 
 TTake TdxfEllipse::TakeGroup(int code, std::string_view value) {
     switch (code) {
-    case 40: return TakeDouble(value, Ratio);
-    case 41: return TakeDouble(value, StartParameter);
-    case 42: return TakeDouble(value, EndParameter);
+    case 40:
+        return TakeDouble(value, Ratio);
+    case 41:
+        return TakeDouble(value, StartParameter);
+    case 42:
+        return TakeDouble(value, EndParameter);
     default:
         return FirstTaken([&] { return TakeCoordinate(code, 10, value, Centre); },
                           [&] { return TakeCoordinate(code, 11, value, MajorAxis); },
@@ -526,7 +589,7 @@ void TdxfSpline::WriteEntity(std::ostream& out) const {
         PutXYZ(out, " 11", " 21", " 31", {p.RealX, p.RealY, 0.0});
 }
 
-void TdxfSpline::ScaleUnits(float factor, std::int8_t unitCode) {
+void TdxfSpline::ScaleUnits(double factor, std::int8_t unitCode) {
     for (auto* list : {&Record.InputPoints, &Record.CurvePoints, &Record.ControlPoints})
         for (TImgPoint& p : *list)
             ScaleImgPoint(p, factor, unitCode);
@@ -538,9 +601,12 @@ void TdxfSpline::ScaleUnits(float factor, std::int8_t unitCode) {
 
 TTake TdxfSpline::TakeGroup(int code, std::string_view value) {
     switch (code) {
-    case 330: return TakeHandle(value, Owner);
-    case 70: return TakeInt(value, Flags);
-    case 71: return TakeInt(value, Degree);
+    case 330:
+        return TakeHandle(value, Owner);
+    case 70:
+        return TakeInt(value, Flags);
+    case 71:
+        return TakeInt(value, Degree);
     case 40: {
         double knot = 0.0;
         if (!ParseDouble(value, knot)) return TTake::Bad;
@@ -563,13 +629,24 @@ TTake TdxfSpline::TakeGroup(int code, std::string_view value) {
 }
 
 bool TdxfSpline::HasSampleableNet() const {
-    const bool plainWeights = std::all_of(Weights.begin(), Weights.end(), [](double w) { return w == 1.0; });
-    return Degree == bspline::kDegree && plainWeights && Record.ControlPoints.size() >= 4 &&
+    return Degree == bspline::kDegree && Record.ControlPoints.size() >= 4 &&
            bspline::IsSampleable(Record.ControlPoints, Record.Knots, bspline::kDegree);
+}
+
+bool TdxfSpline::IsRational() const {
+    return std::any_of(Weights.begin(), Weights.end(), [](double w) { return w != 1.0; });
+}
+
+TDxfLoss TdxfSpline::Loss() const {
+    if (IsRational()) return TDxfLoss::Rational;
+    return Record.CurvePoints.empty() ? TDxfLoss::NoCurve : TDxfLoss::None;
 }
 
 void TdxfSpline::FinishReading() {
     Record.CurvePoints.clear();
+    // A weighted curve is no B-spline element: neither its net nor a cubic through its fit
+    // points is the curve the drawing holds.
+    if (IsRational()) return;
     TBSpline element;
     if (HasSampleableNet()) {
         element.ControlPoints = Record.ControlPoints;
@@ -579,7 +656,8 @@ void TdxfSpline::FinishReading() {
         // cubic through them, which then becomes its net.
         if (Record.InputPoints.size() < 3) return;
         if (bspline::CheckInterpolationPoints(Record.InputPoints) != bspline::TInterpolationCheck::Ok) return;
-        if (!element.ComputeControlPoints(Record.InputPoints, element.ControlPoints, bspline::kDegree)) return;
+        if (!element.ComputeControlPoints(Record.InputPoints, element.ControlPoints, bspline::kDegree))
+            return;
         Record.ControlPoints = element.ControlPoints;
         Record.Knots = element.Knots;
         Degree = bspline::kDegree;
@@ -673,16 +751,18 @@ bool TDxfObj::SaveToStream(std::ostream& out, const TDxfTemplates& templates) {
     return static_cast<bool>(out);
 }
 
-void TDxfObj::Fail(int line, std::string reason) {
+void TDxfObj::Fail(TDxfFault fault) {
     Damaged = true;
-    Fault = {line, std::move(reason)};
+    Fault = std::move(fault);
 }
 
 void TDxfObj::ReadEntities(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
         Entities.clear();
-        Fail(0, "the file cannot be opened");
+        OtherKinds.clear();
+        EntitySectionFound = false;
+        Fail({0, TDxfFaultKind::CannotOpen});
         return;
     }
     ReadFromStream(in);
@@ -690,10 +770,12 @@ void TDxfObj::ReadEntities(const std::string& fileName) {
 
 void TDxfObj::ReadFromStream(std::istream& in) {
     Entities.clear();
+    OtherKinds.clear();
     Damaged = false;
     Fault = {};
     TDxfPairs pairs(in);
-    if (ReadHeader(pairs)) ReadEntitySection(pairs);
+    EntitySectionFound = ReadHeader(pairs);
+    if (EntitySectionFound) ReadEntitySection(pairs);
     EndHandle = HandleCounter + 1;
     HandleSeed = HandleCounter + 2;
 }
@@ -712,11 +794,12 @@ bool TDxfObj::ReadHeader(TDxfPairs& in) {
     for (;;) {
         const TDxfPairs::TStatus status = in.Next();
         if (status == TDxfPairs::TStatus::End) {
-            Fail(in.Line(), "the file has no ENTITIES section");
+            Fail({in.Line(), TDxfFaultKind::NoEntitySection});
             return false;
         }
         if (status == TDxfPairs::TStatus::Malformed) {
-            Fail(in.Line(), "a group code line is malformed or has no value line");
+            const bool binary = in.Line() == 1 && in.CodeText().starts_with(kBinarySentinel);
+            Fail({in.Line(), binary ? TDxfFaultKind::Binary : TDxfFaultKind::MalformedPair});
             return false;
         }
         const int code = in.Code();
@@ -725,12 +808,7 @@ bool TDxfObj::ReadHeader(TDxfPairs& in) {
         if (code != 9) continue;
         if (in.Value() == "$DIMLFAC") {
             double scale = 0.0;
-            if (const std::string* text = value(); text && ParseDouble(*text, scale)) {
-                // Kept as a float; one that does not fit counts as infinite.
-                LinearScale = std::abs(scale) <= std::numeric_limits<float>::max()
-                                  ? static_cast<float>(scale)
-                                  : std::numeric_limits<float>::infinity();
-            }
+            if (const std::string* text = value(); text && ParseDouble(*text, scale)) LinearScale = scale;
         } else if (in.Value() == "$INSUNITS") {
             int unit = 0;
             if (const std::string* text = value(); text && ParseInt(*text, unit))
@@ -743,11 +821,11 @@ void TDxfObj::ReadEntitySection(TDxfPairs& in) {
     for (;;) {
         const TDxfPairs::TStatus status = in.Next();
         if (status == TDxfPairs::TStatus::End) {
-            Fail(in.Line(), "the file ends inside the ENTITIES section");
+            Fail({in.Line(), TDxfFaultKind::EndsInSection});
             return;
         }
         if (status == TDxfPairs::TStatus::Malformed) {
-            Fail(in.Line(), "a group code line is malformed or has no value line");
+            Fail({in.Line(), TDxfFaultKind::MalformedPair});
             return;
         }
         // Groups of an entity of another kind are passed over up to the next group 0.
@@ -755,20 +833,33 @@ void TDxfObj::ReadEntitySection(TDxfPairs& in) {
         const std::string& name = in.Value();
         if (name == "ENDSEC") return;
         std::unique_ptr<TdxfEntity> entity;
-        if (name == "POINT") entity = std::make_unique<TdxfPoint>();
-        else if (name == "LINE") entity = std::make_unique<TdxfLine>();
-        else if (name == "CIRCLE") entity = std::make_unique<TdxfCircle>();
-        else if (name == "ARC") entity = std::make_unique<TdxfArc>();
-        else if (name == "ELLIPSE") entity = std::make_unique<TdxfEllipse>();
-        else if (name == "SPLINE") entity = std::make_unique<TdxfSpline>();
-        else continue;
+        if (name == "POINT")
+            entity = std::make_unique<TdxfPoint>();
+        else if (name == "LINE")
+            entity = std::make_unique<TdxfLine>();
+        else if (name == "CIRCLE")
+            entity = std::make_unique<TdxfCircle>();
+        else if (name == "ARC")
+            entity = std::make_unique<TdxfArc>();
+        else if (name == "ELLIPSE")
+            entity = std::make_unique<TdxfEllipse>();
+        else if (name == "SPLINE")
+            entity = std::make_unique<TdxfSpline>();
+        if (!entity) {
+            if (!IsPartOfAnother(name)) ++OtherKinds[KindForMessage(name)];
+            continue;
+        }
         TDxfFault fault;
         if (!entity->ReadEntity(in, fault)) {
-            Fail(fault.Line, std::move(fault.Reason));
+            Fail(std::move(fault));
             return;
         }
         entity->FinishReading();
         HandleCounter = entity->Handle;
         Entities.push_back(std::move(entity));
+        if (fault.Kind != TDxfFaultKind::None) {
+            Fail(std::move(fault));
+            return;
+        }
     }
 }

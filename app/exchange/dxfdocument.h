@@ -8,23 +8,31 @@
 #include "resourcereturnmanager.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Matrix;
 
-// A value as the file writes it: six significant digits, %g style, classic locale
-// (123.456789 -> "123.457", 1e6 -> "1e+06").
+// A value as the file writes it: the shortest text that reads back as the same double, in fixed
+// or exponent notation, whichever is shorter, classic locale (150.0003 -> "150.0003", 1e6 ->
+// "1e+06"). A drawing written so is the measurement to the last bit.
 std::string FormatDxfNumber(double value);
 // A handle in lower-case hexadecimal.
 std::string FormatDxfHandle(std::uint64_t handle);
 
+// Message text index in the table's language with %1, %2 ... replaced by args.
+std::string DxfMessage(int index, std::initializer_list<std::string> args = {});
+
 // value converted by the $INSUNITS code: imperial codes to inches, metric ones to millimetres,
-// the others unchanged. Every result is rounded to a float.
-float ConvertDxfUnits(float value, std::int8_t unitCode);
+// the others unchanged. In double throughout: a length in a float would move a part of a metre
+// by tens of micrometres.
+double ConvertDxfUnits(double value, std::int8_t unitCode);
 
 // The group-code/value line pairs of a DXF text. Both lines are trimmed of blanks, tabs and a
 // carriage return, so CRLF files and indented codes read alike.
@@ -40,6 +48,10 @@ public:
     void PushBack() { pushedBack_ = true; }
     int Code() const { return code_; }
     const std::string& Value() const { return value_; }
+    // The code line as read (after Malformed, the line that is no code).
+    const std::string& CodeText() const { return codeText_; }
+    // After Malformed: whether the code line was a code, so only its value line is missing.
+    bool CodeRead() const { return codeRead_; }
     // 1-based line of the pair's code (of the fault after Malformed).
     int Line() const { return codeLine_; }
 
@@ -51,13 +63,41 @@ private:
     int code_ = 0;
     int line_ = 0;
     int codeLine_ = 0;
+    bool codeRead_ = false;
     bool pushedBack_ = false;
+};
+
+enum class TDxfFaultKind {
+    None,
+    CannotOpen,      // the file could not be opened
+    Binary,          // a binary DXF, which this reader does not read
+    NoEntitySection, // the text ended (or failed) before an ENTITIES section: empty, or no DXF
+    MalformedPair,   // a code line that is no integer, or a code without its value line
+    BadValue,        // a kept value that is malformed or not finite
+    EndsInSection,   // the text ended inside the ENTITIES section (its last whole entity kept)
 };
 
 // Why and where a reading stopped early.
 struct TDxfFault {
+    TDxfFault() = default;
+    TDxfFault(int line, TDxfFaultKind kind, int group = 0, std::string entity = {})
+        : Line(line), Kind(kind), Group(group), Entity(std::move(entity)) {}
     int Line = 0; // 0 when no line can be named (the file could not be opened)
-    std::string Reason;
+    TDxfFaultKind Kind = TDxfFaultKind::None;
+    int Group = 0;      // BadValue: the group code
+    std::string Entity; // BadValue: the entity's kind
+    // The reason in the message table's language, without the line.
+    std::string Text() const;
+};
+
+// Why an entity as read cannot become an element.
+enum class TDxfLoss {
+    None,
+    EllipticalArc, // an ELLIPSE that is only part of one
+    Rational,      // a SPLINE with weights other than 1
+    OutOfPlane,    // an extrusion other than (0, 0, 1) or (0, 0, -1)
+    NoCurve,       // a SPLINE whose curve cannot be drawn from its net or its fit points
+    BadValues,     // values no element takes (a zero radius, a length past the number range)
 };
 
 struct TDxfXYZ {
@@ -75,16 +115,20 @@ public:
 
     virtual ~TdxfEntity() = default;
     // The entity's groups up to the next group 0, which is left for the document. False, with the
-    // fault, for a malformed pair, a kept value that is malformed or not finite, or the end of the
-    // text.
+    // fault, for a malformed pair or a kept value that is malformed or not finite. The end of the
+    // text after a whole pair, or a group 0 without its value, ends the entity: true, with the
+    // fault (EndsInSection, MalformedPair).
     bool ReadEntity(TDxfPairs& in, TDxfFault& fault);
     virtual void WriteEntity(std::ostream& out) const = 0;
     // Every length times factor, then converted by ConvertDxfUnits.
-    virtual void ScaleUnits(float factor, std::int8_t unitCode) = 0;
+    virtual void ScaleUnits(double factor, std::int8_t unitCode) = 0;
     // "POINT", "LINE", ...
     virtual std::string_view KindName() const = 0;
     // The rest of the entity after its groups were read (the spline's curve); nothing by default.
     virtual void FinishReading() {}
+    // Why the entity cannot become an element as it stands; None when it can (its values may
+    // still be refused by the conversion).
+    virtual TDxfLoss Loss() const { return TDxfLoss::None; }
 
     // What an entity made of one of its groups.
     enum class TTake { Kept, Skipped, Bad };
@@ -106,7 +150,7 @@ public:
     // The mapped position; false when it is not finite.
     bool ToImgPoint(TImgPoint& record, const Matrix& frame) const;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "POINT"; }
 
 protected:
@@ -122,7 +166,7 @@ public:
     bool SetFromImgLine(const TImgLine& record, std::uint64_t handle);
     bool ToImgLine(TImgLine& record, const Matrix& frame) const;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "LINE"; }
 
 protected:
@@ -137,10 +181,13 @@ public:
 
     TdxfCircle() : TdxfEntity(45) {}
     bool SetFromImgCircle(const TImgCircle& record, std::uint64_t handle);
-    // False for a radius not above 0 or a value not finite.
+    // The centre is in the entity's own coordinates; a mirrored one (extrusion -Z) lies at
+    // (-x, y) in the drawing. False for a radius not above 0, a value not finite or an extrusion
+    // off the Z axis.
     bool ToImgCircle(TImgCircle& record, const Matrix& frame) const;
+    TDxfLoss Loss() const override;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "CIRCLE"; }
 
 protected:
@@ -159,9 +206,12 @@ public:
     // The record's angles: machine-frame ones, or those of the part frame when the record was
     // taken in part coordinates (the caller replaces them).
     bool SetFromImgArc(const TImgArc& record, std::uint64_t handle);
+    // In the entity's own coordinates, as the circle's; a mirrored arc runs clockwise in the
+    // drawing, from 180 - EndAngle to 180 - StartAngle counterclockwise.
     bool ToImgArc(TImgArc& record, const Matrix& frame) const;
+    TDxfLoss Loss() const override;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "ARC"; }
 
 protected:
@@ -185,8 +235,11 @@ public:
     bool SetFromImgEllipse(const TImgEllipse& record, std::uint64_t handle);
     // False for a zero axis, a ratio not above 0 or a value not finite.
     bool ToImgEllipse(TImgEllipse& record, const Matrix& frame) const;
+    // An elliptical arc (parameters that do not span a whole turn) or an extrusion off the Z axis.
+    TDxfLoss Loss() const override;
+    bool IsWhole() const;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "ELLIPSE"; }
 
 protected:
@@ -213,14 +266,18 @@ public:
     // value not finite.
     bool ToImgBSpline(TImgBSpline& record, const Matrix& frame) const;
     void WriteEntity(std::ostream& out) const override;
-    void ScaleUnits(float factor, std::int8_t unitCode) override;
+    void ScaleUnits(double factor, std::int8_t unitCode) override;
     std::string_view KindName() const override { return "SPLINE"; }
     // The curve points, through a B-spline element: sampled from the control net when it is a
-    // plain cubic one, else rebuilt through three or more fit points, else none.
+    // plain cubic one, else rebuilt through three or more fit points, else none; a rational
+    // spline gets none.
     void FinishReading() override;
-    // Whether the control net can be sampled as it is: degree 3, weights all 1, at least four
-    // control points and exactly controls + 4 finite non-decreasing knots.
+    // Whether the control net can be sampled as it is: degree 3, at least four control points and
+    // exactly controls + 4 finite non-decreasing knots.
     bool HasSampleableNet() const;
+    // A weight other than 1.
+    bool IsRational() const;
+    TDxfLoss Loss() const override;
 
 protected:
     TTake TakeGroup(int code, std::string_view value) override;
@@ -243,12 +300,18 @@ public:
     std::uint64_t EndHandle = 0;
     std::uint64_t HandleSeed = 0;
     // $DIMLFAC.
-    float LinearScale = 1.0f;
+    double LinearScale = 1.0;
     // $INSUNITS; 4 millimetres, 1 inches when writing.
     std::int8_t UnitCode = 0;
     // Set when reading stopped early; the entities before the fault stay.
     bool Damaged = false;
     TDxfFault Fault;
+    // Whether the reading reached the ENTITIES section; a file that does not cannot be read.
+    bool EntitySectionFound = false;
+    // Entities of the section of kinds this document does not read (LWPOLYLINE, INSERT, TEXT...),
+    // counted by kind; the parts of a polyline or a block reference (VERTEX, ATTRIB, SEQEND)
+    // count with it.
+    std::map<std::string, int> OtherKinds;
 
     void ResetHandleCounter() { HandleCounter = 43; }
     // The entities of the supported elements in list order, each with the next handle; elements
@@ -259,9 +322,10 @@ public:
     // Empties the document and reads the file; see ReadFromStream.
     void ReadEntities(const std::string& fileName);
     // $DIMLFAC and $INSUNITS, then the entities of the six kinds inside the ENTITIES section;
-    // other entities are passed over. A fault (malformed pair, bad kept value, the end of the text
-    // inside the section) ends the reading: the entity being read is dropped, the earlier ones
-    // stay, and Damaged and Fault tell where.
+    // other entities are counted in OtherKinds. A fault (malformed pair, bad kept value) ends the
+    // reading: the entity being read is dropped, the earlier ones stay, and Damaged and Fault
+    // tell where. A text that ends inside the section keeps its last entity read to a whole
+    // pair, and is told as damaged too.
     void ReadFromStream(std::istream& in);
 
 private:
@@ -270,6 +334,6 @@ private:
     // False when the text ended (or failed) before the ENTITIES section.
     bool ReadHeader(TDxfPairs& in);
     void ReadEntitySection(TDxfPairs& in);
-    void Fail(int line, std::string reason);
+    void Fail(TDxfFault fault);
     template <class T> void Append(std::unique_ptr<T> entity);
 };

@@ -1,9 +1,9 @@
 #include "dxfimport.h"
 
-#include "filecommands.h"
 #include "filechoice.h"
-#include "geometry.h"
+#include "filecommands.h"
 #include "geometricset.h"
+#include "geometry.h"
 #include "hourglass.h"
 #include "kdmessage.h"
 #include "matrix.h"
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
 
 namespace {
 
@@ -67,6 +69,20 @@ double DirectionDegrees(double dx, double dy) {
     return a * 180.0 * (1.0 / kPi);
 }
 
+// The side an extrusion points to along the Z axis: 1, -1, or 0 for one off the axis or none.
+int ZAxisSide(const TDxfXYZ& n) {
+    const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+    if (!std::isfinite(length) || !(length > 0.0)) return 0;
+    if (std::fabs(n.X) > 1e-9 * length || std::fabs(n.Y) > 1e-9 * length) return 0;
+    return n.Z > 0.0 ? 1 : -1;
+}
+
+// A point of an entity's own coordinates in the drawing's. For the extrusion -Z the
+// arbitrary-axis rule gives the object axes X = (-1, 0, 0) and Y = (0, 1, 0): x and z change sign.
+TDxfXYZ InDrawing(const TDxfXYZ& p, int side) {
+    return side < 0 ? TDxfXYZ{-p.X, p.Y, -p.Z} : p;
+}
+
 // The frame's turn of a direction: the angle of the matrix's first row.
 double FrameTurn(const Matrix& m) {
     return std::atan2(m(0, 1), m(0, 0));
@@ -75,7 +91,9 @@ double FrameTurn(const Matrix& m) {
 // Sets the set's DXF-import flag for its lifetime, so an inch part takes the drawing's inches.
 class TImportingDxf {
 public:
-    explicit TImportingDxf(TGeometricSet& set) : set_(set), saved_(set.ImportingDxf) { set.ImportingDxf = true; }
+    explicit TImportingDxf(TGeometricSet& set) : set_(set), saved_(set.ImportingDxf) {
+        set.ImportingDxf = true;
+    }
     ~TImportingDxf() { set_.ImportingDxf = saved_; }
     TImportingDxf(const TImportingDxf&) = delete;
     TImportingDxf& operator=(const TImportingDxf&) = delete;
@@ -107,10 +125,15 @@ bool TdxfLine::ToImgLine(TImgLine& record, const Matrix& frame) const {
     return true;
 }
 
+TDxfLoss TdxfCircle::Loss() const {
+    return ZAxisSide(Extrusion) == 0 ? TDxfLoss::OutOfPlane : TDxfLoss::None;
+}
+
 bool TdxfCircle::ToImgCircle(TImgCircle& record, const Matrix& frame) const {
-    const TImgPoint centre = Mapped(frame, Centre);
+    const int side = ZAxisSide(Extrusion);
+    const TImgPoint centre = Mapped(frame, InDrawing(Centre, side));
     const double r = Radius;
-    if (!Finite(centre) || !std::isfinite(r) || !(r > 0.0)) return false;
+    if (side == 0 || !Finite(centre) || !std::isfinite(r) || !(r > 0.0)) return false;
     record.Center = centre;
     record.Radius = r;
     record.Diameter = 2.0 * r;
@@ -121,21 +144,30 @@ bool TdxfCircle::ToImgCircle(TImgCircle& record, const Matrix& frame) const {
     return AllFinite({record.Diameter, record.Area});
 }
 
+TDxfLoss TdxfArc::Loss() const {
+    return ZAxisSide(Extrusion) == 0 ? TDxfLoss::OutOfPlane : TDxfLoss::None;
+}
+
 bool TdxfArc::ToImgArc(TImgArc& record, const Matrix& frame) const {
     const double r = Radius;
-    if (!std::isfinite(r) || !(r > 0.0) || !AllFinite({StartAngle, EndAngle})) return false;
+    const int side = ZAxisSide(Extrusion);
+    if (side == 0 || !std::isfinite(r) || !(r > 0.0) || !AllFinite({StartAngle, EndAngle})) return false;
+    // Seen from +Z a mirrored arc runs the other way: the angle a becomes 180 - a.
+    const TDxfXYZ c = InDrawing(Centre, side);
+    const double first = side > 0 ? StartAngle : 180.0 - EndAngle;
+    const double last = side > 0 ? EndAngle : 180.0 - StartAngle;
     // Counterclockwise from start to end; equal angles are the whole circle. Angles a turn or
     // more apart keep their sweep within one turn.
-    double sweep = std::fmod(EndAngle - StartAngle, 360.0);
+    double sweep = std::fmod(last - first, 360.0);
     if (sweep <= 0.0) sweep += 360.0;
-    double middle = StartAngle + sweep / 2.0;
+    double middle = first + sweep / 2.0;
     if (middle > 360.0) middle -= 360.0;
     const auto at = [&](double degrees) {
         const double a = degrees * kPi / 180.0;
-        return Mapped(frame, Centre.X + r * std::cos(a), Centre.Y + r * std::sin(a), Centre.Z);
+        return Mapped(frame, c.X + r * std::cos(a), c.Y + r * std::sin(a), c.Z);
     };
-    const TImgPoint centre = Mapped(frame, Centre);
-    const TImgPoint start = at(StartAngle), end = at(EndAngle), mid = at(middle);
+    const TImgPoint centre = Mapped(frame, c);
+    const TImgPoint start = at(first), end = at(last), mid = at(middle);
     if (!Finite(centre) || !Finite(start) || !Finite(end) || !Finite(mid)) return false;
     record.Center = centre;
     record.ArcPoints = {start, end, mid};
@@ -149,8 +181,19 @@ bool TdxfArc::ToImgArc(TImgArc& record, const Matrix& frame) const {
     return AllFinite({record.Diameter, record.ArcLength, record.FirstPointAngle, record.SecondPointAngle});
 }
 
+bool TdxfEllipse::IsWhole() const {
+    // Within the digits of the stored 2π (6.2831852) of older files.
+    return std::fabs(std::remainder(EndParameter - StartParameter, 2.0 * std::numbers::pi)) <= 1e-6;
+}
+
+TDxfLoss TdxfEllipse::Loss() const {
+    if (ZAxisSide(Extrusion) == 0) return TDxfLoss::OutOfPlane;
+    return IsWhole() ? TDxfLoss::None : TDxfLoss::EllipticalArc;
+}
+
 bool TdxfEllipse::ToImgEllipse(TImgEllipse& record, const Matrix& frame) const {
-    const double ma = std::sqrt(MajorAxis.X * MajorAxis.X + MajorAxis.Y * MajorAxis.Y + MajorAxis.Z * MajorAxis.Z);
+    const double ma =
+        std::sqrt(MajorAxis.X * MajorAxis.X + MajorAxis.Y * MajorAxis.Y + MajorAxis.Z * MajorAxis.Z);
     const double mb = ma * Ratio;
     if (!std::isfinite(ma) || !std::isfinite(mb) || !(ma > 0.0) || !(mb > 0.0)) return false;
     // The axis turns with the frame as every direction does: by the angle of the matrix's first
@@ -176,7 +219,8 @@ bool TdxfEllipse::ToImgEllipse(TImgEllipse& record, const Matrix& frame) const {
     record.Area = kPi * ma * mb;
     record.Angle = theta;
     return Finite(record.FitCenter) &&
-           std::all_of(record.AxisPoints.begin(), record.AxisPoints.end(), [](const TImgPoint& p) { return Finite(p); }) &&
+           std::all_of(record.AxisPoints.begin(), record.AxisPoints.end(),
+                       [](const TImgPoint& p) { return Finite(p); }) &&
            AllFinite({record.FocalDistance, record.Area, theta});
 }
 
@@ -203,16 +247,35 @@ bool TdxfSpline::ToImgBSpline(TImgBSpline& record, const Matrix& frame) const {
 
 TDxfUnitChoice DxfUnitChoice(std::int8_t unitCode) {
     switch (unitCode) {
-    case 0: return TDxfUnitChoice::Ask;
-    case 1: case 2: case 3: case 8: case 9: case 10: return TDxfUnitChoice::Inch;
-    case 4: case 5: case 6: case 7: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 0:
+        return TDxfUnitChoice::Ask;
+    case 1:
+    case 2:
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+        return TDxfUnitChoice::Inch;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
         return TDxfUnitChoice::Millimetre;
-    default: return TDxfUnitChoice::Unchanged;
+    default:
+        return TDxfUnitChoice::Unchanged;
     }
 }
 
 bool TDxfImportCommand::AddEntity(TdxfEntity& entity, const Matrix& frame) {
-    const auto add = [this, &frame]<class Record, class Entity>(const Entity& e, bool (Entity::*convert)(Record&, const Matrix&) const) {
+    const auto add = [this, &frame]<class Record, class Entity>(
+                         const Entity& e, bool (Entity::*convert)(Record&, const Matrix&) const) {
         Record record;
         return (e.*convert)(record, frame) && set_.AddImageElement(record);
     };
@@ -225,20 +288,68 @@ bool TDxfImportCommand::AddEntity(TdxfEntity& entity, const Matrix& frame) {
     return false;
 }
 
-void TDxfImportCommand::ReportLosses(const TDxfObj& document) const {
-    if (notAdded_ == 0 && !document.Damaged) return;
-    std::string text = "The DXF drawing " + fileName_ + ": " + std::to_string(added_) + " entities added, " +
-                       std::to_string(notAdded_) + " not added.";
-    if (document.Damaged) {
-        text += document.Fault.Line > 0 ? " The file is damaged at line " + std::to_string(document.Fault.Line) +
-                                              " (" + document.Fault.Reason + "); the rest of it was not read."
-                                        : " The file could not be read (" + document.Fault.Reason + ").";
+TDxfLoss TDxfImportCommand::ImportEntity(TdxfEntity& entity, const Matrix& frame) {
+    const TDxfLoss loss = entity.Loss();
+    if (loss != TDxfLoss::None) return loss;
+    return AddEntity(entity, frame) ? TDxfLoss::None : TDxfLoss::BadValues;
+}
+
+namespace {
+
+// What a kind's count is told with, after its name.
+int LossText(TDxfLoss loss) {
+    switch (loss) {
+    case TDxfLoss::None:
+        return 0; // a kind the drawing reader does not read
+    case TDxfLoss::EllipticalArc:
+        return 6156;
+    case TDxfLoss::Rational:
+        return 6157;
+    case TDxfLoss::OutOfPlane:
+        return 6158;
+    case TDxfLoss::NoCurve:
+        return 6159;
+    case TDxfLoss::BadValues:
+        return 6160;
     }
-    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+    return 0;
+}
+
+// Kinds listed one a line, so a drawing of many foreign kinds still fits the message box.
+constexpr std::size_t kListedKinds = 20;
+
+} // namespace
+
+std::string TDxfImportCommand::LossReport(const TDxfObj& document) const {
+    const TKdMessage& texts = MessageTable();
+    std::vector<std::pair<std::string, int>> lines;
+    for (const auto& [kind, count] : document.OtherKinds)
+        lines.emplace_back(kind, count);
+    for (const auto& [what, count] : losses_) {
+        const int text = LossText(what.second);
+        lines.emplace_back(what.first + (text ? texts.Text(text) : std::string()), count);
+    }
+    if (lines.empty() && !document.Damaged) return {};
+    std::string report = DxfMessage(6154, {fileName_, std::to_string(added_)});
+    if (!lines.empty()) report += "\n" + texts.Text(6155);
+    int furtherEntities = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i < kListedKinds)
+            report += "\n  " + lines[i].first + ": " + std::to_string(lines[i].second);
+        else
+            furtherEntities += lines[i].second;
+    }
+    if (lines.size() > kListedKinds)
+        report += "\n  " + DxfMessage(6161, {std::to_string(furtherEntities),
+                                             std::to_string(lines.size() - kListedKinds)});
+    if (document.Damaged)
+        report += "\n" + DxfMessage(6162, {std::to_string(document.Fault.Line), document.Fault.Text()});
+    return report;
 }
 
 bool TDxfImportCommand::Execute() {
     added_ = notAdded_ = 0;
+    losses_.clear();
     const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Open, kDxfFilter);
     if (!chosen) return false;
     const THourglass hourglass;
@@ -253,9 +364,14 @@ bool TDxfImportCommand::Execute() {
 
     TDxfObj document;
     document.ReadEntities(fileName_);
-    // A file that could not be opened has no unit to ask for.
-    if (document.Damaged && document.Fault.Line == 0) {
-        ReportLosses(document);
+    // A file that holds no drawing (empty, binary, no DXF) is told so before any unit is asked
+    // for, and changes nothing.
+    if (!document.EntitySectionFound) {
+        std::string reason = document.Fault.Text();
+        if (document.Fault.Kind == TDxfFaultKind::MalformedPair)
+            reason += DxfMessage(6166, {std::to_string(document.Fault.Line)});
+        tavro::MessageBox(DxfMessage(6150, {fileName_, reason}), MessageTable().Caption,
+                          tavro::MsgButtons::Ok);
         return false;
     }
     TDxfUnitChoice unit = DxfUnitChoice(document.UnitCode);
@@ -265,18 +381,23 @@ bool TDxfImportCommand::Execute() {
     if (unit == TDxfUnitChoice::Inch) host_.Btn_inchClick();
     // Taken after the unit switch, which converts the frame's origin to the new unit too.
     const Matrix frame = set_.GetFrameMatrix();
-    const float scale =
-        std::isfinite(document.LinearScale) && document.LinearScale > 0.0f ? document.LinearScale : 1.0f;
+    const double scale =
+        std::isfinite(document.LinearScale) && document.LinearScale > 0.0 ? document.LinearScale : 1.0;
     {
         const TImportingDxf importing(set_);
         for (const auto& entity : document.Entities) {
             entity->ScaleUnits(scale, document.UnitCode);
-            if (AddEntity(*entity, frame))
+            const TDxfLoss loss = ImportEntity(*entity, frame);
+            if (loss == TDxfLoss::None) {
                 ++added_;
-            else
+            } else {
                 ++notAdded_;
+                ++losses_[{std::string(entity->KindName()), loss}];
+            }
         }
     }
-    ReportLosses(document);
+    // Nothing is left out without a word.
+    if (const std::string report = LossReport(document); !report.empty())
+        tavro::MessageBox(report, MessageTable().Caption, tavro::MsgButtons::Ok);
     return true;
 }

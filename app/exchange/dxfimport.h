@@ -6,7 +6,9 @@
 #include "dxfdocument.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 class TGeometricSet;
 
@@ -33,21 +35,29 @@ class TDxfImportCommand {
 public:
     TDxfImportCommand(TGeometricSet& set, TDxfImportHost& host) : set_(set), host_(host) {}
     // Chooses the file and reads it when it is named ".dxf" or ".DXF" (a missing one gets message
-    // 1501), switches to its unit, then adds every entity that can become an element, scaled and
-    // mapped from the part frame to the machine. When entities were not added, or the file is
-    // damaged, one message counts them and names the line of the fault. True when a file was read.
+    // 1501); a file that holds no drawing is told so and changes nothing. Switches to the
+    // drawing's unit, then adds every entity that can become an element, scaled and mapped from
+    // the part frame to the machine. One message then names, by kind and count, every entity
+    // that did not become an element and the line of a fault. True when a drawing was read.
     bool Execute();
     int Added() const { return added_; }
+    // Entities of the six kinds read that did not become elements.
     int NotAdded() const { return notAdded_; }
+    // Those, by kind and why.
+    const std::map<std::pair<std::string, TDxfLoss>, int>& Losses() const { return losses_; }
     const std::string& FileName() const { return fileName_; }
 
 private:
     // The entity, mapped into the machine frame, added to the set; false when it could not be.
     bool AddEntity(TdxfEntity& entity, const Matrix& frame);
-    void ReportLosses(const TDxfObj& document) const;
+    // None when the entity became an element, else why not.
+    TDxfLoss ImportEntity(TdxfEntity& entity, const Matrix& frame);
+    // The message after the import; empty when every entity became an element.
+    std::string LossReport(const TDxfObj& document) const;
     TGeometricSet& set_;
     TDxfImportHost& host_;
     std::string fileName_;
     int added_ = 0;
     int notAdded_ = 0;
+    std::map<std::pair<std::string, TDxfLoss>, int> losses_;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,22 +42,41 @@ bool FileExists(const std::filesystem::path& file) {
     return std::filesystem::exists(file, ec) || ec;
 }
 
-void WriteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings) {
+// A file that is there but cannot be read is the operator's to mend, never ours to replace.
+bool Readable(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return !ec;
+    std::ifstream in(file, std::ios::binary);
+    return std::filesystem::is_regular_file(file, ec) && in.good();
+}
+
+// The simulated machine's configuration, key by key: a new folder gets them all, and a folder set up
+// by Utility or by hand gets the keys it lacks (the scale signs above all, whose default of 1 would
+// mirror the simulated scales) while every key it has stays as it is.
+void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings) {
+    if (!Readable(file)) return;
     tavro::TIniFile config(file);
     const char* k = kKernelSection;
-    config.WriteInteger(k, "Motorized", 0);
-    config.WriteInteger(k, "CounterCardType", 0);
-    config.WriteFloat(k, "RulerResolution", settings.resolution[0]);
+    const auto missing = [&](const char* key) { return !config.ValueExists(k, key); };
+    const auto integer = [&](const char* key, int value) {
+        if (missing(key)) config.WriteInteger(k, key, value);
+    };
+    const auto text = [&](const char* key, const std::string& value) {
+        if (missing(key)) config.WriteString(k, key, value);
+    };
+    integer("Motorized", 0);
+    integer("CounterCardType", 0);
+    if (missing("RulerResolution")) config.WriteFloat(k, "RulerResolution", settings.resolution[0]);
     // The simulated scales count with the stage; a set sign would negate them.
-    config.WriteInteger(k, "RulerSignX", 0);
-    config.WriteInteger(k, "RulerSignY", 0);
-    config.WriteInteger(k, "RulerSignZ", 0);
-    config.WriteInteger(k, "ImageCardType", 0);
-    config.WriteBool(k, "QLEnable1", true);
-    config.WriteString(k, "QLPort1", settings.ledPort);
-    config.WriteInteger(k, "PedalType", 0);
-    config.WriteString(k, "PedalPort", settings.pedalPort);
-    SaveSettingsFile(config);
+    integer("RulerSignX", 0);
+    integer("RulerSignY", 0);
+    integer("RulerSignZ", 0);
+    integer("ImageCardType", 0);
+    if (missing("QLEnable1")) config.WriteBool(k, "QLEnable1", true);
+    text("QLPort1", settings.ledPort);
+    integer("PedalType", 0);
+    text("PedalPort", settings.pedalPort);
+    if (config.Modified()) SaveSettingsFile(config);
 }
 
 void WriteCameraCalibration(const std::filesystem::path& file, const TCalibrate& calibrate) {
@@ -118,8 +138,7 @@ std::filesystem::path ZoomCalibrationFile(const std::filesystem::path& folder, i
 
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
                           int zoomPulses) {
-    const std::filesystem::path config = folder / kMachineConfigFileName;
-    if (!FileExists(config)) WriteMachineConfig(config, settings);
+    CompleteMachineConfig(folder / kMachineConfigFileName, settings);
     WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
     if (FileExists(ini)) return;

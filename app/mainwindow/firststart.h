@@ -1,8 +1,9 @@
 #pragma once
 // The first start on an empty machine folder: a machine configuration for the simulated machine,
 // a settings file holding only the calibration of its camera at the start zoom, and a calibration
-// file for every zoom the simulator offers, so the new user measures at once at any zoom. A file
-// that exists is never touched.
+// file for every zoom the simulator offers, so the new user measures at once at any zoom. A machine
+// configuration that exists (set up by Utility, or by hand) gets the keys it lacks and keeps every
+// key it has; a settings file or zoom calibration that exists is never touched.
 
 #include <filesystem>
 #include <vector>
@@ -20,9 +21,11 @@ inline constexpr int kFrameHeight = 480;
 // The camera's calibration at the zoom as the live frame sees it: the linear mapping fitted on
 // sightings the camera's own geometry places, with the stage at the origin, and the lens centre at
 // the frame pixel that sees the stage position. False when the fit is refused.
-bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses, TCalibrate& calibrate);
+bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses,
+                              TCalibrate& calibrate);
 
-// Writes the missing files of the first start; a file that cannot be saved is told by name.
+// Writes the missing files and keys of the first start; a file that cannot be saved is told by
+// name, and one that cannot be read is left alone.
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
                           int zoomPulses);
 

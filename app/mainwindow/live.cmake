@@ -1,7 +1,8 @@
 # The main window's position readouts, live loop helpers and the exit with its backup.
 tavro_library(tavro_mainlive
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/readouts.cpp ${CMAKE_CURRENT_LIST_DIR}/backup.cpp
-  PUBLIC_LIBS tavro_commands tavro_devices tavro_calibrate tavro_engine tavro_model tavro_texts platform_ui)
+  PUBLIC_LIBS tavro_commands tavro_devices tavro_calibrate tavro_engine tavro_model tavro_spcitem tavro_texts
+              platform_ui)
 
 if(TARGET tavro_mainwindow)
   target_link_libraries(tavro_mainwindow PUBLIC tavro_mainlive)

@@ -20,6 +20,8 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "imagebox.h"
+#include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -36,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -136,6 +139,7 @@ TMainForm::TMainForm(QWidget* parent)
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
+    ApplyToolGlyphs(*this);
     PlaceLightsPanel();
     AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
@@ -266,6 +270,10 @@ void TMainForm::FormCreate() {
                       &ObjectIDPanelCaption, &ViewScrollBoxModel, &WordExcelImage->Picture);
     GeometricSet.BWImage = &BWImage->Picture;
     GeometricSet.PlotImage = &PlotImage->Picture;
+    // The tolerance dialog follows every result the set shows, so its verdicts never lag.
+    GeometricSet.ResultShown = [] {
+        if (ShapeFm) ShapeFm->ShowSelectedElement();
+    };
     // 5, 6, 8, 12 to 14, 19, 20, 26, 27: the settings file's reads, all at once; the steps below
     // apply what they need of them in the steps' order.
     Step("FormCreate", 5);
@@ -393,13 +401,25 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (OperatorClose())
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    // Installed again on every show: the handle may be new, and a filter is installed only once.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QMainWindow::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == windowHandle() &&
+        (closeState_ == TCloseState::Asking || closeState_ == TCloseState::Keeping)) {
+        event->ignore();
+        return true;
     }
-    timerLive->stop();
-    FormClose();
-    event->accept();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Commands used by the start-up ----
@@ -472,6 +492,11 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     if (window == "TShapeFm") return ShapeFm;
     if (window == "TPlaneCabForm") return PlaneCabForm;
     return nullptr;
+}
+
+void TMainForm::CaptionsApplied() {
+    BorrowToolTips(*this);
+    if (ImageBox) ImageBox->FollowCaption();
 }
 
 void TMainForm::SetSpcGridTitles() {

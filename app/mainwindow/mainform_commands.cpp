@@ -1,5 +1,6 @@
 // The measuring tool, construction, view, unit, edit and dialog commands of the main window.
 #include "mainform.h"
+#include "imagebox.h"
 
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -503,10 +505,14 @@ void TMainForm::UpdateMagnification() {
     ShowMagnification->setText(MagnificationCaption(Magnification(Calibrate.LengthToStage(1.0))));
 }
 
+// The image panel holds the live image in a window of its own, or gives it back to its page.
 void TMainForm::ShowImageBox1Click() {
-    QWidget* holder = Panel1->parentWidget();
-    Panel1->setGeometry(0, 0, holder->width() - 2, holder->height() - 1);
-    Panel1->show();
+    if (!ImageBox) {
+        ImageBox = new TImageBox(*Panel1, *ScrollBox1, *this);
+        ImageBox->OnClosed = [this] { ShowImageBox1->setChecked(false); };
+    }
+    ImageBox->SetShown(!ImageBox->Shown());
+    ShowImageBox1->setChecked(ImageBox->Shown());
 }
 
 void TMainForm::Panel1Resize() {

@@ -1,6 +1,7 @@
 // The live loop, the position readouts and the exit of the main window.
 #include "mainform.h"
 
+#include "appwindows.h"
 #include "backup.h"
 #include "countercard.h"
 #include "devicestartup.h"
@@ -15,12 +16,17 @@
 #include "readouts.h"
 #include "services.h"
 #include "shiftstate.h"
+#include "spcform.h"
 #include "tavroframegrabber.h"
 #include "triggermanager.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -61,9 +67,13 @@ void TMainForm::timerLiveTimer() {
         CameraStartPending = false;
         P_CameraClick();
         // The scales' reference marks are the machine's home.
-        if (Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
-                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes)
-            ReadoutPanel.Btn_HomeClick();
+        const bool searchHome =
+            Cnc.Motorized && tavro::MessageBox(kSearchHomeText, MessageTable().Caption,
+                                               tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
+        // No axis moves before the operator has answered; from then on the stick jogs the stage,
+        // also through the home search.
+        StartJoystickPolling();
+        if (searchHome) ReadoutPanel.Btn_HomeClick();
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
@@ -171,6 +181,8 @@ double TMainForm::PolarAngle(double x, double y) {
 
 void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
+    // Every verdict compares values as shown: new digits judge them all again.
+    GeometricSet.ShowSelectedResult();
 }
 
 void TMainForm::UpdateDro() {
@@ -207,8 +219,101 @@ void TMainForm::UpdateDro() {
 
 // ---- Exit ----
 
+namespace {
+
+constexpr int kCloseWithoutSettingsText = 6332;
+
+// Nobody answers a box while the system ends the program: what it would say goes to the terminal,
+// and a question takes the close's side.
+class TTerminalBoxes {
+public:
+    TTerminalBoxes()
+        : previous_(tavro::SetMessageBoxHandler(
+              [](const std::string& text, const std::string& caption, tavro::MsgButtons buttons) {
+                  std::fprintf(stderr, "TAVRO: %s: %s\n", caption.c_str(), text.c_str());
+                  return buttons == tavro::MsgButtons::YesNo || buttons == tavro::MsgButtons::YesNoCancel
+                             ? tavro::MsgResult::Yes
+                             : tavro::MsgResult::Ok;
+              })) {}
+    ~TTerminalBoxes() { tavro::SetMessageBoxHandler(std::move(previous_)); }
+    TTerminalBoxes(const TTerminalBoxes&) = delete;
+    TTerminalBoxes& operator=(const TTerminalBoxes&) = delete;
+
+private:
+    tavro::MessageBoxHandler previous_;
+};
+
+bool CloseWithoutSettings(const std::string& file, const std::string& reason) {
+    return tavro::MessageBox(file + "\n" + reason + "\n\n" + MessageTable().Text(kCloseWithoutSettingsText),
+                             MessageTable().Caption, tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
+}
+
+const std::vector<TSpcStatistic>& SpcItems() {
+    static const std::vector<TSpcStatistic> none;
+    return SpcFm ? SpcFm->Items : none;
+}
+
+} // namespace
+
+bool TMainForm::OperatorClose() {
+    if (closeState_ == TCloseState::Closed) return true;
+    // The question stands until it is answered; the work being kept is not interrupted.
+    if (closeState_ != TCloseState::Open) return false;
+    closeState_ = TCloseState::Asking;
+    const bool mayClose = FormCloseQuery();
+    // The system may have closed the program while the question was open.
+    if (closeState_ == TCloseState::Closed) return true;
+    if (!mayClose && !systemWaiting_) {
+        closeState_ = TCloseState::Open;
+        return false;
+    }
+    FinishClose();
+    return true;
+}
+
+void TMainForm::CloseForSystem(bool eventLoopGone) {
+    if (closeState_ == TCloseState::Closed) return;
+    if (closeState_ == TCloseState::Keeping) {
+        systemWaiting_ = true;
+        return;
+    }
+    const TTerminalBoxes terminal;
+    closeState_ = TCloseState::Keeping;
+    for (const auto& stop : StopOnClose)
+        if (stop) stop();
+    KeepWork(false);
+    if (eventLoopGone) {
+        closeState_ = TCloseState::Closed;
+        return;
+    }
+    FinishClose();
+    // The window goes too; its close request finds the program closed.
+    close();
+}
+
 bool TMainForm::FormCloseQuery() {
-    return ConfirmExitWithBackup(GeometricSet);
+    if (!ConfirmExit()) return false;
+    closeState_ = TCloseState::Keeping;
+    for (const auto& stop : StopOnClose)
+        if (stop) stop();
+    return KeepWork(true);
+}
+
+bool TMainForm::KeepWork(bool ask) {
+    const TBackupResult backup = WriteBackup(GeometricSet, SpcItems(), tavro::LocalNow());
+    if (!backup.Written() && !CloseWithoutBackup(backup) && ask && !systemWaiting_) return false;
+    std::string reason;
+    if (!WriteSettings(&reason) && !CloseWithoutSettings(AppIni ? AppIni->FileName().string() : "", reason) &&
+        ask && !systemWaiting_)
+        return false;
+    return true;
+}
+
+void TMainForm::FinishClose() {
+    closeState_ = TCloseState::Closed;
+    FormClose();
+    // A box open below this close (the exit question itself) ends with the loop.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void TMainForm::FormClose() {
@@ -222,7 +327,6 @@ void TMainForm::FormClose() {
     AutoInspection.StopWaiting = 1;
     if (Cnc.Motorized) Cnc.Stop();
 
-    WriteSettings();
     AppIni.reset();
     LampManager.Shutdown();
 

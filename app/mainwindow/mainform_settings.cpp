@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -35,28 +34,6 @@ namespace {
 // The calibration box's four slots come first; the zoom calibrations follow, "Zoom" and the pulses.
 constexpr int kCalibrationSlots = 4;
 constexpr int kZoomItemText = 6054;
-
-// Shows the simulator window beside the main window the first time the main window is shown.
-class TShowBesideOnce : public QObject {
-public:
-    TShowBesideOnce(QWidget& window, TSimulatedMachine& machine) : QObject(&window), machine_(machine) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            QWidget& window = *static_cast<QWidget*>(watched);
-            window.removeEventFilter(this);
-            // After the show, so the window's frame has its place.
-            QTimer::singleShot(0, &window, [&window, &machine = machine_] { machine.ShowBeside(window); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TSimulatedMachine& machine_;
-};
 
 std::filesystem::path Folder() {
     return tavro::MachineFolder();
@@ -91,9 +68,9 @@ void TMainForm::ReadSettings() {
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
 }
 
-void TMainForm::WriteSettings() {
+bool TMainForm::WriteSettings(std::string* reason) {
     JoyStickTimer->stop();
-    if (!AppIni) return;
+    if (!AppIni) return true;
     WindowSettings.IniLanguage = IniLanguage;
     WindowSettings.InimmDROdigit = InimmDROdigit;
     WindowSettings.IniInDROdigit = IniInDROdigit;
@@ -103,13 +80,13 @@ void TMainForm::WriteSettings() {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
-    SaveSettingsFile(*AppIni);
+    return AppIni->UpdateFile(reason);
 }
 
 void TMainForm::InitDevices() {
     LoadCursors();
     PrepareMachine(SimulatedMachine);
-    new TShowBesideOnce(*this, *SimulatedMachine);
+    SimulatedMachine->ShowBesideWhenShown(*this);
 
     Devices = StartDevices(Folder(), {&Cnc, &JoyStick, &LampManager, &MeasureUI});
     CounterCard = Devices.CounterCard.get();
@@ -124,6 +101,11 @@ void TMainForm::InitDevices() {
 
 void TMainForm::JoyStickTimerTimer() {
     ::JoyStickTimerTimer(JoyStick, Cnc);
+}
+
+void TMainForm::StartJoystickPolling() {
+    // Only when one of the polled kinds opened with a calibration that fits its box.
+    if (Devices.JoystickTimerOn) JoyStickTimer->start();
 }
 
 void TMainForm::WireCommandObjects() {
@@ -171,8 +153,7 @@ void TMainForm::WireCommandObjects() {
     // The scale compensation menu.
     CompensationCommands.CounterCard = CounterCard;
 
-    // The joystick box is polled only when one of the polled kinds opened.
-    if (Devices.JoystickTimerOn) JoyStickTimer->start();
+    // The joystick box is polled once the start-up questions are answered (StartJoystickPolling).
     ShowCommandStates();
 }
 

@@ -2,22 +2,30 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "simulatedmachine.h"
 
 #include <QApplication>
 
-TProgram::TProgram(int splashIntervalMs) : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
+TProgram::TProgram(int splashIntervalMs)
+    : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
 
 // The windows go before the lock is given up.
 TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
     if (!ClaimInstance(lock_)) return false;
+    // The folder is this instance's now: what killed saves left there goes.
+    tavro::RemoveKilledSaves();
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();
     }
     QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
+    PlaceStageAtFirstSight();
     windows_ = std::make_unique<TApplicationWindows>();
+    systemClose_ = std::make_unique<TSystemCloseRequests>([](bool eventLoopGone) {
+        if (MainForm) MainForm->CloseForSystem(eventLoopGone);
+    });
     lock_.OnActivate = [] {
         if (!MainForm) return;
         MainForm->showNormal();

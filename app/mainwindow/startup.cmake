@@ -3,7 +3,8 @@
 tavro_library(tavro_mainstartup
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/appsettings.cpp ${CMAKE_CURRENT_LIST_DIR}/devicestartup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/firststart.cpp ${CMAKE_CURRENT_LIST_DIR}/simulatedmachine.cpp
-  PUBLIC_LIBS tavro_commands tavro_devices tavro_serialdevices tavro_deviceio platform_ui Qt6::Widgets
+  PUBLIC_LIBS tavro_commands tavro_devices tavro_serialdevices tavro_deviceio platform_machinesimulation platform_ui
+    Qt6::Widgets
   PRIVATE_LIBS tavro_interaction tavro_program tavro_overlay tavro_calibrate tavro_texts tavro_sim
     tavro_sim_window platform_vendor)
 

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,7 +241,8 @@ public:
 
     // The project file (".kdp"): the unit flag, then every element's text form. The file is
     // replaced only when every line was written; otherwise the operator is told, the old file
-    // stays and the result is false. The set does not change.
+    // stays and the result is false. Every verdict is judged first (the file keeps them); the set
+    // does not change otherwise.
     bool SaveToFile(const std::string& fileName);
     // Replaces the part by the file's elements and takes the file's unit. A malformed value or an
     // unknown word ends the reading: the elements completed before it stay, the one being read is
@@ -424,8 +426,22 @@ public:
     void SelectByTreeNode();
     // 38 up, 40 down.
     void MoveSelectionByKey(std::uint16_t& key);
+    // The current (the last) element judged again and its result shown; then ResultShown runs.
     void ShowSelectedResult();
     void ShowLastResult();
+    // Runs after the set has shown an element's result, which every change of the part ends in:
+    // the main window refreshes the tolerance dialog through it, so it never shows a verdict
+    // behind the result table's.
+    std::function<void()> ResultShown;
+
+    // ---- Verdicts (verdicts.cpp) ----
+    // The element at the index judged again: its datums and itself brought into the part frame,
+    // then every record judged by the one rule of shownvalue.h (TElement::EvaluateTolerances).
+    // Nothing for an index that names no element. Whatever shows or writes a verdict judges
+    // first, so verdicts follow every change of values, frame, unit or display digits.
+    void JudgeTolerances(int index);
+    // Every element of the part: the reports, the project file and a run's results.
+    void JudgeAllTolerances();
     void RebuildTrees();
     void RefreshTrees();
     void ShowNewDepth();

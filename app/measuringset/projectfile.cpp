@@ -126,6 +126,8 @@ DxfWriter SetDxfWriter(DxfWriter writer) {
 
 bool TGeometricSet::SaveToFile(const std::string& fileName) {
     const TViewScope scope(*this);
+    // The file keeps each record's verdict: as of now.
+    JudgeAllTolerances();
     tavro::AtomicFile file(fileName);
     std::string error;
     // Commit checks that the file was created and every line written.

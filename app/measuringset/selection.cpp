@@ -148,9 +148,12 @@ void TGeometricSet::ShowSelectedResult() {
     const TViewScope scope(*this);
     ClearResultGrid();
     TElement* element = ElementAt(Current);
-    if (!element) return;
-    element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
-    ShownIndex = Current;
+    if (element) {
+        JudgeTolerances(Current);
+        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
+        ShownIndex = Current;
+    }
+    if (ResultShown) ResultShown();
 }
 
 void TGeometricSet::ShowLastResult() {
@@ -158,8 +161,11 @@ void TGeometricSet::ShowLastResult() {
     if (Elements.empty()) return;
     Current = static_cast<int>(Elements.size()) - 1;
     ClearResultGrid();
-    if (TElement* element = ElementAt(Current))
+    if (TElement* element = ElementAt(Current)) {
+        JudgeTolerances(Current);
         element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
+    }
+    if (ResultShown) ResultShown();
 }
 
 // New elements

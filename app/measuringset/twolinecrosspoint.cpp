@@ -97,6 +97,11 @@ std::unique_ptr<TElement> TTwoLineCrossPoint::Create() const {
     return std::make_unique<TTwoLineCrossPoint>();
 }
 
+void TTwoLineCrossPoint::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
+    TPoint2D::EvaluateTolerances(elements);
+    AngleTolerance.Evaluate(Angle);
+}
+
 void TTwoLineCrossPoint::ForEachRecord(const TRecordVisitor& visit) {
     TPoint2D::ForEachRecord(visit);
     visit(AngleTolerance, rdNone);

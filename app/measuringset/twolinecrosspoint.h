@@ -76,6 +76,8 @@ public:
 
     // The point's records and the crossing angle's, which is no length.
     void ForEachRecord(const TRecordVisitor& visit) override;
+    // The point's records, then the crossing angle by its limits.
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
 
     // Copies the lines into FirstLine and SecondLine and sets the point's global X and Y to the
     // crossing of the two infinite lines. False when either line has no extent, the lines are

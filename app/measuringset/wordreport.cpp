@@ -60,6 +60,8 @@ std::string InspectorName() {
 }
 
 std::string TGeometricSet::SaveReportImage() {
+    // The view's scale and origin, as the drawing shows the part.
+    const TViewScope scope(*this);
     const int w = DrawingWidth(), h = DrawingHeight();
     TImage offScreen;
     TImage* image = ReportImage ? ReportImage : &offScreen;
@@ -124,6 +126,7 @@ bool TGeometricSet::ReportPictureFor(tavro::office::ReportPicture& picture) {
 
 bool TGeometricSet::ExportWordReport() {
     const THourglass hourglass;
+    JudgeAllTolerances();
     const TKdMessage& texts = MessageTable();
     // The stand-in for starting the word processor: the folder the document is made in.
     std::error_code ec;

@@ -451,6 +451,8 @@ const TKdText Set[] = {
     {3211, ": [Match a rect]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
+    {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
     {6050, "The DXF file could not be saved; the file was not changed."},
     {6051, "No program of the desktop opens this file. It is kept at:"},
@@ -459,10 +461,32 @@ const TKdText Set[] = {
     {6054, "Zoom"},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
+    {6150, "The DXF drawing %1 cannot be read: %2."},
+    {6151, "the file cannot be opened"},
+    {6152, "it is a binary DXF file, which this program does not read; save it from the CAD program as a text (ASCII) DXF file"},
+    {6153, "it has no ENTITIES section (it is empty or no DXF drawing)"},
+    {6154, "DXF drawing %1: %2 entities became elements."},
+    {6155, "Not imported (entity: count):"},
+    {6156, ", elliptical arc"},
+    {6157, ", rational (weighted)"},
+    {6158, ", not in the drawing plane"},
+    {6159, ", no curve can be drawn"},
+    {6160, ", values out of range"},
+    {6161, "and %1 entities of %2 further kinds"},
+    {6162, "The file is damaged at line %1 (%2); the rest of it was not read."},
+    {6163, "a group code line is malformed or has no value line"},
+    {6164, "the value of group %1 of a %2 entity is malformed or not finite"},
+    {6165, "the file ends before its ENTITIES section is closed"},
+    {6166, " (line %1)"},
     // devices and start-up checks (6200-)
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
     // the tools and machine set-up (6400-)
+    {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
+    {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };

@@ -72,6 +72,15 @@ std::optional<PortLines> Lines(const std::string& name) {
     return it->second.lines;
 }
 
+std::vector<std::string> Names() {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mutex);
+    std::vector<std::string> names;
+    for (const auto& [name, endpoint] : t.endpoints)
+        names.push_back(name);
+    return names;
+}
+
 bool IsLedController(const std::string& name) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavro::sim {
 
@@ -27,6 +28,8 @@ void Unpublish(const std::string& name);
 std::optional<std::string> PathOf(const std::string& name);
 void SetLines(const std::string& name, PortLines lines);
 std::optional<PortLines> Lines(const std::string& name);
+// The names published, in upper case.
+std::vector<std::string> Names();
 // Whether the named port is the LED controller's (published by the boxes).
 bool IsLedController(const std::string& name);
 void MarkLedController(const std::string& name);

@@ -1,6 +1,8 @@
 #include "falbrin.h"
 
 #include "formatfloat.h"
+#include "inifile.h"
+#include "serialport.h"
 #include "services.h"
 
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QThread>
 
@@ -23,6 +24,18 @@ namespace {
 
 constexpr const char* kCaption = "Harvick Joystick";
 
+// The port the machine configuration gives the joystick box, when the machine offers it; else the
+// default, when offered; else the first port offered.
+QString StartPort(const std::filesystem::path& folder, const std::string& defaultPort,
+                  const QComboBox* ports) {
+    const tavro::TIniFile config(folder / "TAVROPAR.ini");
+    for (const std::string& name : {config.ReadString("KERNEL", "JoyStickPort", ""), defaultPort}) {
+        const QString port = QString::fromStdString(name).toUpper();
+        if (!port.isEmpty() && ports->findText(port) >= 0) return port;
+    }
+    return ports->count() > 0 ? ports->itemText(0) : QString();
+}
+
 // A reading placed on a scale of extent units over the axis's limits; 0 without a span.
 int Scaled(int extent, double minimum, double maximum, double raw) {
     const double span = maximum - minimum;
@@ -31,7 +44,9 @@ int Scaled(int extent, double minimum, double maximum, double raw) {
     return static_cast<int>(std::lround(std::clamp(position, -1e6, 1e6)));
 }
 
-QString Whole(double raw) { return QString::number(std::lround(std::clamp(raw, -1e9, 1e9))); }
+QString Whole(double raw) {
+    return QString::number(std::lround(std::clamp(raw, -1e9, 1e9)));
+}
 
 QPushButton* SpeedButton(const char* caption, bool toggle, QGridLayout* grid, int row, int column) {
     auto* button = new QPushButton(caption);
@@ -64,7 +79,8 @@ QPixmap BoxPicture() {
 
 } // namespace
 
-TForm1::TForm1(std::filesystem::path folder, QWidget* parent) : QWidget(parent), folder_(std::move(folder)) {
+TForm1::TForm1(std::filesystem::path folder, const std::string& defaultPort, QWidget* parent)
+    : QWidget(parent), folder_(std::move(folder)) {
     setWindowTitle("Harvick Joystick ");
     setGeometry(421, 231, 476, 387);
     auto* grid = new QGridLayout(this);
@@ -95,11 +111,12 @@ TForm1::TForm1(std::filesystem::path folder, QWidget* parent) : QWidget(parent),
     SelectDevice->addItems({"ADDA", "RS232"});
     SelectDevice->setCurrentText("RS232");
     grid->addWidget(SelectDevice, 1, 5, 1, 2);
-    COM1Rb = new QRadioButton("COM1");
-    COM2Rb = new QRadioButton("COM2");
-    COM2Rb->setChecked(true);
-    grid->addWidget(COM1Rb, 2, 5);
-    grid->addWidget(COM2Rb, 2, 6);
+    grid->addWidget(new QLabel("Port"), 2, 5);
+    PortCombo = new QComboBox;
+    for (const std::string& port : tavro::serial::PortNames())
+        PortCombo->addItem(QString::fromStdString(port));
+    PortCombo->setCurrentText(StartPort(folder_, defaultPort, PortCombo));
+    grid->addWidget(PortCombo, 2, 6);
 
     SpeedButton5 = SpeedButton("Open Device", false, grid, 4, 0);
     SpeedButton2 = SpeedButton("Calibration", true, grid, 4, 1);
@@ -115,7 +132,9 @@ TForm1::TForm1(std::filesystem::path folder, QWidget* parent) : QWidget(parent),
     ShowPicture();
 }
 
-void TForm1::ShowPicture() { Image1->setPixmap(QPixmap::fromImage(Picture.Picture())); }
+void TForm1::ShowPicture() {
+    Image1->setPixmap(QPixmap::fromImage(Picture.Picture()));
+}
 
 void TForm1::DrawCross() {
     TCanvas* canvas = Picture.Canvas();
@@ -146,18 +165,28 @@ void TForm1::ShowReadings() {
     JZLab->setText(QString::fromStdString(tavro::FormatFloat("0.000", Joystick.Normalised[2])));
 }
 
+void TForm1::ShowNoReading() {
+    const std::string from = Joystick.DeviceType == 1
+                                 ? std::string("the analogue joystick box")
+                                 : "the joystick box on " + PortCombo->currentText().toStdString();
+    tavro::MessageBox("No reading from " + from + ": check the port, the cable and the box's power.",
+                      kCaption);
+}
+
 void TForm1::SpeedButton5Click() {
     const QString kind = SelectDevice->currentText();
     if (kind == "ADDA") Joystick.DeviceType = 1;
     if (kind == "RS232") Joystick.DeviceType = 2;
     // A port left open would refuse this open: the box's port is exclusive.
     Joystick.Close();
-    Joystick.Open(COM1Rb->isChecked() ? "COM1" : "COM2");
+    LimitsRead = CentreRead = false;
+    Joystick.Open(PortCombo->currentText().toStdString());
     imageWidth_ = Picture.Width();
     imageHeight_ = Picture.Height();
     CrossX = CrossY = 10;
     ZPosition = 10;
-    Joystick.InitLimits();
+    // A box that failed to open has said so itself.
+    if (!Joystick.InitLimits() && Joystick.IsOpen) ShowNoReading();
     ShowRaw();
 }
 
@@ -168,13 +197,24 @@ void TForm1::SpeedButton2Click() {
     for (;;) {
         QCoreApplication::processEvents();
         if (!Calibrating) break;
-        Joystick.WidenLimits();
+        if (!Joystick.WidenLimits()) {
+            Calibrating = false;
+            SpeedButton2->setChecked(false);
+            ShowNoReading();
+            break;
+        }
+        LimitsRead = true;
         ShowReadings();
     }
     SpeedButton2->setChecked(false);
 }
 
-void TForm1::SpeedButton4Click() { Joystick.Centre(); }
+void TForm1::SpeedButton4Click() {
+    if (Joystick.Centre())
+        CentreRead = true;
+    else
+        ShowNoReading();
+}
 
 void TForm1::SpeedButton3Click() {
     Testing = !Testing;
@@ -183,7 +223,12 @@ void TForm1::SpeedButton3Click() {
     Joystick.Test = true;
     do {
         QCoreApplication::processEvents();
-        Joystick.Normalise();
+        if (!Joystick.Normalise()) {
+            Testing = false;
+            SpeedButton3->setChecked(false);
+            ShowNoReading();
+            break;
+        }
         ShowReadings();
     } while (Testing);
     SpeedButton3->setChecked(false);
@@ -191,15 +236,27 @@ void TForm1::SpeedButton3Click() {
 }
 
 void TForm1::SpeedButton1Click() {
-    // Limits without a centre between them make a joystick that never moves, or one that runs
-    // at full speed at rest: refuse them.
+    // A calibration the box never gave, or one outside its readings, would run the main program's
+    // stage at rest: refuse it.
+    if (!LimitsRead || !CentreRead) {
+        tavro::MessageBox("Run Calibration while moving the stick and the Z knob to their limits, then press "
+                          "Center with the stick at rest, before OK.",
+                          kCaption);
+        return;
+    }
     for (const TJoyAxisCalibration& c : Joystick.AxisCalibration)
         if (!c.Usable()) {
-            tavro::MessageBox("Calibrate the stick over its range and press Center with it at rest first: "
-                              "every axis needs its minimum below the centre and the centre below its maximum.",
-                              kCaption);
+            tavro::MessageBox(
+                "Calibrate the stick over its range and press Center with it at rest first: "
+                "every axis needs its minimum below the centre and the centre below its maximum.",
+                kCaption);
             return;
         }
+    if (const std::string misfit = CalibrationMisfit(Joystick.AxisCalibration, Joystick.DeviceType);
+        !misfit.empty()) {
+        tavro::MessageBox("The calibration does not fit the box's readings, " + misfit + ".", kCaption);
+        return;
+    }
     std::string error;
     if (!Joystick.WriteCalibrationFile(folder_, &error)) {
         tavro::MessageBox("JoyStick.sys could not be written: " + error, kCaption);

@@ -1,6 +1,10 @@
-// Falbrin: the joystick test and calibration tool.
+// Falbrin: the joystick test and calibration tool, on the simulated machine's joystick box, with
+// the machine simulator beside it to move the stick.
 #include "falbrin.h"
 #include "files.h"
+#include "machine.h"
+#include "machinesimulation.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,7 +13,10 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
-        TForm1 form(tavro::MachineFolder());
+        tavro::vendor::MachineSimulation simulation(tavro::sim::TheMachine());
+        TForm1 form(tavro::MachineFolder(), simulation.Machine().Settings().joystickPort);
+        simulation.ShowBesideWhenShown(form);
+        tavro::KeepOnScreen(form);
         form.show();
         return app.exec();
     } catch (const std::exception& error) {

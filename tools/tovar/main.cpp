@@ -1,7 +1,9 @@
-// Tovar: the counter card test tool, on the simulated machine's PCI counter card.
-#include "counterboards.h"
+// Tovar: the counter card test tool, on the simulated machine's PCI counter card, with the machine
+// simulator beside it to move the stage the scales count.
 #include "machine.h"
+#include "machinesimulation.h"
 #include "tovar.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,9 +12,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
-        tavro::vendor::SimulatedScaleBoards boards(tavro::sim::TheMachine());
+        tavro::vendor::MachineSimulation simulation(tavro::sim::TheMachine());
         TForm1 form;
         if (!form.FormCreate()) return 1;
+        simulation.ShowBesideWhenShown(form);
+        tavro::KeepOnScreen(form);
         form.show();
         return app.exec();
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "numbertext.h"
 #include "ostrel.h"
 #include "services.h"
+#include "settingrange.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -139,8 +140,8 @@ void TForm1::FindCentre(int axis) {
         tavro::MessageBox("move ruler for finding rulecenter", "Count Deivce");
         return;
     }
-    tavro::MessageBox(std::string("Could not find ") + kAxisLetters[axis] + "-axis rulercenter.", kDeviceError,
-                      tavro::MsgButtons::RetryCancel);
+    tavro::MessageBox(std::string("Could not find ") + kAxisLetters[axis] + "-axis rulercenter.",
+                      kDeviceError, tavro::MsgButtons::RetryCancel);
     EndProgram(true);
 }
 
@@ -153,12 +154,18 @@ void TForm1::ClearAxis(int axis) {
 
 namespace {
 
-// The edit's number as the library takes it; a message for other text.
-bool EditValue(const QLineEdit* edit, float& value, const char* caption) {
+// The edit's number as the library takes it: a value the main program would refuse to hand the
+// library is refused here too, with a message, and nothing is set.
+bool EditValue(const QLineEdit* edit, const TSettingRange& range, const char* what, const char* caption,
+               float& value) {
     double read = 0;
     const std::string text = edit->text().trimmed().toStdString();
     if (!ParseNumber(text, read)) {
         tavro::MessageBox("'" + text + "' is not a valid floating point value", caption);
+        return false;
+    }
+    if (!range.Holds(read)) {
+        tavro::MessageBox("'" + text + "' is not a " + what + " " + RangeText(range), caption);
         return false;
     }
     value = static_cast<float>(read);
@@ -169,7 +176,7 @@ bool EditValue(const QLineEdit* edit, float& value, const char* caption) {
 
 void TForm1::Button9Click() {
     float resolution = 0;
-    if (!EditValue(Edit1, resolution, "Count Device")) return;
+    if (!EditValue(Edit1, kRulerResolutionRange, "resolution", "Count Device", resolution)) return;
     if (!Pci_Set_Display_Resolution(resolution)) tavro::MessageBox("设置分辨率错误1!!!", "Count Device");
     if (!Pci_Get_Display_Resolution(&resolution)) tavro::MessageBox("设置分辨率错误2!!!", "Count Device");
     Edit1->setText(QString::fromStdString(General7(resolution)));
@@ -177,9 +184,11 @@ void TForm1::Button9Click() {
 
 void TForm1::Button10Click() {
     float factor = 0;
-    if (!EditValue(Edit2, factor, "Count Device Error")) return;
-    if (!Pci_Set_Resolution_Mul_Factor(factor)) tavro::MessageBox("设置分辨率倍数错误1!!!", "Count Device Error");
-    if (!Pci_Get_Resolution_Mul_Factor(&factor)) tavro::MessageBox("设置分辨率倍数错误2!!!", "Count Device Error");
+    if (!EditValue(Edit2, kResolutionFactorRange, "factor", "Count Device Error", factor)) return;
+    if (!Pci_Set_Resolution_Mul_Factor(factor))
+        tavro::MessageBox("设置分辨率倍数错误1!!!", "Count Device Error");
+    if (!Pci_Get_Resolution_Mul_Factor(&factor))
+        tavro::MessageBox("设置分辨率倍数错误2!!!", "Count Device Error");
     Edit2->setText(QString::fromStdString(tavro::FloatToStr(factor)));
 }
 

@@ -2,8 +2,9 @@
 
 #include "formatfloat.h"
 #include "inifile.h"
-#include "numbertext.h"
 #include "services.h"
+#include "settingrange.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,18 +19,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <initializer_list>
 
 namespace utility {
 
-std::filesystem::path ConfigFile(const std::filesystem::path& folder) { return folder / "TAVROPAR.ini"; }
-
-bool IsPositiveNumber(const std::string& text, double* value) {
-    double read = 0;
-    if (!ParseNumber(text, read) || !(read > 0) || !std::isfinite(read)) return false;
-    if (value) *value = read;
-    return true;
+std::filesystem::path ConfigFile(const std::filesystem::path& folder) {
+    return folder / "TAVROPAR.ini";
 }
 
 } // namespace utility
@@ -38,8 +33,12 @@ namespace {
 
 constexpr const char* kSection = "KERNEL";
 
-std::string Text(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
-std::string Text(const QComboBox* combo) { return combo->currentText().trimmed().toStdString(); }
+std::string Text(const QLineEdit* edit) {
+    return edit->text().trimmed().toStdString();
+}
+std::string Text(const QComboBox* combo) {
+    return combo->currentText().trimmed().toStdString();
+}
 
 QRadioButton* Radio(const char* caption, QLayout* layout, bool checked = false) {
     auto* button = new QRadioButton(QString::fromUtf8(caption));
@@ -56,7 +55,8 @@ QCheckBox* Check(const char* caption, QLayout* layout, bool checked) {
 }
 
 // An editable port list: the file may name a port the list lacks, which the checks then refuse.
-QComboBox* PortCombo(std::initializer_list<const char*> ports, const char* text, bool enabled, QLayout* layout) {
+QComboBox* PortCombo(std::initializer_list<const char*> ports, const char* text, bool enabled,
+                     QLayout* layout) {
     auto* combo = new QComboBox;
     combo->setEditable(true);
     for (const char* port : ports)
@@ -71,6 +71,12 @@ QGroupBox* Group(const char* caption, QBoxLayout::Direction direction, QBoxLayou
     auto* group = new QGroupBox(QString::fromUtf8(caption));
     layout = new QBoxLayout(direction, group);
     return group;
+}
+
+// Checks the button standing for a code read from the file; a code without a button changes nothing.
+void CheckCode(int code, std::initializer_list<std::pair<int, QRadioButton*>> buttons) {
+    for (const auto& [value, button] : buttons)
+        if (value == code) button->setChecked(true);
 }
 
 // A check box or radio button handler runs when its state changes, from the operator or the
@@ -126,8 +132,7 @@ bool TUtilityPage::PortFromList(const QComboBox* combo, const char* what) {
 
 bool TUtilityPage::Save(tavro::TIniFile& config) {
     std::string error;
-    if (!config.UpdateFile(&error))
-        return Refuse("The configuration could not be saved: " + error);
+    if (!config.UpdateFile(&error)) return Refuse("The configuration could not be saved: " + error);
     tavro::MessageBox(utility::kDone, utility::kCaption);
     accept();
     return true;
@@ -135,22 +140,50 @@ bool TUtilityPage::Save(tavro::TIniFile& config) {
 
 void TUtilityPage::showEvent(QShowEvent* event) {
     FormShow();
+    // Centred on the screen, as the selection window is.
+    adjustSize();
+    tavro::CentreOnScreen(*this);
     QDialog::showEvent(event);
 }
 
 namespace {
 
+constexpr const char* kSignKeys[3] = {"RulerSignX", "RulerSignY", "RulerSignZ"};
+
+// The main program refuses a resolution outside its range at start: so does the page.
 bool ResolutionChecked(const QLineEdit* edit) {
-    if (utility::IsPositiveNumber(Text(edit))) return true;
-    tavro::MessageBox("The ruler resolution must be a positive number.", utility::kCaption);
+    double resolution = 0;
+    if (ParseWithin(Text(edit), kRulerResolutionRange, resolution)) return true;
+    tavro::MessageBox("The ruler resolution must be a number " + RangeText(kRulerResolutionRange) + ".",
+                      utility::kCaption);
     return false;
 }
 
 } // namespace
 
+QGroupBox* TUtilityPage::MakeRulerSigns() {
+    QBoxLayout* l = nullptr;
+    RulerSignGB = Group("Ruler Sign", QBoxLayout::LeftToRight, l);
+    const char* captions[3] = {"Negate X", "Negate Y", "Negate Z"};
+    for (std::size_t a = 0; a < 3; ++a)
+        RulerSignCb[a] = Check(captions[a], l, false);
+    return RulerSignGB;
+}
+
+void TUtilityPage::ShowRulerSigns(const tavro::TIniFile& config) {
+    for (std::size_t a = 0; a < 3; ++a)
+        RulerSignCb[a]->setChecked(config.ReadInteger(kSection, kSignKeys[a], 0) != 0);
+}
+
+void TUtilityPage::WriteRulerSigns(tavro::TIniFile& config) const {
+    for (std::size_t a = 0; a < 3; ++a)
+        config.WriteInteger(kSection, kSignKeys[a], RulerSignCb[a]->isChecked() ? 1 : 0);
+}
+
 // ---- Manual page ----
 
-TManualFm::TManualFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(std::move(folder), parent) {
+TManualFm::TManualFm(std::filesystem::path folder, QWidget* parent)
+    : TUtilityPage(std::move(folder), parent) {
     setWindowTitle("Manual Device Tool");
     auto* grid = new QGridLayout(this);
     QBoxLayout* l = nullptr;
@@ -177,9 +210,10 @@ TManualFm::TManualFm(std::filesystem::path folder, QWidget* parent) : TUtilityPa
     RulerResolutionGB = Group("Ruler Resolution", QBoxLayout::LeftToRight, l);
     grid->addWidget(RulerResolutionGB, 2, 0, 1, 2);
     RulerResolutionEdt = Edit("0.001", l);
+    grid->addWidget(MakeRulerSigns(), 3, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
     SpeedButton1 = Button("OK", buttons);
     Button1 = Button("Close", buttons);
 
@@ -191,7 +225,9 @@ TManualFm::TManualFm(std::filesystem::path folder, QWidget* parent) : TUtilityPa
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TManualFm::QLEnableClick() { QLCombo->setEnabled(QLEnable->isChecked()); }
+void TManualFm::QLEnableClick() {
+    QLCombo->setEnabled(QLEnable->isChecked());
+}
 
 void TManualFm::PPRs232Click() {
     if (PPRs232->isChecked()) PPCombo->setEnabled(true);
@@ -207,28 +243,19 @@ void TManualFm::PPCounterClick() {
 
 void TManualFm::FormShow() {
     const tavro::TIniFile config(utility::ConfigFile(Folder()));
-    RulerResolutionEdt->setText(QString::fromStdString(tavro::FloatToStr(config.ReadFloat(kSection, "RulerResolution", 0.001))));
-    switch (config.ReadInteger(kSection, "ImageCardType", 1)) {
-    case 0: PicoloRb->setChecked(true); break;
-    case 1: SorvikImgCardRb->setChecked(true); break;
-    }
-    switch (config.ReadInteger(kSection, "CounterCardType", 0)) {
-    case 0: CounterUsb->setChecked(true); break;
-    case 1: CounterPci->setChecked(true); break;
-    case 5: Laisei->setChecked(true); break;
-    }
+    RulerResolutionEdt->setText(
+        QString::fromStdString(tavro::FloatToStr(config.ReadFloat(kSection, "RulerResolution", 0.001))));
+    ShowRulerSigns(config);
+    CheckCode(config.ReadInteger(kSection, "ImageCardType", 1), {{0, PicoloRb}, {1, SorvikImgCardRb}});
+    CheckCode(config.ReadInteger(kSection, "CounterCardType", 0),
+              {{0, CounterUsb}, {1, CounterPci}, {5, Laisei}});
     QLEnable->setChecked(config.ReadBool(kSection, "QLEnable1", true));
     QLCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort1", "COM1")));
-    switch (config.ReadInteger(kSection, "PedalType", -1)) {
-    case -1: PPNone->setChecked(true); break;
-    case 0:
-        PPRs232->setChecked(true);
+    // 6: the pedal on the Leadshine card, which OK writes.
+    const int pedal = config.ReadInteger(kSection, "PedalType", -1);
+    CheckCode(pedal, {{-1, PPNone}, {0, PPRs232}, {1, PPCounter}, {2, PPCounter}, {6, PPCounter}});
+    if (pedal == 0)
         PPCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "PedalPort", "COM2")));
-        break;
-    case 1:
-    case 2:
-    case 6: PPCounter->setChecked(true); break; // 6: the pedal on the Leadshine card, which OK writes
-    }
 }
 
 void TManualFm::SpeedButton1Click() {
@@ -245,6 +272,7 @@ void TManualFm::SpeedButton1Click() {
     tavro::TIniFile config(utility::ConfigFile(Folder()));
     config.WriteInteger(kSection, "Motorized", 0);
     config.WriteString(kSection, "RulerResolution", Text(RulerResolutionEdt));
+    WriteRulerSigns(config);
     config.WriteInteger(kSection, "ImageCardType", PicoloRb->isChecked() ? 0 : 1);
     if (CounterUsb->isChecked())
         config.WriteInteger(kSection, "CounterCardType", 0);
@@ -325,9 +353,10 @@ TAutoFm::TAutoFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(s
 
     grid->addWidget(Group("Ruler Resolution", QBoxLayout::LeftToRight, l), 4, 0, 1, 2);
     RulerResolutionEdt = Edit("0.001", l);
+    grid->addWidget(MakeRulerSigns(), 5, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
     SpeedButton1 = Button("OK", buttons);
     Button1 = Button("Close", buttons);
 
@@ -343,8 +372,8 @@ TAutoFm::TAutoFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(s
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TAutoFm::ApplyMotionRule(bool pitches, QRadioButton* checked, bool usb, bool pci, bool pci1240, bool orvane,
-                              bool galil, bool laisei) {
+void TAutoFm::ApplyMotionRule(bool pitches, QRadioButton* checked, bool usb, bool pci, bool pci1240,
+                              bool orvane, bool galil, bool laisei) {
     PitchGB->setEnabled(pitches);
     for (QLineEdit* edit : {XEdit, YEdit, ZEdit})
         edit->setEnabled(pitches);
@@ -369,7 +398,9 @@ void TAutoFm::GalilRbClick() {
     if (GalilRb->isChecked()) ApplyMotionRule(false, CounterGalil, false, false, false, false, true, false);
 }
 
-void TAutoFm::QLEnable1Click() { QLCombo1->setEnabled(QLEnable1->isChecked()); }
+void TAutoFm::QLEnable1Click() {
+    QLCombo1->setEnabled(QLEnable1->isChecked());
+}
 
 void TAutoFm::QLEnable2Click() {
     // The second controller takes the joystick's usual port.
@@ -396,33 +427,27 @@ void TAutoFm::FormShow() {
         return QString::fromStdString(tavro::FloatToStr(config.ReadFloat(kSection, key, def)));
     };
     RulerResolutionEdt->setText(real("RulerResolution", 0.001));
-    switch (config.ReadInteger(kSection, "MotionCardType", 1)) {
-    case 0: PCI1240Rb->setChecked(true); break;
-    case 1: OrvaneRb->setChecked(true); break;
-    case 2: GalilRb->setChecked(true); break;
-    }
+    ShowRulerSigns(config);
+    CheckCode(config.ReadInteger(kSection, "MotionCardType", 1),
+              {{0, PCI1240Rb}, {1, OrvaneRb}, {2, GalilRb}});
     XEdit->setText(real("PitchX", 5.0));
     YEdit->setText(real("PitchY", 5.0));
     ZEdit->setText(real("PitchZ", 5.0));
-    const std::array<QRadioButton*, 6> counters{CounterUsb, CounterPci, CounterPCI1240, CounterOrvane, CounterGalil, Laisei};
-    const int counter = config.ReadInteger(kSection, "CounterCardType", 0);
-    if (counter >= 0 && counter < 6) counters[counter]->setChecked(true);
-    switch (config.ReadInteger(kSection, "ImageCardType", 1)) {
-    case 0: PicoloRb->setChecked(true); break;
-    case 1: SorvikImgCardRb->setChecked(true); break;
-    }
+    CheckCode(config.ReadInteger(kSection, "CounterCardType", 0), {{0, CounterUsb},
+                                                                   {1, CounterPci},
+                                                                   {2, CounterPCI1240},
+                                                                   {3, CounterOrvane},
+                                                                   {4, CounterGalil},
+                                                                   {5, Laisei}});
+    CheckCode(config.ReadInteger(kSection, "ImageCardType", 1), {{0, PicoloRb}, {1, SorvikImgCardRb}});
     QLEnable1->setChecked(config.ReadBool(kSection, "QLEnable1", true));
     QLCombo1->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort1", "COM1")));
     QLEnable2->setChecked(config.ReadBool(kSection, "QLEnable2", false));
     QLCombo2->setCurrentText(QString::fromStdString(config.ReadString(kSection, "QLPort2", "COM2")));
-    switch (config.ReadInteger(kSection, "JoyStickType", -1)) {
-    case -1: JoyNoneRb->setChecked(true); break;
-    case 0: HIDRb->setChecked(true); break;
-    case 2:
-        JoyHarvickRb->setChecked(true);
+    const int joystick = config.ReadInteger(kSection, "JoyStickType", -1);
+    CheckCode(joystick, {{-1, JoyNoneRb}, {0, HIDRb}, {2, JoyHarvickRb}});
+    if (joystick == 2)
         JoyCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "JoyStickPort", "COM2")));
-        break;
-    }
 }
 
 void TAutoFm::SpeedButton1Click() {
@@ -438,11 +463,15 @@ void TAutoFm::SpeedButton1Click() {
         return;
     }
     if (!ResolutionChecked(RulerResolutionEdt)) return;
+    // The Galil controller keeps its own screw settings: its greyed pitches are neither checked nor
+    // written, and the file keeps what it had.
+    const bool pitches = PitchGB->isEnabled();
     std::array<double, 3> pitch{};
     const std::array<QLineEdit*, 3> edits{XEdit, YEdit, ZEdit};
-    for (int a = 0; a < 3; ++a)
-        if (!utility::IsPositiveNumber(Text(edits[a]), &pitch[a]))
-            return void(Refuse(std::string("The ") + "XYZ"[a] + " pitch must be a positive number."));
+    for (std::size_t a = 0; pitches && a < 3; ++a)
+        if (!ParseWithin(Text(edits[a]), kPitchRange, pitch[a]))
+            return void(Refuse(std::string("The ") + "XYZ"[a] + " pitch must be a number " +
+                               RangeText(kPitchRange) + "."));
     if (light1 && !PortFromList(QLCombo1, "first light")) return;
     if (light2 && !PortFromList(QLCombo2, "second light")) return;
     if (joystick && !PortFromList(JoyCombo, "joystick")) return;
@@ -450,11 +479,18 @@ void TAutoFm::SpeedButton1Click() {
     tavro::TIniFile config(utility::ConfigFile(Folder()));
     config.WriteInteger(kSection, "Motorized", 1);
     config.WriteString(kSection, "RulerResolution", Text(RulerResolutionEdt));
-    config.WriteInteger(kSection, "MotionCardType", PCI1240Rb->isChecked() ? 0 : OrvaneRb->isChecked() ? 1 : 2);
-    config.WriteFloat(kSection, "PitchX", pitch[0]);
-    config.WriteFloat(kSection, "PitchY", pitch[1]);
-    config.WriteFloat(kSection, "PitchZ", pitch[2]);
-    const std::array<QRadioButton*, 6> counters{CounterUsb, CounterPci, CounterPCI1240, CounterOrvane, CounterGalil, Laisei};
+    WriteRulerSigns(config);
+    config.WriteInteger(kSection, "MotionCardType",
+                        PCI1240Rb->isChecked()  ? 0
+                        : OrvaneRb->isChecked() ? 1
+                                                : 2);
+    if (pitches) {
+        config.WriteFloat(kSection, "PitchX", pitch[0]);
+        config.WriteFloat(kSection, "PitchY", pitch[1]);
+        config.WriteFloat(kSection, "PitchZ", pitch[2]);
+    }
+    const std::array<QRadioButton*, 6> counters{CounterUsb,    CounterPci,   CounterPCI1240,
+                                                CounterOrvane, CounterGalil, Laisei};
     for (int code = 0; code < 6; ++code)
         if (counters[code]->isChecked()) {
             config.WriteInteger(kSection, "CounterCardType", code);
@@ -507,4 +543,6 @@ void TSeletcFm::SpeedButton1Click() {
         auto_->exec();
 }
 
-void TSeletcFm::Button1Click() { close(); }
+void TSeletcFm::Button1Click() {
+    close();
+}

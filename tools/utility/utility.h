@@ -1,12 +1,14 @@
 #pragma once
 // Utility, the hardware set-up wizard: the selection window and the manual and automatic pages
 // over section "KERNEL" of "TAVROPAR.ini" in the machine folder. Each page shows the file's
-// choices when it is shown and writes only its own keys; every field is checked before anything
-// is written, and the keys go to the file in one atomic save.
+// choices when it is shown and writes only its own keys; every field that applies is checked
+// against the range the main program reads it with before anything is written, and the keys go
+// to the file in one atomic save.
 
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -30,8 +32,6 @@ inline constexpr const char* kDone = "Set up completely!!";
 
 // The configuration file in a folder.
 std::filesystem::path ConfigFile(const std::filesystem::path& folder);
-// A resolution or pitch: a positive finite number in the classic locale, nothing else.
-bool IsPositiveNumber(const std::string& text, double* value = nullptr);
 
 } // namespace utility
 
@@ -41,7 +41,16 @@ public:
     TUtilityPage(std::filesystem::path folder, QWidget* parent);
     const std::filesystem::path& Folder() const { return folder_; }
 
+    // "Ruler Sign": X, Y, Z ticked when the scale reader negates that axis's reading
+    // ("RulerSignX".."RulerSignZ"). Unticked for a key the file lacks: the simulated scales, like
+    // the first start's configuration, count with the stage.
+    QGroupBox* RulerSignGB = nullptr;
+    std::array<QCheckBox*, 3> RulerSignCb{};
+
 protected:
+    QGroupBox* MakeRulerSigns();
+    void ShowRulerSigns(const tavro::TIniFile& config);
+    void WriteRulerSigns(tavro::TIniFile& config) const;
     // A field that fails its check: its message box; false.
     static bool Refuse(const std::string& text);
     // Checks a port combo's text against its list.

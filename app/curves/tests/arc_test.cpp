@@ -401,8 +401,8 @@ TEST_F(ArcTest, EndAnglesAreJudgedInThePartFrameTheyAreShownIn) {
     EXPECT_NEAR(arc.Tolerances[TArc::StartAngleRecord].UpperLimit, 11.0, 1e-6);
 }
 
-TEST_F(ArcTest, TruePositionIsAlwaysFlaggedOnceToleranced) {
-    for (auto [tolerance, excess] : {std::pair{0.12, -0.02}, std::pair{0.08, 0.02}}) {
+TEST_F(ArcTest, TruePositionIsAZoneFromZero) {
+    for (auto [tolerance, excess] : {std::pair{0.12, 0.0}, std::pair{0.08, 0.02}}) {
         TArc arc;
         arc.Center.LocalX = 5.03;
         arc.Center.LocalY = 6.04;
@@ -412,7 +412,7 @@ TEST_F(ArcTest, TruePositionIsAlwaysFlaggedOnceToleranced) {
         arc.Tolerances[TArc::PositionRecord].UpperSet = true;
         arc.EvaluatePosition();
         EXPECT_NEAR(arc.Tolerances[TArc::PositionRecord].Nominal, 0.1, 1e-12);
-        EXPECT_TRUE(arc.Tolerances[TArc::PositionRecord].OutOfTolerance);
+        EXPECT_EQ(arc.Tolerances[TArc::PositionRecord].OutOfTolerance, excess > 0);
         EXPECT_NEAR(arc.Tolerances[TArc::PositionRecord].Excess, excess, 1e-12);
         EXPECT_NEAR(arc.Tolerances[TArc::CYRecord].Deviation, 0.04, 1e-12);
     }
@@ -433,7 +433,8 @@ TEST_F(ArcTest, PlainQuantitiesAreJudgedWithThePosition) {
     EXPECT_NEAR(angle.Excess, 0.5, 1e-5);
     EXPECT_FALSE(start.OutOfTolerance);
     EXPECT_NEAR(start.Deviation, -0.2, 1e-12);
-    EXPECT_TRUE(arc.Tolerances[TArc::PositionRecord].OutOfTolerance);
+    // Centre nominals never entered follow the centre: position 0, within its zone.
+    EXPECT_FALSE(arc.Tolerances[TArc::PositionRecord].OutOfTolerance);
 }
 
 TEST_F(ArcTest, ResultTableRowsFlagsAndAngleFormat) {

@@ -55,20 +55,21 @@ TEST_F(BSplineTest, ArchThroughThreePoints) {
     EXPECT_EQ(N.size(), 5u);
     EXPECT_NEAR(N[2], 0.5, 1e-15);
 
-    ASSERT_EQ(spline.CurvePoints.size(), 100u);
+    // The B-spline tool's curve runs from the first input point to the last.
+    ASSERT_EQ(spline.CurvePoints.size(), 101u);
     EXPECT_EQ(spline.CurvePoints.front().GlobalX, 0.0);
     EXPECT_EQ(spline.CurvePoints.front().GlobalY, 0.0);
-    EXPECT_NEAR(spline.CurvePoints.back().GlobalX, 1.9994, 1e-4);
-    EXPECT_NEAR(spline.CurvePoints.back().GlobalY, 0.0012, 1e-4);
+    EXPECT_NEAR(spline.CurvePoints.back().GlobalX, 2.0, 1e-15);
+    EXPECT_NEAR(spline.CurvePoints.back().GlobalY, 0.0, 1e-15);
     // The curve passes the middle point at its parameter: sample 50 of 100 lies at t = sqrt 2.
     EXPECT_NEAR(spline.CurvePoints[50].GlobalX, 1.0, 1e-9);
     EXPECT_NEAR(spline.CurvePoints[50].GlobalY, 1.0, 1e-9);
 
     // Compute starts the curve again; sampling on its own appends.
     ASSERT_TRUE(spline.Compute());
-    EXPECT_EQ(spline.CurvePoints.size(), 100u);
+    EXPECT_EQ(spline.CurvePoints.size(), 101u);
     spline.SampleCurve(spline.ControlPoints, 3);
-    EXPECT_EQ(spline.CurvePoints.size(), 200u);
+    EXPECT_EQ(spline.CurvePoints.size(), 202u);
 }
 
 TEST_F(BSplineTest, StraightLineBunchesSamplesAtTheEnds) {
@@ -79,7 +80,7 @@ TEST_F(BSplineTest, StraightLineBunchesSamplesAtTheEnds) {
     ASSERT_EQ(spline.ControlPoints.size(), std::size(controlX));
     for (std::size_t i = 0; i < std::size(controlX); ++i)
         EXPECT_NEAR(spline.ControlPoints[i].RealX, controlX[i], 1e-12) << i;
-    const double sampleX[] = {0, 1.404, 4.752, 8.748, 12.192, 15, 17.808, 21.252, 25.248, 28.596};
+    const double sampleX[] = {0, 1.404, 4.752, 8.748, 12.192, 15, 17.808, 21.252, 25.248, 28.596, 30};
     ASSERT_EQ(spline.CurvePoints.size(), std::size(sampleX));
     for (std::size_t i = 0; i < std::size(sampleX); ++i) {
         EXPECT_NEAR(spline.CurvePoints[i].GlobalX, sampleX[i], 1e-9) << i;
@@ -128,8 +129,9 @@ TEST_F(BSplineTest, SamplingNeedsMatchingKnotsAndAtLeastOneStep) {
     TBSpline spline = Through({{0, 0}, {1, 1}, {2, 0}}, 0);
     ASSERT_TRUE(spline.Compute());
     // Smooth degree 0 samples in one step, and the degree stays as the operator set it.
-    ASSERT_EQ(spline.CurvePoints.size(), 1u);
+    ASSERT_EQ(spline.CurvePoints.size(), 2u);
     EXPECT_EQ(spline.CurvePoints[0].GlobalX, 0.0);
+    EXPECT_EQ(spline.CurvePoints[1].GlobalX, 2.0);
     EXPECT_EQ(spline.SmoothDegree, 0);
 
     for (auto damage : {+[](std::vector<double>& k) { k.pop_back(); },
@@ -194,7 +196,7 @@ TEST_F(BSplineTest, TextForm) {
     EXPECT_EQ(TextOf(back), text);
     EXPECT_EQ(back.Number, 4);
     EXPECT_FALSE(back.Checked);
-    EXPECT_EQ(back.CurvePoints.size(), 20u);
+    EXPECT_EQ(back.CurvePoints.size(), 21u);
 
     // Damaged text: a cut, a count of each list that is negative or beyond the data, a foreign
     // name. Nothing changes.
@@ -255,6 +257,7 @@ TEST_F(BSplineTest, DrawingPickingAndResults) {
     // One sample draws no polyline.
     TBSpline single = Through({{0, 0}, {10, 10}, {20, 0}}, 1);
     ASSERT_TRUE(single.Compute());
+    single.CurvePoints.resize(1);
     single.GlobalToPixel(&grid);
     TRecordingCanvas plain(495, 414);
     single.DrawDual(&plain, nullptr);

@@ -65,11 +65,14 @@ TEST(BSplineMath, ArchThroughThreePoints) {
 
     std::vector<TCurveXY> samples;
     SampleCurve(controls, knots, 3, 100, samples);
-    ASSERT_EQ(samples.size(), 100u);
+    // From the first point to the last, both ends sampled.
+    ASSERT_EQ(samples.size(), 101u);
     EXPECT_EQ(samples.front().X, 0.0);
     EXPECT_EQ(samples.front().Y, 0.0);
-    EXPECT_NEAR(samples.back().X, 1.9994, 1e-4);
-    EXPECT_NEAR(samples.back().Y, 0.0012, 1e-4);
+    EXPECT_NEAR(samples[99].X, 1.9994, 1e-4);
+    EXPECT_NEAR(samples[99].Y, 0.0012, 1e-4);
+    EXPECT_NEAR(samples.back().X, 2.0, 1e-15);
+    EXPECT_NEAR(samples.back().Y, 0.0, 1e-15);
 }
 
 TEST(BSplineMath, StraightLineBunchesSamplesAtTheEnds) {
@@ -82,7 +85,7 @@ TEST(BSplineMath, StraightLineBunchesSamplesAtTheEnds) {
 
     std::vector<TCurveXY> samples;
     SampleCurve(controls, knots, 3, 10, samples);
-    const double expectedX[] = {0, 1.404, 4.752, 8.748, 12.192, 15, 17.808, 21.252, 25.248, 28.596};
+    const double expectedX[] = {0, 1.404, 4.752, 8.748, 12.192, 15, 17.808, 21.252, 25.248, 28.596, 30};
     ASSERT_EQ(samples.size(), std::size(expectedX));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         EXPECT_NEAR(samples[i].X, expectedX[i], 1e-9) << i;
@@ -200,14 +203,15 @@ TEST(BSplineMath, SamplingAppendsAndRefusesMalformedSplines) {
     std::vector<TCurveXY> samples;
     SampleCurve(controls, knots, 3, 10, samples);
     SampleCurve(controls, knots, 3, 10, samples);
-    EXPECT_EQ(samples.size(), 20u);
+    EXPECT_EQ(samples.size(), 22u);
 
-    // A smooth degree below 1 steps over the whole range at once: the first point only.
+    // A smooth degree below 1 steps over the whole range at once: the two end points.
     for (int degree : {1, 0, -5}) {
         samples.clear();
         SampleCurve(controls, knots, 3, degree, samples);
-        ASSERT_EQ(samples.size(), 1u) << degree;
+        ASSERT_EQ(samples.size(), 2u) << degree;
         EXPECT_EQ(samples[0].X, 0.0);
+        EXPECT_EQ(samples[1].X, 30.0);
     }
 
     // A knot vector that does not start at 0 (as imported splines may have) samples the same curve.
@@ -240,6 +244,31 @@ TEST(BSplineMath, SamplingAppendsAndRefusesMalformedSplines) {
     SampleCurve(badControl, knots, 3, 10, samples);
     SampleCurve({}, {0, 0, 0, 0}, 3, 10, samples);
     EXPECT_TRUE(samples.empty());
+}
+
+// A uniform (unclamped) cubic is defined over [U_3, U_m] only: it starts at (P0 + 4 P1 + P2) / 6
+// and ends at (P(m-3) + 4 P(m-2) + P(m-1)) / 6, never at the control net's ends or the origin.
+TEST(BSplineMath, UnclampedSplinesAreSampledOverTheirValidRange) {
+    const auto controls = Points({{100, 50}, {110, 60}, {120, 40}, {130, 70}, {140, 50}, {150, 55}});
+    const std::vector<double> knots{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto third = [&](int i) {
+        const auto& a = controls[i];
+        const auto& b = controls[i + 1];
+        const auto& c = controls[i + 2];
+        return std::pair{(a.RealX + 4 * b.RealX + c.RealX) / 6, (a.RealY + 4 * b.RealY + c.RealY) / 6};
+    };
+    const TRange range = ValidRange(controls, knots, 3);
+    EXPECT_EQ(range.Start, 3.0);
+    EXPECT_EQ(range.End, 6.0);
+    std::vector<TCurveXY> samples;
+    SampleCurve(controls, knots, 3, 30, samples);
+    ASSERT_EQ(samples.size(), 31u);
+    for (const auto& [sample, expected] :
+         {std::pair{samples.front(), third(0)}, std::pair{samples[10], third(1)},
+          std::pair{samples[20], third(2)}, std::pair{samples.back(), third(3)}}) {
+        EXPECT_NEAR(sample.X, expected.first, 1e-12);
+        EXPECT_NEAR(sample.Y, expected.second, 1e-12);
+    }
 }
 
 } // namespace

@@ -515,7 +515,8 @@ TEST_F(CircleTest, TruePositionAndRoundnessAreAlwaysFlaggedOnceToleranced) {
         double tolerance;
         double expectedExcess;
     };
-    for (const Case& c : {Case{0.05, -0.01}, Case{0.03, 0.01}}) {
+    // A zone from 0: within it no verdict and no excess, beyond it the excess.
+    for (const Case& c : {Case{0.05, 0.0}, Case{0.03, 0.01}}) {
         TCircle circle;
         circle.Center.LocalX = 10.02;
         circle.Center.LocalY = 5.00;
@@ -528,7 +529,7 @@ TEST_F(CircleTest, TruePositionAndRoundnessAreAlwaysFlaggedOnceToleranced) {
         EXPECT_NEAR(circle.Tolerances[TCircle::CXRecord].Deviation, 0.02, 1e-12);
         EXPECT_NEAR(position.Nominal, 0.04, 1e-12);
         EXPECT_TRUE(position.NominalSet);
-        EXPECT_TRUE(position.OutOfTolerance);
+        EXPECT_EQ(position.OutOfTolerance, c.expectedExcess > 0);
         EXPECT_NEAR(position.Excess, c.expectedExcess, 1e-12);
     }
     TCircle circle;
@@ -540,8 +541,13 @@ TEST_F(CircleTest, TruePositionAndRoundnessAreAlwaysFlaggedOnceToleranced) {
     circle.Tolerances[TCircle::RoundnessRecord].UpperTol = 0.01;
     circle.Tolerances[TCircle::RoundnessRecord].UpperSet = true;
     circle.EvaluateRoundness();
-    EXPECT_TRUE(circle.Tolerances[TCircle::RoundnessRecord].OutOfTolerance);
+    // Equal to its zone: met.
+    EXPECT_FALSE(circle.Tolerances[TCircle::RoundnessRecord].OutOfTolerance);
     EXPECT_EQ(circle.Tolerances[TCircle::RoundnessRecord].Excess, 0);
+    circle.Roundness = 0.011;
+    circle.EvaluateRoundness();
+    EXPECT_TRUE(circle.Tolerances[TCircle::RoundnessRecord].OutOfTolerance);
+    EXPECT_NEAR(circle.Tolerances[TCircle::RoundnessRecord].Excess, 0.001, 1e-12);
 }
 
 TEST_F(CircleTest, ConcentricityToEachKindOfDatum) {
@@ -595,8 +601,8 @@ TEST_F(CircleTest, ConcentricityToEachKindOfDatum) {
         } else {
             EXPECT_NEAR(record.Nominal, c.expected, 1e-12);
             EXPECT_TRUE(record.NominalSet);
-            EXPECT_TRUE(record.OutOfTolerance);
-            EXPECT_NEAR(record.Excess, c.expected - 0.15, 1e-12);
+            EXPECT_EQ(record.OutOfTolerance, c.expected > 0.15);
+            EXPECT_NEAR(record.Excess, c.expected > 0.15 ? c.expected - 0.15 : 0.0, 1e-12);
         }
     }
 }
@@ -679,7 +685,7 @@ TEST_F(CircleTest, ResultTableShowsValuesNominalsAndExcesses) {
     EXPECT_EQ(table.Cell(3, 3), "");
     EXPECT_EQ(table.Cell(1, 8), "0.040");
     EXPECT_EQ(table.Cell(2, 8), "");
-    EXPECT_EQ(table.Cell(3, 8), "-0.010");
+    EXPECT_EQ(table.Cell(3, 8), "");      // within its zone: no excess shown
     EXPECT_EQ(table.Cell(1, 9), "0.004"); // roundness, evaluated on the way
     EXPECT_EQ(table.Cell(3, 9), "");
     EXPECT_EQ(table.Cell(0, 10), MessageTable().Text(2081));

@@ -319,7 +319,7 @@ TEST_F(EllipseTest, ResultGridRows) {
     EXPECT_EQ(table.Cell(2, 4), "1.400");
     EXPECT_EQ(table.Cell(1, 6), "0.040");
     EXPECT_EQ(table.Cell(2, 6), "");
-    EXPECT_EQ(table.Cell(3, 6), "-0.010");
+    EXPECT_EQ(table.Cell(3, 6), ""); // within its zone
     e.MA = e.MB = 2.5;
     e.FillResultGrid(&grid, &table, &caption, 0, flags);
     EXPECT_EQ(table.Cell(2, 3), "2.500"); // equal axes: the major row shows MB

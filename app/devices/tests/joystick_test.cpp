@@ -3,6 +3,7 @@
 #include "cnc.h"
 #include "eventually.h"
 #include "inifile.h"
+#include "kdmessage.h"
 #include "machine.h"
 #include "serialboxes.h"
 #include "serialport.h"
@@ -72,7 +73,8 @@ struct TestBox {
 };
 
 // Frames with alternating headers, starting with 0xF0, and the readings x, y + i, z.
-std::vector<std::uint8_t> Frames(int count, std::uint8_t x = 100, std::uint8_t y = 110, std::uint8_t z = 120) {
+std::vector<std::uint8_t> Frames(int count, std::uint8_t x = 100, std::uint8_t y = 110,
+                                 std::uint8_t z = 120) {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < count; ++i)
         bytes.insert(bytes.end(), {std::uint8_t(i % 2 ? 0x0F : 0xF0), x, std::uint8_t(y + i), z});
@@ -139,7 +141,8 @@ TEST(JoystickFrames, ParserOverTheQueue) {
     std::vector<std::uint8_t> broken = Frames(8);
     broken[16] = 0x00; // the fifth header is lost: the scan stops there
     const std::vector<Case> cases{
-        {"two bytes into a frame", std::vector<std::uint8_t>(offset.begin(), offset.begin() + 24), true, 5, 5},
+        {"two bytes into a frame", std::vector<std::uint8_t>(offset.begin(), offset.begin() + 24), true, 5,
+         5},
         {"0xF0 throughout", allF0, false, 5, 0},
         {"19 bytes", nineteen, false, 3, 0},
         {"20 bytes", Frames(5), true, 4, 4},
@@ -263,28 +266,85 @@ TEST(JoystickCalibration, DeflectionTable) {
     EXPECT_EQ(device.AxisCalibration[1].Max, 2.0);
 }
 
+// A calibration drives the stage only when it fits the box's readings on every axis.
+TEST(JoystickCalibration, MisfitsForTheBox) {
+    const TJoyAxisCalibration good{1, 255, 128, 254, 127, 127};
+    struct Case {
+        const char* name;
+        TJoyAxisCalibration y;
+        std::uint8_t deviceType;
+        std::string misfit;
+    };
+    const std::vector<Case> cases{
+        {"the serial box's whole range", good, 2, ""},
+        {"a silent port's limits",
+         {-1, 1, 0, 2, 1, 1},
+         2,
+         "Y: minimum -1, centre 0, maximum 1 (spans 1 and 1); the box reads 0 to 255"},
+        {"above the bytes",
+         {10, 300, 128, 290, 118, 172},
+         2,
+         "Y: minimum 10, centre 128, maximum 300 (spans 118 and 172); the box reads 0 to 255"},
+        {"spans reaching past the bytes",
+         {10, 250, 128, 240, 200, 100},
+         2,
+         "Y: minimum 10, centre 128, maximum 250 (spans 200 and 100); the box reads 0 to 255"},
+        {"never centred",
+         {10, 250, 2, 2, 2, 2},
+         2,
+         "Y: minimum 10, centre 2, maximum 250 (spans 2 and 2); the box reads 0 to 255"},
+        {"the analogue box's samples", {-2047, 2047, 0, 4094, 2047, 2047}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TJoyAxisCalibration x = c.deviceType == 1 ? c.y : good;
+        EXPECT_EQ(CalibrationMisfit({x, c.y, x}, c.deviceType), c.misfit);
+    }
+}
+
 TEST(JoystickOpen, ByTypeAndBox) {
     SimulatedMachine m;
     sim::SerialBoxes boxes(m.machine);
-    WriteCalibration(m.folder.path().toStdString(), kCentred);
+    const std::string file = m.folder.path().toStdString() + "/JoyStick.sys";
     struct Case {
         const char* name;
         int type;
         const char* port;
         bool powered;
+        const char* calibration; // null: no file
         bool result, open;
         std::vector<std::string> boxes;
     };
+    const std::string silentPort = "-1\n1\n0\n2\n1\n1\n-1\n1\n0\n2\n1\n1\n-1\n1\n0\n2\n1\n1\n";
     const std::vector<Case> cases{
-        {"type 0", 0, "COM3", true, true, false, {}},
-        {"type 1", 1, "COM3", true, true, false, {}},
-        {"type 2", 2, "COM3", true, true, true, {}},
-        {"no power", 2, "COM3", false, false, false, {"Please Joystick Power!!|Joystick"}},
-        {"no port", 2, "COM44", true, false, false, {"Please Check RS232!!|Joystick"}},
+        {"type 0", 0, "COM3", true, kCentred, true, false, {}},
+        {"type 1", 1, "COM3", true, kCentred, true, false, {}},
+        {"type 2", 2, "COM3", true, kCentred, true, true, {}},
+        {"no power", 2, "COM3", false, kCentred, false, false, {"Please Joystick Power!!|Joystick"}},
+        {"no port", 2, "COM44", true, kCentred, false, false, {"Please Check RS232!!|Joystick"}},
+        {"a silent port's calibration",
+         2,
+         "COM3",
+         true,
+         silentPort.c_str(),
+         false,
+         false,
+         {file + "\n" + MessageTable().Text(6400) +
+          "\nX: minimum -1, centre 0, maximum 1 (spans 1 and 1); the box reads 0 to 255|Joystick"}},
+        {"no calibration",
+         2,
+         "COM3",
+         true,
+         nullptr,
+         false,
+         false,
+         {file + "\n" + MessageTable().Text(6401) + "|Joystick"}},
     };
     tavro::serial::SetDevicePath("COM44", "/nonexistent/tty");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.calibration) WriteCalibration(m.folder.path().toStdString(), c.calibration);
         m.machine.SetJoystickPower(c.powered);
         boxes.Pump();
         tavro::MessageBoxRecorder recorder;
@@ -302,6 +362,8 @@ TEST(JoystickOpen, ByTypeAndBox) {
         if (c.open) {
             EXPECT_EQ(joystick.Device.AxisCalibration[2].Centre, 128);
         }
+        // A refused calibration leaves the box's port free.
+        EXPECT_EQ(joystick.Device.Port != nullptr, c.open);
     }
     tavro::serial::SetDevicePath("COM44", "");
 
@@ -392,9 +454,10 @@ TEST(JoystickTimer, LosingTheBoxStopsTheJogItCommandedOnce) {
              f.m.machine.SetJoystickPower(true);
              f.boxes.Pump();
          }},
-        {"port",
-         [](StickOnTheMachine&, TJoyStick& j) { j.Device.Port->Close(); },
-         [](StickOnTheMachine&, TJoyStick& j) { ASSERT_EQ(j.Device.Port->Open("COM3"), tavro::serial::OpenResult::Ok); }},
+        {"port", [](StickOnTheMachine&, TJoyStick& j) { j.Device.Port->Close(); },
+         [](StickOnTheMachine&, TJoyStick& j) {
+             ASSERT_EQ(j.Device.Port->Open("COM3"), tavro::serial::OpenResult::Ok);
+         }},
         {"reads",
          // A box that stays silent on a terminal without modem lines: powered, but every read fails.
          [&silent](StickOnTheMachine&, TJoyStick& j) {
@@ -427,7 +490,9 @@ TEST(JoystickTimer, LosingTheBoxStopsTheJogItCommandedOnce) {
         // Handed to the stage, the stop ends the motion within one tick.
         SetJoystickJogger(jogs.previous);
         jogs.previous(m.cnc, 0, 0, 0);
-        jogs.previous = SetJoystickJogger([&](TCNC&, float x, float y, float z) { jogs.jogs.push_back({x, y, z}); });
+        jogs.previous = SetJoystickJogger([&](TCNC&, float x, float y, float z) {
+            jogs.jogs.push_back({x, y, z});
+        });
         m.clock->Advance(200);
         EXPECT_FALSE(m.machine.Busy(sim::Axis::X));
         const double x = m.machine.Position(sim::Axis::X);
@@ -472,8 +537,8 @@ TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
     const double x1 = m.machine.Position(sim::Axis::X);
     m.clock->Advance(500);
     const double mmPerSecond = std::abs(m.machine.Position(sim::Axis::X) - x1) / 0.5;
-    const double expected =
-        TCNC::JogSpeed(read, 1000, static_cast<std::uint32_t>(m.card->XYJoyStickSpeed)) / m.card->PulsesPerMm[0];
+    const double expected = TCNC::JogSpeed(read, 1000, static_cast<std::uint32_t>(m.card->XYJoyStickSpeed)) /
+                            m.card->PulsesPerMm[0];
     EXPECT_NEAR(mmPerSecond, expected, expected * 0.05);
 
     m.machine.SetJoystick(0, 0, 0);

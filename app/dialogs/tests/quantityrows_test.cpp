@@ -9,9 +9,9 @@
 
 namespace {
 
-// The difference of two values as the display rounds them in single precision.
+// The difference of two values as the display shows them, in double.
 double Shown(double a, double b) {
-    return double(float(a)) - double(float(b));
+    return a - b;
 }
 
 struct Flags {
@@ -38,28 +38,32 @@ TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
     // clang-format off
     const CommitCase cases[] = {
         // An upper tolerance alone on a diameter without tolerance becomes symmetric.
-        {"upper alone", 3, {false, true, false}, 10.0, 0, 0, "0.05", 10.02,
-         {false, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, nan, false, Shown(10.02, 9.95)},
-        {"lower alone", 4, {false, false, true}, 10.0, 0, 0, "0.02", 9.97,
-         {false, true, true}, 10.0, 0.02, 0.02, 10.02, 9.98, nan, true, Shown(9.97, 9.98)},
+        {"upper alone", 3, {true, true, false}, 10.0, 0, 0, "0.05", 10.02,
+         {true, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, nan, false, 0},
+        {"lower alone", 4, {true, false, true}, 10.0, 0, 0, "0.02", 9.97,
+         {true, true, true}, 10.0, 0.02, 0.02, 10.02, 9.98, nan, true, Shown(9.97, 9.98)},
+        // A nominal never entered follows the value: inside, whatever its old number.
+        {"nominal not entered", 3, {false, true, false}, 10.0, 0, 0, "0.05", 10.07,
+         {false, true, true}, 10.07, 0.05, 0.05, 10.12, 10.02, 0, false, 0},
         // A value shown equal to the upper limit is inside.
         {"shown at upper limit", 3, {true, true, true}, 10.0, 0.05, 0.05, "0.05", 10.0504,
-         {true, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, nan, false, Shown(10.05, 9.95)},
+         {true, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, nan, false, 0},
         {"nominal, shown at upper limit", 2, {true, true, true}, 9.0, 0.05, 0.05, "10", 10.0504,
-         {true, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, 10.0504 - 10.0, false, Shown(10.05, 9.95)},
+         {true, true, true}, 10.0, 0.05, 0.05, 10.05, 9.95, 10.0504 - 10.0, false, 0},
         {"nominal above the value", 2, {false, true, true}, 0, 0.05, 0.05, "10.1", 10.0,
          {true, true, true}, 10.1, 0.05, 0.05, 10.15, 10.05, 10.0 - 10.1, true, Shown(10.0, 10.05)},
         {"nominal below the value", 2, {false, true, true}, 0, 0.05, 0.05, "9.9", 10.0,
          {true, true, true}, 9.9, 0.05, 0.05, 9.95, 9.85, 10.0 - 9.9, true, Shown(10.0, 9.95)},
         {"negative typed tolerance kept", 4, {true, true, true}, 5.0, 0.1, 0.1, "-0.02", 5.03,
-         {true, true, true}, 5.0, 0.1, -0.02, 5.1, 5.02, nan, false, Shown(5.03, 5.1)},
+         {true, true, true}, 5.0, 0.1, -0.02, 5.1, 5.02, nan, false, 0},
         // Texts that are no number unset what the column writes.
         {"lone minus, nominal", 2, {true, true, true}, 3.0, 0.1, 0.1, "-", 2.5,
          {false, true, true}, 2.5, 0.1, 0.1, nan, nan, nan, false, nan},
         {"lone point, upper", 3, {true, true, true}, 3.0, 0.1, 0.1, ".", 2.5,
          {true, false, true}, 3.0, 0.1, 0.1, nan, nan, nan, false, nan},
+        // A lower tolerance cleared reads as its empty cell, 0: the nominal is the lower limit.
         {"lone minus, lower", 4, {true, true, true}, 3.0, 0.1, 0.1, "-", 2.5,
-         {true, true, false}, 3.0, 0.1, 0.1, nan, nan, nan, false, nan},
+         {true, true, false}, 3.0, 0.1, 0.1, 3.1, 3.0, nan, true, Shown(2.5, 3.0)},
         {"letter, nominal", 2, {false, false, false}, 7.0, 0, 0, "a", 6.5,
          {false, false, false}, 6.5, 0, 0, nan, nan, nan, false, nan},
         {"infinity is no number", 2, {true, false, false}, 7.0, 0, 0, "inf", 6.5,

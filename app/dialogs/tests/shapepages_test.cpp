@@ -113,9 +113,14 @@ TEST_F(ShapePagesTest, APositionNominalTypedDigitByDigitIsJudgedAtEachDigit) {
     EXPECT_EQ(Text(dialog.Edit6), "0.004");
     EXPECT_EQ(Text(dialog.Edit7), "0.010");
     EXPECT_EQ(Text(dialog.Edit9), "");
+    // Within its zone: no excess; beyond it, the excess.
     TypeInto(dialog.Edit8, "0.020");
-    EXPECT_EQ(Text(dialog.Edit9), "-0.010");
-    EXPECT_TRUE(point.PositionTolerance.UpperSet && point.PositionTolerance.OutOfTolerance);
+    EXPECT_EQ(Text(dialog.Edit9), "");
+    EXPECT_TRUE(point.PositionTolerance.UpperSet && !point.PositionTolerance.OutOfTolerance);
+    TypeInto(dialog.Edit8, "0.008");
+    EXPECT_EQ(Text(dialog.Edit9), "0.002");
+    EXPECT_TRUE(point.PositionTolerance.OutOfTolerance);
+    TypeInto(dialog.Edit8, "0.020");
 
     // An emptied nominal box keeps the nominal, yet evaluates again.
     point.LocalY = 5.001;
@@ -172,8 +177,8 @@ TEST_F(ShapePagesTest, EveryPositionKindFillsTheSameBoxes) {
     set.Elements.push_back(MakeCentred<TArc>(3, 4, 2));
     set.Elements.push_back(MakeCentred<TEllipse>(3, 4, 2));
     auto cross = std::make_unique<TTwoLineCrossPoint>();
-    cross->LocalX = 3;
-    cross->LocalY = 4;
+    cross->GlobalX = cross->LocalX = 3;
+    cross->GlobalY = cross->LocalY = 4;
     set.Elements.push_back(std::move(cross));
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
@@ -186,8 +191,8 @@ TEST_F(ShapePagesTest, EveryPositionKindFillsTheSameBoxes) {
         EXPECT_EQ(Text(dialog.Edit3), "-0.003");
         EXPECT_EQ(Text(dialog.Edit6), "0.004");
         EXPECT_EQ(Text(dialog.Edit7), "0.010");
-        TypeInto(dialog.Edit8, "0.02");
-        EXPECT_EQ(Text(dialog.Edit9), "-0.010");
+        TypeInto(dialog.Edit8, "0.008");
+        EXPECT_EQ(Text(dialog.Edit9), "0.002");
         SwitchTo(dialog.ContentTbs);
     }
     // A refresh to another element on the active position page fills it for that element.
@@ -232,10 +237,11 @@ TEST_F(ShapePagesTest, FormTolerancesFollowTheirBox) {
         bool upperSet;
     };
     const Case cases[] = {
-        {0, dialog.Edit10, dialog.Edit11, dialog.Edit12, &straightness, "0.004", "0.01", "-0.006", true},
+        // A form tolerance met shows no excess.
+        {0, dialog.Edit10, dialog.Edit11, dialog.Edit12, &straightness, "0.004", "0.01", "", true},
         {0, dialog.Edit10, dialog.Edit11, dialog.Edit12, &straightness, "0.004", "0.002", "0.002", true},
         {1, dialog.Edit23, dialog.Edit24, dialog.Edit25, &roundness, "0.008", "0.005", "0.003", true},
-        {1, dialog.Edit23, dialog.Edit24, dialog.Edit25, &roundness, "0.008", "0.010", "-0.002", true},
+        {1, dialog.Edit23, dialog.Edit24, dialog.Edit25, &roundness, "0.008", "0.010", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -244,7 +250,7 @@ TEST_F(ShapePagesTest, FormTolerancesFollowTheirBox) {
         TypeInto(c.tolerance, c.typed);
         EXPECT_EQ(Text(c.excess), c.excessText);
         EXPECT_EQ(c.record->UpperSet, c.upperSet);
-        EXPECT_TRUE(c.record->OutOfTolerance);
+        EXPECT_EQ(c.record->OutOfTolerance, *c.excessText != '\0');
         // A lone minus clears the tolerance until a number converts, and leaves both boxes.
         TypeInto(c.tolerance, "-");
         EXPECT_FALSE(c.record->UpperSet);
@@ -295,7 +301,7 @@ TEST_F(ShapePagesTest, LineReferencesAndTheirPicks) {
     EXPECT_EQ(Text(dialog.Edit13), "0.030");
     EXPECT_EQ(Text(dialog.Edit15), "0.010");
     EXPECT_TRUE(dialog.SpeedButton2->isEnabled());
-    // Another reference that gives 0.001: the excess box shows the record's new excess.
+    // Another reference that gives 0.001, within the zone: the excess box empties.
     auto nearlyParallel = MakeLine(0, 0.5, 10, 0.529);
     nearlyParallel->Name = "RegressionLine";
     set.Elements[2] = std::move(nearlyParallel);
@@ -304,8 +310,8 @@ TEST_F(ShapePagesTest, LineReferencesAndTheirPicks) {
     Pick(dialog.ParallelismCbx, 1);
     EXPECT_EQ(parallelism.DatumIndex, 2);
     EXPECT_EQ(Text(dialog.Edit13), "0.001");
-    EXPECT_EQ(Text(dialog.Edit15), "-0.019");
-    EXPECT_NEAR(parallelism.Excess, -0.019, 1e-6);
+    EXPECT_EQ(Text(dialog.Edit15), "");
+    EXPECT_FALSE(parallelism.OutOfTolerance);
 
     // Angularity: an angle before the pick stores nothing; after it, degrees become radians.
     auto& angularity = line.Tolerances[TLine::AngularityRecord];

@@ -74,7 +74,7 @@ TEST_F(DepthTest, AssignmentCopiesTheHeightsAndTheRecord) {
     EXPECT_EQ(copy.FirstHeight, 10.0);
 }
 
-TEST_F(DepthTest, TheRecordIsJudgedAtEveryRefresh) {
+TEST_F(DepthTest, TheRecordIsJudgedWithTheLines) {
     TDepth depth = Heights(10.0, 7.5);
     TGrid grid;
     depth.Tolerances[TLine::EndYRecord].Nominal = 9;
@@ -88,13 +88,13 @@ TEST_F(DepthTest, TheRecordIsJudgedAtEveryRefresh) {
     depth.DepthTolerance.UpperSet = true;
     depth.DepthTolerance.UpperTol = 0.1;
     depth.DepthTolerance.LowerTol = 0.1;
-    depth.GlobalToLocal(&grid);
+    depth.EvaluateTolerances({});
     EXPECT_TRUE(depth.DepthTolerance.OutOfTolerance);
     EXPECT_NEAR(depth.DepthTolerance.Excess, 0.4, 1e-6);
 
     depth.SecondHeight = 8.0;
     depth.UpdateDepth();
-    depth.GlobalToLocal(&grid);
+    depth.EvaluateTolerances({});
     EXPECT_FALSE(depth.DepthTolerance.OutOfTolerance);
 }
 

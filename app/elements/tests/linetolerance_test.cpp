@@ -41,34 +41,34 @@ TEST(LineTolerance, GeometricTolerances) {
     const double run = 100 / std::hypot(100.0, 1e-5);
     const TLine band = Through(10 - 5e-4 * rise, 1e-6 + 5e-4 * run, 90 - 5e-3 * rise, 9e-6 + 5e-3 * run);
     const std::vector<Case> cases{
-        {"straight with a zone", Straightness, Through(0, 0, 3, 4), {}, 0, 0.01, 0, true, -0.01},
-        {"straight without a zone", Straightness, Through(0, 0, 3, 4), {}, 0, 0, 0, true, 0},
-        {"parallelism, same side", Parallelism, Through(0, 0, 10, 1), Through(0, -5, 10, -5), 0, 0, 1, true,
+        {"straight with a zone", Straightness, Through(0, 0, 3, 4), {}, 0, 0.01, 0, false, 0},
+        {"straight without a zone", Straightness, Through(0, 0, 3, 4), {}, 0, 0, 0, false, 0},
+        {"parallelism, same side", Parallelism, Through(0, 0, 10, 1), Through(0, -5, 10, -5), 0, 0, 1, false,
          7},
         {"parallelism, crossing the datum", Parallelism, Through(0, 1, 10, -1), Through(0, 0, 10, 0), 0, 0, 2,
-         true, 7},
+         false, 7},
         {"parallelism with a zone", Parallelism, Through(0, 0, 10, 1), Through(0, -5, 10, -5), 0, 2.5, 1,
-         true, -1.5},
-        {"parallelism, one end in the band", Parallelism, band, Through(0, 0, 100, 1e-5), 0, 0, 4.5e-3, true,
+         false, 0},
+        {"parallelism, one end in the band", Parallelism, band, Through(0, 0, 100, 1e-5), 0, 0, 4.5e-3, false,
          7},
         {"parallelism to a datum without extent", Parallelism, Through(0, 0, 10, 1), Through(2, 2, 2, 2), 0,
-         0, 0, true, 7},
+         0, 0, false, 7},
         {"angularity 90, on the reference", Angularity, Through(5, 0, 5, 10), Through(0, 0, 10, 0), 90, 0, 0,
-         true, 7},
-        {"angularity 90", Angularity, Through(5, 0, 6, 10), Through(0, 0, 10, 0), 90, 0, 1, true, 7},
+         false, 7},
+        {"angularity 90", Angularity, Through(5, 0, 6, 10), Through(0, 0, 10, 0), 90, 0, 1, false, 7},
         {"angularity 90, datum given backward", Angularity, Through(5, 0, 6, 10), Through(10, 0, 0, 0), 90, 0,
-         1, true, 7},
+         1, false, 7},
         {"angularity with a zone", Angularity, Through(5, 0, 6, 10), Through(0, 0, 10, 0), 90, 0.5, 1, true,
          0.5},
-        {"perpendicularity", Perpendicularity, Through(2, 1, 3, 5), Through(0, 0, 10, 0), 0, 0, 1, true, 7},
+        {"perpendicularity", Perpendicularity, Through(2, 1, 3, 5), Through(0, 0, 10, 0), 0, 0, 1, false, 7},
         {"perpendicularity with a zone", Perpendicularity, Through(2, 1, 3, 5), Through(0, 0, 10, 0), 0, 0.5,
          1, true, 0.5},
         {"perpendicularity, start on the datum", Perpendicularity, Through(5, 0, 8, 3), Through(0, 0, 10, 0),
-         0, 0, 0, true, 7},
+         0, 0, 0, false, 7},
         {"perpendicularity to a datum nearly horizontal", Perpendicularity, Through(120, 20.5, 120.5, 40),
-         Through(0, 0, 10, 1e-10), 0, 0, 0.5, true, 7},
+         Through(0, 0, 10, 1e-10), 0, 0, 0.5, false, 7},
         {"perpendicularity to a datum without extent", Perpendicularity, Through(2, 1, 3, 5),
-         Through(2, 2, 2, 2), 0, 0, 0, true, 7},
+         Through(2, 2, 2, 2), 0, 0, 0, false, 7},
     };
     const int records[] = {TLine::StraightnessRecord, TLine::ParallelismRecord, TLine::AngularityRecord,
                            TLine::PerpendicularityRecord};
@@ -77,7 +77,7 @@ TEST(LineTolerance, GeometricTolerances) {
         TLine line = c.line;
         TLine datum = c.datum;
         auto& record = line.Tolerances[static_cast<std::size_t>(records[c.kind])];
-        record.OutOfTolerance = true; // kept while no zone is set
+        record.OutOfTolerance = true; // cleared: without a zone there is no verdict
         record.Excess = 7;
         record.UpperSet = c.tolerance != 0;
         record.UpperTol = c.tolerance;

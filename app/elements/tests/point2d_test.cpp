@@ -432,16 +432,28 @@ TEST_F(PointTest, TruePositionIsTwiceTheDistanceFromTheNominals) {
     point.LocalX = 10.003;
     point.LocalY = 20.004;
     point.XTolerance.Nominal = 10;
+    point.XTolerance.NominalSet = true;
     point.YTolerance.Nominal = 20;
+    point.YTolerance.NominalSet = true;
     point.PositionTolerance.UpperTol = 0.02;
     point.PositionTolerance.UpperSet = true;
-    point.EvaluateTolerances();
+    point.EvaluateTolerances({});
     EXPECT_NEAR(point.PositionTolerance.Nominal, 0.01, 1e-12);
     EXPECT_TRUE(point.PositionTolerance.NominalSet);
-    EXPECT_TRUE(point.PositionTolerance.OutOfTolerance);
-    EXPECT_NEAR(point.PositionTolerance.Excess, -0.01, 1e-12);
+    // Within its zone: no verdict against it, no excess.
+    EXPECT_FALSE(point.PositionTolerance.OutOfTolerance);
+    EXPECT_EQ(point.PositionTolerance.Excess, 0.0);
     EXPECT_NEAR(point.XTolerance.Deviation, 0.003, 1e-12);
     EXPECT_NEAR(point.YTolerance.Deviation, 0.004, 1e-12);
+    // Beyond it by the shown difference; nominals never entered follow the position.
+    point.PositionTolerance.UpperTol = 0.008;
+    point.EvaluateTolerances({});
+    EXPECT_TRUE(point.PositionTolerance.OutOfTolerance);
+    EXPECT_NEAR(point.PositionTolerance.Excess, 0.002, 1e-12);
+    point.XTolerance.NominalSet = point.YTolerance.NominalSet = false;
+    point.EvaluateTolerances({});
+    EXPECT_EQ(point.PositionTolerance.Nominal, 0.0);
+    EXPECT_FALSE(point.PositionTolerance.OutOfTolerance);
 }
 
 TEST_F(PointTest, ResultRowsFollowTheOutputFlags) {

@@ -200,8 +200,12 @@ TEST_F(RegressionTest, ToleranceStepsAndRecordsLeftAlone) {
     straightness.UpperSet = true;
     straightness.UpperTol = 0.05;
     line.EvaluateStraightness();
+    EXPECT_FALSE(straightness.OutOfTolerance); // 0.02 within its zone
+    EXPECT_EQ(straightness.Excess, 0.0);
+    straightness.UpperTol = 0.015;
+    line.EvaluateStraightness();
     EXPECT_TRUE(straightness.OutOfTolerance);
-    EXPECT_NEAR(straightness.Excess, -0.03, 1e-12);
+    EXPECT_NEAR(straightness.Excess, 0.005, 1e-12);
 
     // No datum, or a datum that is no line: nothing changes.
     TPoint2D point;

@@ -86,6 +86,7 @@ public:
     }
     void GlobalToLocal(TGrid*) override {}
     void ForEachRecord(const TRecordVisitor&) override {}
+    void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>&) override {}
     bool HitTest(const TPoint2D&, TPoint2D&) const override { return false; }
     void UpdateRealBox() override { RealBox = {GlobalX, GlobalY, GlobalX, GlobalY}; }
     void UpdatePixelBox() override { PixelBox = {PixelX, PixelY, PixelX, PixelY}; }

@@ -34,22 +34,23 @@ TEST_F(Tolerance, EvaluateComparesTheDisplayedValues) {
         const char* format;
         double nominal, upper, lower, actual;
         bool out;
-        double excess; // 7 means "kept from before"
+        double excess; // shown value minus shown limit, in double; 0 inside
     };
-    const float f10010 = 10.010f, f10011 = 10.011f, f9990 = 9.990f, f9989 = 9.989f;
     const std::vector<Case> cases{
-        {"0.000", 10, 0.01, 0.01, 10.0104, false, 0}, // rounds onto the upper limit
-        {"0.000", 10, 0.01, 0.01, 10.0106, true, double(f10011) - double(f10010)}, // rounds above it
-        {"0.000", 10, 0.01, 0.01, 10.0105, true,
-         double(f10011) - double(f10010)},           // halves round away from zero
-        {"0.000", 10, 0.01, 0.01, 9.9896, false, 0}, // onto the lower limit
-        {"0.000", 10, 0.01, 0.01, 9.9894, true, double(f9989) - double(f9990)},
-        {"0.000", 10, 0.01, 0.01, 10.003, false, 7}, // inside: excess stays
-        {"0.000", 10, 0.01, 0, 9.9996, false, 0},    // lower unset: the nominal is the limit
-        {"0.000", 10, 0.01, 0, 9.9994, true, double(9.999f) - double(10.0f)},
+        {"0.000", 10, 0.01, 0.01, 10.0104, false, 0},              // rounds onto the upper limit
+        {"0.000", 10, 0.01, 0.01, 10.0106, true, 10.011 - 10.010}, // rounds above it
+        {"0.000", 10, 0.01, 0.01, 10.0105, true, 10.011 - 10.010}, // halves round away from zero
+        {"0.000", 10, 0.01, 0.01, 9.9896, false, 0},               // onto the lower limit
+        {"0.000", 10, 0.01, 0.01, 9.9894, true, 9.989 - 9.990},
+        {"0.000", 10, 0.01, 0.01, 10.003, false, 0},
+        {"0.000", 10, 0.01, 0, 9.9996, false, 0}, // lower unset: the nominal is the limit
+        {"0.000", 10, 0.01, 0, 9.9994, true, 9.999 - 10.0},
         {"0.0000", 10, 0.01, 0.01, 10.01004, false, 0},
-        {"0.0000", 10, 0.01, 0.01, 10.01006, true, double(10.0101f) - double(10.01f)},
-        {"0.", 10, 0.4, 0.4, 10.45, false, 0}, // no decimals: 10 equals the upper limit shown as 10
+        {"0.0000", 10, 0.01, 0.01, 10.01006, true, 10.0101 - 10.01},
+        {"0.", 10, 0.4, 0.4, 10.45, false, 0}, // 10 equals the upper limit shown as 10
+        // Far beyond the sizes single precision holds to the last shown digit.
+        {"0.000", 70685.784, 0.05, 0.05, 70685.835, true, 70685.835 - 70685.834},
+        {"0.00000", 999999.9, 0.09998, 0.09998, 999999.99999, true, 999999.99999 - 999999.99998},
     };
     for (const Case& c : cases) {
         MessageTable().NumberFormat = c.format;
@@ -58,26 +59,29 @@ TEST_F(Tolerance, EvaluateComparesTheDisplayedValues) {
         r.OutOfTolerance = !c.out;
         r.Evaluate(c.actual);
         EXPECT_EQ(r.OutOfTolerance, c.out) << c.format << " " << c.actual;
-        EXPECT_EQ(r.Excess, c.excess) << c.format << " " << c.actual;
+        EXPECT_DOUBLE_EQ(r.Excess, c.excess) << c.format << " " << c.actual;
         EXPECT_EQ(r.Deviation, c.actual - c.nominal);
         EXPECT_EQ(r.UpperLimit, c.nominal + c.upper);
         EXPECT_EQ(r.LowerLimit, c.nominal - c.lower);
     }
 }
 
-TEST_F(Tolerance, EvaluateWithoutAnUpperToleranceOnlyMovesTheDeviation) {
+TEST_F(Tolerance, WithoutAToleranceThereIsNoVerdict) {
     TStandardValue_Tolerance r;
     r.Nominal = 5;
     r.OutOfTolerance = true;
     r.Excess = 1;
     r.Deviation = 3;
-    r.Evaluate(6); // no nominal set: nothing changes
-    EXPECT_EQ(r.Deviation, 3);
+    // A nominal never entered follows the value, as the default nominals do.
+    r.Evaluate(6);
+    EXPECT_EQ(r.Nominal, 6);
+    EXPECT_EQ(r.Deviation, 0);
+    EXPECT_FALSE(r.OutOfTolerance);
     r.NominalSet = true;
+    r.OutOfTolerance = true;
     r.Evaluate(6.5);
-    EXPECT_EQ(r.Deviation, 1.5);
-    EXPECT_TRUE(r.OutOfTolerance);
-    EXPECT_EQ(r.Excess, 1);
+    EXPECT_EQ(r.Deviation, 0.5);
+    EXPECT_FALSE(r.OutOfTolerance);
     EXPECT_EQ(r.UpperLimit, 0);
 
     // Values that are not finite never enter the record.
@@ -85,13 +89,15 @@ TEST_F(Tolerance, EvaluateWithoutAnUpperToleranceOnlyMovesTheDeviation) {
     r.UpperTol = 0.1;
     r.Evaluate(std::numeric_limits<double>::quiet_NaN());
     r.Evaluate(std::numeric_limits<double>::infinity());
-    EXPECT_EQ(r.Deviation, 1.5);
+    EXPECT_EQ(r.Deviation, 0.5);
     EXPECT_EQ(r.UpperLimit, 0);
     r.SetGeometricValue(std::numeric_limits<double>::quiet_NaN(), true);
-    EXPECT_EQ(r.Nominal, 5);
+    EXPECT_EQ(r.Nominal, 6);
 }
 
-TEST_F(Tolerance, GeometricValuesAlwaysShowTheirExcess) {
+// A geometric tolerance is a zone from 0: within while the value does not exceed it, the excess
+// only beyond.
+TEST_F(Tolerance, GeometricValuesAreZonesFromZero) {
     struct Case {
         bool upperSet;
         double tolerance, value;
@@ -99,17 +105,19 @@ TEST_F(Tolerance, GeometricValuesAlwaysShowTheirExcess) {
         double excess;
     };
     for (const Case& c :
-         {Case{true, 0.05, 0.03, true, true, 0.03 - 0.05}, Case{true, 0.02, 0.05, false, true, 0.05 - 0.02},
-          Case{false, 0.05, 0.03, true, false, 0}}) {
+         {Case{true, 0.05, 0.03, true, false, 0}, Case{true, 0.010, 0.004, false, false, 0},
+          Case{true, 0.010, 0.0104, true, false, 0}, // shown equal to the zone
+          Case{true, 0.02, 0.05, false, true, 0.05 - 0.02}, Case{false, 0.05, 0.03, true, false, 0}}) {
         TStandardValue_Tolerance r;
         r.UpperSet = c.upperSet;
         r.UpperTol = c.tolerance;
         r.UpperLimit = 9;
+        r.OutOfTolerance = !c.out;
         r.SetGeometricValue(c.value, c.setNominal);
         EXPECT_EQ(r.Nominal, c.value);
         EXPECT_EQ(r.NominalSet, c.setNominal);
-        EXPECT_EQ(r.OutOfTolerance, c.out);
-        EXPECT_EQ(r.Excess, c.excess);
+        EXPECT_EQ(r.OutOfTolerance, c.out) << c.value;
+        EXPECT_DOUBLE_EQ(r.Excess, c.excess) << c.value;
         EXPECT_EQ(r.UpperLimit, 9); // limits and deviation are not this path's
         EXPECT_EQ(r.Deviation, 0);
     }

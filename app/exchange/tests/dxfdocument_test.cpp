@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <limits>
 #include <locale>
@@ -24,23 +25,40 @@ struct CommaNumbers : std::numpunct<char> {
 
 class GermanProcessLocale {
 public:
-    GermanProcessLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new CommaNumbers))) {}
+    GermanProcessLocale()
+        : previous_(std::locale::global(std::locale(std::locale::classic(), new CommaNumbers))) {}
     ~GermanProcessLocale() { std::locale::global(previous_); }
 
 private:
     std::locale previous_;
 };
 
-TEST(DxfText, NumbersTakeSixDigitsWhateverTheProcessLocale) {
+TEST(DxfText, NumbersReadBackExactlyWhateverTheProcessLocale) {
     const GermanProcessLocale german;
     const struct {
         double value;
         const char* text;
-    } cases[] = {{12.5, "12.5"},       {123.456789, "123.457"}, {0, "0"},       {1e6, "1e+06"},
-                 {1e-5, "1e-05"},      {0.0001, "0.0001"},      {-2.5, "-2.5"}, {123456.7, "123457"},
-                 {1234567, "1.23457e+06"}};
+    } cases[] = {{12.5, "12.5"},
+                 {123.456789, "123.456789"},
+                 {150.0003, "150.0003"},
+                 {0, "0"},
+                 {1e6, "1e+06"},
+                 {1e-5, "1e-05"},
+                 {-2.5, "-2.5"},
+                 {1234567, "1234567"},
+                 {0.1 + 0.2, "0.30000000000000004"},
+                 {6.283185307179586, "6.283185307179586"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatDxfNumber(c.value), c.text) << c.value;
+    // Every double reads back as itself, far from the table and near it.
+    for (double v = 1e-7; v < 1e7; v *= 1.000371) {
+        for (const double x : {v, -v, 1000 + v / 1e7}) {
+            const std::string text = FormatDxfNumber(x);
+            double back = 0;
+            std::from_chars(text.data(), text.data() + text.size(), back);
+            ASSERT_EQ(back, x) << text;
+        }
+    }
     EXPECT_EQ(FormatDxfHandle(0x2b), "2b");
     EXPECT_EQ(FormatDxfHandle(0xABCDEF0123ull), "abcdef0123");
 
@@ -60,10 +78,10 @@ TEST(DxfText, UnitCodesConvertToInchesOrMillimetres) {
         float value;
         int code;
         float expected;
-    } cases[] = {{2.5f, 5, 25.0f}, {1, 2, 12},          {1e6f, 8, 1},    {7, 21, 7},   {7, -3, 7},
-                 {7, 0, 7},        {7, 1, 7},           {7, 4, 7},       {1, 3, 63360}, {0.5f, 6, 500},
-                 {2, 7, 2e6f},     {1000, 9, 1},        {1, 10, 36},     {1e7f, 11, 1}, {1e6f, 12, 1},
-                 {1000, 13, 1},    {1, 14, 100},        {1, 15, 10000},  {1, 16, 1e5f}, {1, 17, 1e12f},
+    } cases[] = {{2.5f, 5, 25.0f}, {1, 2, 12},   {1e6f, 8, 1},   {7, 21, 7},    {7, -3, 7},
+                 {7, 0, 7},        {7, 1, 7},    {7, 4, 7},      {1, 3, 63360}, {0.5f, 6, 500},
+                 {2, 7, 2e6f},     {1000, 9, 1}, {1, 10, 36},    {1e7f, 11, 1}, {1e6f, 12, 1},
+                 {1000, 13, 1},    {1, 14, 100}, {1, 15, 10000}, {1, 16, 1e5f}, {1, 17, 1e12f},
                  {7, 18, 7},       {7, 20, 7}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(ConvertDxfUnits(c.value, static_cast<std::int8_t>(c.code)), c.expected)
@@ -101,14 +119,15 @@ TEST(DxfText, EachKindWritesItsOwnLines) {
     spline->Record.EndTangent = At(1, 0);
     std::ostringstream out;
     for (TdxfEntity* e : std::initializer_list<TdxfEntity*>{point.get(), line.get(), circle.get(), arc.get(),
-                                                           ellipse.get(), spline.get()})
+                                                            ellipse.get(), spline.get()})
         e->WriteEntity(out);
     const std::string common = "330\n1f\n100\nAcDbEntity\n8\n0\n";
     const std::string expected =
-        "  0\nPOINT\n5\n2b\n" + common + "100\nAcDbPoint\n10\n10\n20\n20\n30\n0\n" +
-        "  0\nLINE\n5\n2c\n" + common + "62\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n2\n31\n0\n" +
-        "  0\nCIRCLE\n5\n2d\n" + common + "62\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n2\n210\n0\n220\n0\n230\n1\n" +
-        "  0\nARC\n5\n2e\n" + common + "62\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n3\n100\nAcDbArc\n50\n350\n51\n10\n" +
+        "  0\nPOINT\n5\n2b\n" + common + "100\nAcDbPoint\n10\n10\n20\n20\n30\n0\n" + "  0\nLINE\n5\n2c\n" +
+        common + "62\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n2\n31\n0\n" + "  0\nCIRCLE\n5\n2d\n" +
+        common + "62\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n2\n210\n0\n220\n0\n230\n1\n" +
+        "  0\nARC\n5\n2e\n" + common +
+        "62\n0\n100\nAcDbCircle\n10\n0\n20\n0\n30\n0\n40\n3\n100\nAcDbArc\n50\n350\n51\n10\n" +
         "0\nELLIPSE\n5\n2f\n" + common +
         "100\nAcDbEllipse\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n210\n0\n220\n0\n230\n1\n40\n0.5\n41\n0\n"
         "42\n6.283185307179586\n" +
@@ -130,8 +149,12 @@ std::string FileWith(const std::string& body, const std::string& header = "9\n$I
 std::string LineAt(double x, const std::string& handle = "2b", const std::string& layer = "0",
                    const std::string& extra = "") {
     std::ostringstream text;
-    text << "0\nLINE\n5\n" << handle << "\n8\n" << layer << "\n" << extra << "10\n" << x
-         << "\n20\n0\n30\n0\n11\n" << x + 1 << "\n21\n0\n31\n0\n";
+    text << "0\nLINE\n5\n"
+         << handle << "\n8\n"
+         << layer << "\n"
+         << extra << "10\n"
+         << x << "\n20\n0\n30\n0\n11\n"
+         << x + 1 << "\n21\n0\n31\n0\n";
     return text.str();
 }
 
@@ -148,7 +171,7 @@ struct ReaderCase {
     const char* name;
     std::string text;
     std::vector<double> lineStarts; // the X of each LINE read
-    int faultLine;                   // 0: read to its end
+    int faultLine;                  // 0: read to its end
     std::uint64_t lastHandle = 0x2d;
 };
 
@@ -169,21 +192,35 @@ TEST(DxfReading, PairsAreReadLineByLine) {
     const std::string noEntities = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n0\nEOF\n";
     const ReaderCase cases[] = {
         {"a plain file", full, {1, 2, 3}, 0},
-        {"a layer with a blank", FileWith(LineAt(1, "2b") + LineAt(2, "2c", "My Layer") + LineAt(3, "2d")), {1, 2, 3}, 0},
+        {"a layer with a blank",
+         FileWith(LineAt(1, "2b") + LineAt(2, "2c", "My Layer") + LineAt(3, "2d")),
+         {1, 2, 3},
+         0},
         {"a TEXT whose value is LINE",
-         FileWith(LineAt(1, "2b") + "0\nTEXT\n5\n2c\n8\n0\n1\nLINE\n10\n0\n20\n0\n" + LineAt(3, "2d")), {1, 3}, 0},
+         FileWith(LineAt(1, "2b") + "0\nTEXT\n5\n2c\n8\n0\n1\nLINE\n10\n0\n20\n0\n" + LineAt(3, "2d")),
+         {1, 3},
+         0},
         {"xdata with blanks",
-         FileWith(LineAt(1, "2b") + LineAt(2, "2c", "0", "1001\nMY APP\n1000\n  some text here \n") + LineAt(3, "2d")),
-         {1, 2, 3}, 0},
-        {"a ten-digit handle", FileWith(LineAt(1, "2b") + LineAt(2, "12345abcde") + LineAt(3, "2d")), {1, 2, 3}, 0},
-        {"the last handle of ten digits", FileWith(LineAt(1, "2b") + LineAt(2, "2c") + LineAt(3, "fedcba9876")),
-         {1, 2, 3}, 0, 0xfedcba9876ull},
+         FileWith(LineAt(1, "2b") + LineAt(2, "2c", "0", "1001\nMY APP\n1000\n  some text here \n") +
+                  LineAt(3, "2d")),
+         {1, 2, 3},
+         0},
+        {"a ten-digit handle",
+         FileWith(LineAt(1, "2b") + LineAt(2, "12345abcde") + LineAt(3, "2d")),
+         {1, 2, 3},
+         0},
+        {"the last handle of ten digits",
+         FileWith(LineAt(1, "2b") + LineAt(2, "2c") + LineAt(3, "fedcba9876")),
+         {1, 2, 3},
+         0,
+         0xfedcba9876ull},
         {"CRLF line ends and indented codes", Crlf(FileWith("  " + threeLines)), {1, 2, 3}, 0},
         // A fault ends the reading at its line; the entities before it stay.
         {"nan", nan, {1}, LineOf(nan, "nan"), 0x2b},
         {"a value with junk", junk, {1}, LineOf(junk, "1.5mm"), 0x2b},
         {"a code that is no number", word, {1}, LineOf(word, "ten"), 0x2b},
-        {"cut inside an entity", cut, {1}, LineOf(cut, ""), 0x2b},
+        // The file's last whole pair ends the entity it belongs to.
+        {"cut inside an entity", cut, {1, 2}, LineOf(cut, ""), 0x2c},
         {"cut after a code line", cutAfterCode, {}, LineOf(cutAfterCode, "") - 1, 43},
         {"no ENTITIES section", noEntities, {}, LineOf(noEntities, ""), 43},
         {"an empty file", "", {}, 1, 43},
@@ -197,8 +234,8 @@ TEST(DxfReading, PairsAreReadLineByLine) {
         for (const auto& e : document.Entities)
             if (const auto* line = dynamic_cast<const TdxfLine*>(e.get())) starts.push_back(line->Start.X);
         EXPECT_EQ(starts, c.lineStarts);
-        EXPECT_EQ(document.Damaged, c.faultLine != 0) << document.Fault.Reason;
-        EXPECT_EQ(document.Fault.Line, c.faultLine) << document.Fault.Reason;
+        EXPECT_EQ(document.Damaged, c.faultLine != 0) << document.Fault.Text();
+        EXPECT_EQ(document.Fault.Line, c.faultLine) << document.Fault.Text();
         EXPECT_EQ(document.HandleCounter, c.lastHandle);
         EXPECT_EQ(document.EndHandle, c.lastHandle + 1);
     }
@@ -208,15 +245,15 @@ TEST(DxfReading, HeaderUnitsAndScaleAreRead) {
     const struct {
         const char* header;
         int unit;
-        float scale;
+        double scale;
     } cases[] = {
         {"", 0, 1},
         {"9\n$INSUNITS\n70\n6\n9\n$DIMLFAC\n40\n2\n", 6, 2},
-        {"9\n$DIMLFAC\n40\n0.5\n9\n$INSUNITS\n70\n     2\n", 2, 0.5f},
+        {"9\n$DIMLFAC\n40\n0.5\n9\n$INSUNITS\n70\n     2\n", 2, 0.5},
         {"9\n$INSUNITS\n70\n300\n", -1, 1},
         // A variable without its value leaves the default.
         {"9\n$INSUNITS\n9\n$DIMLFAC\n40\n3\n", 0, 3},
-        {"9\n$DIMLFAC\n40\n1e300\n", 0, std::numeric_limits<float>::infinity()},
+        {"9\n$DIMLFAC\n40\n1e300\n", 0, 1e300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);

@@ -4,10 +4,13 @@
 #include "dxftemplates.h"
 
 #include "bsplinemath.h"
+#include "circle.h"
 #include "filechoice.h"
 #include "files.h"
 #include "geometricset.h"
 #include "kdmessage.h"
+#include "line.h"
+#include "point2d.h"
 #include "projectfile.h"
 #include "screencursor.h"
 #include "services.h"
@@ -35,7 +38,7 @@ protected:
     static TDxfObj Read(const std::string& file) {
         TDxfObj document;
         document.ReadEntities(file);
-        EXPECT_FALSE(document.Damaged) << document.Fault.Reason << " at line " << document.Fault.Line;
+        EXPECT_FALSE(document.Damaged) << document.Fault.Text() << " at line " << document.Fault.Line;
         return document;
     }
 
@@ -44,8 +47,8 @@ protected:
 };
 
 std::string PointLines(const char* handle, const char* x, const char* y) {
-    return std::string("  0\nPOINT\n5\n") + handle + "\n330\n1f\n100\nAcDbEntity\n8\n0\n100\nAcDbPoint\n10\n" + x +
-           "\n20\n" + y + "\n30\n0\n";
+    return std::string("  0\nPOINT\n5\n") + handle +
+           "\n330\n1f\n100\nAcDbEntity\n8\n0\n100\nAcDbPoint\n10\n" + x + "\n20\n" + y + "\n30\n0\n";
 }
 
 TEST_F(DxfExport, OnePointIsWrittenBetweenTheTemplates) {
@@ -69,9 +72,13 @@ TEST_F(DxfExport, HandlesCountFromTwoBAndAnInchPartTakesTheInchTemplate) {
         ASSERT_TRUE(set.AddImageElement(point));
     }
     ASSERT_TRUE(set.ExportDxf(Path("inch.dxf"), false));
+    // The inches as the points hold them, to the last digit.
+    const auto x = [this](int i) {
+        return FormatDxfNumber(dynamic_cast<const TPoint2D&>(*set.Elements[i]).GlobalX);
+    };
     EXPECT_EQ(ReadAll(folder / "inch.dxf"), Template("Header") + "2e\n" + Template("Header1I") + "2d\n" +
-                                                Template("Header2") + PointLines("2b", "1", "0") +
-                                                PointLines("2c", "2", "0") + Template("End"));
+                                                Template("Header2") + PointLines("2b", x(0).c_str(), "0") +
+                                                PointLines("2c", x(1).c_str(), "0") + Template("End"));
 }
 
 // Our templates as a CAD reader needs them: fixed handles below the first entity's, the model
@@ -137,10 +144,8 @@ struct Frame {
 
 // What the file must hold for AddAllKinds, independent of the writer: kinds, positions and sizes.
 void ExpectAllKinds(const TDxfObj& document, const Frame& f) {
-    constexpr double tol = 1e-5; // six significant digits
-    const auto near = [&](double actual, double expected) {
-        EXPECT_NEAR(actual, expected, tol * std::max(1.0, std::fabs(expected)));
-    };
+    constexpr double tol = 1e-9; // every digit written
+    const auto near = [&](double actual, double expected) { EXPECT_NEAR(actual, expected, tol); };
     const auto nearXY = [&](const TDxfXYZ& p, std::array<double, 2> e) {
         near(p.X, e[0]);
         near(p.Y, e[1]);
@@ -149,8 +154,8 @@ void ExpectAllKinds(const TDxfObj& document, const Frame& f) {
     std::vector<std::string> kinds;
     for (const auto& e : document.Entities)
         kinds.emplace_back(e->KindName());
-    ASSERT_EQ(kinds, (std::vector<std::string>{"POINT", "POINT", "POINT", "POINT", "POINT", "POINT", "LINE", "LINE",
-                                               "CIRCLE", "ARC", "ELLIPSE", "SPLINE"}));
+    ASSERT_EQ(kinds, (std::vector<std::string>{"POINT", "POINT", "POINT", "POINT", "POINT", "POINT", "LINE",
+                                               "LINE", "CIRCLE", "ARC", "ELLIPSE", "SPLINE"}));
     // Consecutive handles: the rectangle and the pair took none.
     for (std::size_t i = 0; i < document.Entities.size(); ++i)
         EXPECT_EQ(document.Entities[i]->Handle, 0x2b + i);
@@ -172,8 +177,10 @@ void ExpectAllKinds(const TDxfObj& document, const Frame& f) {
     nearXY(arc.Centre, f.Of(20, 10));
     near(arc.Radius, 5 / f.unit);
     const double turn = f.angle * 180 / 3.14159265358979323846;
-    for (auto [actual, expected] : {std::pair{arc.StartAngle, 30 + turn}, std::pair{arc.EndAngle, 120 + turn}})
-        near(actual, expected + 360 * std::round((actual - expected) / 360));
+    // The arc's angles in a turned frame are the arc's own, found with the program's stored pi.
+    for (auto [actual, expected] :
+         {std::pair{arc.StartAngle, 30 + turn}, std::pair{arc.EndAngle, 120 + turn}})
+        EXPECT_NEAR(actual, expected + 360 * std::round((actual - expected) / 360), 1e-7);
     const auto& ellipse = dynamic_cast<const TdxfEllipse&>(*E[10]);
     nearXY(ellipse.Centre, f.Of(10, 5));
     // The longer semi-axis (4, across the element's first axis) is the major one.
@@ -249,7 +256,8 @@ TEST_F(DxfExport, EveryKindInEveryFrameAndUnitReadsBack) {
         AddAllKinds(part);
         const Frame frame{c.angle, c.ox, c.oy, c.inch ? 25.4 : 1.0};
         if (c.turned) part.SetPartOrigin(c.ox / frame.unit, c.oy / frame.unit, c.angle);
-        const std::string file = Path(std::string(c.inch ? "inch" : "mm") + (c.turned ? "_part" : "") + ".dxf");
+        const std::string file =
+            Path(std::string(c.inch ? "inch" : "mm") + (c.turned ? "_part" : "") + ".dxf");
         ASSERT_TRUE(part.ExportDxf(file, c.turned));
 
         {
@@ -264,6 +272,48 @@ TEST_F(DxfExport, EveryKindInEveryFrameAndUnitReadsBack) {
         EXPECT_EQ(read.UnitCode, c.inch ? DxfUnitInch : DxfUnitMillimetre);
         ExpectOtherReadersAgree(file, read);
     }
+}
+
+// Coordinates as measurements have them, beyond six digits and past a metre: another reader takes
+// them back to the last digit, not to 0.6 µm or 5 µm.
+TEST_F(DxfExport, AMeasuredPartReadsBackInAnotherReaderToTheLastDigit) {
+    TImgPoint point = At(150.0003, -20.000049);
+    ASSERT_TRUE(set.AddImageElement(point));
+    TImgLine line;
+    line.StartPoint = At(1000.0001234, 3.14159265);
+    line.EndPoint = At(1500.987654321, -0.000123);
+    ASSERT_TRUE(set.AddImageElement(line));
+    TImgCircle circle;
+    circle.Center = At(1234.567890123, 987.654321098);
+    circle.Radius = circle.MaxRadius = circle.MinRadius = 12.3456789012;
+    circle.Diameter = 2 * circle.Radius;
+    ASSERT_TRUE(set.AddImageElement(circle));
+    const std::string file = Path("measured.dxf");
+    ASSERT_TRUE(set.ExportDxf(file, false));
+
+    int status = 0;
+    const std::string ezdxf = dxfcheck::Run(
+        "/usr/bin/python3 " TAVRO_TEST_DATA_DIR "/tests/ezdxfcheck.py '" + file + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << ezdxf;
+    std::vector<Entity> read = ParseDump(ezdxf);
+    ASSERT_EQ(read.size(), 4u) << ezdxf;
+    EXPECT_EQ(read[0].values, (std::vector<double>{0, 0})) << ezdxf; // the audit
+    const auto& p = dynamic_cast<const TPoint2D&>(*set.Elements[0]);
+    const auto& l = dynamic_cast<const TLine&>(*set.Elements[1]);
+    const auto& c = dynamic_cast<const TCircle&>(*set.Elements[2]);
+    const std::vector<Entity> expected{
+        {"POINT", {p.GlobalX, p.GlobalY, 0}},
+        {"LINE", {l.StartPoint.GlobalX, l.StartPoint.GlobalY, 0, l.EndPoint.GlobalX, l.EndPoint.GlobalY, 0}},
+        {"CIRCLE", {c.Center.GlobalX, c.Center.GlobalY, 0, c.Radius}},
+    };
+    read.erase(read.begin());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(read[i].kind, expected[i].kind);
+        ASSERT_EQ(read[i].values.size(), expected[i].values.size());
+        for (std::size_t k = 0; k < expected[i].values.size(); ++k)
+            EXPECT_NEAR(read[i].values[k], expected[i].values[k], 1e-9) << read[i].kind << " value " << k;
+    }
+    EXPECT_EQ(read[0].values[0], 150.0003);
 }
 
 TEST_F(DxfExport, ASplineWhoseInputCannotBeInterpolatedFallsBackOnItsCurve) {

@@ -43,6 +43,11 @@ protected:
     std::unique_ptr<Started> Start(const std::string& kernel) {
         const std::filesystem::path dir = folder_.path().toStdString();
         std::ofstream(dir / "TAVROPAR.ini") << "[KERNEL]\n" << kernel;
+        // The joystick calibration Falbrin writes for the simulated box: its whole range.
+        std::ofstream calibration(dir / "JoyStick.sys");
+        for (int axis = 0; axis < 3; ++axis)
+            calibration << "1\n255\n128\n254\n127\n127\n";
+        calibration.close();
         auto s = std::make_unique<Started>();
         tavro::MessageBoxRecorder recorder;
         exits_.clear();

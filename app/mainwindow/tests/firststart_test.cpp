@@ -153,4 +153,31 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     EXPECT_EQ(ReadText(ZoomCalibrationFile(folder, 700)), "mine\n");
 }
 
+// A configuration set up before the first start gets the keys it lacks; a key that is there keeps
+// its value, and a file that cannot be read is left alone.
+TEST(FirstStart, AnExistingConfigurationIsCompletedNeverOverwritten) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const tavro::sim::MachineSettings settings;
+    std::ofstream(folder / "TAVROPAR.ini") << "; the installer's\n[KERNEL]\nRulerSignX=1\nCounterCardType=1\n"
+                                              "QLPort1=COM7\n[OTHER]\nRulerSignY=5\n";
+    WriteFirstStartFiles(folder, settings, kStartZoomPulses);
+    const tavro::TIniFile config(folder / "TAVROPAR.ini");
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignX", -1), 1);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignY", -1), 0);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignZ", -1), 0);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "CounterCardType", -1), 1);
+    EXPECT_EQ(config.ReadString("KERNEL", "QLPort1", ""), "COM7");
+    EXPECT_EQ(config.ReadString("KERNEL", "PedalPort", ""), "COM2");
+    EXPECT_EQ(config.ReadInteger("OTHER", "RulerSignY", -1), 5);
+    EXPECT_EQ(ReadText(folder / "TAVROPAR.ini").rfind("; the installer's\n[KERNEL]\nRulerSignX=1\n", 0), 0u);
+
+    QTemporaryDir other;
+    const std::filesystem::path unreadable =
+        std::filesystem::path(other.path().toStdString()) / "TAVROPAR.ini";
+    std::filesystem::create_directory(unreadable);
+    WriteFirstStartFiles(other.path().toStdString(), settings, kStartZoomPulses);
+    EXPECT_TRUE(std::filesystem::is_directory(unreadable));
+}
+
 } // namespace

@@ -35,7 +35,13 @@ protected:
         ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
     }
     std::filesystem::path Folder() const { return dir_.path().toStdString(); }
-    void Configure(const std::string& kernel) { std::ofstream(Folder() / "TAVROPAR.ini") << "[KERNEL]\n" << kernel; }
+    // The configuration, and a joystick calibration over the serial box's whole range.
+    void Configure(const std::string& kernel) {
+        std::ofstream(Folder() / "TAVROPAR.ini") << "[KERNEL]\n" << kernel;
+        std::ofstream calibration(Folder() / "JoyStick.sys");
+        for (int axis = 0; axis < 3; ++axis)
+            calibration << "1\n255\n128\n254\n127\n127\n";
+    }
 
     std::vector<int> exits;
 
@@ -77,6 +83,9 @@ TEST_F(WindowOnFolder, TheConfigurationStartsTheWindowsDevices) {
                 texts.push_back(call.text);
             EXPECT_EQ(texts, c.boxes);
             EXPECT_EQ(exits, c.exits);
+            // The stick is polled only once the start-up questions are answered.
+            EXPECT_FALSE(form.JoyStickTimer->isActive());
+            form.StartJoystickPolling();
             EXPECT_EQ(form.JoyStickTimer->isActive(), c.joystickPolled);
             EXPECT_EQ(form.JoyStickTimer->interval(), 200);
             EXPECT_EQ(form.CounterCard, form.Devices.CounterCard.get());

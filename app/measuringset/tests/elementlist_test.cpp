@@ -459,6 +459,9 @@ TEST_F(ListTest, EveryRecordOfEveryKindFollowsAUnitSwitchAsItsValueDoes) {
     std::vector<std::vector<Fields>> before(set.Elements.size());
 
     const TGeometricSet::TViewScope scope(set);
+    // No element is current, so the switch shows (and judges) none: every field shows its scaling
+    // alone, marks included.
+    set.Current = -1;
     for (std::size_t e = 0; e < set.Elements.size(); ++e) {
         TElement& element = *set.Elements[e];
         SCOPED_TRACE(element.GetName());

@@ -105,14 +105,18 @@ protected:
     tavro::MessageBoxRecorder boxes;
 };
 
-TEST_F(ProjectFileTest, ADefaultPointIsThirtyLines) {
+TEST_F(ProjectFileTest, ADefaultPointIsThirtyOneLines) {
     set.Elements.push_back(std::make_unique<TPoint2D>());
     auto& p = dynamic_cast<TPoint2D&>(*set.Elements.back());
     p.GlobalX = 10;
     p.GlobalY = 20;
     ASSERT_TRUE(set.SaveToFile(File("point.kdp")));
+    // Judged as it is saved: the position record holds its value, 0.
     std::string expected = "0\nPoint2D\n10\n20\n";
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 17; ++i)
+        expected += "0\n";
+    expected += "1\n";
+    for (int i = 0; i < 7; ++i)
         expected += "0\n";
     expected += "-1\n1\n";
     EXPECT_EQ(ReadAll(File("point.kdp")), expected);

@@ -24,14 +24,18 @@ const std::pair<int, int> ShownRanges[] = {
     {3086, 3105}, {3107, 3166}, {3172, 3208}, {3210, 3211},
     // the program's own messages, by subject
     // the first start and the main window's layout
+    {6000, 6001},
     // the main window's commands and their files
     {6050, 6054},
     // tolerance verdicts
     // exchange files and reports
+    {6150, 6166},
     // devices and start-up checks
     // part programs
     // ending, backups and settings
+    {6330, 6332},
     // the tools and machine set-up
+    {6400, 6401},
     {8738, 8738}, {9210, 9210},
 };
 

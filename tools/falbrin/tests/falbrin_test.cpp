@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,28 +57,25 @@ void AwaitQueued(const TSorvikJoyStick* device, std::size_t bytes) {
     EXPECT_TRUE(Eventually([&] { return port.BytesQueued().value_or(0) >= bytes; }));
 }
 
-// The simulated machine with its joystick box on "COM1"; every wait of the joystick lets the
-// box stream on and waits until the reading device's port holds what 30 ms of streaming sent
-// (seven frames or more; each read empties the queue).
-struct BoxOnCom1 {
-    static sim::MachineSettings Settings() {
-        sim::MachineSettings settings;
-        settings.joystickPort = "COM1";
-        settings.ledPort = "COM5";
-        return settings;
-    }
+// The simulated machine with its serial boxes on their usual ports (the joystick box on "COM3");
+// every wait of the joystick lets the boxes stream on and, while the reading device's port is the
+// joystick box's, waits until it holds what 30 ms of streaming sent (seven frames or more; each
+// read empties the queue).
+struct SimulatedBox {
     std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    sim::Machine machine{Settings(), clock};
+    sim::Machine machine{{}, clock};
     sim::SerialBoxes boxes{machine};
     Waits waits;
     const TSorvikJoyStick* device = nullptr; // the device reading the box
-    BoxOnCom1() {
+    SimulatedBox() {
         waits.during = [this] {
             clock->Advance(30);
             boxes.Pump();
-            AwaitQueued(device, 20);
+            if (device && device->Port && device->Port->Name() == machine.Settings().joystickPort)
+                AwaitQueued(device, 20);
         };
     }
+    std::string Port() const { return machine.Settings().joystickPort; }
 };
 
 // Runs the loop handler; the script runs on each turn of the loop until it returns true, then
@@ -141,15 +139,16 @@ TEST(Falbrin, NormalisedDeflections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(TSorvikJoyStick::NormalisedOf(c.c, c.raw), c.expected);
+        // Only under Test, and only from a reading: a device that reads nothing changes nothing.
         TSorvikJoyStick device;
-        device.DeviceType = 0; // no device: the reading stays as set
+        device.DeviceType = 0;
         device.AxisCalibration[0] = c.c;
         device.Raw[0] = c.raw;
-        device.Normalise();
-        EXPECT_EQ(device.Normalised[0], 0.0f); // only under Test
+        EXPECT_TRUE(device.Normalise());
         device.Test = true;
-        device.Normalise();
-        EXPECT_FLOAT_EQ(device.Normalised[0], c.expected);
+        EXPECT_FALSE(device.Normalise());
+        EXPECT_EQ(device.Normalised[0], 0.0f);
     }
 }
 
@@ -170,9 +169,10 @@ TEST(Falbrin, SerialReadingWithoutAFrameKeepsTheLastValues) {
         device.Open("COM41");
         ASSERT_TRUE(device.IsOpen);
         device.Raw = {1, 2, 3};
-        device.ReadRaw();
+        EXPECT_FALSE(device.ReadRaw());
         EXPECT_EQ(device.Raw, (std::array<double, 3>{1, 2, 3}));
-        EXPECT_EQ(waits.count, 200); // 100 attempts, each filling and pausing
+        // Given up within one joystick timer period: three attempts, each filling, two pauses.
+        EXPECT_EQ(waits.count, 5);
         waits.during = nullptr;
     }
     tavro::serial::SetDevicePath("COM41", "");
@@ -180,12 +180,97 @@ TEST(Falbrin, SerialReadingWithoutAFrameKeepsTheLastValues) {
     ::close(master);
 }
 
+// The port list is the machine's: the simulated boxes' ports, those given a device and the
+// system's serial ports; the box starts on the port the machine configuration names.
+TEST(Falbrin, OffersEveryPortAndStartsOnTheConfiguredOne) {
+    SimulatedBox box;
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const auto items = [](const TForm1& form) {
+        std::vector<std::string> names;
+        for (int i = 0; i < form.PortCombo->count(); ++i)
+            names.push_back(form.PortCombo->itemText(i).toStdString());
+        return names;
+    };
+    {
+        TForm1 form(folder, "COM3");
+        const std::vector<std::string> names = items(form);
+        for (const char* port : {"COM1", "COM2", "COM3"})
+            EXPECT_NE(std::find(names.begin(), names.end(), port), names.end()) << port;
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.begin() + 3));
+        EXPECT_EQ(form.PortCombo->currentText(), "COM3");
+    }
+    struct Case {
+        const char* config;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"", "COM2"}, {"[KERNEL]\nJoyStickPort=com1\n", "COM1"}, {"[KERNEL]\nJoyStickPort=COM9\n", "COM2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        std::ofstream(folder / "TAVROPAR.ini") << c.config;
+        TForm1 form(folder);
+        EXPECT_EQ(form.PortCombo->currentText(), c.chosen);
+    }
+}
+
+// A box that sends nothing: each reading gives up within one joystick timer period and says so,
+// the loops end at once, and OK writes nothing.
+TEST(Falbrin, ASilentPortFailsEachStepWithAMessage) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    tavro::serial::SetDevicePath("COM41", name);
+    Waits waits;
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    {
+        TForm1 form(folder);
+        ASSERT_GE(form.PortCombo->findText("COM41"), 0);
+        form.PortCombo->setCurrentText("COM41");
+        tavro::MessageBoxRecorder boxes;
+        const std::string silent =
+            "No reading from the joystick box on COM41: check the port, the cable and the box's power.";
+        form.SpeedButton5Click();
+        EXPECT_TRUE(form.Joystick.IsOpen);
+        RunLoop(form, &TForm1::SpeedButton2Click, [&](int) { return false; });
+        EXPECT_FALSE(form.Calibrating);
+        EXPECT_FALSE(form.SpeedButton2->isChecked());
+        form.SpeedButton4Click();
+        RunLoop(form, &TForm1::SpeedButton3Click, [&](int) { return false; });
+        EXPECT_FALSE(form.Testing);
+        EXPECT_LE(waits.count, 4 * 5);
+        form.SpeedButton1Click();
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.Calls())
+            texts.push_back(call.text);
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{silent, silent, silent, silent,
+                                            "Run Calibration while moving the stick and the Z knob to their "
+                                            "limits, then press Center with the stick at rest, before OK."}));
+        EXPECT_FALSE(std::filesystem::exists(folder / "JoyStick.sys"));
+
+        // Limits read from some other box than this one are refused too.
+        form.LimitsRead = form.CentreRead = true;
+        form.Joystick.AxisCalibration.fill({1, 255, 128, 254, 127, 127});
+        form.Joystick.AxisCalibration[1] = {10, 300, 128, 290, 118, 172};
+        form.SpeedButton1Click();
+        EXPECT_EQ(boxes.Calls().back().text,
+                  "The calibration does not fit the box's readings, Y: minimum 10, "
+                  "centre 128, maximum 300 (spans 118 and 172); the box reads 0 to 255.");
+        EXPECT_FALSE(std::filesystem::exists(folder / "JoyStick.sys"));
+    }
+    tavro::serial::SetDevicePath("COM41", "");
+    ::close(slave);
+    ::close(master);
+}
+
 TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
-    BoxOnCom1 box;
+    SimulatedBox box;
     QTemporaryDir dir;
     TForm1 form(dir.path().toStdString());
     box.device = &form.Joystick;
-    form.COM1Rb->setChecked(true);
+    form.PortCombo->setCurrentText(QString::fromStdString(box.Port()));
     form.SpeedButton5Click();
     ASSERT_TRUE(form.Joystick.IsOpen);
     RunLoop(form, &TForm1::SpeedButton2Click, [&](int turn) {
@@ -210,13 +295,14 @@ TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
 
 // The whole procedure on the simulated box, then the main program's joystick over the file.
 TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
-    BoxOnCom1 box;
+    SimulatedBox box;
     QTemporaryDir dir;
     const std::filesystem::path folder = dir.path().toStdString();
     {
         TForm1 form(folder);
         box.device = &form.Joystick;
-        form.COM1Rb->setChecked(true);
+        EXPECT_EQ(form.PortCombo->currentText().toStdString(), "COM2"); // the usual default
+        form.PortCombo->setCurrentText(QString::fromStdString(box.Port()));
         form.SpeedButton5Click();
         ASSERT_TRUE(form.Joystick.IsOpen);
         const std::array<std::array<double, 3>, 2> limits{{{-1, -1, -1}, {1, 1, 1}}};
@@ -247,7 +333,7 @@ TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
     TJoyStick joystick;
     box.device = &joystick.Device;
     joystick.Type = 2;
-    joystick.PortName = "COM1";
+    joystick.PortName = box.Port();
     joystick.Folder = folder;
     ASSERT_TRUE(joystick.Open());
     const auto deflection = [&](double x, double y, double z) {

@@ -2,15 +2,25 @@
 
 #include "cnc.h"
 #include "counterboards.h"
+#include "countercard.h"
+#include "countercards.h"
 #include "deviceio.h"
+#include "inifile.h"
 #include "machine.h"
+#include "machinesimulation.h"
 #include "ostrel.h"
 #include "services.h"
+#include "simulatorwindow.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace sim = tavro::sim;
@@ -23,7 +33,8 @@ namespace {
 struct Bench {
     std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
     sim::Machine machine{{}, clock};
-    std::shared_ptr<tavro::vendor::PciCounterBoard> board = std::make_shared<tavro::vendor::PciCounterBoard>(machine);
+    std::shared_ptr<tavro::vendor::PciCounterBoard> board =
+        std::make_shared<tavro::vendor::PciCounterBoard>(machine);
     dio::DeviceId id = tavro::vendor::InstallPciCounterBoard(board);
     std::vector<int> exits;
     ExitHandler previous = SetExitHandler([this](int status) { exits.push_back(status); });
@@ -41,11 +52,14 @@ struct Bench {
     }
     // Every register write of the card fails.
     void FailWrites() const {
-        dio::AddFault([](dio::DeviceId, dio::DWORD code, const std::uint8_t*, dio::DWORD) { return code == 0x222000; });
+        dio::AddFault(
+            [](dio::DeviceId, dio::DWORD code, const std::uint8_t*, dio::DWORD) { return code == 0x222000; });
     }
 };
 
-std::string Shown(const QLabel* panel) { return panel->text().toStdString(); }
+std::string Shown(const QLabel* panel) {
+    return panel->text().toStdString();
+}
 
 } // namespace
 
@@ -109,6 +123,53 @@ TEST(Tovar, ResolutionIsSetAndReadBack) {
     EXPECT_TRUE(b.exits.empty());
 }
 
+// Tovar on the simulated machine the program runs on: the simulator window moves the stage, and
+// the counters follow it with its direction, restarting from 0 where the armed mark passes.
+TEST(Tovar, CountersFollowTheStageTheSimulatorMoves) {
+    const auto clock = std::make_shared<sim::ManualClock>();
+    sim::Machine machine{{}, clock};
+    tavro::vendor::MachineSimulation simulation(machine);
+    std::vector<int> exits;
+    const ExitHandler previous = SetExitHandler([&](int status) { exits.push_back(status); });
+    tavro::MessageBoxRecorder boxes;
+    {
+        TForm1 form;
+        ASSERT_TRUE(form.FormCreate());
+        sim::SimulatorWindow& hands = simulation.Window();
+        hands.show();
+        const auto hold = [&](int key, int ms) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&hands, &press);
+            clock->Advance(ms);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(&hands, &release);
+            clock->Advance(1000); // the stage comes to rest
+            form.Timer1Timer();
+            return std::stod(form.Panels[0]->text().toStdString());
+        };
+        const auto counts = [&] { return std::round(machine.Position(Axis::X) / 0.001); };
+
+        const double right = hold(Qt::Key_Right, 300);
+        EXPECT_GT(right, 100);
+        EXPECT_NEAR(right, counts(), 1);
+        const double back = hold(Qt::Key_Left, 100);
+        EXPECT_LT(back, right);
+        EXPECT_NEAR(back, counts(), 1);
+
+        // The mark at 0.5 mm: armed from below, passed moving right.
+        machine.PlaceAt(Axis::X, 0.2);
+        form.Button1Click();
+        EXPECT_EQ(boxes.Calls().back().text, "move ruler for finding rulecenter");
+        hold(Qt::Key_Right, 400);
+        ASSERT_GT(machine.Position(Axis::X), 0.6);
+        EXPECT_NEAR(std::stod(form.Panels[0]->text().toStdString()),
+                    std::round((machine.Position(Axis::X) - 0.5) / 0.001), 1);
+        form.Button11Click();
+    }
+    EXPECT_EQ(exits, std::vector<int>{1});
+    SetExitHandler(previous);
+}
+
 // Each failure of the card: its message (or none), the card closed, exit code 1.
 TEST(Tovar, CardFailuresEndTheProgram) {
     struct Case {
@@ -117,9 +178,17 @@ TEST(Tovar, CardFailuresEndTheProgram) {
         std::vector<std::string> texts;
     };
     const std::vector<Case> cases{
-        {"clear Z", [](TForm1& f, Bench& b) { b.FailWrites(); f.Button7Click(); },
+        {"clear Z",
+         [](TForm1& f, Bench& b) {
+             b.FailWrites();
+             f.Button7Click();
+         },
          {"Could not reset Z axis - retry?|Count Deivce error"}},
-        {"find the U centre", [](TForm1& f, Bench& b) { b.FailWrites(); f.Button4Click(); },
+        {"find the U centre",
+         [](TForm1& f, Bench& b) {
+             b.FailWrites();
+             f.Button4Click();
+         },
          {"Could not find U-axis rulercenter.|Count Deivce error"}},
         {"a tick without the card",
          [](TForm1& f, Bench&) {
@@ -143,6 +212,56 @@ TEST(Tovar, CardFailuresEndTheProgram) {
         dio::ClearFaults();
         EXPECT_FALSE(Pci_CloseSession_SCALE()); // closed already
     }
+}
+
+// The resolution Tovar sets is the one the main program hands the library from "RulerResolution":
+// Tovar takes exactly what the main program takes, and a refusal sets nothing.
+TEST(Tovar, ResolutionAndFactorWithinTheMainProgramsRange) {
+    RegisterCounterCardMakers();
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {{"0.001", true}, {"1e-7", true}, {"1", true},    {"1e40", false},
+                          {"-1", false},   {"0", false},   {"1.5", false}, {"9e-8", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bench b;
+        TForm1 form;
+        ASSERT_TRUE(form.FormCreate());
+        float before = 0, resolution = 0;
+        ASSERT_TRUE(Pci_Get_Display_Resolution(&before));
+        form.Edit1->setText(c.text);
+        form.Button9Click();
+        ASSERT_TRUE(Pci_Get_Display_Resolution(&resolution));
+        EXPECT_EQ(resolution, c.taken ? static_cast<float>(std::stod(c.text)) : before);
+        EXPECT_EQ(b.boxes.Calls().empty(), c.taken);
+        if (!c.taken)
+            EXPECT_EQ(b.Texts(),
+                      std::vector<std::string>{"'" + std::string(c.text) +
+                                               "' is not a resolution from 1e-07 to 1|Count Device"});
+
+        QTemporaryDir dir;
+        std::ofstream(dir.path().toStdString() + "/TAVROPAR.ini")
+            << "[KERNEL]\nRulerResolution=" << c.text << "\n";
+        tavro::MessageBoxRecorder startBoxes;
+        const TCounterCardStart reader = CreateCounterCard(
+            tavro::TIniFile(dir.path().toStdString() + "/TAVROPAR.ini"), dir.path().toStdString());
+        EXPECT_EQ(startBoxes.Calls().empty(), c.taken);
+        EXPECT_TRUE(b.exits.empty());
+    }
+
+    Bench b;
+    TForm1 form;
+    ASSERT_TRUE(form.FormCreate());
+    float before = 0, factor = 0;
+    ASSERT_TRUE(Pci_Get_Resolution_Mul_Factor(&before));
+    form.Edit2->setText("-1");
+    form.Button10Click();
+    ASSERT_TRUE(Pci_Get_Resolution_Mul_Factor(&factor));
+    EXPECT_EQ(factor, before);
+    EXPECT_EQ(b.Texts(),
+              std::vector<std::string>{"'-1' is not a factor from 0.001 to 1000|Count Device Error"});
 }
 
 TEST(Tovar, NoCardEndsWithoutAWindow) {

@@ -1,8 +1,11 @@
 #include "utility.h"
 
 #include "cnc.h"
+#include "counterboards.h"
 #include "countercard.h"
 #include "countercards.h"
+#include "devicestartup.h"
+#include "firststart.h"
 #include "inifile.h"
 #include "joystick.h"
 #include "lampmanager.h"
@@ -10,6 +13,7 @@
 #include "motioncard.h"
 #include "serialboxes.h"
 #include "services.h"
+#include "settingrange.h"
 #include "triggermanager.h"
 
 #include <QCheckBox>
@@ -53,7 +57,10 @@ struct Pages {
     tavro::TIniFile Config() const { return tavro::TIniFile(file); }
 };
 
-const std::string kOtherLines = "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\n[OTHER]\nPedalType=9\n";
+const std::string kResolutionRefused = "The ruler resolution must be a number from 1e-07 to 1.";
+
+const std::string kOtherLines =
+    "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\n[OTHER]\nPedalType=9\n";
 
 } // namespace
 
@@ -113,9 +120,11 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
          ""},
         {"resolution with a line break", true,
          [](TManualFm& m, TAutoFm&) { m.RulerResolutionEdt->setText("0.001\n[KERNEL]"); },
-         "The ruler resolution must be a positive number."},
+         kResolutionRefused},
         {"resolution zero", true, [](TManualFm& m, TAutoFm&) { m.RulerResolutionEdt->setText("0"); },
-         "The ruler resolution must be a positive number."},
+         kResolutionRefused},
+        {"resolution above a millimetre", false,
+         [](TManualFm&, TAutoFm& a) { a.RulerResolutionEdt->setText("2"); }, kResolutionRefused},
         {"pedal port off the list", true,
          [](TManualFm& m, TAutoFm&) {
              m.PPRs232->setChecked(true);
@@ -144,9 +153,17 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
          },
          same},
         {"a pitch that is no number", false, [](TManualFm&, TAutoFm& a) { a.YEdit->setText("5,0"); },
-         "The Y pitch must be a positive number."},
+         "The Y pitch must be a number from 0.001 to 1000."},
         {"an infinite pitch", false, [](TManualFm&, TAutoFm& a) { a.ZEdit->setText("1e999"); },
-         "The Z pitch must be a positive number."},
+         "The Z pitch must be a number from 0.001 to 1000."},
+        {"a pitch of 5000", false, [](TManualFm&, TAutoFm& a) { a.XEdit->setText("5000"); },
+         "The X pitch must be a number from 0.001 to 1000."},
+        {"Galil's greyed pitch is not checked", false,
+         [](TManualFm&, TAutoFm& a) {
+             a.GalilRb->setChecked(true);
+             a.XEdit->setText("5000");
+         },
+         ""},
         {"joystick and a light on different ports", false,
          [](TManualFm&, TAutoFm& a) {
              a.JoyHarvickRb->setChecked(true);
@@ -165,7 +182,8 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
         if (c.message.empty()) {
             EXPECT_EQ(p.Texts(), std::vector<std::string>{utility::kDone});
             EXPECT_NE(ReadAll(p.file), kOtherLines);
-            EXPECT_EQ((c.manualPage ? static_cast<QDialog&>(p.manual) : p.automatic).result(), QDialog::Accepted);
+            EXPECT_EQ((c.manualPage ? static_cast<QDialog&>(p.manual) : p.automatic).result(),
+                      QDialog::Accepted);
         } else {
             EXPECT_EQ(p.Texts(), std::vector<std::string>{c.message});
             EXPECT_EQ(ReadAll(p.file), kOtherLines);
@@ -183,11 +201,14 @@ TEST(Utility, EachPageWritesItsKeysAndKeepsEveryOtherLine) {
     p.manual.PPCounter->setChecked(true);
     p.manual.RulerResolutionEdt->setText(" 0.0005 ");
     p.manual.SpeedButton1Click();
-    EXPECT_EQ(ReadAll(p.file), "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\nMotorized=0\n"
-                               "RulerResolution=0.0005\nImageCardType=0\nCounterCardType=1\nQLEnable1=1\n"
-                               "PedalType=2\n[OTHER]\nPedalType=9\n");
+    EXPECT_EQ(ReadAll(p.file),
+              "; set up by the installer\n[KERNEL]\nSLFX = 1234\nQLPort1=COM2\nMotorized=0\n"
+              "RulerResolution=0.0005\nRulerSignX=0\nRulerSignY=0\nRulerSignZ=0\nImageCardType=0\n"
+              "CounterCardType=1\nQLEnable1=1\n"
+              "PedalType=2\n[OTHER]\nPedalType=9\n");
 
-    // The automatic page leaves the manual page's pedal alone; Galil keeps its disabled pitches.
+    // The automatic page leaves the manual page's pedal alone; Galil's disabled pitches are not
+    // written.
     p.automatic.FormShow();
     EXPECT_EQ(p.automatic.RulerResolutionEdt->text(), "0.0005");
     p.automatic.GalilRb->setChecked(true);
@@ -200,7 +221,7 @@ TEST(Utility, EachPageWritesItsKeysAndKeepsEveryOtherLine) {
     const tavro::TIniFile config = p.Config();
     EXPECT_EQ(config.ReadInteger("KERNEL", "Motorized", -1), 1);
     EXPECT_EQ(config.ReadInteger("KERNEL", "MotionCardType", -1), 2);
-    EXPECT_EQ(config.ReadFloat("KERNEL", "PitchX", 0), 2.5);
+    EXPECT_FALSE(config.ValueExists("KERNEL", "PitchX"));
     EXPECT_EQ(config.ReadInteger("KERNEL", "CounterCardType", -1), 4);
     EXPECT_EQ(config.ReadInteger("KERNEL", "PedalType", 0), 2);
     EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickType", 0), -1);
@@ -277,6 +298,9 @@ TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
     p.automatic.JoyHarvickRb->setChecked(true);
     p.automatic.JoyCombo->setCurrentText("COM3");
     p.automatic.SpeedButton1Click();
+    // The stick as Falbrin calibrates the simulated box: its whole range.
+    std::ofstream(p.folder / "JoyStick.sys") << "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n"
+                                                "1\n255\n128\n254\n127\n127\n";
     {
         const tavro::TIniFile config = p.Config();
         TCNC cnc;
@@ -312,6 +336,113 @@ TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
     ASSERT_NE(pedal.Manager, nullptr);
     EXPECT_EQ(pedal.Manager->First.PedalType, 6);
     EXPECT_TRUE(pedal.ButtonVisible);
+}
+
+// Every value the pages take, the main program reads as it is; every value they refuse, the main
+// program refuses too (with its message and its default).
+TEST(Utility, RangesAreTheMainProgramsRanges) {
+    struct Case {
+        const char* key;
+        const char* text;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {"RulerResolution", "0.0000001", true},
+        {"RulerResolution", "1", true},
+        {"RulerResolution", "0.00000009", false},
+        {"RulerResolution", "1.5", false},
+        {"RulerResolution", "-0.001", false},
+        {"PitchY", "0.001", true},
+        {"PitchY", "1000", true},
+        {"PitchY", "5000", false},
+        {"PitchY", "0.0009", false},
+        {"PitchY", "-5", false},
+    };
+    RegisterCounterCardMakers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        Pages p;
+        p.automatic.FormShow();
+        (std::string(c.key) == "PitchY" ? p.automatic.YEdit : p.automatic.RulerResolutionEdt)
+            ->setText(c.text);
+        p.automatic.SpeedButton1Click();
+        EXPECT_EQ(p.Texts() == std::vector<std::string>{utility::kDone}, c.taken);
+        if (!c.taken) p.Write(std::string("[KERNEL]\nMotorized=1\n") + c.key + "=" + c.text + "\n");
+
+        tavro::MessageBoxRecorder startBoxes;
+        const tavro::TIniFile config = p.Config();
+        TCNC cnc;
+        const auto motion = CreateMotionCard(config, cnc);
+        const TCounterCardStart reader = CreateCounterCard(config, p.folder);
+        ASSERT_NE(reader.Card, nullptr);
+        const double read = std::string(c.key) == "PitchY" ? cnc.Pitch[1] : reader.Card->DisplayResolution;
+        EXPECT_EQ(startBoxes.Calls().empty(), c.taken);
+        const double typed = std::stod(c.text);
+        const TSettingRange& range = std::string(c.key) == "PitchY" ? kPitchRange : kRulerResolutionRange;
+        EXPECT_FLOAT_EQ(read, c.taken ? typed : range.Default);
+    }
+}
+
+// A folder set up with Utility reads the simulated stage as a folder written by the main
+// program's first start does: the same values, with the stage's sign.
+TEST(Utility, AFolderSetUpByUtilityReadsTheStageAsTheFirstStartDoes) {
+    tavro::sim::Machine machine{{}, std::make_shared<tavro::sim::ManualClock>()};
+    tavro::vendor::SimulatedScaleBoards scales(machine);
+    tavro::sim::SerialBoxes serialBoxes(machine); // the light the first start configures
+    machine.PlaceAt(tavro::sim::Axis::X, 0.117);
+    machine.PlaceAt(tavro::sim::Axis::Y, -3.8241);
+    machine.PlaceAt(tavro::sim::Axis::Z, 12.5);
+    const auto readouts = [&](const std::filesystem::path& folder) {
+        // What the main program does at start: the first start's files, then the devices.
+        WriteFirstStartFiles(folder, machine.Settings(), 0);
+        TCNC cnc;
+        TJoyStick joystick;
+        TLampManager lamps;
+        const TStartedDevices devices = StartDevices(folder, {&cnc, &joystick, &lamps, nullptr});
+        std::array<double, 3> values{};
+        for (int a = 0; a < 3; ++a)
+            values[static_cast<std::size_t>(a)] = devices.CounterCard->GetPosition(a);
+        lamps.Shutdown();
+        return values;
+    };
+    const std::array<double, 3> stage{0.117, -3.8241, 12.5};
+    struct Case {
+        const char* name;
+        std::function<void(TManualFm&)> set;
+        std::array<double, 3> sign;
+    };
+    const std::vector<Case> cases{
+        {"the USB box", [](TManualFm&) {}, {1, 1, 1}},
+        {"the PCI card", [](TManualFm& m) { m.CounterPci->setChecked(true); }, {1, 1, 1}},
+        {"Y negated by the installer",
+         [](TManualFm& m) {
+             m.CounterPci->setChecked(true);
+             m.RulerSignCb[1]->setChecked(true);
+         },
+         {1, -1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages p;
+        p.manual.FormShow();
+        c.set(p.manual);
+        p.manual.SpeedButton1Click();
+        ASSERT_EQ(p.Texts(), std::vector<std::string>{utility::kDone});
+        const std::string written = ReadAll(p.file);
+        const std::array<double, 3> read = readouts(p.folder);
+        for (std::size_t a = 0; a < 3; ++a)
+            EXPECT_NEAR(read[a], c.sign[a] * stage[a], 0.001) << "XYZ"[a];
+        // The first start added nothing Utility had written, and took nothing away.
+        const std::string completed = ReadAll(p.file);
+        EXPECT_EQ(completed.substr(0, written.size()), written);
+        p.manual.FormShow();
+        EXPECT_EQ(p.manual.RulerSignCb[1]->isChecked(), c.sign[1] < 0);
+    }
+
+    QTemporaryDir fresh;
+    const std::array<double, 3> firstStart = readouts(fresh.path().toStdString());
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(firstStart[a], stage[a], 0.001) << "XYZ"[a];
 }
 
 TEST(Utility, WindowsAsTheInstallerSeesThem) {
