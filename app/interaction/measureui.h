@@ -221,6 +221,9 @@ public:
     // refills LiveElements.
     TImgPoint LastFramePosition;
     std::vector<const TElement*> LastFrameElements;
+    // Raised where LiveElements was changed between frames (an element added): the next frame
+    // takes the list again whatever it holds.
+    bool LiveElementsStale = false;
     bool ElementListChanged() const;
 
     // One live frame after the camera picture has arrived: LiveElements refilled when the stage

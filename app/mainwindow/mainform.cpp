@@ -378,8 +378,9 @@ void TMainForm::FormCreate() {
         reference.PixelY = halfHeight;
     }
     Calibrate.PointToStageAsReference(reference);
-    // 26. A picture to show at start comes with the picture commands.
+    // 26. The settings ask for a picture in place of the camera: the load command runs once.
     Step("FormCreate", 26);
+    if (bLoadImgeFile) LoadBmpClick();
     Step("FormCreate", 27);
     CrossAxis.Calibration = &Calibrate;
     CrossAxis.TargetImage = &imageRawImage->Picture;

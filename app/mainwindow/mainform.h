@@ -369,6 +369,15 @@ public:
     void Btn_LocalMachineSwitchClick();
     void Btn_bCallClick();
     void P_CallSwitchClick();
+    void SaveCalibratedSlotClick(int slot);
+    // The element menu's items enabled for what can be done when it opens.
+    void PopupMenu1Popup();
+    // Rows of the command table that run a command, for the walk of every control.
+    struct TCommandedControl {
+        std::string Name;
+        QObject* Control;
+    };
+    std::vector<TCommandedControl> CommandedControls() const;
     // The element trees: a click makes the node's element current, Up and Down move the choice.
     void ObjectTreeViewClick();
     void ObjectTreeViewKeyDown(std::uint16_t key);

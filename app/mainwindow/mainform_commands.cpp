@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocale>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -141,6 +142,10 @@ const TElementRow kElements[] = {
 };
 
 constexpr std::int16_t kBSplineMode = 16;
+// The construction tools are the measure modes 0 to 19.
+constexpr std::int16_t kConstructionModes = 20;
+// "Kept as calibrated file ": the quick slot's save says where the calibration went.
+constexpr int kSlotSavedText = 6055;
 enum : std::uint8_t { kNoDrag = 0, kZoomWindow = 4, kSelectWindow = 5 };
 
 // Runs a handler for one event of a control that has no signal for it (a panel's click, a resize).
@@ -407,6 +412,8 @@ void TMainForm::temp1SBtnClick() {
 }
 
 void TMainForm::Btn_SelectViewClick() {
+    // Down until the zoom window is drawn on the drawing view.
+    Btn_SelectView->setChecked(true);
     temp1SBtnClick();
     GeometricSet.DragAction = kZoomWindow;
 }
@@ -608,8 +615,22 @@ void TMainForm::E_UndoClick() {
 }
 
 void TMainForm::PopmenuDeleteNodeClick() {
-    GeometricSet.DeleteSelectedNode();
+    // Over the grid, or with no node chosen, the element the grid shows is the one meant.
+    if (!ObjectTreeViewModel.Selected() && !ObjectXTreeViewModel.Selected())
+        GeometricSet.DeleteCurrentElement();
+    else
+        GeometricSet.DeleteSelectedNode();
     ShowSelectedElement();
+}
+
+void TMainForm::PopupMenu1Popup() {
+    // The element menu offers what can be done now: a call only into a construction under way.
+    const bool any = !GeometricSet.Elements.empty();
+    const std::int16_t mode = GeometricSet.MeasureMode;
+    CallInput->setEnabled(any && mode >= 0 && mode < kConstructionModes);
+    PopmenuDeleteNode->setEnabled(any);
+    PopmenuDetail->setEnabled(any);
+    rResourceReturn->setEnabled(!GeometricSet.UndoStack.Empty());
 }
 
 void TMainForm::PopmenuDeleteAllClick() {
@@ -761,6 +782,7 @@ void TMainForm::ConnectCommandHandlers() {
     for (QTreeWidget* tree :
          {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)})
         new TTreeKeyHook(tree, [this](std::uint16_t key) { ObjectTreeViewKeyDown(key); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     // The B-spline button's double click is its second gesture: the smoothing alone.
     new TEventHook(Btn_BSpline, QEvent::MouseButtonDblClick, [this] { Btn_BSplineDblClick(); });
 }
@@ -837,6 +859,11 @@ void TMainForm::Degree2SecClick() {
 
 void TMainForm::tbCoorClick() {
     tbCoor->showMenu();
+}
+
+void TMainForm::SaveCalibratedSlotClick(int slot) {
+    CalibrationCommands.SaveCalibratedSlot(slot);
+    StatusBar1->showMessage(QString::fromStdString(MessageTable().Text(kSlotSavedText)) + QString::number(slot));
 }
 
 void TMainForm::cbZoomChange() {

@@ -30,6 +30,7 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
 }
 
 bool TMeasureUI::ElementListChanged() const {
+    if (LiveElementsStale) return true;
     const std::size_t count = GeometricSet ? GeometricSet->Elements.size() : 0;
     if (count != LastFrameElements.size()) return true;
     for (std::size_t i = 0; i < count; ++i)
@@ -49,6 +50,7 @@ bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* cross
     if (moved || ElementListChanged()) {
         LiveElements.clear();
         LastFrameElements.clear();
+        LiveElementsStale = false;
         if (GeometricSet) {
             const std::size_t count = GeometricSet->Elements.size();
             for (std::size_t i = 0; i < count; ++i) {

@@ -459,6 +459,7 @@ const TKdText Set[] = {
     {6052, "The help file is missing:"},
     {6053, "The maker's web site address is not set: key \"WebSite\" of section \"MainForm\" in the settings file:"},
     {6054, "Zoom"},
+    {6055, "Kept as calibrated file "},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     {6150, "The DXF drawing %1 cannot be read: %2."},

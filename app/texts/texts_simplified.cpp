@@ -459,6 +459,7 @@ const TKdText Set[] = {
     {6052, "找不到说明文件："},
     {6053, "尚未设置厂商网站地址：设置文件中 \"MainForm\" 段落的 \"WebSite\" 键："},
     {6054, "缩放"},
+    {6055, "已存为校正档 "},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     {6150, "无法读取 DXF 图档 %1：%2。"},

@@ -465,6 +465,7 @@ const TKdText Set[] = {
     {6052, "找不到說明檔："},
     {6053, "尚未設定廠商網站位址：設定檔中 \"MainForm\" 段落的 \"WebSite\" 鍵："},
     {6054, "縮放"},
+    {6055, "已存為校正檔 "},
     // tolerance verdicts (6120-)
     // exchange files and reports (6150-)
     {6150, "無法讀取 DXF 圖檔 %1：%2。"},

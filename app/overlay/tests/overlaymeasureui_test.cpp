@@ -100,6 +100,11 @@ TEST_F(OverlayFrameTest, FrameRefillsTheLiveListWhenTheStageMovesOrTheListChange
     set.Elements.clear();
     ui.DrawLiveFrame(moved, nullptr, clWhite, false);
     EXPECT_TRUE(ui.LiveElements.empty());
+    // An element added between frames and gone again before the next: no index of it stays.
+    ui.LiveElements.push_back(0);
+    ui.LiveElementsStale = true;
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_TRUE(ui.LiveElements.empty());
 }
 
 } // namespace

@@ -26,7 +26,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the first start and the main window's layout
     {6000, 6001},
     // the main window's commands and their files
-    {6050, 6054},
+    {6050, 6055},
     // tolerance verdicts
     // exchange files and reports
     {6150, 6166},
