@@ -5,6 +5,7 @@
 #include "measureui.h"
 #include "merrow.h"
 #include "ostrel.h"
+#include "serialport.h"
 
 #include <QAbstractButton>
 
@@ -218,11 +219,15 @@ TPedalStart StartPedal(const tavro::TIniFile& config, bool motorized, TMeasureUI
     TPedalStart start;
     const int type = config.ReadInteger("KERNEL", "PedalType", 0);
     if (type == -1 || motorized) return start;
+    constexpr int kWithoutPedalText = 6201;
+    const std::string port = config.ReadString("KERNEL", "PedalPort", "COM2");
+    // A name that names no port leaves the pedal out; one that names a missing port is told below.
+    if (type == 0 && tavro::serial::RefuseUnusablePort(port, kWithoutPedalText)) return start;
     start.Manager = std::make_unique<TTriggerManager>(true);
     if (type == 0) {
         start.ButtonVisible = true;
         start.Foot = std::make_unique<TRS232COM>();
-        start.Foot->Open(config.ReadString("KERNEL", "PedalPort", "COM2"));
+        start.Foot->Open(port);
         start.Manager->First.Assign(owner, 0, start.Foot.get(), nullptr);
     } else if (NeedsBoard(static_cast<std::int8_t>(type))) {
         start.ButtonVisible = true;

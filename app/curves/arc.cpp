@@ -212,8 +212,7 @@ bool TArc::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate* ca
     if (set->InchUnits) arc.ToInch();
     arc.GlobalToPixel(&set->Grid);
     arc.UpdateRealBox();
-    if (set->DrawingImage) arc.Draw(set->DrawingImage->Canvas());
-    set->Elements.push_back(std::move(element));
+    set->AppendNewElement(std::move(element), set->DrawingImage ? set->DrawingImage->Canvas() : nullptr);
     set->InputPoints.clear();
     set->ShowNewElement();
     PointsTaken = 0;

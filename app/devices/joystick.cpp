@@ -301,6 +301,11 @@ void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick
     joystick.Type = type >= 0 && type < 256 ? static_cast<std::uint8_t>(type) : 0;
     if (joystick.Type == 2) joystick.PortName = config.ReadString("KERNEL", "JoyStickPort", "COM2");
     joystick.Folder = folder;
+    constexpr int kWithoutJoystickText = 6202;
+    if (joystick.Type == 2 && tavro::serial::RefuseUnusablePort(joystick.PortName, kWithoutJoystickText)) {
+        cnc.JoystickPresent = 0;
+        return;
+    }
     cnc.JoystickPresent = joystick.Open() ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@ bool TRS232COM::Open(const std::string& name) {
     case OpenResult::SettingsFailed:
         tavro::MessageBox("Com port set error!!!", "Set Error");
         return false;
+    case OpenResult::BadName:
     case OpenResult::NotFound:
     case OpenResult::InUse:
         break;

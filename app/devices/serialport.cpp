@@ -1,7 +1,9 @@
 #include "serialport.h"
 
 #include "files.h"
+#include "kdmessage.h"
 #include "serialboxes.h"
+#include "services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,12 +127,28 @@ std::string DevicePathOf(const std::string& name) {
         const auto it = r.paths.find(key);
         if (it != r.paths.end()) return it->second;
     }
-    if (key.size() > 3 && key.compare(0, 3, "COM") == 0 &&
-        std::all_of(key.begin() + 3, key.end(), [](unsigned char c) { return std::isdigit(c); })) {
-        const int n = std::stoi(key.substr(3));
-        if (n >= 1 && n <= 256) return "/dev/ttyS" + std::to_string(n - 1);
-    }
+    // A number too long for an int names no port, as 0 and 257 do.
+    int n = 0;
+    const char* digits = key.data() + std::min<std::size_t>(key.size(), 3);
+    const char* end = key.data() + key.size();
+    if (key.size() > 3 && key.compare(0, 3, "COM") == 0 && std::from_chars(digits, end, n).ptr == end &&
+        n >= 1 && n <= 256)
+        return "/dev/ttyS" + std::to_string(n - 1);
     return {};
+}
+
+bool IsUsablePortName(const std::string& name) {
+    const std::string key = Key(name);
+    return sim::ports::PathOf(key).has_value() || !DevicePathOf(key).empty();
+}
+
+bool RefuseUnusablePort(const std::string& name, int withoutText) {
+    constexpr int kUnusablePortText = 6200;
+    if (IsUsablePortName(name)) return false;
+    const TKdMessage& texts = MessageTable();
+    tavro::MessageBox(texts.Text(kUnusablePortText) + "\n\"" + name + "\"\n" + texts.Text(withoutText),
+                      texts.Caption, tavro::MsgButtons::Ok);
+    return true;
 }
 
 void InjectFault(const std::string& name, Fault fault) {
@@ -150,7 +168,8 @@ OpenResult SerialPort::Open(const std::string& name) {
     const std::optional<std::string> simPath = sim::ports::PathOf(key);
     const std::string path = simPath ? *simPath : DevicePathOf(key);
     const Fault fault = FaultOf(key);
-    if (path.empty() || fault == Fault::Open) return OpenResult::NotFound;
+    if (path.empty()) return OpenResult::BadName;
+    if (fault == Fault::Open) return OpenResult::NotFound;
     if (!Claim(key)) return OpenResult::InUse;
     const int lockFd = LockFile(path);
     if (lockFd < 0) {

@@ -16,7 +16,9 @@
 
 namespace tavro::serial {
 
-enum class OpenResult { Ok, NotFound, InUse, SettingsFailed };
+// BadName: the name names no port this program can use (not a published simulated port, not a
+// name given a device path, not "COM1" to "COM256"); NotFound: it names one that is not there.
+enum class OpenResult { Ok, BadName, NotFound, InUse, SettingsFailed };
 
 // How long a write waits for a full output buffer to drain before it gives up.
 inline constexpr std::chrono::milliseconds kWriteTimeout{2000};
@@ -66,6 +68,11 @@ private:
 // empty path restores the default, "/dev/ttyS<n-1>".
 void SetDevicePath(const std::string& name, const std::string& path);
 std::string DevicePathOf(const std::string& name);
+// Whether Open would find a device path for the name (the port itself may still be missing).
+bool IsUsablePortName(const std::string& name);
+// For a configured port name that is not usable: tells the operator the name and what the
+// program starts without (a message-table text), and answers true; the device is to be left out.
+bool RefuseUnusablePort(const std::string& name, int withoutText);
 
 // The port names this machine offers: those the simulated machine published, those given a device
 // path, and "COMn" for each of the system's serial ports with a UART behind it; ordered by number.

@@ -181,8 +181,7 @@ bool TRegressionLine::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCa
     if (set->InchUnits) line->ToInch();
     line->GlobalToPixel(&set->Grid);
     line->UpdateRealBox();
-    if (set->DrawingImage) line->Draw(set->DrawingImage->Canvas());
-    set->Elements.push_back(std::move(made));
+    set->AppendNewElement(std::move(made), set->DrawingImage ? set->DrawingImage->Canvas() : nullptr);
     set->InputPoints.clear();
     set->ShowNewElement();
     PointsTaken = 0;

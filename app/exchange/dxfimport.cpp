@@ -385,6 +385,8 @@ bool TDxfImportCommand::Execute() {
         std::isfinite(document.LinearScale) && document.LinearScale > 0.0 ? document.LinearScale : 1.0;
     {
         const TImportingDxf importing(set_);
+        // One fit and one drawing for the whole drawing, when the batch ends.
+        const TGeometricSet::TDrawingBatch batch(set_);
         for (const auto& entity : document.Entities) {
             entity->ScaleUnits(scale, document.UnitCode);
             const TDxfLoss loss = ImportEntity(*entity, frame);

@@ -2,6 +2,7 @@
 
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
+#include "backup.h"
 #include "calibrationforms.h"
 #include "countercard.h"
 #include "directionicons.h"
@@ -9,6 +10,7 @@
 #include "dxfexport.h"
 #include "element.h"
 #include "files.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -16,6 +18,7 @@
 #include "measuresetupform.h"
 #include "opener.h"
 #include "outputflags.h"
+#include "runningbackup.h"
 #include "screencursor.h"
 #include "shapefm.h"
 #include "spcform.h"
@@ -39,6 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -280,6 +285,9 @@ void TMainForm::FormCreate() {
     ReadSettings();
     Step("FormCreate", 6);
     MessageTable().SetLanguage(static_cast<std::uint8_t>(IniLanguage));
+    // A settings file that could not be read whole is said at once, in the language just chosen.
+    if (AppIni) TellFileTrouble(IniTrouble(*AppIni, kSettingsUnreadableText, kSettingsDamagedText));
+    TellOutputQuantityFlagsTrouble();
     Step("FormCreate", 7);
     InitDevices();
     Step("FormCreate", 8);
@@ -399,6 +407,8 @@ void TMainForm::FormCreate() {
     ListZoomCalibrations();
     // File, "Export DXF" and its button write through the exchange's writer.
     InstallDxfWriter();
+    // From the first live tick on, the part and the SPC items are kept against any end.
+    RunningBackup = std::make_unique<TRunningBackup>(BackupFolder(GeometricSet.ProgramFolder));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -481,7 +491,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {
@@ -498,6 +516,7 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
 void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
+    if (UISetupForm) UISetupForm->FitListsToItems();
 }
 
 void TMainForm::SetSpcGridTitles() {

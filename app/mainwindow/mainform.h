@@ -114,6 +114,8 @@ struct TMainFormKinds {
 };
 
 class TMainFormCameraHost;
+class TRunningBackup;
+struct TBackupResult;
 class TMainFormExchangeHost;
 class TManualInput;
 
@@ -270,6 +272,12 @@ public:
     // Work that must end before the devices go (a part program running): each runs once, first
     // thing of the shut-down.
     std::vector<std::function<void()>> StopOnClose;
+    // The part and the SPC items kept in the background of the live loop (runningbackup.h).
+    std::unique_ptr<TRunningBackup> RunningBackup;
+    void TickRunningBackup();
+    // The start's offer of what a program that ended without closing left (KeepWhatWasLeft):
+    // Yes loads it, No leaves it in the backup folder under its own name.
+    void OfferRestore(const TBackupResult& left);
 
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings
@@ -308,6 +316,9 @@ public:
     void PrepareCameraWindow() override;
     void EnableLiveTimer() override;
     void SetCaption(const std::string& caption) override;
+    // The caption, then the open project's file name when the project has one.
+    void ShowTitle();
+    std::string TitleCaption; // the caption SetCaption gave
     tavro::TIniFile* ApplicationIni() override {
         return AppIni.get();
     }
@@ -615,6 +626,7 @@ private:
     // The close's steps (mainform_live.cpp).
     enum class TCloseState { Open, Asking, Keeping, Closed };
     bool KeepWork(bool ask);
+    void EndRunningBackup(bool workKept);
     void FinishClose();
     TCloseState closeState_ = TCloseState::Open;
     // The system asked while the work was being kept: a question of that step answered No closes too.

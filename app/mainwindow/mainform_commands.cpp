@@ -234,6 +234,7 @@ public:
         form_.ShowUnitButtons(inch);
         if (form_.CounterCard) form_.CounterCard->InchUnits = inch;
     }
+    void ProjectNameChanged() override { form_.ShowTitle(); }
 
     // TPictureHost
     void SetCameraLive(bool live) override { form_.P_Camera->setChecked(live); }

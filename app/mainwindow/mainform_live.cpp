@@ -14,6 +14,7 @@
 #include "keystate.h"
 #include "motioncard.h"
 #include "readouts.h"
+#include "runningbackup.h"
 #include "services.h"
 #include "shiftstate.h"
 #include "spcform.h"
@@ -30,7 +31,14 @@
 
 namespace {
 
+const std::vector<TSpcStatistic>& SpcItems() {
+    static const std::vector<TSpcStatistic> none;
+    return SpcFm ? SpcFm->Items : none;
+}
+
 constexpr int kNoGrabberText = 2542;
+constexpr int kRestoreText = 6330;
+constexpr int kRunningBackupFailedText = 6333;
 // The camera starts on the fourth live event, when the windows have settled.
 constexpr int kCameraStartCount = 3;
 constexpr double kInchPerMillimetre = 0.0393700787401574;
@@ -50,7 +58,7 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
-void SetReadout(QLabel* panel, const std::string& text, float value, bool deadBand) {
+void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
     if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
     panel->setText(QString::fromStdString(text));
 }
@@ -78,6 +86,31 @@ void TMainForm::timerLiveTimer() {
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    TickRunningBackup();
+}
+
+void TMainForm::TickRunningBackup() {
+    if (!RunningBackup || Closed()) return;
+    RunningBackup->Tick(GeometricSet, SpcItems());
+    // Told once for each new reason: the part is at risk until it is saved some other way.
+    if (const std::string failure = RunningBackup->TakeFailure(); !failure.empty())
+        tavro::MessageBox(failure + "\n\n" + MessageTable().Text(kRunningBackupFailedText),
+                          MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+void TMainForm::OfferRestore(const TBackupResult& left) {
+    if (left.Part.empty() && left.Spc.empty()) return;
+    if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
+                          tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+        return;
+    if (!left.Part.empty()) {
+        GeometricSet.LoadFromFile(left.Part.string());
+        // As the Open command shows a part's unit.
+        if (GeometricSet.InchUnits) MessageTable().NumberFormat = "0.0000";
+        ShowUnitButtons(GeometricSet.InchUnits);
+        RefreshSelection();
+    }
+    if (!left.Spc.empty() && SpcFm) SpcFm->LoadFile(left.Spc.string());
 }
 
 void TMainForm::GrabAndShowFrame() {
@@ -183,6 +216,7 @@ void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
     // Every verdict compares values as shown: new digits judge them all again.
     GeometricSet.ShowSelectedResult();
+    if (SpcFm) SpcFm->RejudgeItems();
 }
 
 void TMainForm::UpdateDro() {
@@ -248,11 +282,6 @@ bool CloseWithoutSettings(const std::string& file, const std::string& reason) {
                              MessageTable().Caption, tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
 }
 
-const std::vector<TSpcStatistic>& SpcItems() {
-    static const std::vector<TSpcStatistic> none;
-    return SpcFm ? SpcFm->Items : none;
-}
-
 } // namespace
 
 bool TMainForm::OperatorClose() {
@@ -306,7 +335,15 @@ bool TMainForm::KeepWork(bool ask) {
     if (!WriteSettings(&reason) && !CloseWithoutSettings(AppIni ? AppIni->FileName().string() : "", reason) &&
         ask && !systemWaiting_)
         return false;
+    EndRunningBackup(backup.Written());
     return true;
+}
+
+void TMainForm::EndRunningBackup(bool workKept) {
+    if (!RunningBackup) return;
+    RunningBackup->Stop();
+    // Where the backup failed, the running one is what the next start can still offer.
+    if (workKept) RunningBackup->Remove();
 }
 
 void TMainForm::FinishClose() {

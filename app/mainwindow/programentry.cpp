@@ -2,9 +2,11 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "runningbackup.h"
 #include "simulatedmachine.h"
 
 #include <QApplication>
+#include <QTimer>
 
 TProgram::TProgram(int splashIntervalMs)
     : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
@@ -14,8 +16,11 @@ TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
     if (!ClaimInstance(lock_)) return false;
-    // The folder is this instance's now: what killed saves left there goes.
+    // The folder is this instance's now: what killed saves left there goes, and what a program
+    // that ended without closing kept becomes a backup of its own, offered once the windows exist.
     tavro::RemoveKilledSaves();
+    const TBackupResult left =
+        KeepWhatWasLeft(BackupFolder((tavro::MachineFolder() / "").string()), tavro::LocalNow());
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();
@@ -33,5 +38,7 @@ bool TProgram::Start() {
         MainForm->activateWindow();
     };
     MainForm->show();
+    // Once the windows beside the main window stand, so the question comes up over them.
+    QTimer::singleShot(0, MainForm, [left] { MainForm->OfferRestore(left); });
     return true;
 }

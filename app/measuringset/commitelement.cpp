@@ -24,13 +24,12 @@ void TGeometricSet::CommitNewElement() {
         std::rotate(Elements.begin() + k, Elements.end() - 1, Elements.end());
         CommittedIndex = k;
         RebuildTrees();
-        FitView();
+        // Every element after k has a new number and hit-map colour.
+        RefreshView();
     } else {
         CommittedIndex = last;
-        SelectLastElement();
-        DrawLastElement();
+        ShowNewElement();
     }
     CommittedElement = element;
     PendingCommits.push_back(element);
-    RefitIfAuto();
 }

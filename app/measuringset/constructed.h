@@ -32,8 +32,7 @@ bool AppendShaped(const T& work, TCanvas* canvas, TGeometricSet& set, Shape shap
     std::unique_ptr<TElement> created = work.Create();
     auto* element = dynamic_cast<T*>(created.get());
     if (!element || !shape(*element)) return false;
-    if (canvas) element->Draw(canvas);
-    set.Elements.push_back(std::move(created));
+    set.AppendNewElement(std::move(created), canvas);
     return true;
 }
 

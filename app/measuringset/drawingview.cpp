@@ -7,6 +7,7 @@
 #include "geometry.h"
 #include "image.h"
 #include "scrollbox.h"
+#include "treeview.h"
 #include "twolinecrosspoint.h"
 
 #include <algorithm>
@@ -95,12 +96,22 @@ void AddArm(TCrossSegments& cross, TLine& arm, int x, int y, int dx, int dy) {
 
 // The set's own scale and size
 
+namespace {
+
+// Changes whenever the picture is drawn on, resized or replaced.
+long long PictureKey(const TImage* image) {
+    return image ? image->Picture().cacheKey() : 0;
+}
+
+} // namespace
+
 TGeometricSet::TViewScope::TViewScope(TGeometricSet& set) : set_(set), outer_(set.viewDepth_++ == 0) {
     if (!outer_) return;
     saved_ = {PixelSize, ImageWidth, ImageHeight};
     PixelSize = set.View.PixelSize;
     ImageWidth = set.View.ImageWidth;
     ImageHeight = set.View.ImageHeight;
+    pictureKey_ = PictureKey(set.DrawingImage);
 }
 
 TGeometricSet::TViewScope::~TViewScope() {
@@ -110,6 +121,106 @@ TGeometricSet::TViewScope::~TViewScope() {
     PixelSize = saved_.PixelSize;
     ImageWidth = saved_.ImageWidth;
     ImageHeight = saved_.ImageHeight;
+    if (set_.PictureChanged && !set_.InBatch() && PictureKey(set_.DrawingImage) != pictureKey_)
+        set_.PictureChanged();
+}
+
+// One drawing per user action
+
+TGeometricSet::TDrawingBatch::TDrawingBatch(TGeometricSet& set) : set_(set), scope_(set) {
+    if (set_.batch_.Depth++ > 0) return;
+    set_.batch_ = {1, false, false, false, false};
+    // The trees are filled while hidden, as a load fills them.
+    for (TTreeView* tree : {set_.TreeView, set_.XTreeView})
+        if (tree) tree->Hide();
+}
+
+TGeometricSet::TDrawingBatch::~TDrawingBatch() {
+    if (--set_.batch_.Depth == 0) set_.FinishBatch();
+}
+
+void TGeometricSet::FinishBatch() {
+    const TBatchState left = std::exchange(batch_, TBatchState{});
+    if (left.Trees) RebuildTrees();
+    for (TTreeView* tree : {TreeView, XTreeView})
+        if (tree) tree->Show();
+    if (left.Refit && ZoomState == 0 && FitView()) {
+        // drawn by the fit
+    } else if (left.Refit || left.Redraw) {
+        RedrawAll();
+    }
+    if (left.Result) ShowLastResult();
+}
+
+void TGeometricSet::AppendNewElement(std::unique_ptr<TElement> element, TCanvas* canvas) {
+    const TViewScope scope(*this);
+    if (!element) return;
+    if (canvas && !InBatch()) {
+        if (canvas == DrawingCanvas()) ErasePositionCross();
+        element->Draw(canvas);
+    }
+    Elements.push_back(std::move(element));
+}
+
+void TGeometricSet::ErasePositionCross() {
+    TCanvas* canvas = DrawingCanvas();
+    if (CrossReset || !canvas) return;
+    const TPen kept = canvas->Pen;
+    canvas->Pen.Mode = pmNotXor;
+    canvas->Pen.Color = kCrossColor;
+    canvas->Pen.Width = 1;
+    canvas->Pen.Style = psSolid;
+    DrawSegments(canvas, LastCross());
+    canvas->Pen = kept;
+    CrossReset = true;
+}
+
+void TGeometricSet::RefreshView() {
+    const TViewScope scope(*this);
+    if (InBatch()) {
+        batch_.Refit = true;
+        return;
+    }
+    if (ZoomState != 0 || !FitView()) RedrawAll();
+}
+
+// The fitted view kept
+
+void TGeometricSet::NoteFittedView() {
+    fitted_ = {true,
+               Elements.size(),
+               Elements.back().get(),
+               rawExtent_,
+               PixelSize,
+               Grid.GetImageOriginX(),
+               Grid.GetImageOriginY(),
+               Grid.RotOrigin.GetAngle(),
+               Grid.GetOriginPixel(),
+               DrawingWidth(),
+               DrawingHeight(),
+               Grid.IsRotatedMode(),
+               InchUnits};
+}
+
+bool TGeometricSet::ExtendsFittedView() {
+    const TFittedView& f = fitted_;
+    if (!f.Valid || ZoomState != 0 || Elements.size() != f.Count + 1 || !Elements.back()) return false;
+    if (Elements[f.Count - 1].get() != f.Last) return false;
+    // Nothing moved the view since the fit.
+    if (PixelSize != f.PixelSize || Grid.GetImageOriginX() != f.OriginX ||
+        Grid.GetImageOriginY() != f.OriginY || Grid.GetOriginPixel() != f.OriginPixel ||
+        DrawingWidth() != f.Width || DrawingHeight() != f.Height || Grid.IsRotatedMode() != f.Rotated ||
+        InchUnits != f.Inch)
+        return false;
+    if (f.Rotated && Grid.RotOrigin.GetAngle() != f.Angle) return false;
+    // Inside the box, the elements' box and so the fit stay as they are.
+    const TRealRect& box = Elements.back()->RealBox;
+    if (!(box.Left >= f.Raw.Left && box.Right <= f.Raw.Right && box.Top <= f.Raw.Top &&
+          box.Bottom >= f.Raw.Bottom))
+        return false;
+    fitted_.Count = Elements.size();
+    fitted_.Last = Elements.back().get();
+    return true;
 }
 
 // Fitting
@@ -118,6 +229,9 @@ bool TGeometricSet::FitView() {
     const TViewScope scope(*this);
     CrossReset = true;
     ZoomState = 0;
+    fitted_.Valid = false;
+    // Placed now for what follows in the batch, drawn (and fitted again) at its end.
+    if (InBatch()) batch_.Refit = true;
     if (Elements.empty()) {
         RestoreViewSize();
         ClearViews();
@@ -131,7 +245,14 @@ bool TGeometricSet::FitView() {
         PixelSize = keptScale;
         return false;
     }
-    if (WidenView()) return true;
+    fitting_ = true;
+    const bool widened = WidenView();
+    fitting_ = false;
+    if (widened) {
+        // A fit whose drawing waits for the batch's end is recorded by the fit that draws it.
+        if (!InBatch()) NoteFittedView();
+        return true;
+    }
     // Refused after the tight centring: the view goes back to what it showed.
     PixelSize = keptScale;
     Grid.SetImageOrigin(keptX, keptY);
@@ -141,7 +262,10 @@ bool TGeometricSet::FitView() {
 
 void TGeometricSet::RefitIfAuto() {
     const TViewScope scope(*this);
-    if (ZoomState == 0) FitView();
+    if (InBatch())
+        batch_.Refit = true;
+    else if (ZoomState == 0)
+        FitView();
 }
 
 void TGeometricSet::ComputeRawExtent() {
@@ -152,6 +276,7 @@ void TGeometricSet::ComputeRawExtent() {
         Extent = first ? element->RealBox : UniteRealBoxes(Extent, element->RealBox);
         first = false;
     }
+    rawExtent_ = Extent;
 }
 
 bool TGeometricSet::ComputeExtent() {
@@ -326,6 +451,10 @@ void TGeometricSet::ScrollToWindow() {
 
 void TGeometricSet::RedrawAll() {
     const TViewScope scope(*this);
+    if (InBatch()) {
+        batch_.Redraw = true;
+        return;
+    }
     ClearViews();
     // The position cross went with the old picture: the next one erases nothing.
     CrossReset = true;
@@ -348,7 +477,7 @@ void TGeometricSet::RedrawAll() {
 
 void TGeometricSet::DrawLastElement() {
     const TViewScope scope(*this);
-    if (Elements.empty() || !Elements.back() || !HitMapImage) return;
+    if (InBatch() || Elements.empty() || !Elements.back() || !HitMapImage) return;
     Elements.back()->DrawColored(HitMapImage->Canvas(), static_cast<TColor>(Elements.size() - 1),
                                  HitPenWidth);
 }

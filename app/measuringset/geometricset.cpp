@@ -20,7 +20,10 @@ constexpr int kNodeUnticked = 1;
 
 constexpr TColor kDrawingBackground = clBlack;
 constexpr TColor kHitMapBackground = clWhite;
-constexpr TColor kDrawingFontColor = 0x800000;
+// The element numbers on the black drawing: light yellow and a size that reads at a glance (navy
+// of 11 pixels disappears on black).
+constexpr TColor kDrawingFontColor = 0x80FFFF;
+constexpr int kDrawingFontHeight = -14;
 constexpr TColor kViewPenColor = 0xC0C0C0;
 constexpr int kHitMapPenWidth = 4;
 
@@ -71,7 +74,10 @@ void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTre
     Grid.SetImages(drawing, hitMap);
     ViewScrollBox = scrollBox;
     SetViewCanvas(drawing, 1);
-    if (drawing) drawing->Canvas()->Font.Color = kDrawingFontColor;
+    if (drawing) {
+        drawing->Canvas()->Font.Color = kDrawingFontColor;
+        drawing->Canvas()->Font.Height = kDrawingFontHeight;
+    }
     SetViewCanvas(hitMap, kHitMapPenWidth);
     ResetCoordinateSystem();
     ResultGrid = resultGrid;
@@ -111,6 +117,8 @@ void TGeometricSet::ResetCoordinateSystem() {
 
 void TGeometricSet::ClearViews() {
     const TViewScope scope(*this);
+    // A picture not made by a fit may hold what a fit would not draw.
+    if (!fitting_) fitted_.Valid = false;
     const int width = DrawingWidth();
     const int height = DrawingHeight();
     FillCanvasBox(DrawingImage, width, height, kDrawingBackground);
@@ -179,8 +187,7 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
     element->GlobalToPixel(&Grid);
     element->UpdateRealBox();
     // A set without a drawing (a dialog's, or under test) has nothing to draw on.
-    if (TCanvas* canvas = DrawingCanvas()) element->Draw(canvas);
-    Elements.push_back(std::move(element));
+    AppendNewElement(std::move(element), DrawingCanvas());
     // While the document records, the commit puts the element where the step being recorded
     // places it (in insert mode among the steps); otherwise it stays last.
     if (IsRecording())
@@ -196,13 +203,20 @@ int TGeometricSet::AddedIndex() const {
 
 void TGeometricSet::ShowNewElement() {
     const TViewScope scope(*this);
-    RefitIfAuto();
+    // Appended inside the fitted box, the element alone is drawn: a fit would change nothing.
+    if (InBatch() || !ExtendsFittedView()) RefitIfAuto();
     SelectLastElement();
     DrawLastElement();
 }
 
 void TGeometricSet::SelectLastElement() {
     const TViewScope scope(*this);
+    if (InBatch()) {
+        // Numbered by the batch's drawing, its result shown once at the end.
+        ListLastElement(nullptr);
+        batch_.Result = true;
+        return;
+    }
     ListLastElement(DrawingCanvas());
     ShowLastResult();
 }
@@ -212,6 +226,8 @@ void TGeometricSet::ListLastElement(TCanvas* canvas) {
     if (Elements.empty()) return;
     const int last = static_cast<int>(Elements.size()) - 1;
     Current = last;
+    // A batch that reordered the list rebuilds the trees at its end.
+    if (batch_.Trees) return;
     TElement& element = *Elements.back();
     const std::size_t nodes = TreeNodes.size();
     element.AddTreeNode(canvas, TreeView, XTreeView, TreeNodes, last);

@@ -366,7 +366,36 @@ public:
         TGeometricSet& set_;
         bool outer_; // an operation called from another of the same set installs nothing
         TSetView saved_;
+        long long pictureKey_ = 0; // the drawing as the outermost operation found it
     };
+
+    // One drawing per user action. While a batch lives, elements added (and lists reordered,
+    // views refitted or redrawn) are listed and placed at once but drawn only when the set's
+    // outermost batch ends: one fit in automatic fit (else one redraw at the kept scale), the
+    // trees rebuilt once when an insertion reordered them, the last element's result filled
+    // once. A DXF import, a project load and a program run each hold one around their adds:
+    //     const TGeometricSet::TDrawingBatch batch(set);
+    // Batches nest; the outermost one draws.
+    class TDrawingBatch {
+    public:
+        explicit TDrawingBatch(TGeometricSet& set);
+        ~TDrawingBatch();
+        TDrawingBatch(const TDrawingBatch&) = delete;
+        TDrawingBatch& operator=(const TDrawingBatch&) = delete;
+
+    private:
+        TGeometricSet& set_;
+        TViewScope scope_; // last to end: it tells the picture's change once the batch has drawn
+    };
+    bool InBatch() const { return batch_.Depth > 0; }
+    // The one path for "the drawing's picture changed": called once at the end of the outermost
+    // operation of the set (or batch) whose drawing or hit map was drawn on, resized or cleared.
+    // The window that shows the drawing repaints it here. Null: nobody to tell.
+    std::function<void()> PictureChanged;
+    // Appends an element already placed in pixels, drawn on the canvas given (the drawing's, or
+    // null for none) unless a batch holds the drawing. A position cross on the drawing is taken
+    // off first, so the not-xor cross never marks the new element. ShowNewElement then shows it.
+    void AppendNewElement(std::unique_ptr<TElement> element, TCanvas* canvas);
 
     // Fits the view to all elements at 1.1 times the tight scale, centred; an empty list gets the
     // base size and clear views. A part whose box is a point, or that would place the drawing's
@@ -458,6 +487,41 @@ public:
 private:
     // Inside a scope, the globals hold this set's view.
     int viewDepth_ = 0;
+    // What a batch left to its end: a refit in automatic fit (else a redraw), a redraw, the
+    // trees rebuilt, the last element's result shown.
+    struct TBatchState {
+        int Depth = 0;
+        bool Refit = false;
+        bool Redraw = false;
+        bool Trees = false;
+        bool Result = false;
+    };
+    TBatchState batch_;
+    void FinishBatch();
+    // The picture of the last fit, while nothing but appends inside its box changed it: an
+    // element appended there is drawn alone, since a fit would give the very same view.
+    struct TFittedView {
+        bool Valid = false;
+        std::size_t Count = 0;
+        const TElement* Last = nullptr;
+        TRealRect Raw; // the elements' box the fit was made for, before a frame's turn
+        double PixelSize = 0.0, OriginX = 0.0, OriginY = 0.0, Angle = 0.0;
+        TPoint OriginPixel;
+        int Width = 0, Height = 0;
+        bool Rotated = false, Inch = false;
+    };
+    TFittedView fitted_;
+    bool fitting_ = false;
+    TRealRect rawExtent_;
+    void NoteFittedView();
+    // True, and the fit's record moved on, when the last element was appended inside the fitted
+    // view's box with nothing else changed since the fit.
+    bool ExtendsFittedView();
+    // After the list was reordered or changed in place: a refit in automatic fit, else a redraw
+    // at the kept scale (at the batch's end inside one).
+    void RefreshView();
+    // The position cross taken off the drawing, so that what is drawn next is not xor-marked.
+    void ErasePositionCross();
     void ConvertAllUnits(bool toInch);
     // What the construction and frame tools hold between picks, all taken from the list.
     std::vector<TElement*> HeldInputs();

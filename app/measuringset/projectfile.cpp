@@ -163,15 +163,16 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         return refuse(ReadErrorText(LineAt(in, PositionOf(in))));
     InchUnits = unit == 1;
 
-    for (TTreeView* tree : {TreeView, XTreeView})
-        if (tree) tree->Hide();
-    const int faultLine = ReadElements(*this, in);
-    for (TTreeView* tree : {TreeView, XTreeView})
-        if (tree) tree->Show();
+    int faultLine = -1;
+    {
+        // The views are drawn once, when the batch ends: the clear and the origin moves on the
+        // way drew no axes, and the elements read drew no numbers. A fit refused leaves them to
+        // be drawn at the kept scale.
+        const TDrawingBatch batch(*this);
+        faultLine = ReadElements(*this, in);
+        FitView();
+    }
     ShowLastResult();
-    // The views are drawn once, here: the clear and the origin moves on the way drew no axes, and
-    // the elements read drew no numbers. A fit refused leaves them to be drawn at the kept scale.
-    if (!FitView()) RedrawAll();
     hold.reset();
     if (faultLine >= 0) {
         tavro::MessageBox(ReadErrorText(faultLine), MessageTable().Caption, tavro::MsgButtons::Ok);

@@ -116,6 +116,10 @@ void TGeometricSet::MoveSelectionByKey(std::uint16_t& key) {
 
 void TGeometricSet::RebuildTrees() {
     const TViewScope scope(*this);
+    if (InBatch()) {
+        batch_.Trees = true;
+        return;
+    }
     for (TTreeView* tree : {TreeView, XTreeView})
         if (tree) {
             tree->Hide();
@@ -173,7 +177,10 @@ void TGeometricSet::ShowLastResult() {
 void TGeometricSet::ShowNewDepth() {
     const TViewScope scope(*this);
     if (Elements.empty() || !Elements.back()) return;
-    if (TCanvas* canvas = DrawingCanvas()) Elements.back()->Draw(canvas);
+    if (TCanvas* canvas = DrawingCanvas(); canvas && !InBatch()) {
+        ErasePositionCross();
+        Elements.back()->Draw(canvas);
+    }
     ShowNewElement();
 }
 

@@ -1,5 +1,7 @@
 #include "spcform.h"
 
+#include "filetrouble.h"
+
 #include "filechoice.h"
 #include "files.h"
 #include "formatfloat.h"
@@ -51,10 +53,6 @@ public:
 private:
     const TSpcFm* form_;
 };
-
-bool Outside(const TSpcStatistic& item, double value) {
-    return value > item.UpperLimit || value < item.LowerLimit;
-}
 
 // The values a record or the open subgroup holds, never more than a record can.
 int RecordSize(const TSpcStatistic& item) {
@@ -216,7 +214,22 @@ TSpcStatistic* TSpcFm::Current() {
 
 bool TSpcFm::AddValue(int item, double value) {
     if (item < 0 || item >= ItemCount()) return false;
+    if (RefusesValue(Items[item], value)) return false;
     return Items[item].AddValue(value);
+}
+
+bool TSpcFm::RefusesValue(const TSpcStatistic& item, double value) {
+    if (SpcValueAccepted(value)) return false;
+    tavro::MessageBox(spc::WithArguments(spc::Text(6120), {tavro::FloatToStr(value), item.ItemName}),
+                      MessageTable().Caption, tavro::MsgButtons::Ok);
+    return true;
+}
+
+void TSpcFm::RejudgeItems() {
+    for (TSpcStatistic& item : Items)
+        item.CountOutside();
+    ShowAllItemRows();
+    if (TSpcStatistic* item = Current()) RebuildDataGrid(*item);
 }
 
 const TSpcStatistic* TSpcFm::ItemRecord(int item) const {
@@ -274,7 +287,7 @@ void TSpcFm::AddOutCell(int col, int row) {
 // One value of the data grid, red when outside the limits.
 void TSpcFm::WriteValueCell(const TSpcStatistic& item, int col, int row, double value) {
     SpcDataStrGd.SetCell(col, row, spc::ShownData(value));
-    if (Outside(item, value)) AddOutCell(col, row);
+    if (item.IsOutside(value)) AddOutCell(col, row);
 }
 
 void TSpcFm::ShowDataGrid() {
@@ -303,7 +316,7 @@ void TSpcFm::RebuildDataGrid(TSpcStatistic& item) {
     SpcDataStrGd.SetRowCount(std::max(kGridRows, c + 2));
     auto take = [&](int col, int row, double value) {
         WriteValueCell(item, col, row, value);
-        if (Outside(item, value)) ++item.OutCount;
+        if (item.IsOutside(value)) ++item.OutCount;
         item.OutRatio = item.TotalCount > 0 ? static_cast<double>(item.OutCount) / item.TotalCount : 0.0;
     };
     for (int j = 0; j < c; ++j) {
@@ -569,7 +582,13 @@ bool TSpcFm::LoadFile(const std::string& name) {
     const bool ok = LoadSpfFile(name, loaded, &failedLine);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        spc::ShowStructureError(failedLine > 0 ? name + ":" + std::to_string(failedLine) : name, kCaption);
+        // A file that cannot be read is not damaged: the system says why.
+        std::string content, reason;
+        if (failedLine == 0 && tavro::ReadWholeFile(name, content, &reason) != tavro::FileRead::Read)
+            tavro::MessageBox(name + "\n" + UnreadableProblem(reason), kCaption);
+        else
+            spc::ShowStructureError(failedLine > 0 ? name + ":" + std::to_string(failedLine) : name,
+                                    kCaption);
         return false;
     }
     ResetView();
@@ -605,8 +624,9 @@ bool TSpcFm::SpcSaveFileSBtnClick() {
         tavro::MessageBox(file.string() + spc::Text(1502), kCaption, tavro::MsgButtons::YesNo) !=
             tavro::MsgResult::Yes)
         return false;
-    if (!SaveSpfFile(file, Items)) {
-        spc::ShowStructureError(file.string(), kCaption);
+    std::string reason;
+    if (!SaveSpfFile(file, Items, &reason)) {
+        spc::ShowSaveFailure(reason, kCaption);
         return false;
     }
     return true;

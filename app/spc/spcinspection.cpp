@@ -31,10 +31,6 @@ Sheet& OpenSheet(tavro::office::Workbook& book, const tavro::office::PageSetup& 
     return sheet;
 }
 
-bool Outside(const TSpcStatistic& item, double value) {
-    return value > item.UpperLimit || value < item.LowerLimit;
-}
-
 } // namespace
 
 // ---- Inspection sheet -----------------------------------------------------------------------
@@ -118,7 +114,7 @@ void TSpcFm::SpeedButton3Click() {
         const std::optional<double> latest = spc::LatestValue(item);
         if (!latest) continue;
         sheet.Range("D" + row).Centre().Entry(spc::Shown(*latest)).Next().Centre();
-        const bool ng = Outside(item, *latest);
+        const bool ng = item.IsOutside(*latest);
         sheet.Cells(static_cast<int>(3 + i), 5)
             .Value(ng ? "NG" : "OK")
             .Centre()
@@ -169,7 +165,7 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
     // A number in both halves, shown with the display digits.
     sheet.Cells(row, col + 3).Entry(spc::Shown(*latest));
     if (!left) sheet.Cells(row, col + 4).Value("");
-    const bool ok = *latest >= item.LowerLimit && *latest <= item.UpperLimit;
+    const bool ok = !item.IsOutside(*latest);
     sheet.Cells(row, col + 5)
         .Value(ok ? "OK" : "NG")
         .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);

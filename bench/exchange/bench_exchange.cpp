@@ -1,23 +1,32 @@
 // Writing a part of 100,000 points as a DXF drawing (the measuring set's export, templates and
-// atomic save included), and reading a drawing of 100,000 entities, a sixth of each kind (every
-// spline of five fit points gets its curve built).
+// atomic save included), reading a drawing of 100,000 entities, a sixth of each kind (every
+// spline of five fit points gets its curve built), and the "Import DXF" command on drawings of
+// 300, 2,000 and 20,000 lines into a part bound to its drawing as the main window binds it.
 #include <benchmark/benchmark.h>
 
+#include "boundset.h"
 #include "dxfdocument.h"
 #include "dxfexport.h"
+#include "dxfimport.h"
 #include "dxftemplates.h"
+#include "filechoice.h"
 #include "files.h"
 #include "geometricset.h"
 #include "point2d.h"
 #include "projectfile.h"
+#include "services.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -129,12 +138,69 @@ void ReadEntities(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
 
+// A millimetre drawing of lines of 1 to 10 mm at random over 200 x 150 mm, written once per size.
+const fs::path& LineDrawing(int count) {
+    static std::map<int, fs::path> files;
+    fs::path& file = files[count];
+    if (!file.empty()) return file;
+    std::mt19937 random(115);
+    std::uniform_real_distribution<double> x(0.0, 200.0), y(0.0, 150.0), step(-10.0, 10.0);
+    TDxfObj document;
+    document.UnitCode = 4;
+    for (int i = 0; i < count; ++i) {
+        auto line = std::make_unique<TdxfLine>();
+        line->Start = {x(random), y(random), 0};
+        line->End = {line->Start.X + step(random), line->Start.Y + step(random), 0};
+        line->Handle = 0x2bu + static_cast<unsigned>(i);
+        document.Entities.push_back(std::move(line));
+    }
+    document.EndHandle = 0x2bu + static_cast<unsigned>(count);
+    document.HandleSeed = document.EndHandle + 1;
+    file = Scratch(("lines" + std::to_string(count) + ".dxf").c_str());
+    std::ofstream out(file, std::ios::binary);
+    if (!document.SaveToStream(out, BuiltInDxfTemplates())) file.clear();
+    return file;
+}
+
+// The unit buttons of a millimetre part: nothing to switch.
+struct MillimetreHost : TDxfImportHost {
+    bool AskDxfUnitIsMillimetre() override { return true; }
+    void Btn_mmClick() override {}
+    void Btn_inchClick() override {}
+};
+
+void ImportLines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const fs::path& file = LineDrawing(count);
+    if (file.empty()) state.SkipWithError("the drawing could not be written");
+    tavro::MessageBoxRecorder quiet;
+    MillimetreHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<TBoundSet>(495, 414);
+        tavro::FileChoiceRecorder choice;
+        choice.Answer(file.string());
+        state.ResumeTiming();
+        TDxfImportCommand command(rig->set, host);
+        if (!command.Execute() || command.Added() != count)
+            state.SkipWithError("the drawing did not import whole");
+        state.PauseTiming(); // the part's end is no part of the import
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_entity"] = benchmark::Counter(
+        count * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(ImportLines)->Arg(300)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WritePoints)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ReadEntities)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // A private machine folder for the templates, unless one is given.
     if (!std::getenv("TAVRO_HOME")) {
         static const std::string home = Scratch("home").string();
@@ -145,6 +211,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::error_code ignored;
     if (drawingWritten) fs::remove(LargeDrawing(), ignored);
+    for (int count : {300, 2000, 20000})
+        fs::remove(Scratch(("lines" + std::to_string(count) + ".dxf").c_str()), ignored);
     fs::remove_all(Scratch("home"), ignored);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "windowplacement.h"
 
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +16,29 @@ namespace {
 QRect Frame(const QWidget& window) {
     return window.isVisible() ? window.frameGeometry() : window.geometry();
 }
+
+class TCentreOnFirstShow : public QObject {
+public:
+    explicit TCentreOnFirstShow(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            window_.removeEventFilter(this);
+            // Once the shown window's layout has given it its size.
+            QTimer::singleShot(0, this, [this] {
+                CentreOnScreen(window_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
 
 } // namespace
 
@@ -38,6 +63,10 @@ void KeepOnScreen(QWidget& window) {
 void PlaceOnScreen(QWidget& window, QPoint topLeft) {
     window.move(topLeft);
     KeepOnScreen(window);
+}
+
+void CentreOnScreenWhenShown(QWidget& window) {
+    new TCentreOnFirstShow(window);
 }
 
 void CentreOnScreen(QWidget& window) {

@@ -15,5 +15,8 @@ void KeepOnScreen(QWidget& window);
 void PlaceOnScreen(QWidget& window, QPoint topLeft);
 // The window centred on its screen's free area.
 void CentreOnScreen(QWidget& window);
+// The window centred on its screen the first time it is shown, as a window placed at the screen's
+// centre opens; where the operator moves it afterwards, it stays for later shows.
+void CentreOnScreenWhenShown(QWidget& window);
 
 } // namespace tavro

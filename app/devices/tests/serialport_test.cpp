@@ -108,8 +108,13 @@ TEST(SerialPort, InjectedFaultsAndMissingDevicesFailAndFreeTheName) {
     EXPECT_EQ(port.Open("COM41"), OpenResult::NotFound);
     SetDevicePath("COM41", "");
     EXPECT_EQ(DevicePathOf("COM41"), "/dev/ttyS40");
-    EXPECT_EQ(port.Open(""), OpenResult::NotFound);
-    EXPECT_EQ(port.Open("LPT1"), OpenResult::NotFound);
+    // Names that name no port at all, one too long for any number among them.
+    for (const char* name :
+         {"", "LPT1", "COM", "COM0", "COM257", "COM99999999999", "COM-1", "COM1x", "COM 1"}) {
+        EXPECT_EQ(port.Open(name), OpenResult::BadName) << name;
+        EXPECT_FALSE(IsUsablePortName(name)) << name;
+    }
+    EXPECT_TRUE(IsUsablePortName("com256"));
     EXPECT_FALSE(port.BytesQueued());
     EXPECT_FALSE(port.Read(nullptr, 1));
 }

@@ -150,6 +150,24 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_EQ(s.devices.ImageCardType, 1);
              EXPECT_EQ(s.cnc.StagePosition(0), 0.0);
          }},
+        {"a pedal port name too long for any port: refused by name, no pedal",
+         "PedalPort=COM99999999999\n",
+         {MessageTable().Text(6200) + "\n\"COM99999999999\"\n" + MessageTable().Text(6201)},
+         {},
+         [](Started& s) {
+             EXPECT_EQ(s.devices.Pedal.Manager, nullptr);
+             EXPECT_EQ(s.devices.Pedal.Foot, nullptr);
+             EXPECT_FALSE(s.devices.Pedal.ButtonVisible);
+         }},
+        {"motorised, a joystick port that names no port: refused by name, no joystick",
+         "Motorized=1\nMotionCardType=1\nJoyStickType=2\nJoyStickPort=COM0\nPedalType=-1\n",
+         {MessageTable().Text(6200) + "\n\"COM0\"\n" + MessageTable().Text(6202)},
+         {},
+         [](Started& s) {
+             EXPECT_FALSE(s.cnc.JoystickPresent);
+             EXPECT_FALSE(s.devices.JoystickTimerOn);
+             EXPECT_NE(s.devices.MotionCard, nullptr);
+         }},
         {"the LED controller on its port name answers", "QLEnable1=1\nQLPort1=COM1\nPedalType=-1\n", {}, {},
          [](Started& s) {
              EXPECT_TRUE(s.lamps.LedEnabled1);
@@ -174,9 +192,10 @@ TEST_F(DeviceStartup, APortNameHoldingAPathOpensNothing) {
     EXPECT_FALSE(s->lamps.Controller1.CloseControllerAllLedSegment());
     ASSERT_EQ(s->boxes.size(), 2u);
     EXPECT_NE(s->boxes[0].find("LED controller on " + led), std::string::npos);
-    EXPECT_EQ(s->boxes[1], "RS232 Error!!");
-    ASSERT_NE(s->devices.Pedal.Foot, nullptr);
-    EXPECT_FALSE(s->devices.Pedal.Foot->IsPedalDown());
+    // A path is no port name: the pedal is left out, told by name.
+    EXPECT_NE(s->boxes[1].find("\"" + pedal + "\""), std::string::npos);
+    EXPECT_EQ(s->devices.Pedal.Foot, nullptr);
+    EXPECT_EQ(s->devices.Pedal.Manager, nullptr);
 }
 
 } // namespace

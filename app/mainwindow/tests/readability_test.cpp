@@ -4,20 +4,35 @@
 #include "mainform.h"
 
 #include "captions.h"
+#include "filechoice.h"
+#include "files.h"
+#include "geometricset.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
+#include "services.h"
+#include "shapefm.h"
+#include "spcform.h"
+#include "stringgridwidget.h"
 #include "toolglyphs.h"
+#include "uisetupform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QCryptographicHash>
-#include <QImage>
+#include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "wholeprogram.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -118,6 +133,13 @@ TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLangu
             EXPECT_EQ(button->toolTip().toStdString(), expected.toStdString())
                 << button->objectName().toStdString();
         }
+        // The readout panel's buttons keep their short texts and follow the language by their tips.
+        for (const char* name : {"Btn_Home", "Btn_LocalMachineSwitch", "Btn_ClearXY", "Btn_Reset", "Btn_XY",
+                                 "Btn_RA", "Btn_mm", "Btn_inch", "Btn_dd", "Btn_dms"}) {
+            auto* button = MainForm->findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->toolTip().toStdString(), HintOf(name, language).toStdString()) << name;
+        }
     }
 }
 
@@ -153,6 +175,120 @@ TEST_F(Readability, ShowImageBoxGivesTheLiveImageItsOwnWindowAndTwiceReturnsToTh
         EXPECT_TRUE(WaitFor([&] { return MainForm->ScrollBox1->geometry() == place; }));
         EXPECT_EQ(MainForm->geometry(), window);
         EXPECT_EQ(MainForm->PageControl1->size(), pages);
+    }
+}
+
+// The project's file through the File menu: the dialogs open in the machine folder's project
+// folder, the title names the open project, and after Open both Save and "Save File?" Yes write
+// that file without asking for a name.
+TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenProject) {
+    using namespace wholeprogram;
+    const QString caption = MainForm->windowTitle();
+    const std::filesystem::path projects = tavro::MachineFolder() / tavro::kProjectFolderName;
+    const std::filesystem::path file = projects / "first.kdp";
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    tavro::MessageBoxRecorder boxes;
+    tavro::FileChoiceRecorder files;
+    files.Answer(file.string());
+    MainForm->SaveNewFile->trigger();
+    ASSERT_EQ(files.Calls().size(), 1u);
+    EXPECT_EQ(files.Calls()[0].folder, projects.string());
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    boxes.Answer(tavro::MsgResult::No); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+    files.Answer(file.string());
+    MainForm->Open->trigger();
+    ASSERT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(files.Calls()[1].folder, projects.string());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    const auto elementsIn = [](const std::filesystem::path& name) {
+        TGeometricSet set;
+        return set.LoadFromFile(name.string()) ? set.Elements.size() : std::size_t{0};
+    };
+    ASSERT_NE(MeasureHole(), nullptr);
+    MainForm->Save->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 2u);
+    ASSERT_NE(MeasureHole(), nullptr);
+    boxes.Answer(tavro::MsgResult::Yes); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 3u);
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty());
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+}
+
+// The windows the menus open without holding the main window open centred on the screen, not
+// in its corner over the main window's menus.
+TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the tolerance dialog shows only for an element
+    const struct {
+        QAction* item;
+        QWidget* window;
+    } opened[] = {
+        {MainForm->W_SPC, SpcFm}, {MainForm->UISetup, UISetupForm}, {MainForm->PopmenuDetail, ShapeFm}};
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.window->objectName().toStdString());
+        o.item->trigger();
+        ASSERT_TRUE(WaitFor([&] { return o.window->isVisible(); }));
+        QApplication::processEvents();
+        const QRect room = o.window->screen()->availableGeometry();
+        const QRect frame = o.window->frameGeometry();
+        EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2);
+        if (frame.height() < room.height()) {
+            EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 2);
+        }
+        o.window->close();
+    }
+}
+
+// In each language every column of the window's grids (the object grid, the SPC window's) is as
+// wide as its widest text, and every list of the user-interface set-up shows its longest item
+// without scrolling sideways.
+TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the object grid holds a circle's quantities
+    MainForm->W_SPC->trigger();
+    MainForm->UISetup->trigger();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
+        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
+            grids.push_back(grid);
+        ASSERT_GE(grids.size(), 5u);
+        for (QTableWidget* grid : grids) {
+            if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
+            const QFontMetrics metrics(grid->font());
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                if (grid->isColumnHidden(col)) continue;
+                for (int row = 0; row < grid->rowCount(); ++row) {
+                    const QTableWidgetItem* cell = grid->item(row, col);
+                    if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                    EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                        << grid->objectName().toStdString() << " column " << col << ": "
+                        << cell->text().toStdString();
+                }
+            }
+        }
+        QTabWidget* pages = UISetupForm->PageControl1;
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QListWidget* list : pages->widget(page)->findChildren<QListWidget*>()) {
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width())
+                    << list->objectName().toStdString();
+            }
+        }
     }
 }
 

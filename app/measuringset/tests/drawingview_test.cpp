@@ -305,3 +305,128 @@ TEST(DrawingView, TwoSetsKeepTheirOwnScaleAndSize) {
 }
 
 } // namespace
+
+// One drawing per user action
+
+// Both pictures of the set, to compare a drawing made one way with one made another.
+struct Pictures {
+    QImage drawing, hitMap;
+    explicit Pictures(Bench& b) : drawing(b.drawing.Picture().copy()), hitMap(b.hitMap.Picture().copy()) {}
+    bool operator==(const Pictures&) const = default;
+};
+
+// What a full fit and redraw of the part gives, the set left as it was found otherwise.
+Pictures Refitted(Bench& b) {
+    b.set.FitView();
+    return Pictures(b);
+}
+
+TEST(DrawingBatch, AddsWithinABatchAreDrawnOnceAtItsEndAsAFitWouldDrawThem) {
+    for (const int zoomState : {0, 1}) {
+        SCOPED_TRACE(zoomState);
+        Bench b;
+        b.set.ZoomState = static_cast<std::uint8_t>(zoomState);
+        int changes = 0;
+        b.set.PictureChanged = [&] { ++changes; };
+        const Pictures before(b);
+        {
+            const TGeometricSet::TDrawingBatch batch(b.set);
+            {
+                const TGeometricSet::TDrawingBatch inner(b.set); // joins the outer one
+                b.AddLine(0, 0, 40, 10);
+            }
+            for (int i = 0; i < 20; ++i)
+                b.AddPoint(i * 2.0, 30.0 - i);
+            b.set.RedrawAll(); // asked for inside the batch: left to its end too
+            EXPECT_EQ(Pictures(b), before);
+            EXPECT_EQ(changes, 0);
+            EXPECT_EQ(b.tree.Visible(), false);
+        }
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(b.tree.Visible());
+        EXPECT_EQ(b.set.TreeNodes.size(), 21u);
+        EXPECT_EQ(b.set.Current, 20);
+        EXPECT_EQ(b.caption.Caption().find("21") != std::string::npos, true) << b.caption.Caption();
+        const Pictures batched(b);
+        if (zoomState == 0) {
+            EXPECT_EQ(batched, Refitted(b));
+        } else {
+            // Zoomed, the part is drawn at the kept scale.
+            EXPECT_EQ(b.set.View.PixelSize, 1.0);
+            b.set.RedrawAll();
+            EXPECT_EQ(batched, Pictures(b));
+        }
+    }
+}
+
+TEST(DrawingBatch, AnElementAddedInsideTheFittedViewIsDrawnAlone) {
+    Bench b;
+    b.AddPoint(0, 0);
+    b.AddPoint(100, 80);
+    const double scale = b.set.View.PixelSize;
+    TImgPoint at;
+    at.RealX = 20, at.RealY = 20;
+    b.set.DrawPositionCross(at);
+    // A mark that a redraw would wipe.
+    b.drawing.Canvas()->Pixels[3][3] = clYellow;
+    int changes = 0;
+    b.set.PictureChanged = [&] { ++changes; };
+
+    b.AddLine(10, 10, 60, 50);
+    b.AddPoint(90, 5);
+    EXPECT_EQ(changes, 2); // one per action
+    EXPECT_EQ(b.set.View.PixelSize, scale);
+    EXPECT_EQ(b.Drawn(3, 3), clYellow);
+    EXPECT_TRUE(CrossReset); // the cross was taken off before the line went over it
+    b.drawing.Canvas()->Pixels[3][3] = clBlack;
+    const Pictures alone(b);
+    EXPECT_EQ(alone, Refitted(b));
+    EXPECT_EQ(b.set.HitIndexAt(b.Point(3).PixelX, b.Point(3).PixelY), 3);
+
+    // Beyond the fitted box the view refits.
+    b.drawing.Canvas()->Pixels[3][3] = clYellow;
+    b.AddPoint(200, 80);
+    EXPECT_NE(b.set.View.PixelSize, scale);
+    EXPECT_EQ(b.Drawn(3, 3), clBlack);
+    EXPECT_EQ(changes, 4); // the two adds, the comparison's fit and this add
+}
+
+TEST(DrawingBatch, ChangesOtherThanAnAppendDrawTheWholeViewAgain) {
+    Bench b;
+    b.AddPoint(0, 0);
+    b.AddPoint(100, 80);
+    // A deletion redraws; the next element inside the box is not drawn alone on that picture's
+    // word, since what the redraw showed was not a fit.
+    PickedIndex = 1;
+    b.set.DeleteCurrentElement();
+    b.AddPoint(100, 80);
+    b.drawing.Canvas()->Pixels[3][3] = clYellow;
+    b.AddPoint(50, 40);
+    EXPECT_EQ(b.Drawn(3, 3), clYellow); // the fit after the delete's append holds again
+    b.drawing.Canvas()->Pixels[3][3] = clBlack;
+    EXPECT_EQ(Pictures(b), Refitted(b));
+    // A view moved since the fit (a unit switch) refits the next element.
+    b.set.ToggleInchUnits();
+    const double scale = b.set.View.PixelSize;
+    b.set.Grid.SetImageOrigin(b.set.Grid.GetImageOriginX() + 1.0, b.set.Grid.GetImageOriginY());
+    b.AddPoint(0.5, 0.5);
+    EXPECT_EQ(b.set.View.PixelSize, scale);
+    EXPECT_EQ(Pictures(b), Refitted(b));
+}
+
+TEST(DrawingBatch, OnlyOperationsThatDrawTellThePictureChanged) {
+    Bench b;
+    int changes = 0;
+    b.set.PictureChanged = [&] { ++changes; };
+    b.set.ElementAt(0);
+    b.set.ShowSelectedResult();
+    EXPECT_EQ(changes, 0);
+    b.set.FitView(); // empty: the views cleared
+    EXPECT_EQ(changes, 1);
+    {
+        const TGeometricSet::TDrawingBatch batch(b.set); // nothing added, nothing drawn
+    }
+    EXPECT_EQ(changes, 1);
+    b.AddPoint(1, 1);
+    EXPECT_EQ(changes, 2);
+}

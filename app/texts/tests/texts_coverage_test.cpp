@@ -28,12 +28,14 @@ const std::pair<int, int> ShownRanges[] = {
     // the main window's commands and their files
     {6050, 6055},
     // tolerance verdicts
+    {6120, 6120},
     // exchange files and reports
     {6150, 6166},
     // devices and start-up checks
+    {6200, 6202},
     // part programs
     // ending, backups and settings
-    {6330, 6332},
+    {6330, 6349},
     // the tools and machine set-up
     {6400, 6401},
     {8738, 8738}, {9210, 9210},
