@@ -353,7 +353,11 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
 }
 
 void TMainForm::InspectImgMouseMove(TShiftState shift, int x, int y) {
+    const int current = GeometricSet.Current;
     GeometricSet.DrawingMouseMove(shift, x, y);
+    // The element under the mouse became current, and the trees show it: the grid shows it too,
+    // so what Delete takes is what every view shows.
+    if (GeometricSet.Current != current) GeometricSet.ShowSelectedResult();
 }
 
 void TMainForm::InspectImgMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -448,8 +448,10 @@ public:
     void DeleteCurrentElement();
     void DeleteSelectedElements();
     void DeleteSelectedNode();
-    // Undo of the newest deletion: its elements are appended in their order, then the view fits.
+    // Undo of the newest deletion: its elements return to the places they had, then the view fits.
     void RestoreDeleted();
+    // Datum references at or after the list index move up by one (an element goes back there).
+    void MakeRoomAt(int place);
 
     void NormaliseSelectRect();
     void SelectInWindow();
