@@ -254,10 +254,10 @@ public:
     bool ElementListChanged() const;
 
     // One live frame after the camera picture has arrived: LiveElements refilled when the stage
-    // moved or the element list changed, the position stored in the calibration, the frame shown (the grey one for a grey
-    // camera), the cross axis drawn at the lens centre with that frame's grey level, the caller's
-    // own overlays (told whether the stage moved), then DrawActiveMeasurement. True when the
-    // stage moved. The caller repaints the live image.
+    // moved or the element list changed, the position stored in the calibration, the frame shown
+    // (the grey one for a grey camera), the cross axis drawn at the lens centre with that frame's
+    // grey level, the caller's own overlays (told whether the stage moved), then
+    // DrawActiveMeasurement. True when the stage moved. The caller repaints the live image.
     bool DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                        bool usePickedColour, bool grayCamera = false,
                        const std::function<void(bool moved)>& beforeMeasurement = {});

@@ -12,8 +12,8 @@
 #include "element.h"
 #include "files.h"
 #include "hourglass.h"
-#include "inifile.h"
 #include "imagewidget.h"
+#include "inifile.h"
 #include "kdmessage.h"
 #include "manualinput.h"
 #include "measuresetupform.h"
@@ -33,8 +33,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -868,7 +868,8 @@ void TMainForm::tbCoorClick() {
 
 void TMainForm::SaveCalibratedSlotClick(int slot) {
     CalibrationCommands.SaveCalibratedSlot(slot);
-    StatusBar1->showMessage(QString::fromStdString(MessageTable().Text(kSlotSavedText)) + QString::number(slot));
+    StatusBar1->showMessage(QString::fromStdString(MessageTable().Text(kSlotSavedText)) +
+                            QString::number(slot));
 }
 
 void TMainForm::cbZoomChange() {

@@ -6,8 +6,8 @@
 #include "compensationforms.h"
 #include "countercard.h"
 #include "files.h"
-#include "imagewidget.h"
 #include "firststart.h"
+#include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
 #include "lightspanel.h"
@@ -168,7 +168,8 @@ void TMainForm::ListZoomCalibrations() {
         int pulses = 0;
         const char* first = name.data() + 5;
         const char* last = name.data() + name.size() - 4;
-        if (name.size() <= 9 || name.compare(0, 5, "Zoom ") != 0 || name.compare(name.size() - 4, 4, ".clf") != 0)
+        if (name.size() <= 9 || name.compare(0, 5, "Zoom ") != 0 ||
+            name.compare(name.size() - 4, 4, ".clf") != 0)
             continue;
         const auto [end, error] = std::from_chars(first, last, pulses);
         if (error == std::errc{} && end == last) found.emplace_back(pulses, entry.path().string());

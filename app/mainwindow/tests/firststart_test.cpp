@@ -78,8 +78,8 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     for (const char* line : {"Motorized=0\n", "RulerResolution=0.001\n", "RulerSignY=0\n", "QLPort1=COM1\n",
                              "PedalPort=COM2\n", "ImageCardType=0\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
-    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n", "LenCenterU=326\n",
-                             "LenCenterV=235\n"})
+    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n",
+                             "LenCenterU=326\n", "LenCenterV=235\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line;
 
     machine.PlaceAt(tavro::sim::Axis::X, -4);
@@ -103,7 +103,8 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 0.5, 1e-9);
     // The readouts map the engine's lens-centre pixel: they read the stage's own position, as the
     // elements do the table's.
-    const TImgPoint readout = LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
+    const TImgPoint readout =
+        LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
     EXPECT_NEAR(readout.RealX, -4, 1e-7);
     EXPECT_NEAR(readout.RealY, -1.8, 1e-7);
 
@@ -132,7 +133,8 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
             EXPECT_NEAR(mapped.x, table.x, 1e-4) << x << ", " << y;
             EXPECT_NEAR(mapped.y, table.y, 1e-4) << x << ", " << y;
         }
-        const TImgPoint centre = LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
+        const TImgPoint centre =
+            LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
         EXPECT_NEAR(centre.RealX, -4, 1e-7);
         EXPECT_NEAR(centre.RealY, -1.8, 1e-7);
     }

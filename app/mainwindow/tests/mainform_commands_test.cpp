@@ -586,9 +586,10 @@ TEST_F(CommandWindow, ManualInputSmoothingHelpAndWebSite) {
         form->NHarvick1->trigger();
         EXPECT_EQ(urls.size(), opens ? 2u : 0u) << site;
         ASSERT_EQ(boxes.Calls().size(), opens ? 0u : 2u) << site;
-        if (!opens)
+        if (!opens) {
             EXPECT_EQ(boxes.Calls()[0].text,
                       MessageTable().Text(6053) + "\n" + form->AppIni->FileName().string());
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "imageview.h"
 #include "inifile.h"
 #include "kdmessage.h"
+#include "line.h"
 #include "methodsetupfm.h"
 #include "opener.h"
 #include "regressionline.h"
@@ -20,7 +21,6 @@
 #include "services.h"
 #include "simulatorwindow.h"
 #include "spcform.h"
-#include "line.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -28,8 +28,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -58,12 +58,13 @@ constexpr double kPlateLeftEdge = -6.0;
 
 QPoint FramePixel(const sim::CameraGeometry& geometry, sim::Vec2 stage) {
     const sim::Vec2 pixel = geometry.StageToPixel(stage);
-    return {static_cast<int>(std::lround(pixel.x)) - kCropLeft, static_cast<int>(std::lround(pixel.y)) - kCropTop};
+    return {static_cast<int>(std::lround(pixel.x)) - kCropLeft,
+            static_cast<int>(std::lround(pixel.y)) - kCropTop};
 }
 
 void Drag(QWidget* view, QPoint from, QPoint to) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), view->mapToGlobal(QPointF(from)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), view->mapToGlobal(QPointF(from)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &press);
     for (int step = 1; step <= 4; ++step) {
         const QPoint at = from + (to - from) * step / 4;
@@ -71,14 +72,14 @@ void Drag(QWidget* view, QPoint from, QPoint to) {
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &move);
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), view->mapToGlobal(QPointF(to)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &release);
 }
 
 void Hover(QWidget* view, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
 }
 
@@ -544,11 +545,13 @@ protected:
         sight.Window = MainForm->grab().toImage();
         if (MainForm->PageControl1->currentWidget() == MainForm->TS_Image) {
             QPainter blank(&sight.Window);
-            blank.fillRect(QRect(MainForm->imageRawImage->mapTo(MainForm, QPoint()), MainForm->imageRawImage->size()),
-                           Qt::black);
+            blank.fillRect(
+                QRect(MainForm->imageRawImage->mapTo(MainForm, QPoint()), MainForm->imageRawImage->size()),
+                Qt::black);
         }
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window != static_cast<QWidget*>(&MainForm->SimulatedMachine->Window())) sight.Windows.insert(window);
+            if (window->isVisible() && window != static_cast<QWidget*>(&MainForm->SimulatedMachine->Window()))
+                sight.Windows.insert(window);
         for (const QAction* action : MainForm->findChildren<QAction*>())
             if (action->isCheckable()) sight.Ticks[action] = action->isChecked();
         sight.Boxes = boxes;
@@ -592,7 +595,8 @@ protected:
                 box->showPopup();
                 QAbstractItemView* list = box->view();
                 const int item = (box->currentIndex() + 1) % box->count();
-                Click(list->viewport(), Qt::LeftButton, list->visualRect(list->model()->index(item, 0)).center());
+                Click(list->viewport(), Qt::LeftButton,
+                      list->visualRect(list->model()->index(item, 0)).center());
             }
         }
         // What the command started shows within a few turns of the event loop.
@@ -635,21 +639,21 @@ TEST_F(Walk, EveryShownEnabledControlDoesSomethingTheOperatorSees) {
     // with its own close, every file and address handed to the desktop recorded.
     bool keepPart = true;
     std::optional<std::string> chosen;
-    const auto previousBoxes = tavro::SetMessageBoxHandler([&](const std::string&, const std::string&,
-                                                               tavro::MsgButtons buttons) {
-        ++boxes;
-        switch (buttons) {
-        case tavro::MsgButtons::YesNo:
-            return tavro::MsgResult::No;
-        case tavro::MsgButtons::YesNoCancel:
-            return keepPart ? tavro::MsgResult::Cancel : tavro::MsgResult::No;
-        case tavro::MsgButtons::OkCancel:
-        case tavro::MsgButtons::RetryCancel:
-            return tavro::MsgResult::Cancel;
-        default:
-            return tavro::MsgResult::Ok;
-        }
-    });
+    const auto previousBoxes =
+        tavro::SetMessageBoxHandler([&](const std::string&, const std::string&, tavro::MsgButtons buttons) {
+            ++boxes;
+            switch (buttons) {
+            case tavro::MsgButtons::YesNo:
+                return tavro::MsgResult::No;
+            case tavro::MsgButtons::YesNoCancel:
+                return keepPart ? tavro::MsgResult::Cancel : tavro::MsgResult::No;
+            case tavro::MsgButtons::OkCancel:
+            case tavro::MsgButtons::RetryCancel:
+                return tavro::MsgResult::Cancel;
+            default:
+                return tavro::MsgResult::Ok;
+            }
+        });
     const auto previousChoices = tavro::SetFileChoiceHandler(
         [&](tavro::FileChoiceKind, const std::string&, const std::string&) -> std::optional<std::string> {
             ++choices;
