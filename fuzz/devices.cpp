@@ -233,6 +233,11 @@ void JoystickCalibration(const std::uint8_t* data, std::size_t size) {
             Check(std::isfinite(d) && d >= -1 && d <= 1, "every deflection is finite and within -1..1");
             Check(axis.Usable() || d == 0, "an unusable axis never deflects");
         }
+    // What the main program takes drives the stage only within the serial box's readings.
+    if (CalibrationMisfit(joystick.AxisCalibration, 2).empty())
+        for (const TJoyAxisCalibration& axis : joystick.AxisCalibration)
+            Check(axis.Usable() && axis.Centre - axis.LowerSpan >= 0 && axis.Centre + axis.UpperSpan <= 255,
+                  "a calibration the main program takes lies within the box's readings");
 }
 
 void JoystickFrames(const std::uint8_t* data, std::size_t size) {

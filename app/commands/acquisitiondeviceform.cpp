@@ -347,7 +347,9 @@ void TAcquisitionDeviceForm::Save() {
     ini->WriteInteger("CCD", "Gain", tbGain2->value());
     ini->WriteInteger("CCD", "Offset", tbOffset2->value());
     ini->WriteInteger("CCD", "Hue", tbHue2->value());
-    ini->UpdateFile();
+    // A settings file the start found in trouble stays as the operator left it until the close
+    // writes the settings back, the section with them.
+    if (!ini->Troubled()) ini->UpdateFile();
 }
 
 void TAcquisitionDeviceForm::btnCloseClick() {

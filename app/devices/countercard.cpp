@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kCompensationMissingText = 6346;
+
 constexpr double kInchPerMillimetre = 0.0393700787401574;
 
 bool IsAxis(int axis) {
@@ -146,6 +148,9 @@ TCounterCardStart CreateCounterCard(const tavro::TIniFile& config, const std::fi
             const std::string where = line > 0 ? " (line " + std::to_string(line) + ")" : "";
             ShowText(tables.string() + where + "\n" + MessageTable().Text(3));
         }
+    } else if (card.Compensation.Configured) {
+        // Configured but gone: the readings would go uncorrected without a word.
+        ShowText(tables.string() + "\n" + MessageTable().Text(kCompensationMissingText));
     }
     return start;
 }

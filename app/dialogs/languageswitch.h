@@ -29,6 +29,9 @@ public:
     virtual void SetStatusText(const QString& text) = 0;
     // What the main window stores at exit and hands to the dialogs it opens.
     virtual void SetLanguageIndex(int language) = 0;
+    // Every caption of the language is written: what follows from the new texts (tips taken from
+    // another control's caption, columns and lists sized to their texts).
+    virtual void CaptionsApplied() {}
 };
 
 // The windows the switch labels, in the order it labels them.

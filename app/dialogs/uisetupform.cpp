@@ -1,5 +1,7 @@
 #include "uisetupform.h"
 
+#include "filetrouble.h"
+
 #include "captionapply.h"
 #include "captions.h"
 #include "checklist.h"
@@ -12,10 +14,19 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <fstream>
+
+namespace {
+
+// The commands the file no longer holds keep the window's own ticks.
+constexpr int kUiSettingsTroubleText = 6345;
+
+} // namespace
 
 bool CommandShown(const QObject* control) {
     if (const auto* action = qobject_cast<const QAction*>(control)) return action->isVisible();
@@ -70,6 +81,17 @@ TUISetupForm::TUISetupForm(QWidget* root, QWidget* parent) : QWidget(parent, Qt:
     PageControl1->setCurrentWidget(findChild<QWidget*>("tsImage"));
     MirrorRoot();
     LoadUiSettings();
+    FitListsToItems();
+}
+
+void TUISetupForm::FitListsToItems() {
+    for (QListWidget* list : findChildren<QListWidget*>()) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar + 4);
+    }
+    if (layout()) layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void TUISetupForm::BuildPage(const char* page, const char* left, const char* right) {
@@ -163,6 +185,8 @@ void TUISetupForm::btnApplyClick() {
 }
 
 bool TUISetupForm::LoadUiSettings() {
+    // The commands the file no longer holds are shown as without a file: the operator is told.
+    TellFileTrouble(FlagFileTrouble(UISetupFile(), UISetupTickCount, kUiSettingsTroubleText));
     std::ifstream in(UISetupFile(), std::ios::binary);
     if (!in) return false;
     TUITicks ticks = ticks_;

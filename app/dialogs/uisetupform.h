@@ -33,6 +33,9 @@ public:
     bool SaveUiSettings();
     void btnApplyClick();
     void btnCloseClick() { hide(); }
+    // Every list as wide as its longest item, so none scrolls sideways; the window follows. The
+    // main window runs it after every language switch.
+    void FitListsToItems();
 
 private:
     void BuildPage(const char* page, const char* left, const char* right);

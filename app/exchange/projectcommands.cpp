@@ -33,7 +33,7 @@ bool TProjectCommands::CloseProject() {
         const tavro::MsgResult answer = Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
         if (answer == tavro::MsgResult::Cancel) return false;
         // A save that wrote nothing keeps the part: closing it would lose the operator's work.
-        if (answer == tavro::MsgResult::Yes && !SaveNewFileClick()) return false;
+        if (answer == tavro::MsgResult::Yes && !SaveClick()) return false;
     }
     set_.Clear();
     host_.Btn_MachineOriginClick();
@@ -41,6 +41,7 @@ bool TProjectCommands::CloseProject() {
     host_.ReleaseImageToolButtons();
     host_.SetStatusText(MessageTable().Text(kEmptyStatusText));
     set_.ProjectNamed = false;
+    host_.ProjectNameChanged();
     return true;
 }
 
@@ -64,6 +65,11 @@ bool TProjectCommands::OpenClick() {
             Ask(name + MessageTable().Text(kMissingFileText), tavro::MsgButtons::Ok);
         else if (IsProjectExtension(ExtensionOf(name)))
             read = set_.LoadFromFile(name);
+        if (read) {
+            set_.ProjectNamed = true;
+            set_.ProjectFileName = name;
+            host_.ProjectNameChanged();
+        }
         if (set_.InchUnits) MessageTable().NumberFormat = kInchNumberFormat;
         host_.ShowUnit(set_.InchUnits);
     }
@@ -87,5 +93,6 @@ bool TProjectCommands::SaveNewFileClick() {
     if (!target || !set_.SaveToFile(*target)) return false;
     set_.ProjectNamed = true;
     set_.ProjectFileName = *target;
+    host_.ProjectNameChanged();
     return true;
 }

@@ -23,6 +23,9 @@ public:
     // Btn_inch (true) or Btn_mm down, without their click handlers, and the readouts' inch flag
     // (TCounterCard::InchUnits) to match.
     virtual void ShowUnit(bool inch) = 0;
+    // The project's name (the set's ProjectNamed and ProjectFileName) changed: the window's title
+    // shows it.
+    virtual void ProjectNameChanged() {}
 };
 
 // Whether the project commands take name's extension: ".kdp" or ".KDP" exactly.
@@ -32,15 +35,17 @@ class TProjectCommands {
 public:
     TProjectCommands(TGeometricSet& set, TProjectHost& host) : set_(set), host_(host) {}
 
-    // Offers to save a part that holds elements (text 1500: Yes, No, Cancel), then empties it and
-    // returns to the machine frame. False, with the part kept, after Cancel or when Yes did not
-    // save it (Save As cancelled, refused or failed).
+    // Offers to save a part that holds elements (text 1500: Yes, No, Cancel): Yes saves a named
+    // project to its file, an unnamed one through Save As. Then empties it and returns to the
+    // machine frame. False, with the part kept, after Cancel or when Yes did not save it (Save As
+    // cancelled, refused or failed).
     bool CloseProject();
     // CloseProject, then the pending measurement reset, the tolerance dialog and the image points
     // cleared whether or not it closed.
     void NewClick();
     // CloseProject, then a ".kdp" or ".KDP" file read (a missing one: its name and text 1501) and
-    // its unit shown. The project stays unnamed. True when a file was read whole.
+    // its unit shown. A file read whole names the project, so Save writes it back; a damaged one
+    // leaves it unnamed, so its elements are never saved over the file. True when read whole.
     bool OpenClick();
     // Save As while the project has no name; else the project written to its file.
     bool SaveClick();

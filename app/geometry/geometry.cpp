@@ -59,8 +59,8 @@ std::string FormatDegMinSec(double degrees) {
     return SignedPart(negative, d) + ". " + SignedPart(negative, m) + "' " + SignedPart(negative, s) + "'' ";
 }
 
-std::string FormatPaddedNumber(float value, const std::string& format) {
-    const std::string text = tavro::FormatFloat(format, static_cast<double>(value));
+std::string FormatPaddedNumber(double value, const std::string& format) {
+    const std::string text = tavro::FormatFloat(format, value);
     const std::size_t length = text.size();
     return length >= 10 ? text : std::string(2 * (10 - length), ' ') + text;
 }

@@ -27,8 +27,9 @@ double ImgPointDistance(const TImgPoint& a, const TImgPoint& b);
 std::string FormatDegMinSec(double degrees);
 
 // The value by FormatFloat's pattern, preceded by two blanks for every character it falls short
-// of ten, so columns of values line up in proportional fonts.
-std::string FormatPaddedNumber(float value, const std::string& format);
+// of ten, so columns of values line up in proportional fonts. The double itself is formatted, so
+// a label or readout shows the digits the result table shows for the same value.
+std::string FormatPaddedNumber(double value, const std::string& format);
 
 // Counter-clockwise rotation about the origin (Y upward); the outputs may alias the inputs.
 void RotateXY(double angle, const double& x, const double& y, double& outX, double& outY);

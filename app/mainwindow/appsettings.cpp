@@ -4,6 +4,7 @@
 #include "calibrate.h"
 #include "cnc.h"
 #include "crossaxis.h"
+#include "filetrouble.h"
 #include "inifile.h"
 #include "kdmessage.h"
 #include "measureui.h"
@@ -48,7 +49,10 @@ std::string Indexed(const char* stem, int index) {
 long long TruncatedWithin(const tavro::TIniFile& ini, std::string_view section, std::string_view key,
                           long long def, long long low, long long high) {
     const double value = std::trunc(ini.ReadFloat(section, key, static_cast<double>(def)));
-    if (value < static_cast<double>(low) || value > static_cast<double>(high)) return def;
+    if (value < static_cast<double>(low) || value > static_cast<double>(high)) {
+        ini.Refuse(section, key, std::to_string(def));
+        return def;
+    }
     return static_cast<long long>(value);
 }
 
@@ -56,7 +60,9 @@ long long TruncatedWithin(const tavro::TIniFile& ini, std::string_view section, 
 // file cannot ask for a zero-period timer or thousands of decimals.
 int IntegerWithin(const tavro::TIniFile& ini, std::string_view key, int def, int low, int high) {
     const int value = ini.ReadInteger(kMainForm, key, def);
-    return value < low || value > high ? def : value;
+    if (value >= low && value <= high) return value;
+    ini.Refuse(kMainForm, key, std::to_string(def));
+    return def;
 }
 
 void ReadVector(const tavro::TIniFile& ini, const char* section, const char* stem, int count, Matrix& vector) {
@@ -223,4 +229,29 @@ bool SaveSettingsFile(tavro::TIniFile& ini) {
     // The calibration would otherwise be lost without a word.
     tavro::MessageBox(ini.FileName().string() + "\n" + reason, MessageTable().Caption, tavro::MsgButtons::Ok);
     return false;
+}
+
+TFileTrouble IniTrouble(const tavro::TIniFile& ini, int usedIfUnreadable, int usedIfDamaged) {
+    TFileTrouble trouble;
+    trouble.File = ini.FileName();
+    switch (ini.State()) {
+    case tavro::FileRead::Missing:
+        return trouble;
+    case tavro::FileRead::Unreadable:
+        trouble.Problems.push_back(UnreadableProblem(ini.UnreadableReason()));
+        trouble.UsedInstead = MessageTable().Text(usedIfUnreadable);
+        return trouble;
+    case tavro::FileRead::Read:
+        break;
+    }
+    if (ini.Blank()) trouble.Problems.push_back(EmptyProblem());
+    if (const std::vector<int> foreign = ini.ForeignLines(); !foreign.empty())
+        trouble.Problems.push_back(ForeignLinesProblem(foreign));
+    if (ini.EndsInsideALine()) trouble.Problems.push_back(CutProblem());
+    std::vector<TRefusedValue> refused;
+    for (const tavro::TIniFile::Refusal& refusal : ini.Refusals())
+        refused.push_back({refusal.Line, refusal.Text, refusal.Used});
+    if (!refused.empty()) trouble.Problems.push_back(RefusedValuesProblem(refused));
+    if (trouble.Any()) trouble.UsedInstead = MessageTable().Text(usedIfDamaged);
+    return trouble;
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+struct TFileTrouble;
+
 class TAutoInspection;
 class TCalibrate;
 class TCalibrateCoeff;
@@ -21,6 +23,10 @@ class TIniFile;
 }
 
 inline constexpr const char* kAppSettingsFileName = "TAVRO.INI";
+// What the start says it uses instead of the settings file (texts of the message table).
+inline constexpr int kSettingsUnreadableText = 6341;
+inline constexpr int kSettingsDamagedText = 6342;
+inline constexpr int kConfigurationDefaultsText = 6343;
 
 // The objects the settings are read into and written from. None is owned; none may be null.
 struct TAppSettingsTargets {
@@ -70,3 +76,9 @@ void WriteSettings(tavro::TIniFile& ini, const TAppSettingsTargets& targets, con
 // Saves the file once; a file that cannot be saved is told to the operator with its name and the
 // reason, and the old file stays. False then.
 bool SaveSettingsFile(tavro::TIniFile& ini);
+
+// What a settings or configuration file could not give, for the start to tell: a file that exists
+// but cannot be read (then the text usedIfUnreadable), one that is empty, holds lines that are no
+// setting or ends inside a line, and the values it holds that could not be read (then
+// usedIfDamaged). Nothing for a missing file or one read whole.
+TFileTrouble IniTrouble(const tavro::TIniFile& ini, int usedIfUnreadable, int usedIfDamaged);

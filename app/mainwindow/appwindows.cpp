@@ -22,6 +22,7 @@
 #include "spcdefineform.h"
 #include "spcform.h"
 #include "uisetupform.h"
+#include "windowplacement.h"
 
 #include <QToolBar>
 #include <QToolButton>
@@ -151,6 +152,8 @@ TApplicationWindows::TApplicationWindows() {
             StartupTrace(std::string("window:") + row.Name);
             QWidget* window = row.Create();
             row.Store(window);
+            // Every window but the main one opens centred on the screen.
+            if (window != MainForm) tavro::CentreOnScreenWhenShown(*window);
             windows_.emplace_back(window);
         }
     } catch (...) {

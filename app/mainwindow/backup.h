@@ -1,26 +1,43 @@
 #pragma once
-// The close of the main window: the operator confirms, and the part's elements are kept as a
-// project file in "TAVROTEMP" of the machine folder, named from the local date and time.
+// The close of the main window: the operator confirms, and what was made is kept in "TAVROTEMP"
+// of the machine folder: the part's elements as a project file and the SPC items as an SPC file,
+// under one name of their own made from the local date and time. No backup replaces another.
 
 #include "localclock.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class TGeometricSet;
+class TSpcStatistic;
 
-// Year, month, day, hour and minute without leading zeros, joined by "_": 2026_12_16_14_5.
+// Year, month, day, hour, minute and second without leading zeros, joined by "_": 2026_12_16_14_5_42.
 std::string BackupStamp(const tavro::LocalTime& time);
 // "TAVROTEMP" in the program folder.
 std::filesystem::path BackupFolder(const std::string& programFolder);
-// The folder's "TAVRO<stamp>.kdp".
-std::filesystem::path BackupFileName(const std::string& programFolder, const tavro::LocalTime& time);
+// The folder's "TAVRO<stamp>", followed by "_2", "_3" … where a file of that name (with either
+// extension) is there already: the stem of a new backup's files.
+std::filesystem::path NewBackupStem(const std::filesystem::path& folder, const tavro::LocalTime& time);
 
-// The folder is created (a folder that exists or cannot be made is no obstacle) and, when the
-// part holds an element, the set writes its project file there. False only when a file was due
-// and was not written (the set has told the operator which file).
-bool WriteBackup(TGeometricSet& set, const tavro::LocalTime& time);
+// What a backup wrote: the files (empty where there was nothing to keep) and, when one could not be
+// written, its name and the system's reason.
+struct TBackupResult {
+    std::filesystem::path Part;
+    std::filesystem::path Spc;
+    std::filesystem::path FailedFile;
+    std::string Reason;
+    bool Written() const { return FailedFile.empty(); }
+};
 
-// The exit question ("Exit " with the caption and "?"); on Yes the backup at the local time. A
-// backup that could not be written asks whether to close anyway. True: the window may close.
-bool ConfirmExitWithBackup(TGeometricSet& set);
+// The folder is created and, under one new stem, the part (when it holds an element, ".kdp") and
+// the SPC items (when there are any, ".spf"). Nothing is asked or shown.
+TBackupResult WriteBackup(const TGeometricSet& set, const std::vector<TSpcStatistic>& spcItems,
+                          const tavro::LocalTime& time);
+
+// The exit question: "Exit " with the caption and "?". True on Yes.
+bool ConfirmExit();
+
+// After a backup that failed: the operator decides whether to close and lose what it should have
+// kept. True: close.
+bool CloseWithoutBackup(const TBackupResult& result);

@@ -1,5 +1,8 @@
 #include "devicestartup.h"
 
+#include "appsettings.h"
+#include "filetrouble.h"
+
 #include "cnc.h"
 #include "countercard.h"
 #include "countercards.h"
@@ -53,5 +56,7 @@ TStartedDevices StartDevices(const std::filesystem::path& folder, const TDeviceT
     if (started.CounterCard) started.CounterCard->MotionCard = cnc.MotionCard;
     started.Pedal = StartPedal(config, cnc.Motorized != 0, targets.MeasureUI, started.CounterCard.get());
     started.ImageCardType = config.ReadInteger(kKernelSection, "ImageCardType", 0);
+    // On a real machine a defaulted configuration changes signs, resolution and motors: said at once.
+    TellFileTrouble(IniTrouble(config, kConfigurationDefaultsText, kConfigurationDefaultsText));
     return started;
 }

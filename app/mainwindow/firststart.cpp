@@ -53,6 +53,8 @@ bool Readable(const std::filesystem::path& file) {
 void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings) {
     if (!Readable(file)) return;
     tavro::TIniFile config(file);
+    // A damaged configuration is the operator's to see as it is: the start tells what it lacks.
+    if (config.Damaged()) return;
     const char* k = kKernelSection;
     const auto missing = [&](const char* key) { return !config.ValueExists(k, key); };
     const auto integer = [&](const char* key, int value) {

@@ -4,7 +4,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "appsettings.h"
+#include "inifile.h"
+#include "kdmessage.h"
 #include "services.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +25,9 @@ QString LockPath(const std::filesystem::path& folder) {
 
 // A request line is short; anything longer or different is not ours.
 constexpr qint64 MaxRequestLength = 64;
+
+constexpr int kSilentOwnerText = 6347;
+constexpr int kNoLockText = 6348;
 
 } // namespace
 
@@ -43,14 +54,56 @@ QString TInstanceLock::ServerName(const std::filesystem::path& machineFolder) {
 TInstanceLock::Claim TInstanceLock::Acquire() {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
-    if (!file_.tryLock(0)) {
-        if (file_.error() == QLockFile::LockFailedError)
-            return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
-        // The folder cannot hold a lock (read-only, say): run without one, as without a mutex.
+    if (file_.tryLock(0)) {
+        Listen(true);
         return Claim::Acquired;
     }
-    Listen();
-    return Claim::Acquired;
+    if (file_.error() == QLockFile::LockFailedError) {
+        if (AskRunningInstance()) return Claim::RunningAnswered;
+        // A killed owner's lock Qt takes over itself; one it cannot read (empty, damaged) no process
+        // holds either, and is taken over here.
+        if (!OwnerGone()) return Claim::RunningSilent;
+        file_.removeStaleLockFile();
+        if (file_.tryLock(0)) {
+            Listen(true);
+            return Claim::Acquired;
+        }
+        if (file_.error() == QLockFile::LockFailedError)
+            return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
+    }
+    // No lock in this folder: another instance may still answer on the socket.
+    if (AskRunningInstance()) return Claim::RunningAnswered;
+    trouble_ = WhyNoLock();
+    return Claim::Impossible;
+}
+
+qint64 TInstanceLock::Owner() const {
+    qint64 pid = 0;
+    QString host, application;
+    return file_.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
+bool TInstanceLock::OwnerGone() const {
+    const std::filesystem::path path = folder_ / LockFileName;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    // A running owner holds its lock file locked from the moment it made it.
+    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return gone;
+}
+
+// The system's words for what keeps a lock file out of the folder: a trial file made and written.
+std::string TInstanceLock::WhyNoLock() const {
+    const std::filesystem::path trial = folder_ / "TAVRO.lock.trial";
+    const int fd = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    const char byte = '1';
+    const bool written = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(trial.c_str());
+    return written ? "the lock file could not be written" : std::strerror(error);
 }
 
 void TInstanceLock::Release() {
@@ -72,12 +125,13 @@ bool TInstanceLock::AskRunningInstance() const {
     return socket.readLine(MaxRequestLength).trimmed() == ActivateAnswer;
 }
 
-void TInstanceLock::Listen() {
+void TInstanceLock::Listen(bool locked) {
     const QString name = ServerName(folder_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // The lock is ours, so a socket of that name is left from a killed instance.
-    QLocalServer::removeServer(name);
+    // With the lock ours, a socket of that name is left from a killed instance; without one it may
+    // be another instance's.
+    if (locked) QLocalServer::removeServer(name);
     if (!server_->listen(name)) {
         server_.reset();
         return;
@@ -114,14 +168,28 @@ TInstanceRequest ReadInstanceRequest(const QByteArray& received) {
 }
 
 bool ClaimInstance(TInstanceLock& lock) {
-    switch (lock.Acquire()) {
-    case TInstanceLock::Claim::Acquired:
-        return true;
-    case TInstanceLock::Claim::RunningAnswered:
+    const std::filesystem::path& machineFolder = lock.Folder();
+    const auto claim = lock.Acquire();
+    if (claim == TInstanceLock::Claim::Acquired) return true;
+    if (claim == TInstanceLock::Claim::RunningAnswered) {
         tavro::MessageBox("TAVRO is running!!", "TAVRO");
         return false;
-    case TInstanceLock::Claim::RunningSilent:
+    }
+    // The start's own words, in the language the settings chose.
+    const tavro::TIniFile settings(machineFolder / kAppSettingsFileName);
+    const int language = settings.ReadInteger("MainForm", "IniLanguage", 0);
+    TKdMessage texts(static_cast<std::uint8_t>(language >= 0 && language <= 2 ? language : 0));
+    const std::string folder = machineFolder.string();
+    if (claim == TInstanceLock::Claim::RunningSilent) {
+        const qint64 owner = lock.Owner();
+        tavro::MessageBox(folder + "\n" + texts.Text(kSilentOwnerText) +
+                              (owner > 0 ? " " + std::to_string(owner) : std::string()),
+                          "TAVRO");
         return false;
     }
-    return false;
+    if (tavro::MessageBox(folder + "\n" + lock.LockTrouble() + "\n\n" + texts.Text(kNoLockText), "TAVRO",
+                          tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+        return false;
+    lock.RunUnguarded();
+    return true;
 }

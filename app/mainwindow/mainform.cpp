@@ -2,22 +2,27 @@
 
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
+#include "backup.h"
 #include "calibrationforms.h"
 #include "countercard.h"
 #include "directionicons.h"
 #include "distancemethodfm.h"
 #include "element.h"
 #include "files.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
 #include "lightspanel.h"
 #include "measuresetupform.h"
 #include "outputflags.h"
+#include "runningbackup.h"
 #include "screencursor.h"
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
+#include "imagebox.h"
+#include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
 
@@ -34,6 +39,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <filesystem>
 
 namespace {
 
@@ -134,6 +142,7 @@ TMainForm::TMainForm(QWidget* parent)
     Step("ctor", 1);
     setObjectName("TMainForm");
     BuildControls();
+    ApplyToolGlyphs(*this);
     PlaceLightsPanel();
     AddDirectionIcons(ImageList3);
     setGeometry(-4, -4, 1036, 780);
@@ -273,6 +282,9 @@ void TMainForm::FormCreate() {
     ReadSettings();
     Step("FormCreate", 6);
     MessageTable().SetLanguage(static_cast<std::uint8_t>(IniLanguage));
+    // A settings file that could not be read whole is said at once, in the language just chosen.
+    if (AppIni) TellFileTrouble(IniTrouble(*AppIni, kSettingsUnreadableText, kSettingsDamagedText));
+    TellOutputQuantityFlagsTrouble();
     Step("FormCreate", 7);
     InitDevices();
     Step("FormCreate", 8);
@@ -388,16 +400,30 @@ void TMainForm::FormCreate() {
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
     WireCommandObjects();
+    // From the first live tick on, the part and the SPC items are kept against any end.
+    RunningBackup = std::make_unique<TRunningBackup>(BackupFolder(GeometricSet.ProgramFolder));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (OperatorClose())
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    // Installed again on every show: the handle may be new, and a filter is installed only once.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    QMainWindow::showEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == windowHandle() &&
+        (closeState_ == TCloseState::Asking || closeState_ == TCloseState::Keeping)) {
+        event->ignore();
+        return true;
     }
-    timerLive->stop();
-    FormClose();
-    event->accept();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Commands used by the start-up ----
@@ -457,7 +483,15 @@ void TMainForm::EnableLiveTimer() {
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromStdString(caption));
+    TitleCaption = caption;
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle() {
+    QString title = QString::fromStdString(TitleCaption);
+    if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
+        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+    setWindowTitle(title);
 }
 
 QWidget* TMainForm::CaptionWindow(std::string_view window) {
@@ -469,6 +503,12 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     if (window == "TShapeFm") return ShapeFm;
     if (window == "TPlaneCabForm") return PlaneCabForm;
     return nullptr;
+}
+
+void TMainForm::CaptionsApplied() {
+    BorrowToolTips(*this);
+    if (ImageBox) ImageBox->FollowCaption();
+    if (UISetupForm) UISetupForm->FitListsToItems();
 }
 
 void TMainForm::SetSpcGridTitles() {

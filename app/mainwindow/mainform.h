@@ -69,6 +69,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TCounterCard;
+class TImageBox;
 class TImageWidget;
 class TLightsPanel;
 class TMotionCard;
@@ -113,6 +114,8 @@ struct TMainFormKinds {
 };
 
 class TMainFormCameraHost;
+class TRunningBackup;
+struct TBackupResult;
 class TMainFormExchangeHost;
 class TManualInput;
 
@@ -247,9 +250,34 @@ public:
     void TakeRulerPoint(TImgPoint position);
     void DrawCalibrationProgress();
 
+    // ---- The one way out of the program (mainform_live.cpp) ----
+    // The operator's close (the close box, File "Exit", Esc: every one through close()) asks the
+    // exit question, then keeps the work: the part and the SPC items in a backup of their own, the
+    // settings; what cannot be kept is asked about. A close request while the question is open,
+    // or while the work is being kept, is refused: the question stands. The system's close (a
+    // signal, the desktop's logout, the X server's loss, a quit of the application) keeps the work
+    // without a question, also while the question is open. Both then shut the devices down once
+    // and end the event loop. With the event loop gone (the process ending by exit()) only the
+    // work is kept.
+    bool OperatorClose();
+    void CloseForSystem(bool eventLoopGone = false);
+    bool Closed() const {
+        return closeState_ == TCloseState::Closed;
+    }
+    // Work that must end before the devices go (a part program running): each runs once, first
+    // thing of the shut-down.
+    std::vector<std::function<void()>> StopOnClose;
+    // The part and the SPC items kept in the background of the live loop (runningbackup.h).
+    std::unique_ptr<TRunningBackup> RunningBackup;
+    void TickRunningBackup();
+    // The start's offer of what a program that ended without closing left (KeepWhatWasLeft):
+    // Yes loads it, No leaves it in the backup folder under its own name.
+    void OfferRestore(const TBackupResult& left);
+
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
     void ReadSettings();       // FormCreate's reads of the application settings
-    void WriteSettings();      // the close's writes
+    // The close's writes, saved at once; false with the reason when the file was not saved.
+    bool WriteSettings(std::string* reason = nullptr);
     void InitDevices();        // device start-up
     void WireCommandObjects(); // the command objects over the devices
     void timerLiveTimer();
@@ -258,8 +286,8 @@ public:
     void UpdateDro();
     void BuildDroFormat(bool inch) override;
     TImgPoint MakeStagePoint();
-    bool FormCloseQuery(); // true: the window may close
-    void FormClose();
+    bool FormCloseQuery(); // the exit question and the work kept; true: the window may close
+    void FormClose();      // the devices shut down
     void LiveImageSwitched(bool on);
 
     // ---- Commands used by the start-up ----
@@ -283,6 +311,9 @@ public:
     void PrepareCameraWindow() override;
     void EnableLiveTimer() override;
     void SetCaption(const std::string& caption) override;
+    // The caption, then the open project's file name when the project has one.
+    void ShowTitle();
+    std::string TitleCaption; // the caption SetCaption gave
     tavro::TIniFile* ApplicationIni() override {
         return AppIni.get();
     }
@@ -294,6 +325,7 @@ public:
     void SetLanguageIndex(int language) override {
         IniLanguage = language;
     }
+    void CaptionsApplied() override;
     bool Busy() const override {
         return false;
     }
@@ -385,6 +417,7 @@ public:
     static double Magnification(double pixelLength);
     static QString MagnificationCaption(double magnification);
     void ShowImageBox1Click();
+    TImageBox* ImageBox = nullptr; // made by the first "Show ImageBox"
     void Panel1Resize();
     void P_ClearImageClick();
     void ResetMeasureState();
@@ -562,6 +595,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The window system's close requests reach the window's handle first, where a second one
+    // would close the window while the first is still asking.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Reference-frame capture steps (mainform_capture.cpp).
@@ -572,6 +609,14 @@ private:
     void BuildControls();
     void PlaceLightsPanel();
     void ConnectHandlers();
+    // The close's steps (mainform_live.cpp).
+    enum class TCloseState { Open, Asking, Keeping, Closed };
+    bool KeepWork(bool ask);
+    void EndRunningBackup(bool workKept);
+    void FinishClose();
+    TCloseState closeState_ = TCloseState::Open;
+    // The system asked while the work was being kept: a question of that step answered No closes too.
+    bool systemWaiting_ = false;
     std::unique_ptr<TMainFormCameraHost> cameraHost_;
     // The controls in the rows' order.
     std::vector<QObject*> controls_;

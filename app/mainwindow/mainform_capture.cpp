@@ -370,6 +370,8 @@ bool TMainForm::ApplySpcDefinition(const std::string& quantity, double value) {
         return false;
     }
     item.QuantityName = quantity;
+    // An item begins only with a value it can keep.
+    if (TSpcFm::RefusesValue(item, value)) return false;
     item.AddValue(value);
     return true;
 }

@@ -1,5 +1,6 @@
 // The measuring tool, construction, view, unit, edit and dialog commands of the main window.
 #include "mainform.h"
+#include "imagebox.h"
 
 #include "acquisitiondeviceform.h"
 #include "appwindows.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -214,6 +216,7 @@ public:
         form_.ShowUnitButtons(inch);
         if (form_.CounterCard) form_.CounterCard->InchUnits = inch;
     }
+    void ProjectNameChanged() override { form_.ShowTitle(); }
 
     // TPictureHost
     void SetCameraLive(bool live) override { form_.P_Camera->setChecked(live); }
@@ -490,10 +493,14 @@ void TMainForm::UpdateMagnification() {
     ShowMagnification->setText(MagnificationCaption(Magnification(Calibrate.LengthToStage(1.0))));
 }
 
+// The image panel holds the live image in a window of its own, or gives it back to its page.
 void TMainForm::ShowImageBox1Click() {
-    QWidget* holder = Panel1->parentWidget();
-    Panel1->setGeometry(0, 0, holder->width() - 2, holder->height() - 1);
-    Panel1->show();
+    if (!ImageBox) {
+        ImageBox = new TImageBox(*Panel1, *ScrollBox1, *this);
+        ImageBox->OnClosed = [this] { ShowImageBox1->setChecked(false); };
+    }
+    ImageBox->SetShown(!ImageBox->Shown());
+    ShowImageBox1->setChecked(ImageBox->Shown());
 }
 
 void TMainForm::Panel1Resize() {

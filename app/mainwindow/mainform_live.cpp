@@ -1,6 +1,7 @@
 // The live loop, the position readouts and the exit of the main window.
 #include "mainform.h"
 
+#include "appwindows.h"
 #include "backup.h"
 #include "countercard.h"
 #include "devicestartup.h"
@@ -13,18 +14,31 @@
 #include "keystate.h"
 #include "motioncard.h"
 #include "readouts.h"
+#include "runningbackup.h"
 #include "services.h"
 #include "shiftstate.h"
+#include "spcform.h"
 #include "tavroframegrabber.h"
 #include "triggermanager.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
+const std::vector<TSpcStatistic>& SpcItems() {
+    static const std::vector<TSpcStatistic> none;
+    return SpcFm ? SpcFm->Items : none;
+}
+
 constexpr int kNoGrabberText = 2542;
+constexpr int kRestoreText = 6330;
+constexpr int kRunningBackupFailedText = 6333;
 // The camera starts on the fourth live event, when the windows have settled.
 constexpr int kCameraStartCount = 3;
 constexpr double kInchPerMillimetre = 0.0393700787401574;
@@ -44,7 +58,7 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
-void SetReadout(QLabel* panel, const std::string& text, float value, bool deadBand) {
+void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
     if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
     panel->setText(QString::fromStdString(text));
 }
@@ -72,6 +86,31 @@ void TMainForm::timerLiveTimer() {
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    TickRunningBackup();
+}
+
+void TMainForm::TickRunningBackup() {
+    if (!RunningBackup || Closed()) return;
+    RunningBackup->Tick(GeometricSet, SpcItems());
+    // Told once for each new reason: the part is at risk until it is saved some other way.
+    if (const std::string failure = RunningBackup->TakeFailure(); !failure.empty())
+        tavro::MessageBox(failure + "\n\n" + MessageTable().Text(kRunningBackupFailedText),
+                          MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+void TMainForm::OfferRestore(const TBackupResult& left) {
+    if (left.Part.empty() && left.Spc.empty()) return;
+    if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
+                          tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+        return;
+    if (!left.Part.empty()) {
+        GeometricSet.LoadFromFile(left.Part.string());
+        // As the Open command shows a part's unit.
+        if (GeometricSet.InchUnits) MessageTable().NumberFormat = "0.0000";
+        ShowUnitButtons(GeometricSet.InchUnits);
+        RefreshSelection();
+    }
+    if (!left.Spc.empty() && SpcFm) SpcFm->LoadFile(left.Spc.string());
 }
 
 void TMainForm::GrabAndShowFrame() {
@@ -177,6 +216,7 @@ void TMainForm::BuildDroFormat(bool inch) {
     ::BuildDroFormat(InimmDROdigit, IniInDROdigit, inch);
     // Every verdict compares values as shown: new digits judge them all again.
     GeometricSet.ShowSelectedResult();
+    if (SpcFm) SpcFm->RejudgeItems();
 }
 
 void TMainForm::UpdateDro() {
@@ -213,8 +253,104 @@ void TMainForm::UpdateDro() {
 
 // ---- Exit ----
 
+namespace {
+
+constexpr int kCloseWithoutSettingsText = 6332;
+
+// Nobody answers a box while the system ends the program: what it would say goes to the terminal,
+// and a question takes the close's side.
+class TTerminalBoxes {
+public:
+    TTerminalBoxes()
+        : previous_(tavro::SetMessageBoxHandler(
+              [](const std::string& text, const std::string& caption, tavro::MsgButtons buttons) {
+                  std::fprintf(stderr, "TAVRO: %s: %s\n", caption.c_str(), text.c_str());
+                  return buttons == tavro::MsgButtons::YesNo || buttons == tavro::MsgButtons::YesNoCancel
+                             ? tavro::MsgResult::Yes
+                             : tavro::MsgResult::Ok;
+              })) {}
+    ~TTerminalBoxes() { tavro::SetMessageBoxHandler(std::move(previous_)); }
+    TTerminalBoxes(const TTerminalBoxes&) = delete;
+    TTerminalBoxes& operator=(const TTerminalBoxes&) = delete;
+
+private:
+    tavro::MessageBoxHandler previous_;
+};
+
+bool CloseWithoutSettings(const std::string& file, const std::string& reason) {
+    return tavro::MessageBox(file + "\n" + reason + "\n\n" + MessageTable().Text(kCloseWithoutSettingsText),
+                             MessageTable().Caption, tavro::MsgButtons::YesNo) == tavro::MsgResult::Yes;
+}
+
+} // namespace
+
+bool TMainForm::OperatorClose() {
+    if (closeState_ == TCloseState::Closed) return true;
+    // The question stands until it is answered; the work being kept is not interrupted.
+    if (closeState_ != TCloseState::Open) return false;
+    closeState_ = TCloseState::Asking;
+    const bool mayClose = FormCloseQuery();
+    // The system may have closed the program while the question was open.
+    if (closeState_ == TCloseState::Closed) return true;
+    if (!mayClose && !systemWaiting_) {
+        closeState_ = TCloseState::Open;
+        return false;
+    }
+    FinishClose();
+    return true;
+}
+
+void TMainForm::CloseForSystem(bool eventLoopGone) {
+    if (closeState_ == TCloseState::Closed) return;
+    if (closeState_ == TCloseState::Keeping) {
+        systemWaiting_ = true;
+        return;
+    }
+    const TTerminalBoxes terminal;
+    closeState_ = TCloseState::Keeping;
+    for (const auto& stop : StopOnClose)
+        if (stop) stop();
+    KeepWork(false);
+    if (eventLoopGone) {
+        closeState_ = TCloseState::Closed;
+        return;
+    }
+    FinishClose();
+    // The window goes too; its close request finds the program closed.
+    close();
+}
+
 bool TMainForm::FormCloseQuery() {
-    return ConfirmExitWithBackup(GeometricSet);
+    if (!ConfirmExit()) return false;
+    closeState_ = TCloseState::Keeping;
+    for (const auto& stop : StopOnClose)
+        if (stop) stop();
+    return KeepWork(true);
+}
+
+bool TMainForm::KeepWork(bool ask) {
+    const TBackupResult backup = WriteBackup(GeometricSet, SpcItems(), tavro::LocalNow());
+    if (!backup.Written() && !CloseWithoutBackup(backup) && ask && !systemWaiting_) return false;
+    std::string reason;
+    if (!WriteSettings(&reason) && !CloseWithoutSettings(AppIni ? AppIni->FileName().string() : "", reason) &&
+        ask && !systemWaiting_)
+        return false;
+    EndRunningBackup(backup.Written());
+    return true;
+}
+
+void TMainForm::EndRunningBackup(bool workKept) {
+    if (!RunningBackup) return;
+    RunningBackup->Stop();
+    // Where the backup failed, the running one is what the next start can still offer.
+    if (workKept) RunningBackup->Remove();
+}
+
+void TMainForm::FinishClose() {
+    closeState_ = TCloseState::Closed;
+    FormClose();
+    // A box open below this close (the exit question itself) ends with the loop.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void TMainForm::FormClose() {
@@ -228,7 +364,6 @@ void TMainForm::FormClose() {
     AutoInspection.StopWaiting = 1;
     if (Cnc.Motorized) Cnc.Stop();
 
-    WriteSettings();
     AppIni.reset();
     LampManager.Shutdown();
 

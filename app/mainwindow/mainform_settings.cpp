@@ -58,9 +58,9 @@ void TMainForm::ReadSettings() {
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
 }
 
-void TMainForm::WriteSettings() {
+bool TMainForm::WriteSettings(std::string* reason) {
     JoyStickTimer->stop();
-    if (!AppIni) return;
+    if (!AppIni) return true;
     WindowSettings.IniLanguage = IniLanguage;
     WindowSettings.InimmDROdigit = InimmDROdigit;
     WindowSettings.IniInDROdigit = IniInDROdigit;
@@ -70,7 +70,7 @@ void TMainForm::WriteSettings() {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
-    SaveSettingsFile(*AppIni);
+    return AppIni->UpdateFile(reason);
 }
 
 void TMainForm::InitDevices() {

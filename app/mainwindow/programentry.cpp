@@ -2,22 +2,34 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "runningbackup.h"
+#include "simulatedmachine.h"
 
 #include <QApplication>
 
-TProgram::TProgram(int splashIntervalMs) : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
+TProgram::TProgram(int splashIntervalMs)
+    : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
 
 // The windows go before the lock is given up.
 TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
     if (!ClaimInstance(lock_)) return false;
+    // The folder is this instance's now: what killed saves left there goes, and what a program
+    // that ended without closing kept becomes a backup of its own, offered once the windows exist.
+    tavro::RemoveKilledSaves();
+    const TBackupResult left =
+        KeepWhatWasLeft(BackupFolder((tavro::MachineFolder() / "").string()), tavro::LocalNow());
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();
     }
     QApplication::setApplicationDisplayName("TAVRO Zezi 2.0");
+    PlaceStageAtFirstSight();
     windows_ = std::make_unique<TApplicationWindows>();
+    systemClose_ = std::make_unique<TSystemCloseRequests>([](bool eventLoopGone) {
+        if (MainForm) MainForm->CloseForSystem(eventLoopGone);
+    });
     lock_.OnActivate = [] {
         if (!MainForm) return;
         MainForm->showNormal();
@@ -25,5 +37,6 @@ bool TProgram::Start() {
         MainForm->activateWindow();
     };
     MainForm->show();
+    MainForm->OfferRestore(left);
     return true;
 }

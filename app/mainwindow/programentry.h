@@ -6,6 +6,7 @@
 #include "appwindows.h"
 #include "instancelock.h"
 #include "startform.h"
+#include "systemclose.h"
 
 #include <memory>
 
@@ -25,4 +26,6 @@ private:
     int splashIntervalMs_;
     TInstanceLock lock_;
     std::unique_ptr<TApplicationWindows> windows_;
+    // From the windows' creation on, every end the system asks for closes them in order.
+    std::unique_ptr<TSystemCloseRequests> systemClose_;
 };

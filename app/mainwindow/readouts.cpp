@@ -15,7 +15,7 @@ namespace {
 constexpr double kInchPerMillimetre = 0.0393700787401574;
 // The degrees of a radian as the readout has always shown them: 180 / 3.1415926.
 constexpr double kDegreesPerRadian = 180.0 * 0.318309891613572;
-constexpr float kGalilDeadBand = 0.0011f;
+constexpr double kGalilDeadBand = 0.0011;
 
 // Machine X, Y (and Z) in the shown unit, less the relative zeros when any axis has one.
 void ApplyRelativeZeros(const TCounterCard& origins, bool inch, double values[3]) {
@@ -76,11 +76,11 @@ TDroReadout MakeDroReadout(double x, double y, double zMm, const TDroView& view,
     if (view.Absolute && view.Origins) ApplyRelativeZeros(*view.Origins, view.Inch, shown);
 
     TDroReadout out;
-    out.X = static_cast<float>(shown[0]);
-    out.Y = static_cast<float>(shown[1]);
-    out.Z = static_cast<float>(shown[2]);
-    out.R = static_cast<float>(std::sqrt(shown[0] * shown[0] + shown[1] * shown[1]));
-    out.A = static_cast<float>(PolarAngle(shown[0], shown[1]) * kDegreesPerRadian);
+    out.X = shown[0];
+    out.Y = shown[1];
+    out.Z = shown[2];
+    out.R = std::sqrt(shown[0] * shown[0] + shown[1] * shown[1]);
+    out.A = PolarAngle(shown[0], shown[1]) * kDegreesPerRadian;
     out.XCaption = FormatPaddedNumber(out.X, format);
     out.YCaption = FormatPaddedNumber(out.Y, format);
     out.ZCaption = FormatPaddedNumber(out.Z, format);
@@ -95,7 +95,7 @@ TDroReadout MakeDroReadout(double x, double y, double zMm, const TDroView& view,
     return out;
 }
 
-bool DroCaptionChanged(const std::string& caption, float value) {
+bool DroCaptionChanged(const std::string& caption, double value) {
     const char* first = caption.data();
     const char* last = first + caption.size();
     while (first != last && *first == ' ')

@@ -36,7 +36,8 @@ struct TDroView {
 };
 
 struct TDroReadout {
-    float X = 0, Y = 0, Z = 0, R = 0, A = 0;
+    // The values the captions show, formatted from these very doubles.
+    double X = 0, Y = 0, Z = 0, R = 0, A = 0;
     std::string XCaption, YCaption, ZCaption, RCaption, ACaption;
     int AFontSize = 26;
 };
@@ -47,4 +48,4 @@ TDroReadout MakeDroReadout(double x, double y, double zMm, const TDroView& view,
 
 // The dead band of the Galil controller: a caption is rewritten only when its number, read
 // back, differs from the value by more than 0.0011 (or does not read as a number).
-bool DroCaptionChanged(const std::string& caption, float value);
+bool DroCaptionChanged(const std::string& caption, double value);

@@ -206,19 +206,26 @@ TReportCellWriter CellsOf(Sheet& sheet, int row) {
     };
 }
 
-// A report: its head, its body, the picture over the top left; saved as a new workbook of kind.
-bool WriteExcelReport(TGeometricSet& set, const std::string& kind, const std::function<void(Sheet&)>& body) {
+// A report: its head, its body, the picture below the figures, printed as page sets it up;
+// saved as a new workbook of kind.
+bool WriteExcelReport(TGeometricSet& set, const std::string& kind, const tavro::office::PageSetup& page,
+                      const std::function<void(Sheet&)>& body) {
     const THourglass hourglass;
     tavro::office::Workbook book;
     Sheet& sheet = book.AddSheet();
+    sheet.SetPageSetup(page);
     WriteHead(sheet, set.InchUnits);
     tavro::office::ReportPicture picture;
     if (!set.ReportPictureFor(picture)) return false;
     body(sheet);
-    // Where the office program places a picture at the selected A1.
-    sheet.InsertPicture({0, 0}, std::move(picture.Png), picture.Width, picture.Height);
+    sheet.PlacePictureBelow(std::move(picture.Png), picture.Width, picture.Height);
     return tavro::office::TellUnsaved(tavro::office::SaveReport(kind, book), T(3), MessageTable().Caption);
 }
+
+// The table runs far to the right: landscape pages across, each with the element's number and
+// kind and the two head rows. The list's seven columns fit one portrait page wide.
+constexpr tavro::office::PageSetup kTablePage{true, 0, 0, 2, 2};
+constexpr tavro::office::PageSetup kListPage{false, 1, 0, 3, 0};
 
 } // namespace
 
@@ -246,24 +253,26 @@ bool TGeometricSet::ExportExcelTable() {
         const std::filesystem::path file = tavro::office::ReportFolder() / "Inspection table.xlsx";
         return tavro::office::TellUnsaved({false, file, "more rows than a sheet holds"}, T(3), MessageTable().Caption);
     }
-    return WriteExcelReport(*this, "Inspection table", [this](Sheet& sheet) {
+    return WriteExcelReport(*this, "Inspection table", kTablePage, [this](Sheet& sheet) {
         WriteTableHeaders(sheet);
         int row = 2;
         const std::size_t count = Elements.size();
-        for (std::size_t k = 0; k < count; ++k) row = WriteTableRow(sheet, row + 1, *Elements[k], static_cast<int>(k));
+        for (std::size_t k = 0; k < count; ++k)
+            row = WriteTableRow(sheet, row + 1, *Elements[k], static_cast<int>(k));
     });
 }
 
 bool TGeometricSet::ExportExcelList() {
     JudgeAllTolerances();
-    return WriteExcelReport(*this, "Inspection list", [this](Sheet& sheet) {
+    return WriteExcelReport(*this, "Inspection list", kListPage, [this](Sheet& sheet) {
         const std::array<int, 7> headers{2583, 1506, 2578, 2579, 2580, 2581, 1509};
         for (std::size_t c = 0; c < headers.size(); ++c)
             WriteExcelCell(sheet, 3, tavro::office::ColumnLetters(static_cast<int>(c)), T(headers[c]));
         int row = 4;
         for (const TReportBlock& block : ReportBlocks(Elements, OutputFlags)) {
             WriteExcelCell(sheet, row, "A", block.Title);
-            for (const TReportRow& r : block.Rows) WriteReportRow(CellsOf(sheet, row++), r);
+            for (const TReportRow& r : block.Rows)
+                WriteReportRow(CellsOf(sheet, row++), r);
         }
     });
 }

@@ -20,7 +20,10 @@ constexpr int kNodeUnticked = 1;
 
 constexpr TColor kDrawingBackground = clBlack;
 constexpr TColor kHitMapBackground = clWhite;
-constexpr TColor kDrawingFontColor = 0x800000;
+// The element numbers on the black drawing: light yellow and a size that reads at a glance (navy
+// of 11 pixels disappears on black).
+constexpr TColor kDrawingFontColor = 0x80FFFF;
+constexpr int kDrawingFontHeight = -14;
 constexpr TColor kViewPenColor = 0xC0C0C0;
 constexpr int kHitMapPenWidth = 4;
 
@@ -71,7 +74,10 @@ void TGeometricSet::Init(TControl* status, TImage* drawing, TImage* hitMap, TTre
     Grid.SetImages(drawing, hitMap);
     ViewScrollBox = scrollBox;
     SetViewCanvas(drawing, 1);
-    if (drawing) drawing->Canvas()->Font.Color = kDrawingFontColor;
+    if (drawing) {
+        drawing->Canvas()->Font.Color = kDrawingFontColor;
+        drawing->Canvas()->Font.Height = kDrawingFontHeight;
+    }
     SetViewCanvas(hitMap, kHitMapPenWidth);
     ResetCoordinateSystem();
     ResultGrid = resultGrid;

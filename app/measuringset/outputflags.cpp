@@ -1,12 +1,20 @@
 #include "outputflags.h"
 
 #include "files.h"
+#include "filetrouble.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "textio.h"
 
 #include <fstream>
 #include <string>
+
+namespace {
+
+// The output quantities the file no longer holds are shown, as without a file.
+constexpr int kFlagsTroubleText = 6344;
+
+} // namespace
 
 std::filesystem::path OutputQuantityFlagsFile() {
     return tavro::MachineFolder() / "UI.sys";
@@ -29,6 +37,11 @@ bool WriteOutputQuantityFlags(std::ostream& out, const OutputQuantityFlags& flag
 void LoadOutputQuantityFlags(OutputQuantityFlags& flags) {
     std::ifstream in(OutputQuantityFlagsFile(), std::ios::binary);
     if (in) ReadOutputQuantityFlags(in, flags);
+}
+
+void TellOutputQuantityFlagsTrouble() {
+    TellFileTrouble(
+        FlagFileTrouble(OutputQuantityFlagsFile(), OutputQuantityFlags::Count, kFlagsTroubleText));
 }
 
 bool SaveOutputQuantityFlags(const OutputQuantityFlags& flags) {

@@ -19,6 +19,8 @@ bool WriteOutputQuantityFlags(std::ostream& out, const OutputQuantityFlags& flag
 
 // Without a file the flags keep their values; nothing is reported.
 void LoadOutputQuantityFlags(OutputQuantityFlags& flags);
+// What the start tells of a file that exists and does not give all 81 flags (nothing otherwise).
+void TellOutputQuantityFlagsTrouble();
 // Replaces the file atomically. A save that fails leaves the old file, tells the operator and
 // returns false; the flags keep the new choice for this run.
 bool SaveOutputQuantityFlags(const OutputQuantityFlags& flags);

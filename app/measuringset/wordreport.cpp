@@ -59,6 +59,8 @@ std::string InspectorName() {
 }
 
 std::string TGeometricSet::SaveReportImage() {
+    // The view's scale and origin, as the drawing shows the part.
+    const TViewScope scope(*this);
     const int w = DrawingWidth(), h = DrawingHeight();
     TImage offScreen;
     TImage* image = ReportImage ? ReportImage : &offScreen;

@@ -156,7 +156,7 @@ TFont DimensionFont(int escapement) {
 
 std::string DimensionText(const char* prefix, double millimetres, bool inch) {
     const double value = inch ? millimetres * kInchPerMillimetre : millimetres;
-    std::string number = FormatPaddedNumber(static_cast<float>(value), MessageTable().NumberFormat);
+    std::string number = FormatPaddedNumber(value, MessageTable().NumberFormat);
     if (!number.empty())
         number.erase(0, static_cast<std::size_t>(std::count(number.begin(), number.end() - 1, ' ')));
     return prefix + number + (inch ? "in" : "mm");
@@ -510,7 +510,7 @@ void DrawImgEllipse(const TElementView& view, int width, const TImgEllipse& elli
 }
 
 std::string ArcAngleText(double degrees) {
-    std::string number = FormatPaddedNumber(static_cast<float>(degrees), MessageTable().NumberFormat) + "'";
+    std::string number = FormatPaddedNumber(degrees, MessageTable().NumberFormat) + "'";
     number.erase(0, static_cast<std::size_t>(std::count(number.begin(), number.end() - 1, ' ')));
     return number + "'";
 }

@@ -23,7 +23,7 @@ template <typename Round> bool RoundPair(Round round, double x, double y, int& p
 
 // The number as the display format shows it, without the padding blanks of the padded form.
 std::string LabelNumber(double value) {
-    std::string text = FormatPaddedNumber(static_cast<float>(value), MessageTable().NumberFormat);
+    std::string text = FormatPaddedNumber(value, MessageTable().NumberFormat);
     if (text.empty()) return text;
     const auto blanks = std::count(text.begin(), text.end() - 1, ' ');
     text.erase(0, static_cast<std::size_t>(blanks));

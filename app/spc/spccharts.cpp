@@ -401,12 +401,12 @@ void TSpcFm::XFullView1Click() {
 
 void TSpcFm::X3DView1Click() {
     for (TSpcChartView* view : {Chart1, Chart2, Chart3, Chart4})
-        view->View3D = true;
+        view->SetView3D(true);
 }
 
 void TSpcFm::X2DView1Click() {
     for (TSpcChartView* view : {Chart1, Chart2, Chart3, Chart4})
-        view->View3D = false;
+        view->SetView3D(false);
 }
 
 // ---- Histogram, bitmap, reports ------------------------------------------------------------

@@ -70,6 +70,45 @@ TSpcChartView::TSpcChartView(QWidget* parent) : QChartView(parent) {
     SetValueFormat("0.000");
 }
 
+void TSpcChartView::SetView3D(bool on) {
+    View3D = on;
+    // In depth the view paints the walls; the chart's own backgrounds would hide them.
+    chart()->setBackgroundVisible(!on);
+    chart()->setPlotAreaBackgroundVisible(!on);
+    setBackgroundBrush(on ? QBrush(Qt::white) : QBrush());
+    viewport()->update();
+}
+
+void TSpcChartView::drawBackground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawBackground(painter, rect);
+    if (!View3D) return;
+    const QRectF plot = chart()->plotArea();
+    const QPointF depth(kDepth, -kDepth);
+    painter->save();
+    painter->fillRect(rect, Qt::white);
+    painter->setPen(QColor(150, 150, 150));
+    painter->setBrush(QColor(200, 200, 200));
+    painter->drawRect(plot.translated(depth));
+    painter->setBrush(QColor(225, 225, 225));
+    painter->drawPolygon(
+        QPolygonF{plot.topLeft(), plot.topLeft() + depth, plot.topRight() + depth, plot.topRight()});
+    painter->setBrush(QColor(180, 180, 180));
+    painter->drawPolygon(
+        QPolygonF{plot.topRight(), plot.topRight() + depth, plot.bottomRight() + depth, plot.bottomRight()});
+    painter->setBrush(Qt::white);
+    painter->drawRect(plot);
+    painter->setClipRect(plot);
+    for (QLineSeries* series : series_) {
+        if (!series->isVisible() || series->count() < 2) continue;
+        QPolygonF shadow;
+        for (const QPointF& value : series->points())
+            shadow << chart()->mapToPosition(value, series) + depth;
+        painter->setPen(QPen(series->color().lighter(170), 2));
+        painter->drawPolyline(shadow);
+    }
+    painter->restore();
+}
+
 QLineSeries* TSpcChartView::AddSeries(const QColor& colour, int pointerSize) {
     auto* s = new QLineSeries(chart());
     s->setColor(colour);

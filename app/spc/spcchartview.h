@@ -31,7 +31,7 @@ public:
     QValueAxis* BottomAxis = nullptr;
     QValueAxis* LeftAxis = nullptr;
     bool BottomAutomatic = true;
-    bool View3D = false;       // kept for the chart menu; the charts draw in 2-D
+    bool View3D = false;       // see SetView3D
     bool AnimatedZoom = false; // kept; zooming is off
 
     // A line series with circle pointers of the given size, marks hidden.
@@ -60,9 +60,15 @@ public:
     void FixBottomAxis(double minimum, double maximum);
     // Where a value lies in the view's pixels.
     QPointF PixelOf(QPointF value) const;
+    // The chart drawn with depth (the chart menu's "3DView"): Qt Charts draws in two dimensions,
+    // so a shaded copy of the plot area stands behind it, offset up and right, joined to it by
+    // its top and side, and each shown series casts a lighter copy of itself at the same offset.
+    void SetView3D(bool on);
+    static constexpr double kDepth = 8;
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
     std::vector<QLineSeries*> series_;

@@ -53,10 +53,6 @@ private:
     const TSpcFm* form_;
 };
 
-bool Outside(const TSpcStatistic& item, double value) {
-    return value > item.UpperLimit || value < item.LowerLimit;
-}
-
 // The values a record or the open subgroup holds, never more than a record can.
 int RecordSize(const TSpcStatistic& item) {
     return std::clamp(item.SubgroupSize, 0, SpcMaxSize);
@@ -217,7 +213,22 @@ TSpcStatistic* TSpcFm::Current() {
 
 bool TSpcFm::AddValue(int item, double value) {
     if (item < 0 || item >= ItemCount()) return false;
+    if (RefusesValue(Items[item], value)) return false;
     return Items[item].AddValue(value);
+}
+
+bool TSpcFm::RefusesValue(const TSpcStatistic& item, double value) {
+    if (SpcValueAccepted(value)) return false;
+    tavro::MessageBox(spc::WithArguments(spc::Text(6120), {tavro::FloatToStr(value), item.ItemName}),
+                      MessageTable().Caption, tavro::MsgButtons::Ok);
+    return true;
+}
+
+void TSpcFm::RejudgeItems() {
+    for (TSpcStatistic& item : Items)
+        item.CountOutside();
+    ShowAllItemRows();
+    if (TSpcStatistic* item = Current()) RebuildDataGrid(*item);
 }
 
 const TSpcStatistic* TSpcFm::ItemRecord(int item) const {
@@ -275,7 +286,7 @@ void TSpcFm::AddOutCell(int col, int row) {
 // One value of the data grid, red when outside the limits.
 void TSpcFm::WriteValueCell(const TSpcStatistic& item, int col, int row, double value) {
     SpcDataStrGd.SetCell(col, row, spc::ShownData(value));
-    if (Outside(item, value)) AddOutCell(col, row);
+    if (item.IsOutside(value)) AddOutCell(col, row);
 }
 
 void TSpcFm::ShowDataGrid() {
@@ -304,7 +315,7 @@ void TSpcFm::RebuildDataGrid(TSpcStatistic& item) {
     SpcDataStrGd.SetRowCount(std::max(kGridRows, c + 2));
     auto take = [&](int col, int row, double value) {
         WriteValueCell(item, col, row, value);
-        if (Outside(item, value)) ++item.OutCount;
+        if (item.IsOutside(value)) ++item.OutCount;
         item.OutRatio = item.TotalCount > 0 ? static_cast<double>(item.OutCount) / item.TotalCount : 0.0;
     };
     for (int j = 0; j < c; ++j) {

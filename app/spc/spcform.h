@@ -147,6 +147,12 @@ public:
     // clears the working item. Refused with text 3 when the list is full (the file holds at
     // most SpfMaxItems items).
     bool AppendItem();
+    // True, after telling the operator, for a value no item can keep (SpcValueAccepted): it is
+    // not added anywhere, so every item stays one its file can hold.
+    static bool RefusesValue(const TSpcStatistic& item, double value);
+    // Every item's out-of-limit count judged again at the display digits of now (after the
+    // operator changed them), with the item rows and the current data grid.
+    void RejudgeItems();
 
     // Analysis and grades.
     std::string ShowCaGrade(double ca);
@@ -221,6 +227,9 @@ public:
     // The name the save dialog proposes: the last chosen one.
     std::string SPCDozevORTXTFileName = "DozevORSPC";
 
+    // Replaces the list by a file's items, or shows why the file was refused and changes nothing.
+    bool LoadFile(const std::string& name);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -236,7 +245,6 @@ private:
                          const TSpcLimits& lines);
     std::string ShowGrade(int row, int firstText, int band);
     bool AskToSaveFirst();
-    bool LoadFile(const std::string& name);
     void ShowLoadedItems();
     void RefreshAfterDelete();
     void ShowAllItemRows();

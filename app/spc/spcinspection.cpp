@@ -19,16 +19,16 @@ using tavro::office::Sheet;
 using spc::WriteRun;
 
 constexpr std::nullopt_t kNoValue = std::nullopt;
+// "Values past the sheet's last column (XFD) were left out of these items:"
+constexpr int kCutValuesText = 6001;
 
-// The opening every inspection workbook shares: one sheet with columns A to M 15 wide.
-Sheet& OpenSheet(tavro::office::Workbook& book) {
+// The opening every inspection workbook shares: one sheet with columns A to M 15 wide, printed
+// as page sets it up.
+Sheet& OpenSheet(tavro::office::Workbook& book, const tavro::office::PageSetup& page) {
     Sheet& sheet = book.AddSheet();
+    sheet.SetPageSetup(page);
     sheet.ColumnWidth(0, 12, 15);
     return sheet;
-}
-
-bool Outside(const TSpcStatistic& item, double value) {
-    return value > item.UpperLimit || value < item.LowerLimit;
 }
 
 } // namespace
@@ -37,16 +37,17 @@ bool Outside(const TSpcStatistic& item, double value) {
 
 void TSpcFm::ExportInspectionSheet() {
     tavro::office::Workbook book;
-    Sheet& sheet = OpenSheet(book);
+    // The values run to the right: landscape, scaled to one page wide, the heads on every page.
+    Sheet& sheet = OpenSheet(book, spc::SpcPage(true, 6));
     const std::string e;
-    WriteRun(sheet, "A1", {spc::Text(558), spc::SignerName(), spc::ReportDate()});
+    WriteRun(sheet, "A1", {spc::Text(558), spc::Name(spc::SignerName()), spc::ReportDate()});
     WriteRun(sheet, "A2", {"某大公司品檢報告Report", kNoValue});
     WriteRun(sheet, "A3", {"客戶名稱 Customer", e, e, e, e, e, e, "品檢員 Checker", kNoValue});
     WriteRun(sheet, "A4", {"品名 Part Name", e, e, e, e, e, e, "品號 Part No.", kNoValue});
     WriteRun(
         sheet, "A5",
         {"序號 No.", "標準值 Standard", "上限 Upper Limit", "下限 Lower Limit", "檢驗值 Value", kNoValue});
-    std::vector<std::optional<std::string>> heads{e, e, e, e};
+    std::vector<spc::RunCell> heads{e, e, e, e};
     for (int n = 1; n <= 10; ++n)
         heads.emplace_back(std::to_string(n));
     heads.emplace_back(kNoValue);
@@ -66,7 +67,7 @@ void TSpcFm::ExportInspectionSheet() {
             const std::vector<double> values = spc::AllValues(item);
             std::size_t written = 0;
             for (; written < values.size() && c.Where().Col < tavro::office::MaxCol; ++written)
-                c.Next().Centre().Value(spc::Shown(values[written]));
+                c.Next().Centre().Entry(spc::Shown(values[written]));
             if (written < values.size())
                 cut.push_back(spc::Count(static_cast<long long>(k) + 1) + " " + item.ItemName);
             else
@@ -77,15 +78,15 @@ void TSpcFm::ExportInspectionSheet() {
         return k >= count;
     });
     if (!finished) return;
+    // Below the rows, so it hides no value, fitted to the printed page.
     if (auto picture = spc::LoadChartPicture(ChartBitmapPath))
-        sheet.InsertPicture({0, 0}, std::move(picture->Png), picture->Width, picture->Height);
+        sheet.PlacePictureBelow(std::move(picture->Png), picture->Width, picture->Height);
     if (!spc::SaveReport("Inspection sheet", book)) return;
     if (!cut.empty()) {
         std::string names;
         for (const std::string& item : cut)
             names += "\n" + item;
-        tavro::MessageBox("Values past the sheet's last column (XFD) were left out of these items:" + names,
-                          "SPC");
+        tavro::MessageBox(MessageTable().Text(kCutValuesText) + names, "SPC");
     }
 }
 
@@ -97,8 +98,9 @@ void TSpcFm::SpeedButton2Click() {
 
 void TSpcFm::SpeedButton3Click() {
     tavro::office::Workbook book;
-    Sheet& sheet = OpenSheet(book);
-    WriteRun(sheet, "A1", {"Name", spc::SignerName(), spc::ReportDate()}, true);
+    // Five columns: one portrait page wide, the heads on every page.
+    Sheet& sheet = OpenSheet(book, spc::SpcPage(false, 2));
+    WriteRun(sheet, "A1", {"Name", spc::Name(spc::SignerName()), spc::ReportDate()}, true);
     WriteRun(sheet, "A2", {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG", kNoValue},
              true);
     for (std::size_t i = 0; i < Items.size(); ++i) {
@@ -111,8 +113,8 @@ void TSpcFm::SpeedButton3Click() {
                  true);
         const std::optional<double> latest = spc::LatestValue(item);
         if (!latest) continue;
-        sheet.Range("D" + row).Centre().Value(spc::Shown(*latest)).Next().Centre();
-        const bool ng = Outside(item, *latest);
+        sheet.Range("D" + row).Centre().Entry(spc::Shown(*latest)).Next().Centre();
+        const bool ng = item.IsOutside(*latest);
         sheet.Cells(static_cast<int>(3 + i), 5)
             .Value(ng ? "NG" : "OK")
             .Centre()
@@ -153,20 +155,17 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
     const bool left = i < kHalfRows;
     const int row = left ? i + 6 : i - 19;
     const int col = left ? 1 : 7; // 1-based, A or G
-    sheet.Cells(row, col).Value(spc::Count(i + 1));
-    sheet.Cells(row, col + 1).Value(spc::Shown(item.Nominal));
+    sheet.Cells(row, col).Entry(spc::Count(i + 1));
+    sheet.Cells(row, col + 1).Entry(spc::Shown(item.Nominal));
     sheet.Cells(row, col + 2)
         .FontSize(10)
         .Value(spc::Shown(item.UpperTolerance) + " / " + spc::Shown(item.LowerTolerance));
     const std::optional<double> latest = spc::LatestValue(item);
     if (!latest) return;
-    if (left) {
-        sheet.Cells(row, col + 3).Number(*latest);
-    } else {
-        sheet.Cells(row, col + 3).Value(spc::Shown(*latest));
-        sheet.Cells(row, col + 4).Value("");
-    }
-    const bool ok = *latest >= item.LowerLimit && *latest <= item.UpperLimit;
+    // A number in both halves, shown with the display digits.
+    sheet.Cells(row, col + 3).Entry(spc::Shown(*latest));
+    if (!left) sheet.Cells(row, col + 4).Value("");
+    const bool ok = !item.IsOutside(*latest);
     sheet.Cells(row, col + 5)
         .Value(ok ? "OK" : "NG")
         .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);
@@ -178,11 +177,18 @@ void TSpcFm::Btn_HollisClick() {
     tavro::office::Workbook book;
     const std::string& title = spc::Text(574);
     Sheet& sheet = book.AddSheet(title);
-    sheet.ColumnWidth(0, 0, 3.13);
-    sheet.ColumnWidth(6, 6, 3.13);
+    // One portrait page: the number columns narrow, the tolerances wide enough for
+    // "0.010 / -0.010" in 10 points, the verdict for "OK     NG".
+    sheet.SetPageSetup({false, 1, 1, 0, 0});
+    for (const int half : {0, 6}) {
+        sheet.ColumnWidth(half, half, 3.13);
+        sheet.ColumnWidth(half + 2, half + 2, 14);
+        sheet.ColumnWidth(half + 5, half + 5, 10);
+    }
 
     sheet.Merge({{0, 0}, {0, 11}});
     sheet.Range("A1").Value(title).CentreHorizontally().FontName("細明體").FontSize(20);
+    sheet.RowHeight(0, 0, 27); // the 20-point title whole
     sheet.Range("H2").Value(spc::Text(575)).CentreHorizontally();
     sheet.Range("I2").Value(spc::ReportDate());
     sheet.Range("K2").Value(spc::Text(576));

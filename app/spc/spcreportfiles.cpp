@@ -55,15 +55,33 @@ std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap
     return tavro::office::LoadReportPicture(bitmap);
 }
 
+RunCell Name(std::string text) {
+    RunCell cell(std::move(text));
+    cell.Name = true;
+    return cell;
+}
+
 tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
-                               const std::vector<std::optional<std::string>>& values, bool centreFirst) {
+                               const std::vector<RunCell>& values, bool centreFirst) {
     tavro::office::Cursor c = sheet.Range(address);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) c.Next();
         if (i > 0 || centreFirst) c.Centre();
-        if (values[i]) c.Value(*values[i]);
+        if (!values[i].Value) continue;
+        if (values[i].Name)
+            c.Value(*values[i].Value);
+        else
+            c.Entry(*values[i].Value);
     }
     return c;
+}
+
+tavro::office::PageSetup SpcPage(bool landscape, int repeatRows) {
+    tavro::office::PageSetup page;
+    page.Landscape = landscape;
+    page.FitWide = 1;
+    page.RepeatRows = repeatRows;
+    return page;
 }
 
 namespace {

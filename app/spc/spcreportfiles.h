@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spc {
@@ -31,13 +32,26 @@ using ChartPicture = tavro::office::ReportPicture;
 // The chart bitmap as PNG; nothing when it is missing or unreadable.
 std::optional<ChartPicture> LoadChartPicture(const std::filesystem::path& bitmap);
 
+// One cell of a run: a text typed as the office program takes it (a figure becomes a number shown
+// with the same digits), a name kept as text whatever it reads, or nothing.
+struct RunCell {
+    RunCell(std::nullopt_t) {}
+    RunCell(std::string text) : Value(std::move(text)) {}
+    RunCell(const char* text) : Value(text) {}
+    std::optional<std::string> Value;
+    bool Name = false;
+};
+RunCell Name(std::string text);
+
 // A run of cells as the office program's automation wrote it: the first taken by address and
 // written as it is (centred only when asked), then cell by cell to the right with Next, each
-// centred before it is written; a nullopt entry is reached and centred but gets no value.
+// centred before it is written; a cell without value is reached and centred but gets none.
 // Returns the cursor on the run's last cell.
 tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& address,
-                               const std::vector<std::optional<std::string>>& values,
-                               bool centreFirst = false);
+                               const std::vector<RunCell>& values, bool centreFirst = false);
+
+// How every SPC workbook prints: A4, scaled to one page wide; portrait for the narrow tables.
+tavro::office::PageSetup SpcPage(bool landscape, int repeatRows = 0);
 
 // Saves and opens a report; a report that could not be written shows its name and text 3.
 bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);

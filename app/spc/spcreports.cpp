@@ -49,9 +49,34 @@ void CentredBlank(Cursor c) {
     c.Next().Centre();
 }
 
+// Below the figures, so it hides none of them, fitted to the printed page.
 void InsertChart(tavro::office::Sheet& sheet, const std::filesystem::path& bitmap) {
     if (auto picture = spc::LoadChartPicture(bitmap))
-        sheet.InsertPicture({0, 0}, std::move(picture->Png), picture->Width, picture->Height);
+        sheet.PlacePictureBelow(std::move(picture->Png), picture->Width, picture->Height);
+}
+
+// The subgroup table of the Word report: the serial number, the item's samples, the mean and the
+// range, a column each, so the figures stand under their headings.
+void WriteSubgroupTable(tavro::office::Document& doc, const TSpcStatistic& item) {
+    using spc::Text;
+    const int size = std::clamp(item.SubgroupSize, 0, SpcMaxSize);
+    const std::array<int, SpcMaxSize> samples{561, 562, 563, 564, 537, 565};
+    tavro::office::Table& table = doc.AddTable(1 + static_cast<int>(item.Subgroups.size()), size + 3);
+    table.SetText(1, 1, Text(560));
+    for (int k = 0; k < size; ++k)
+        table.SetText(1, 2 + k, Text(samples[static_cast<std::size_t>(k)]));
+    table.SetText(1, size + 2, Text(566));
+    table.SetText(1, size + 3, Text(567));
+    for (std::size_t g = 0; g < item.Subgroups.size(); ++g) {
+        const int row = static_cast<int>(g) + 2;
+        const TSpcBasicStatistic& record = item.Subgroups[g];
+        table.SetText(row, 1, spc::Count(static_cast<long long>(g) + 1));
+        const std::vector<double> values = RecordValues(item, record);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            table.SetText(row, 2 + static_cast<int>(k), spc::Shown(values[k]));
+        table.SetText(row, size + 2, spc::Shown(record.Mean));
+        table.SetText(row, size + 3, spc::Shown(record.Range));
+    }
 }
 
 } // namespace
@@ -60,13 +85,15 @@ void TSpcFm::ExportExcel() {
     using spc::Text;
     tavro::office::Workbook book;
     tavro::office::Sheet& sheet = book.AddSheet();
+    sheet.SetPageSetup(spc::SpcPage(true));
     sheet.ColumnWidth(0, 12, 15); // A:M
-    WriteRun(sheet, "A1", {Text(558), spc::SignerName(), spc::ReportDate()});
+    WriteRun(sheet, "A1", {Text(558), spc::Name(spc::SignerName()), spc::ReportDate()});
 
     if (const TSpcStatistic* item = Current()) {
         const ReportFigures f = Figures(*this, *item);
         const std::string count = spc::Shown(item->TotalCount), out = spc::Shown(item->OutCount);
-        WriteRun(sheet, "A2", {Text(500), item->ItemName, Text(501), spc::Count(item->SubgroupSize)});
+        WriteRun(sheet, "A2",
+                 {Text(500), spc::Name(item->ItemName), Text(501), spc::Count(item->SubgroupSize)});
         CentredBlank(WriteRun(sheet, "A3",
                               {Text(502), spc::Shown(item->Nominal), Text(529), count, Text(530), out,
                                Text(531), spc::Percent(item->OutRatio)}));
@@ -92,7 +119,7 @@ void TSpcFm::ExportExcel() {
         const int completed = static_cast<int>(item->Subgroups.size());
         auto dataRow = [&](int g, const std::vector<double>& values) {
             const std::string row = std::to_string(14 + g);
-            std::vector<std::optional<std::string>> cells{spc::Count(g + 1)};
+            std::vector<spc::RunCell> cells{spc::Count(g + 1)};
             for (double v : values)
                 cells.push_back(spc::Shown(v));
             CentredBlank(WriteRun(sheet, "A" + row, cells));
@@ -102,10 +129,10 @@ void TSpcFm::ExportExcel() {
             dataRow(g, RecordValues(*item, record));
             const std::string row = std::to_string(14 + g);
             sheet.Range("H" + row)
-                .Value(spc::Shown(record.Mean))
+                .Entry(spc::Shown(record.Mean))
                 .Next()
                 .Centre()
-                .Value(spc::Shown(record.Range));
+                .Entry(spc::Shown(record.Range));
         }
         if (item->OpenCount > 0) dataRow(completed, OpenValues(*item));
     }
@@ -148,17 +175,7 @@ void TSpcFm::ExportWord() {
         labelled(523, f.CaGrade);
         labelled(524, f.CpGrade);
         labelled(552, f.CpkGrade);
-        line(Text(568));
-        const int size = std::clamp(item->SubgroupSize, 0, SpcMaxSize);
-        for (std::size_t g = 0; g < item->Subgroups.size(); ++g) {
-            const TSpcBasicStatistic& record = item->Subgroups[g];
-            std::string text = "  " + spc::Count(static_cast<long long>(g) + 1) + "   ";
-            for (double v : RecordValues(*item, record))
-                text += spc::Shown(v) + "   ";
-            text += std::string(7 * (SpcMaxSize - size), ' ');
-            text += spc::Shown(record.Mean) + "  " + spc::Shown(record.Range) + "  ";
-            line(text);
-        }
+        WriteSubgroupTable(doc, *item);
     }
     if (auto picture = spc::LoadChartPicture(ChartBitmapPath))
         doc.AddPicture(std::move(picture->Png), picture->Width, picture->Height);

@@ -26,6 +26,15 @@ const std::string& Text(int index) {
     return MessageTable().Text(index);
 }
 
+std::string WithArguments(std::string text, std::initializer_list<std::string> arguments) {
+    int n = 1;
+    for (const std::string& argument : arguments) {
+        const std::string mark = "%" + std::to_string(n++);
+        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), argument);
+    }
+    return text;
+}
+
 void ShowStructureError(const std::string& cause, const std::string& caption) {
     const std::string& text = Text(3);
     tavro::MessageBox(cause.empty() ? text : cause + "\n" + text, caption);

@@ -2,6 +2,7 @@
 // Texts of the SPC windows: figures in the display number format of the message table and
 // message texts of the current language.
 
+#include <initializer_list>
 #include <string>
 
 namespace spc {
@@ -15,6 +16,8 @@ std::string Percent(double ratio);
 std::string Count(long long value);
 // Message text of the current language.
 const std::string& Text(int index);
+// The text with %1, %2, ... replaced by the arguments in order.
+std::string WithArguments(std::string text, std::initializer_list<std::string> arguments);
 // Text 3 with a cause: shown for every refused entry or file of the SPC windows.
 void ShowStructureError(const std::string& cause, const std::string& caption);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "shownvalue.h"
 #include "textio.h"
 
 const TSpcConstants SpcConstantTable[5] = {
@@ -44,12 +45,27 @@ void SetChartLimits(TSpcBasicMember& r) {
                   r.MeanStdDev, f.B4 * r.MeanStdDev, f.B3 * r.MeanStdDev};
 }
 
-// Standard deviation from a sum of deviations d and of their squares over n values. Taking the
-// deviations from a value of the data keeps the difference of the two sums free of the
-// cancellation that sum(x^2) - sum(x)^2/n suffers far from zero (equal values give exactly 0).
-double ShiftedStdDev(double sum, double sumSq, double n) {
-    const double q = sumSq - sum * sum / n;
-    return q > 0 ? std::sqrt(q / (n - 1)) : 0.0;
+// Standard deviation from a sum of deviations d and of their squares over n values, both taken
+// in units of 2^scale. Taking the deviations from a value of the data keeps the difference of the
+// two sums free of the cancellation that sum(x^2) - sum(x)^2/n suffers far from zero (equal
+// values give exactly 0); the scale keeps the squares finite for every value an item takes.
+double ShiftedStdDev(double sum, double sumSq, double n, int scale = 0) {
+    const double scaledSum = std::ldexp(sum, -scale);
+    const double q = sumSq - scaledSum * scaledSum / n;
+    return q > 0 ? std::ldexp(std::sqrt(q / (n - 1)), scale) : 0.0;
+}
+
+// Adds d^2 to a sum of squares kept in units of 2^scale, raising the scale to the power of two
+// above |d| first, so the sum stays below the count of values.
+void AddScaledSquare(double d, double& sumSq, int& scale) {
+    int exponent = 0;
+    std::frexp(d, &exponent);
+    if (d != 0.0 && exponent > scale) {
+        sumSq = std::ldexp(sumSq, 2 * (scale - exponent));
+        scale = exponent;
+    }
+    const double scaled = std::ldexp(d, -scale);
+    sumSq += scaled * scaled;
 }
 
 // Line breaks would split the name over two lines of the file.
@@ -136,7 +152,7 @@ void TSpcSums::TakeValue(double value, double movingRange) {
     if (Count > 1) SumMovingRange += movingRange;
     const double d = value - FirstValue;
     SumShifted += d;
-    SumShiftedSq += d * d;
+    AddScaledSquare(d, SumShiftedSq, SquareScale);
 }
 
 void TSpcSums::TakeRecord(const TSpcBasicMember& record) {
@@ -252,7 +268,7 @@ TSpcBasicStatistic TSpcSubgroups::Make(std::size_t index, TSpcSums& sums) const 
             const double g = (c - 1) * S + j;
             last.PointLimits[j] = XRmLines(valueSums[j] / (g + 1), rangeSums[j] / g);
         }
-        last.SampleStdDev = ShiftedStdDev(sums.SumShifted, sums.SumShiftedSq, S * c);
+        last.SampleStdDev = ShiftedStdDev(sums.SumShifted, sums.SumShiftedSq, S * c, sums.SquareScale);
         SetChartLimits(last);
         std::fill(std::begin(last.Capability), std::end(last.Capability), 0.0);
     }
@@ -322,14 +338,14 @@ bool TSpcStatistic::SizeUsable() const {
 }
 
 bool TSpcStatistic::AddValue(double value) {
-    if (!std::isfinite(value) || !SizeUsable() || TotalCount == std::numeric_limits<std::int32_t>::max())
+    if (!SpcValueAccepted(value) || !SizeUsable() || TotalCount == std::numeric_limits<std::int32_t>::max())
         return false;
     if (TotalCount == 0) {
         UpperTolerance = UpperLimit - Nominal;
         LowerTolerance = LowerLimit - Nominal;
     }
     TotalCount += 1;
-    if (value > UpperLimit || value < LowerLimit) OutCount += 1;
+    if (IsOutside(value)) OutCount += 1;
     OutRatio = static_cast<double>(OutCount) / static_cast<double>(TotalCount);
     const bool completed = OpenCount == SubgroupSize - 1;
     TakeValue(value);
@@ -366,6 +382,20 @@ void TSpcStatistic::CompleteSubgroup() {
     Subgroups.Append(Values);
     running_.TakeRecord(*this);
     XRmStarted = true;
+}
+
+bool TSpcStatistic::IsOutside(double value) const {
+    return JudgeShown(value, LowerLimit, UpperLimit).Out;
+}
+
+void TSpcStatistic::CountOutside() {
+    OutCount = 0;
+    const std::size_t stored = Subgroups.size() * static_cast<std::size_t>(Subgroups.RecordSize());
+    for (std::size_t i = 0; i < stored; ++i)
+        if (IsOutside(Subgroups.ValuesOf(0)[i])) ++OutCount;
+    for (int i = 0; i < std::clamp(OpenCount, 0, SpcMaxSize); ++i)
+        if (IsOutside(Values[i])) ++OutCount;
+    OutRatio = TotalCount > 0 ? static_cast<double>(OutCount) / TotalCount : 0.0;
 }
 
 void TSpcStatistic::ResetFigures() {
@@ -460,8 +490,8 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     for (std::int32_t i = 0; i < total; ++i) {
         double value = 0;
         if (!ReadNumber(in, value)) return false;
-        // Its square would overflow the sums and leave every later figure infinite or NaN.
-        if (!(std::fabs(value) <= SpcLargestValue)) return Refuse(in);
+        // The values an item takes and no others, so a file read is one an item could write.
+        if (!SpcValueAccepted(value)) return Refuse(in);
         TakeValue(value);
     }
     TotalCount = total;

@@ -27,9 +27,13 @@ struct TSpcLimits {
 // Smallest and largest subgroup size; a record holds at most SpcMaxSize values.
 inline constexpr std::int32_t SpcMinSize = 2;
 inline constexpr std::int32_t SpcMaxSize = 6;
-// Largest magnitude of a value read from a file: the squares of the deviations, summed over any
-// count a file can hold, stay finite.
+// Largest magnitude of a value an item takes, by AddValue and from its file alike, so every item
+// that was kept can be saved and read back; every figure of such values stays finite.
 inline constexpr double SpcLargestValue = 1e150;
+// Whether an item can keep the value: finite and within SpcLargestValue.
+inline bool SpcValueAccepted(double value) {
+    return value >= -SpcLargestValue && value <= SpcLargestValue;
+}
 
 // The factor rows for n = 2 … 6 as the system has always stored them (D4 2.575 and 2.115, m3 1.09
 // differ in the last digit from common tables; results must stay comparable with older figures).
@@ -70,7 +74,11 @@ struct TSpcSums {
     double SumMovingRange = 0; // moving ranges from the item's second value on
     double FirstValue = 0;     // shift of the deviation sums
     double SumShifted = 0;     // sum of (x - FirstValue)
-    double SumShiftedSq = 0;   // sum of (x - FirstValue)^2
+    // Sum of ((x - FirstValue) / 2^SquareScale)^2, the scale the power of two above the largest
+    // deviation so far: the sum cannot overflow however many values there are, and scaling by
+    // powers of two leaves the figures as an unscaled sum would give them.
+    double SumShiftedSq = 0;
+    int SquareScale = 0;
     double SumMean = 0, SumRange = 0, SumMedian = 0, SumStdDev = 0; // over records
     std::int64_t Count = 0;                                         // values taken
 
@@ -174,9 +182,17 @@ public:
     TSpcSubgroups Subgroups;
 
     // Adds one value: true when it completed a subgroup (a record was appended and every figure
-    // refreshed). A value that is not finite, or an item whose size is outside 2..6, takes
-    // nothing and answers false.
+    // refreshed). A value the item cannot keep (SpcValueAccepted), or an item whose size is
+    // outside 2..6, takes nothing and answers false; callers that take outside values check
+    // SpcValueAccepted first and tell the operator.
     bool AddValue(double value);
+
+    // Whether the value lies outside the limits as the operator sees them (the one rule of
+    // shownvalue.h, at the display digits): a value shown equal to a limit is inside. Every
+    // verdict on an item's values (its count, the data grid, the inspection forms) is this one.
+    bool IsOutside(double value) const;
+    // OutCount and OutRatio counted again over every stored value, at the display digits of now.
+    void CountOutside();
 
     // Back to an empty definition; the two names stay.
     void Clear();

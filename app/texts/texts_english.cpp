@@ -451,8 +451,11 @@ const TKdText Set[] = {
     {3211, ": [Match a rect]"},
     // The program's own messages, by subject (6000-6449).
     // the first start and the main window's layout (6000-)
+    {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
+    {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
     // tolerance verdicts (6120-)
+    {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)
     {6150, "The DXF drawing %1 cannot be read: %2."},
     {6151, "the file cannot be opened"},
@@ -477,6 +480,25 @@ const TKdText Set[] = {
     {6202, "The program starts without the joystick."},
     // part programs (6230-)
     // ending, backups and settings (6330-)
+    {6330, "TAVRO ended without closing: restore the part measured?"},
+    {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
+    {6332, "The settings could not be saved. Close anyway and lose them?"},
+    {6333, "The running backup of the part cannot be written: should TAVRO end without closing, what was measured since cannot be offered back. Save the part."},
+    {6334, "The file exists but cannot be read"},
+    {6335, "The file is empty."},
+    {6336, "These lines hold no setting:"},
+    {6337, "The file ends in the middle of a line: it may have been cut short."},
+    {6338, "These values cannot be read; what TAVRO uses instead follows each, and the lines stay as they are:"},
+    {6339, "Line"},
+    {6340, "Nothing could be read from this line on: line"},
+    {6341, "TAVRO runs on the default settings and does not save its settings in this file."},
+    {6342, "Every setting the file does not hold takes its default."},
+    {6343, "The machine runs on the default for every setting the file does not hold (the USB scale counter box, resolution 0.001 mm, every scale sign set, no scale compensation, no LED lights, the pedal on COM2, frame grabber 0); the file is not changed."},
+    {6344, "The output quantities from there on are shown as by default."},
+    {6345, "The commands from there on are shown as by default."},
+    {6346, "Scale compensation is switched on (OpticalComp), but its file is missing: the scale readings are not compensated."},
+    {6347, "TAVRO already runs on this machine folder but does not answer (it may still be starting, or hang): this start ends. Its process:"},
+    {6348, "TAVRO cannot make its lock in this machine folder: another TAVRO started on the folder could run beside this one and write over its files. Start anyway?"},
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},

@@ -11,12 +11,14 @@
 #include "line.h"
 #include "point2dcollect.h"
 #include "rectangle.h"
+#include "runningbackup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <malloc.h>
@@ -54,6 +56,30 @@ public:
     bool Live() const { return form.P_Camera->isChecked() && form.ColorImage.GetWidth() == 640; }
     void Tick() { form.timerLiveTimer(); }
     std::size_t Elements() const { return form.GeometricSet.Elements.size(); }
+
+    // Lines and circles appended until the part holds count elements; they are not in view.
+    void GrowPart(std::size_t count) {
+        auto& elements = form.GeometricSet.Elements;
+        for (std::size_t i = elements.size(); i < count; ++i) {
+            if (i % 2 == 0) {
+                auto line = std::make_unique<TLine>();
+                line->StartPoint = At(Uniform(0, 640), Uniform(0, 480));
+                line->EndPoint = At(Uniform(0, 640), Uniform(0, 480));
+                elements.push_back(std::move(line));
+            } else {
+                auto circle = std::make_unique<TCircle>();
+                circle->Center = At(Uniform(0, 640), Uniform(0, 480));
+                circle->Radius = Uniform(10, 100) * kMmPerPixel;
+                elements.push_back(std::move(circle));
+            }
+        }
+    }
+    void ShrinkPart(std::size_t count) {
+        auto& elements = form.GeometricSet.Elements;
+        while (elements.size() > count)
+            elements.pop_back();
+    }
+    bool BackingUp() const { return form.RunningBackup && form.RunningBackup->RoundUnderWay(); }
 
 private:
     TPoint2D At(double x, double y) const {
@@ -129,6 +155,37 @@ void BM_LiveTick(benchmark::State& state) {
     state.counters["drawn"] = static_cast<double>(program->form.MeasureUI.LiveElements.size());
 }
 BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond);
+
+// Live ticks while the running backup keeps a part of 5,000 elements (the 500 in view and 4,500
+// lines and circles out of it): the ticks that write a slice of it, their mean and the slowest,
+// against the ticks between its rounds.
+void BM_LiveTickBackingUp5000(benchmark::State& state) {
+    program->GrowPart(5000);
+    double writing = 0, idle = 0, slowest = 0;
+    int writingTicks = 0, idleTicks = 0;
+    for (auto _ : state) {
+        const bool under = program->BackingUp();
+        const auto start = std::chrono::steady_clock::now();
+        program->Tick();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // A tick that begins a round writes its first slice too.
+        if (under || program->BackingUp()) {
+            writing += ms;
+            ++writingTicks;
+            slowest = std::max(slowest, ms);
+        } else {
+            idle += ms;
+            ++idleTicks;
+        }
+    }
+    program->ShrinkPart(500);
+    state.counters["writing_ticks"] = writingTicks;
+    state.counters["writing_mean_ms"] = writingTicks ? writing / writingTicks : 0;
+    state.counters["writing_slowest_ms"] = slowest;
+    state.counters["idle_mean_ms"] = idleTicks ? idle / idleTicks : 0;
+}
+BENCHMARK(BM_LiveTickBackingUp5000)->Unit(benchmark::kMillisecond)->MinTime(6.0);
 
 // The simulated device layer logs the latest requests for tests (at most 2^17 of them): the bytes
 // its new entries hold, as the allocator rounds them.

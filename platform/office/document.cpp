@@ -75,12 +75,20 @@ void Document::TypeText(const std::string& text) {
     }
 }
 
+int Document::TextHeightPx() const {
+    const int pageTwips = landscape_ ? A4ShortTwips : A4LongTwips;
+    return (pageTwips - 2 * MarginTwips) * 96 / 1440;
+}
+
 void Document::AddPicture(std::string png, int widthPx, int heightPx) {
     if (png.empty() || widthPx <= 0 || heightPx <= 0) return;
-    const int limit = TextWidthPx();
-    if (widthPx > limit) {
-        heightPx = std::max(1, static_cast<int>(static_cast<long long>(heightPx) * limit / widthPx));
-        widthPx = limit;
+    // Shrunk, in proportion, to the text's width and to the page's height: a picture taller
+    // than the page would be cut at its foot.
+    const double scale = std::min(
+        {1.0, static_cast<double>(TextWidthPx()) / widthPx, static_cast<double>(TextHeightPx()) / heightPx});
+    if (scale < 1.0) {
+        widthPx = std::max(1, static_cast<int>(widthPx * scale));
+        heightPx = std::max(1, static_cast<int>(heightPx * scale));
     }
     Current().Runs.emplace_back(InlinePicture{std::move(png), widthPx, heightPx});
 }

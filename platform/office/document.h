@@ -59,13 +59,15 @@ class Document {
 public:
     void SetLandscape(bool landscape) { landscape_ = landscape; }
     bool Landscape() const { return landscape_; }
-    // The width between the margins, in pixels at 96 dpi.
+    // The width between the margins, and the height, in pixels at 96 dpi.
     int TextWidthPx() const;
+    int TextHeightPx() const;
 
     // Types at the end of the document, as the automation's TypeText does.
     void TypeText(const std::string& text);
     // An inline picture at the insertion point, from PNG bytes and its pixel size; a picture
-    // wider than the text keeps its proportions at the text width. Empty bytes add nothing.
+    // wider than the text or taller than the page keeps its proportions within them. Empty bytes
+    // add nothing.
     void AddPicture(std::string png, int widthPx, int heightPx);
 
     // A table at the insertion point; typing goes on after it. The reference stays valid for

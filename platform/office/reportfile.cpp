@@ -1,7 +1,7 @@
 #include "reportfile.h"
 
-#include "localclock.h"
 #include "files.h"
+#include "localclock.h"
 #include "opener.h"
 #include "services.h"
 
@@ -96,6 +96,8 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
     std::random_device rd;
     const std::filesystem::path temporary =
         folder / ("." + base + " " + std::to_string(rd() % 1000000) + ".tmp");
+    // A killed report leaves its temporary behind; the note lets the next start remove it.
+    const SaveNote note(temporary);
     const bool written = write(temporary, &result.Error) && Synced(temporary, &result.Error) &&
                          Publish(temporary, folder, base, extension, &result.File, &result.Error);
     std::filesystem::remove(temporary, ec);

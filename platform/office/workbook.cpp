@@ -45,6 +45,15 @@ std::string A1(CellRef cell) {
 }
 
 std::optional<NumberEntry> ReadsAsNumber(std::string_view text) {
+    // A percentage is the hundredth part of its number, shown with a percent sign.
+    if (text.ends_with('%')) {
+        const std::string_view number = text.substr(0, text.size() - 1);
+        auto entry = number.ends_with('%') ? std::nullopt : ReadsAsNumber(number);
+        if (!entry || entry->Format.starts_with('#')) return std::nullopt;
+        entry->Value /= 100.0;
+        entry->Format += "%";
+        return entry;
+    }
     const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
     const std::size_t dot = text.find('.', sign);
     const bool hasDot = dot != std::string_view::npos;
@@ -210,9 +219,73 @@ void Sheet::RowHeight(int first, int last, double height) {
         rowHeights_[r] = height;
 }
 
-void Sheet::InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx) {
-    if (!InSheet(anchor) || png.empty()) return;
-    pictures_.push_back({anchor, std::move(png), widthPx, heightPx});
+void Sheet::InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx, double scale) {
+    if (!InSheet(anchor) || png.empty() || !(scale > 0.0)) return;
+    pictures_.push_back({anchor, std::move(png), widthPx, heightPx, scale});
+}
+
+namespace {
+
+// A4 in inches and the margins every sheet prints with.
+constexpr double kA4Short = 8.27, kA4Long = 11.69;
+constexpr double kSideMargin = 0.7, kTopMargin = 0.75;
+constexpr double kPixelsPerInch = 96.0;
+// The office program rounds its fitting scale down to a whole percent; a picture keeps that
+// much room.
+constexpr double kFitRoom = 0.98;
+
+} // namespace
+
+int PrintableWidthPx(const PageSetup& page) {
+    return static_cast<int>(((page.Landscape ? kA4Long : kA4Short) - 2 * kSideMargin) * kPixelsPerInch);
+}
+
+int PrintableHeightPx(const PageSetup& page) {
+    return static_cast<int>(((page.Landscape ? kA4Short : kA4Long) - 2 * kTopMargin) * kPixelsPerInch);
+}
+
+int Sheet::ColumnWidthPx(int col) const {
+    // The default font's digits are 7 pixels wide, and a column adds 5 pixels of padding.
+    const auto it = columnWidths_.find(col);
+    const double width = it == columnWidths_.end() ? 8.43 : it->second;
+    return width < 1.0 ? static_cast<int>(width * 12.0 + 0.5) : static_cast<int>(width * 7.0 + 0.5) + 5;
+}
+
+int Sheet::RowHeightPx(int row) const {
+    const auto it = rowHeights_.find(row);
+    const double points = it == rowHeights_.end() ? 15.0 : it->second;
+    return static_cast<int>(points * kPixelsPerInch / 72.0 + 0.5);
+}
+
+int Sheet::LastFilledRow() const {
+    int last = -1;
+    for (const auto& [ref, cell] : cells_)
+        if (cell.Type != Cell::Kind::Empty && !(cell.Type == Cell::Kind::Text && cell.Text.empty()))
+            last = std::max(last, ref.Row);
+    for (const CellRange& m : merges_)
+        last = std::max(last, m.Last.Row);
+    return last;
+}
+
+void Sheet::BreakPageBefore(int row) {
+    if (row > 0 && row <= MaxRow && std::find(breaks_.begin(), breaks_.end(), row) == breaks_.end())
+        breaks_.insert(std::upper_bound(breaks_.begin(), breaks_.end(), row), row);
+}
+
+void Sheet::PlacePictureBelow(std::string png, int widthPx, int heightPx) {
+    if (png.empty() || widthPx <= 0 || heightPx <= 0) return;
+    const int row = LastFilledRow() + 2;
+    if (row > MaxRow) return;
+    const double room = kFitRoom * std::min(PrintableWidthPx(page_) / static_cast<double>(widthPx),
+                                            PrintableHeightPx(page_) / static_cast<double>(heightPx));
+    const double scale = std::min(1.0, room);
+    // Scaled to fit the width, the rows above take no more room than at 100 %: a picture that
+    // ends on the first page there ends on it in print.
+    long long above = 0;
+    for (int r = 0; r < row; ++r)
+        above += RowHeightPx(r);
+    if (above + heightPx * scale > PrintableHeightPx(page_)) BreakPageBefore(row);
+    InsertPicture({row, 0}, std::move(png), widthPx, heightPx, scale);
 }
 
 const CellRange* Sheet::MergeOf(CellRef cell) const {
@@ -301,6 +374,28 @@ bool Check(lxw_error rc, std::string* error, const char* what) {
     return Fail(error, std::string(what) + ": " + lxw_strerror(rc));
 }
 
+bool WritePageSetup(const Sheet& sheet, lxw_worksheet* ws, std::string* error) {
+    const PageSetup& page = sheet.Page();
+    worksheet_set_paper(ws, 9); // A4
+    worksheet_set_margins(ws, kSideMargin, kSideMargin, kTopMargin, kTopMargin);
+    if (page.Landscape) worksheet_set_landscape(ws);
+    if (page.FitWide > 0)
+        worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(page.FitWide),
+                               static_cast<std::uint16_t>(page.FitTall));
+    if (page.RepeatRows > 0 &&
+        !Check(worksheet_repeat_rows(ws, 0, static_cast<lxw_row_t>(page.RepeatRows - 1)), error,
+               "title rows"))
+        return false;
+    if (page.RepeatColumns > 0 &&
+        !Check(worksheet_repeat_columns(ws, 0, static_cast<lxw_col_t>(page.RepeatColumns - 1)), error,
+               "title columns"))
+        return false;
+    if (sheet.PageBreaks().empty()) return true;
+    std::vector<lxw_row_t> breaks(sheet.PageBreaks().begin(), sheet.PageBreaks().end());
+    breaks.push_back(0); // the list's end
+    return Check(worksheet_set_h_pagebreaks(ws, breaks.data()), error, "page breaks");
+}
+
 // Merges first, so that each cell's own style and the first cell's value land over the blanks
 // the library fills a merge with; a value in any other cell of a merge is not written.
 // pngs keeps the pictures' bytes until the workbook is closed.
@@ -330,10 +425,11 @@ bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::de
             rc = worksheet_write_blank(ws, ref.Row, ref.Col, f);
         if (!Check(rc, error, "cell")) return false;
     }
+    if (!WritePageSetup(sheet, ws, error)) return false;
     for (const Picture& p : sheet.Pictures()) {
         lxw_image_options options{};
-        options.x_scale = 1;
-        options.y_scale = 1;
+        options.x_scale = p.Scale;
+        options.y_scale = p.Scale;
         const std::string& png = pngs.emplace_back(Without96DpiDrift(p.Png));
         const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
         if (!Check(worksheet_insert_image_buffer_opt(ws, p.Anchor.Row, p.Anchor.Col, bytes, png.size(),

@@ -66,18 +66,34 @@ struct CellRange {
     }
 };
 
-// A PNG anchored by its top-left corner at a cell, shown at its 96-dpi size.
+// A PNG anchored by its top-left corner at a cell, shown at its 96-dpi size times Scale.
 struct Picture {
     CellRef Anchor;
     std::string Png;
     int WidthPx = 0;
     int HeightPx = 0;
+    double Scale = 1.0;
 };
 
+// How a sheet prints: on A4 paper with margins of 0.7 inch left and right and 0.75 inch top and
+// bottom, in either orientation, at 100 % or scaled to fit a number of pages.
+struct PageSetup {
+    bool Landscape = false;
+    int FitWide = 0;       // pages across the sheet is scaled to fit; 0 prints at 100 %
+    int FitTall = 0;       // with FitWide: pages down, 0 as many as the rows take
+    int RepeatRows = 0;    // rows 1 .. RepeatRows are printed at the top of every page
+    int RepeatColumns = 0; // columns A .. are printed at the left of every page
+    bool operator==(const PageSetup&) const = default;
+};
+// The printable area of one page, in pixels at 96 dpi.
+int PrintableWidthPx(const PageSetup& page);
+int PrintableHeightPx(const PageSetup& page);
+
 // A text the office program would take as a number when typed: plain decimal notation in the
-// classic locale ("-12.500", "7"), with the number format that shows the same digits ("0.000",
-// "0"). Nothing for any other text, and for one of more than 15 significant digits, which the
-// number could not show.
+// classic locale ("-12.500", "7"), or such a number and a percent sign ("12.50%", the value
+// 0.125), with the number format that shows the same digits ("0.000", "0", "0.00%"). Nothing for
+// any other text, and for one of more than 15 significant digits, which the number could not
+// show.
 struct NumberEntry {
     double Value = 0;
     std::string Format;
@@ -136,7 +152,23 @@ public:
     // Widths in characters of columns first..last (0-based); heights in points of rows.
     void ColumnWidth(int first, int last, double width);
     void RowHeight(int first, int last, double height);
-    void InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx);
+    void InsertPicture(CellRef anchor, std::string png, int widthPx, int heightPx, double scale = 1.0);
+    // A picture under everything the sheet holds: in column A, one empty row below the last row
+    // with a value, shrunk to fit one printed page, and on a page of its own when it would not
+    // end on the first one. So it covers no figure and no page break cuts it.
+    void PlacePictureBelow(std::string png, int widthPx, int heightPx);
+
+    void SetPageSetup(const PageSetup& page) { page_ = page; }
+    const PageSetup& Page() const { return page_; }
+    // A manual page break above row (counted from 0).
+    void BreakPageBefore(int row);
+    const std::vector<int>& PageBreaks() const { return breaks_; }
+
+    // Sizes as the office program draws them with its default font, in pixels.
+    int ColumnWidthPx(int col) const;
+    int RowHeightPx(int row) const;
+    // The last row holding a value or a merged block, counted from 0; -1 for an empty sheet.
+    int LastFilledRow() const;
 
     const std::vector<CellRange>& Merges() const { return merges_; }
     const std::map<int, double>& ColumnWidths() const { return columnWidths_; }
@@ -152,6 +184,8 @@ private:
     std::map<int, double> columnWidths_;
     std::map<int, double> rowHeights_;
     std::vector<Picture> pictures_;
+    PageSetup page_;
+    std::vector<int> breaks_;
 };
 
 class Workbook {

@@ -140,7 +140,10 @@ bool Machine::ReferenceSeen(Axis axis) {
 }
 
 void Machine::MoveTo(Axis axis, double mm) {
-    const SpeedProfile profile = JogProfile();
+    MoveTo(axis, mm, JogProfile());
+}
+
+void Machine::MoveTo(Axis axis, double mm, const SpeedProfile& profile) {
     Access(
         [&](MachineState& s) { s.stage[static_cast<int>(axis)].MoveTo(ToNanometres(mm), profile, s.nowUs); });
 }
@@ -155,7 +158,10 @@ void Machine::MoveBy(Axis axis, double mm) {
 }
 
 void Machine::Jog(Axis axis, int direction) {
-    const SpeedProfile profile = JogProfile();
+    Jog(axis, direction, JogProfile());
+}
+
+void Machine::Jog(Axis axis, int direction, const SpeedProfile& profile) {
     Access([&](MachineState& s) { s.stage[static_cast<int>(axis)].Drive(direction, profile, s.nowUs); });
 }
 

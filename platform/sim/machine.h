@@ -119,6 +119,8 @@ public:
     void MoveTo(Axis axis, double mm);
     void MoveBy(Axis axis, double mm);
     void Jog(Axis axis, int direction); // a continuous manual move until StopJog
+    void Jog(Axis axis, int direction, const SpeedProfile& profile);
+    void MoveTo(Axis axis, double mm, const SpeedProfile& profile);
     void StopJog(Axis axis);
     void PlaceAt(Axis axis, double mm); // at once, no motion
     bool Busy(Axis axis);

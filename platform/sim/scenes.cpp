@@ -33,8 +33,8 @@ Scene TestPartScene() {
     s.push_back(Shape::Rectangle({0, 0}, 12, 8, 0, kPart));
     // A round notch on the right edge leaves an arc.
     s.push_back(Shape::Disc({6, -2}, 1.5, kTable));
-    s.push_back(Shape::Disc({-4, 2}, 1.0, kTable));
-    s.push_back(Shape::Disc({-4, -1.8}, 0.6, kTable));
+    s.push_back(Shape::Disc(TestPartLayout::largeHole, TestPartLayout::largeHoleRadius, kTable));
+    s.push_back(Shape::Disc(TestPartLayout::smallHole, TestPartLayout::smallHoleRadius, kTable));
     // A slot: a rectangle with round ends.
     s.push_back(Shape::Rectangle({-0.5, 2.2}, 3, 1, 0, kTable));
     s.push_back(Shape::Disc({-2, 2.2}, 0.5, kTable));

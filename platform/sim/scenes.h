@@ -20,6 +20,15 @@ struct CalibrationPlateLayout {
 };
 Scene CalibrationPlateScene();
 
+// The two round holes of the test part that a first measurement takes: the stage starts over the
+// small one, so the first live picture shows it.
+struct TestPartLayout {
+    static constexpr Vec2 smallHole{-4, -1.8};
+    static constexpr double smallHoleRadius = 0.6;
+    static constexpr Vec2 largeHole{-4, 2};
+    static constexpr double largeHoleRadius = 1.0;
+};
+
 // The test part around the table origin: a dark plate with holes (circles, a slot, a rectangle, an
 // ellipse, a triangle), a round notch that leaves an arc on its edge, and a point pattern.
 Scene TestPartScene();

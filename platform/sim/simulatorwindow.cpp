@@ -1,5 +1,7 @@
 #include "simulatorwindow.h"
 
+#include "keyjog.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -101,6 +103,11 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     thumbnail_->setFixedSize(kThumbWidth, kThumbWidth * 3 / 4);
     thumbnail_->installEventFilter(this);
     left->addWidget(thumbnail_);
+    auto* keys = new QLabel("Arrow keys, Page Up/Down: move the stage, about a field a second (Shift: fast)\n"
+                            "+ and -: zoom. Drag the picture to move the part under the camera.",
+                            this);
+    keys->setObjectName("keys");
+    left->addWidget(keys);
 
     auto* sceneBox = scene_ = new QComboBox(this);
     sceneBox->setObjectName("scene");
@@ -163,7 +170,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     }
     lightGrid->addWidget(new QLabel("Ambient", lights), 5, 0);
     auto* ambient = ambient_ = MakeSlider(lights, "ambient", Qt::Horizontal, 0, 255,
-                               static_cast<int>(std::lround(machine_.Ambient())));
+                                          static_cast<int>(std::lround(machine_.Ambient())));
     connect(ambient, &QSlider::valueChanged, this, [this](int v) { machine_.SetAmbient(v); });
     lightGrid->addWidget(ambient, 5, 1);
     right->addWidget(lights);
@@ -293,14 +300,26 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
     }
     if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyPressEvent(event);
     // Held keys repeat: the jog started by the first press goes on until the release.
-    if (!event->isAutoRepeat()) machine_.Jog(axis, direction);
+    if (event->isAutoRepeat()) return;
+    const bool fast = event->modifiers() & Qt::ShiftModifier;
+    HeldKey& held = held_[static_cast<int>(axis)];
+    held = {machine_.Position(axis), direction, KeyJogFor(machine_.Settings(), machine_.Zoom(), axis, fast)};
+    machine_.Jog(axis, direction, held.jog.profile);
 }
 
 void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
     Axis axis;
     int direction;
     if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat()) machine_.StopJog(axis);
+    if (event->isAutoRepeat()) return;
+    const HeldKey& held = held_[static_cast<int>(axis)];
+    // A tap moves its step however briefly the key was down; a longer press stops where it is.
+    const double target = held.from + held.direction * held.jog.tapMm;
+    if (held.direction != 0 && (machine_.Position(axis) - target) * held.direction < 0)
+        machine_.MoveTo(axis, target, held.jog.profile);
+    else
+        machine_.StopJog(axis);
+    held_[static_cast<int>(axis)] = {};
 }
 
 // Dragging the thumbnail drags the part: the stage moves against the pointer by the distance it

@@ -1,12 +1,13 @@
 #pragma once
 // The machine simulator window: the operator's hands on the simulated machine. It shows the stage
-// readouts and a camera thumbnail, moves the stage with the arrow keys (X, Y), Page Up/Down (Z)
-// and by dragging the thumbnail, sets the zoom, holds the pedal and probe while their buttons are
-// pressed, deflects the joystick with a pad (and switches its power), chooses the scene and sets
-// the ring and ambient light, and sets the input signals of a motion board. It drives the machine
-// model and the board only through their public calls.
+// readouts and a camera thumbnail, moves the stage with the arrow keys (X, Y), Page Up/Down (Z),
+// scaled to the field of view (keyjog.h; Shift for fast travel), and by dragging the thumbnail, sets the
+// zoom, holds the pedal and probe while their buttons are pressed, deflects the joystick with a pad (and
+// switches its power), chooses the scene and sets the ring and ambient light, and sets the input signals of a
+// motion board. It drives the machine model and the board only through their public calls.
 
 #include "camera.h"
+#include "keyjog.h"
 #include "machine.h"
 #include "motionboard.h"
 
@@ -74,6 +75,13 @@ private:
     QComboBox* scene_ = nullptr;
     QPoint dragFrom_;
     bool dragging_ = false;
+    // Per axis, the key held down: where it was pressed, its direction (0 when none) and its jog.
+    struct HeldKey {
+        double from = 0;
+        int direction = 0;
+        KeyJog jog;
+    };
+    std::array<HeldKey, 3> held_{};
 };
 
 } // namespace tavro::sim

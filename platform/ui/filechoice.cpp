@@ -1,17 +1,48 @@
 #include "filechoice.h"
 
+#include "files.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QString>
 
+#include <filesystem>
+#include <map>
+
 namespace tavro {
 namespace {
+
+// The kind of file a filter chooses: its first pattern ("*.kdp").
+std::string KindOf(const std::string& filter) {
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string::npos) return filter;
+    const std::size_t end = filter.find('|', bar + 1);
+    return filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+}
+
+// The folder of the last file chosen for each kind, in this run.
+std::map<std::string, std::string>& LastFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
+void RememberFolder(const std::string& filter, const std::string& chosen) {
+    const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
+    if (folder.is_absolute()) LastFolders()[KindOf(filter)] = folder.string();
+}
+
+// A bare proposed name starts in the kind's folder; one with a folder of its own stays as it is.
+std::string StartPath(const std::string& filter, const std::string& proposed) {
+    if (std::filesystem::path(proposed).has_parent_path()) return proposed;
+    const std::filesystem::path folder = StartFolder(filter);
+    return (proposed.empty() ? folder : folder / proposed).string();
+}
 
 std::optional<std::string> ShowQtFileDialog(FileChoiceKind kind, const std::string& filter,
                                             const std::string& proposed) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QString qtFilter = QString::fromStdString(QtFileFilter(filter));
-    const QString start = QString::fromStdString(proposed);
+    const QString start = QString::fromStdString(StartPath(filter, proposed));
     const QString name = kind == FileChoiceKind::Open
                              ? QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), start, qtFilter)
                              : QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start, qtFilter);
@@ -26,10 +57,22 @@ FileChoiceHandler& CurrentFileChoice() {
 
 } // namespace
 
+std::string StartFolder(const std::string& filter) {
+    const auto last = LastFolders().find(KindOf(filter));
+    if (last != LastFolders().end() && std::filesystem::is_directory(last->second)) return last->second;
+    const std::filesystem::path projects = MachineFolder() / kProjectFolderName;
+    std::error_code ignored;
+    std::filesystem::create_directories(projects, ignored);
+    return projects.string();
+}
+
 std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter,
                                       const std::string& proposed) {
     const FileChoiceHandler& handler = CurrentFileChoice();
-    return handler ? handler(kind, filter, proposed) : ShowQtFileDialog(kind, filter, proposed);
+    std::optional<std::string> chosen =
+        handler ? handler(kind, filter, proposed) : ShowQtFileDialog(kind, filter, proposed);
+    if (chosen) RememberFolder(filter, *chosen);
+    return chosen;
 }
 
 FileChoiceHandler SetFileChoiceHandler(FileChoiceHandler handler) {
@@ -57,7 +100,7 @@ std::string QtFileFilter(const std::string& filter) {
 FileChoiceRecorder::FileChoiceRecorder()
     : previous_(SetFileChoiceHandler([this](FileChoiceKind kind, const std::string& filter,
                                             const std::string& proposed) {
-          calls_.push_back({kind, filter, proposed});
+          calls_.push_back({kind, filter, proposed, StartFolder(filter)});
           if (answers_.empty()) return std::optional<std::string>();
           std::optional<std::string> answer = std::move(answers_.front());
           answers_.pop_front();

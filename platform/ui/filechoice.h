@@ -18,6 +18,14 @@ enum class FileChoiceKind { Open, Save };
 using FileChoiceHandler = std::function<std::optional<std::string>(FileChoiceKind kind, const std::string& filter,
                                                                    const std::string& proposed)>;
 
+// The machine folder's folder for the operator's files, where every file dialog starts.
+inline constexpr const char* kProjectFolderName = "Projects";
+
+// Where the dialog for a kind of file opens (the filter's first pattern names the kind): the
+// folder of the last file chosen for that kind in this run, else the machine folder's
+// "Projects", made when missing. A proposed bare name is offered there.
+std::string StartFolder(const std::string& filter);
+
 // A Qt file dialog by default (nothing without a widget application).
 std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter,
                                       const std::string& proposed = {});
@@ -34,6 +42,7 @@ public:
         FileChoiceKind kind;
         std::string filter;
         std::string proposed;
+        std::string folder; // where the dialog would open
     };
     FileChoiceRecorder();
     ~FileChoiceRecorder();

@@ -3,10 +3,19 @@
 // whatever their letter case (and whatever blanks surround a key), values are the raw text after
 // the '=', and a missing or malformed value reads as the caller's default. Lines the program does
 // not know (comments, other programs' keys) are kept as they were when the file is written back.
+//
+// Nothing the operator made is written over: a file that exists but cannot be read is never
+// saved, and a value that is there but cannot be read keeps its line when the program writes back
+// the default it was given instead. Both are told by what the file reports (State, Refusals), so
+// the program can say which file, key and line. Sections and keys are found through an index.
+
+#include "files.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavro {
@@ -23,6 +32,10 @@ public:
 
     const std::filesystem::path& FileName() const { return fileName_; }
 
+    // What reading found: Missing, Read, or Unreadable with the system's reason.
+    FileRead State() const { return state_; }
+    const std::string& UnreadableReason() const { return unreadableReason_; }
+
     // The value with surrounding blanks removed; the default when the key is missing.
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     // Decimal, or hexadecimal after "0x"; the default when missing, malformed or out of range.
@@ -35,8 +48,31 @@ public:
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
+    // A value that is there and that a reader refused: where it stands and what was used instead.
+    struct Refusal {
+        int Line = 0; // 1-based line of the file
+        std::string Section, Key, Text;
+        std::string Used; // the default given, as a write of it reads
+    };
+    // Every present value refused so far, in the order of the reads (each key once).
+    const std::vector<Refusal>& Refusals() const { return refusals_; }
+    // For a caller's own check beyond the type (a range): the present value is refused and the
+    // default given; nothing happens for a missing key.
+    void Refuse(std::string_view section, std::string_view key, std::string_view used) const;
+    // Lines that are no section header, key line, comment or blank line (1-based), and whether the
+    // last line lacks its line end: signs of a damaged file.
+    std::vector<int> ForeignLines() const;
+    bool EndsInsideALine() const { return endsInsideALine_; }
+    // Nothing but blanks in the file as it was read.
+    bool Blank() const;
+    // Read, but blank, cut or holding foreign lines.
+    bool Damaged() const;
+    // Unreadable, damaged or holding a refused value: what the start tells of.
+    bool Troubled() const { return state_ == FileRead::Unreadable || Damaged() || !refusals_.empty(); }
+
     // Writes change the file's text in memory at once, keeping the key's line in place; a new key
-    // goes at the end of its section, a new section at the end of the file. UpdateFile saves.
+    // goes at the end of its section, a new section at the end of the file. A write of the default
+    // a refused value was read as keeps that line as it was. UpdateFile saves.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     // Shortest text that reads back as the same double; a value that is not finite is refused
@@ -47,7 +83,8 @@ public:
     void EraseSection(std::string_view section);
 
     // Saves the text through a temporary file renamed over the old one; false (with a reason)
-    // leaves the old file as it was. Nothing to save is success.
+    // leaves the old file as it was. Nothing to save is success. A file that could not be read is
+    // never saved.
     bool UpdateFile(std::string* error = nullptr);
     bool Modified() const { return modified_; }
 
@@ -56,22 +93,48 @@ private:
         std::string text;    // the line as read or written, without its line end
         std::string section; // a section header's name, else empty
         std::string key;     // a key line's key, blanks removed, else empty
+        int number = 0;      // its line in the file as read; 0 for a line written since
         bool isSection = false;
         bool isKey = false;
     };
+    // Names match whatever their letter case; a lookup by view makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct SameName {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    template <class T> using NameMap = std::unordered_map<std::string, T, NameHash, SameName>;
+    // The first section of a name, with the first line of each of its keys.
+    struct Section {
+        int header = 0;
+        int end = 0; // one past its last line
+        NameMap<int> keys;
+    };
 
     static Line Parse(std::string text);
-    // Index of the section's header line, or -1.
-    int FindSection(std::string_view section) const;
-    // Index of the key's line within the section starting at header, or -1.
-    int FindKey(int header, std::string_view key) const;
-    // One past the section's last line.
-    int SectionEnd(int header) const;
+    void BuildIndex();
+    // Every line index from `from` on moves by delta.
+    void Shift(int from, int delta);
+    const Section* FindSection(std::string_view section) const;
+    int FindKey(const Section& section, std::string_view key) const;
     const Line* FindValueLine(std::string_view section, std::string_view key) const;
+    // The value's text, blanks removed; null when the key is missing.
+    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+    void NoteRefusal(std::string_view section, std::string_view key, std::string used) const;
+    bool KeepsRefusedLine(std::string_view section, std::string_view key, std::string_view value) const;
 
     std::filesystem::path fileName_;
     std::vector<Line> lines_;
+    NameMap<Section> sections_;
+    FileRead state_ = FileRead::Missing;
+    std::string unreadableReason_;
+    bool endsInsideALine_ = false;
+    bool blankAsRead_ = true;
     bool modified_ = false;
+    mutable std::vector<Refusal> refusals_;
 };
 
 } // namespace tavro

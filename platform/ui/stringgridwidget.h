@@ -1,6 +1,7 @@
 #pragma once
 // Shows a TStringGrid in a window: the table follows the grid after every change (batched until
-// the event loop runs); rows of height 0 or -1 and columns of width 0 or less are hidden.
+// the event loop runs); rows of height 0 or -1 and columns of width 0 or less are hidden, and a
+// shown column widens to its widest text.
 // The grid must outlive the widget.
 
 #include "stringgrid.h"
@@ -15,8 +16,11 @@ public:
     TStringGrid* Grid() const { return grid_; }
     // Shows the grid's content now.
     void Refresh();
+    // What a cell needs besides its text: the style's margins on both sides.
+    static constexpr int kTextMargin = 12;
 
 private:
+    int WidestText(int col) const;
     TStringGrid* grid_;
     bool pending_ = false;
 };

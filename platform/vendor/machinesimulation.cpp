@@ -6,13 +6,11 @@
 #include "motionboard.h"
 #include "serialboxes.h"
 #include "simulatorwindow.h"
+#include "windowplacement.h"
 
 #include <QEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace tavro::vendor {
 
@@ -21,7 +19,8 @@ namespace {
 // Shows the simulator beside a window the first time that window is shown.
 class ShowBesideOnce : public QObject {
 public:
-    ShowBesideOnce(QWidget& window, MachineSimulation& simulation) : QObject(&window), simulation_(simulation) {
+    ShowBesideOnce(QWidget& window, MachineSimulation& simulation)
+        : QObject(&window), simulation_(simulation) {
         window.installEventFilter(this);
     }
 
@@ -31,7 +30,8 @@ protected:
             QWidget& window = *static_cast<QWidget*>(watched);
             window.removeEventFilter(this);
             // After the show, so the window's frame has its place.
-            QTimer::singleShot(0, &window, [&window, &simulation = simulation_] { simulation.ShowBeside(window); });
+            QTimer::singleShot(0, &window,
+                               [&window, &simulation = simulation_] { simulation.ShowBeside(window); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -72,13 +72,8 @@ void MachineSimulation::ShowBeside(const QWidget& programWindow) {
     sim::SimulatorWindow& window = Window();
     window.adjustSize();
     const QRect frame = programWindow.frameGeometry();
-    int left = frame.right() + 1;
-    // On a narrow screen it keeps to the screen's right edge rather than leaving the screen.
-    if (const QScreen* screen = programWindow.screen()) {
-        const QRect room = screen->availableGeometry();
-        if (left + window.width() > room.right() + 1) left = std::max(room.left(), room.right() + 1 - window.width());
-    }
-    window.move(left, frame.top());
+    // On a narrow screen it keeps to the screen's edge rather than leaving the screen.
+    PlaceOnScreen(window, {frame.right() + 1, frame.top()});
     window.show();
 }
 

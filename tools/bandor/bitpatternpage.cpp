@@ -32,15 +32,17 @@ TForm8::TForm8(TForm3* parameters) : parameters_(parameters) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     const QStringList axes{"X Axis", "Y Axis", "Z Axis", "U Axis"};
-    Axes = new RadioGroup(" Axes ", {"2", "3"}, -1, this);
-    Master = new RadioGroup(" Master Axis ( 1st )", axes, -1, this);
-    Second = new RadioGroup(" Slave Axis ( 2nd )", axes, -1, this);
+    // The defaults are a run the board takes as it is: X and Y, at a drive speed within the start
+    // and maximum speeds both of the library's parameter file and of the parameter page.
+    Axes = new RadioGroup(" Axes ", {"2", "3"}, 0, this);
+    Master = new RadioGroup(" Master Axis ( 1st )", axes, 0, this);
+    Second = new RadioGroup(" Slave Axis ( 2nd )", axes, 1, this);
     Third = new RadioGroup(" Slave Axis ( 3rd )", axes, -1, this);
     for (QWidget* w : std::initializer_list<QWidget*>{Axes, Master, Second, Third})
         top->addWidget(w);
     auto* settings = new QVBoxLayout;
     settings->addWidget(new QLabel("Drive Speed", this));
-    Edit1 = new QLineEdit("4", this);
+    Edit1 = new QLineEdit(QString::number(kDefaultDriveSpeed), this);
     settings->addWidget(Edit1);
     Button17 = new QPushButton("Set", this);
     Button18 = new QPushButton("Reset", this);
@@ -50,9 +52,12 @@ TForm8::TForm8(TForm3* parameters) : parameters_(parameters) {
     layout->addLayout(top);
 
     auto* lists = new QGridLayout;
-    const std::vector<QStringList> defaults = {{"0", "63230", "8155", "16384"}, {"11263", "0", "0", "32757"},
-                                               {"65492", "15", "255", "0"},    {"0", "16320", "64512", "2815"},
-                                               {},                             {}};
+    const std::vector<QStringList> defaults = {{"0", "63230", "8155", "16384"},
+                                               {"11263", "0", "0", "32757"},
+                                               {"65492", "15", "255", "0"},
+                                               {"0", "16320", "64512", "2815"},
+                                               {},
+                                               {}};
     for (std::size_t k = 0; k < 6; ++k) {
         const int column = static_cast<int>(k);
         lists->addWidget(new QLabel(kListNames[k], this), 0, column * 2, 1, 2, Qt::AlignCenter);
@@ -68,7 +73,8 @@ TForm8::TForm8(TForm3* parameters) : parameters_(parameters) {
         connect(AddButtons[k], &QPushButton::clicked, this, [this, list] { list->addItem(Edit2->text()); });
         connect(DeleteButtons[k], &QPushButton::clicked, this, [list] {
             const int row = list->currentRow();
-            if (row >= 0 && list->currentItem() && list->currentItem()->isSelected()) delete list->takeItem(row);
+            if (row >= 0 && list->currentItem() && list->currentItem()->isSelected())
+                delete list->takeItem(row);
         });
     }
     layout->addLayout(lists);
@@ -118,14 +124,15 @@ void TForm8::Button17Click() {
 }
 
 void TForm8::ShowSpeedBelowStart(std::uint8_t master, std::int32_t speed) {
-    // The library's refusal alone ("Error 9") does not say what to type; the start speed does.
+    // Status 9's sentence says what is wrong; the master axis's start speed says what to type.
     std::int32_t start = 0;
     if (OrvaneMotRdReg(NUM, master, kRegStartSpeed, &start) != 0) {
         ShowError(kSpeedBelowStart);
         return;
     }
-    tavro::MessageBox("Error " + std::to_string(kSpeedBelowStart) + "\nThe drive speed " + std::to_string(speed) +
-                          " is below the start speed " + std::to_string(start) + " of the master axis",
+    tavro::MessageBox("Error " + std::to_string(kSpeedBelowStart) + "\nThe drive speed " +
+                          std::to_string(speed) + " is below the start speed " + std::to_string(start) +
+                          " of the master axis",
                       "Bandor", tavro::MsgButtons::Ok);
 }
 
@@ -139,7 +146,9 @@ TForm8::Composed TForm8::ComposePatterns() const {
         for (std::size_t k = 0; k < lists; ++k) {
             const QString name = kListNames[k];
             const QListWidgetItem* item = ListBoxes[k]->item(row);
-            if (!item) return {std::nullopt, QString("List \"%1\" has no row %2").arg(name).arg(row + 1).toStdString()};
+            if (!item)
+                return {std::nullopt,
+                        QString("List \"%1\" has no row %2").arg(name).arg(row + 1).toStdString()};
             bool ok = false;
             const int word = item->text().trimmed().toInt(&ok);
             if (!ok || word < 0 || word > 65535)

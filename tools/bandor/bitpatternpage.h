@@ -24,6 +24,9 @@ public:
     explicit TForm8(TForm3* parameters);
 
     static constexpr int kMaxRows = 50;
+    // Pulses per second: not below the start speed nor above the maximum speed of the library's
+    // parameter file (1000, 4000) or of the parameter page's defaults (3000, 8000).
+    static constexpr int kDefaultDriveSpeed = 4000;
     RadioGroup *Axes = nullptr, *Master = nullptr, *Second = nullptr, *Third = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
     std::array<QListWidget*, 6> ListBoxes{}; // ListBox1 .. ListBox6: 1P, 1M, 2P, 2M, 3P, 3M

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <map>
 #include <string>
 
 namespace bandor {
@@ -13,10 +14,10 @@ namespace bandor {
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, int index, QWidget* parent)
     : QGroupBox(title, parent) {
     auto* layout = new QVBoxLayout(this);
-    auto* group = new QButtonGroup(this);
+    group_ = new QButtonGroup(this);
     for (const QString& text : items) {
         auto* button = new QRadioButton(text, this);
-        group->addButton(button);
+        group_->addButton(button);
         layout->addWidget(button);
         items_.push_back(button);
     }
@@ -35,11 +36,10 @@ void RadioGroup::SetItemIndex(int index) {
         return;
     }
     // An exclusive group never unchecks its last button by itself.
-    for (QRadioButton* b : items_) {
-        b->setAutoExclusive(false);
+    group_->setExclusive(false);
+    for (QRadioButton* b : items_)
         b->setChecked(false);
-        b->setAutoExclusive(true);
-    }
+    group_->setExclusive(true);
 }
 
 Lamp::Lamp(Shape shape, QWidget* parent) : QWidget(parent), shape_(shape) {
@@ -64,8 +64,79 @@ void Lamp::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r, 5, 5);
 }
 
+namespace {
+
+// What each status of the motion library means. A code means the same check in most calls; where
+// it stands for another check in some, the sentence names both.
+const std::map<std::uint16_t, const char*>& Sentences() {
+    static const std::map<std::uint16_t, const char*> sentences{
+        {1, "The board number is above 15."},
+        {2, "The board is not present."},
+        {3, "A request to the board failed (looking for boards: none was found)."},
+        {5, "The board's main status could not be read."},
+        {6, "The axes do not suit this call: none or more than four, more than one where one is needed, or "
+            "a set the board cannot interpolate."},
+        {7, "The speed multiplier is above 500 (for the range register: the range is below 16000)."},
+        {8, "The speed multiplier is 0 (for the range register: the range is above 8000000)."},
+        {9, "The start speed is below the slowest the board can run, or the drive speed is below the start "
+            "speed."},
+        {10, "The start speed is above the fastest the board can run (8000 x multiplier), or above the drive "
+             "speed."},
+        {11, "The drive speed is above the maximum speed, or the maximum speed is above 8000 x multiplier."},
+        {12, "The drive speed is below the slowest the board can run, or below the start speed."},
+        {13, "The drive speed is above the fastest the board can run (8000 x multiplier), or the start speed "
+             "is above the drive speed."},
+        {14, "The acceleration is below the least the board can take."},
+        {15, "The acceleration is above the most the board can take."},
+        {16, "The deceleration is below the least the board can take."},
+        {17, "The deceleration is above the most the board can take."},
+        {18, "The rate of acceleration is too large."},
+        {19, "The rate of acceleration is too small."},
+        {20, "The position lies above the COMP+ register of its axis."},
+        {21, "The position lies below the COMP- register of its axis."},
+        {22, "The circle centre lies too far above the start point."},
+        {23, "The circle centre lies too far below the start point."},
+        {24, "The move is longer than 268435455 pulses."},
+        {25, "An axis of the call is still driving."},
+        {31, "The new drive speed is above the maximum speed."},
+        {32, "The new drive speed is below the start speed."},
+        {36, "The general outputs show the drive status (OUT4~7 Operation) and cannot be switched."},
+        {37, "The library knows no register of that number."},
+        {38, "A command or register access of the move, check or bit-pattern run failed."},
+        {39, "The interrupt could not be armed."},
+        {40, "The board is not open."},
+        {41, "There is no bit-pattern data left."},
+        {0x2001, "Writing register WR1 failed."},
+        {0x2002, "Writing register WR2 failed."},
+        {0x2003, "Writing register WR3 failed."},
+        {0x2004, "Writing register WR4 failed."},
+        {0x2005, "Writing register WR5 failed."},
+        {0x2008, "Writing the start speed (SV) failed."},
+        {0x2009, "Writing the acceleration (A) failed."},
+        {0x2010, "Writing the deceleration (D) failed."},
+        {0x2011, "Writing the rate of acceleration (K) failed."},
+        {0x2013, "Writing the drive speed (V) failed."},
+        {0x2014, "Writing the range (R) failed."},
+        {0x2015, "Writing the pulses or the end point (P) failed."},
+        {0x2016, "Writing the extension register (EXT) failed."},
+        {0x2017, "Reading the extension register (EXT) failed."},
+        {0x2018, "Writing the circle centre (C) failed."},
+        {0x2019, "The bit-pattern buffer is full."},
+    };
+    return sentences;
+}
+
+} // namespace
+
+std::string StatusText(std::uint16_t status) {
+    std::string text = "Error " + std::to_string(status);
+    const auto it = Sentences().find(status);
+    if (it != Sentences().end()) text += std::string("\n") + it->second;
+    return text;
+}
+
 void ShowError(std::optional<std::uint16_t> status) {
-    const std::string text = status ? "Error " + std::to_string(*status) : std::string("Error ");
+    const std::string text = status ? StatusText(*status) : std::string("Error ");
     tavro::MessageBox(text, "Bandor", tavro::MsgButtons::Ok);
 }
 

@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QButtonGroup;
 class QRadioButton;
 
 namespace bandor {
@@ -18,12 +20,13 @@ namespace bandor {
 class RadioGroup : public QGroupBox {
 public:
     RadioGroup(const QString& title, const QStringList& items, int index, QWidget* parent = nullptr);
-    int ItemIndex() const;          // -1 when none is chosen
-    void SetItemIndex(int index);   // -1 chooses none
+    int ItemIndex() const;        // -1 when none is chosen
+    void SetItemIndex(int index); // -1 chooses none
     QRadioButton* Item(int i) const { return items_[static_cast<std::size_t>(i)]; }
 
 private:
     std::vector<QRadioButton*> items_;
+    QButtonGroup* group_;
 };
 
 class Lamp : public QWidget {
@@ -45,7 +48,9 @@ inline const QColor kLime{0, 255, 0};
 inline const QColor kRed{255, 0, 0};
 inline const QColor kBlue{0, 0, 255};
 
-// "Error " and the status in decimal; an empty status shows "Error " alone.
+// "Error " and the status in decimal, and on a line of its own what the status means.
+std::string StatusText(std::uint16_t status);
+// The error box of a failing board call: StatusText; an empty status shows "Error " alone.
 void ShowError(std::optional<std::uint16_t> status);
 // True (with the error box shown) when a board call failed.
 bool Failed(std::uint16_t status);

@@ -99,7 +99,11 @@ public:
     void Button2Click(); // Save
     void Button3Click(); // Reset
     void Button4Click(); // Exit
+    // The 50 ms tick: the range hints for the multiplier, and DC enabled only with "Acc !=  Dec".
     void Timer1Timer();
+    // The speed fields in order: MDV not above 8000 x M, DV below MDV, SV not above DV. Run when a
+    // value is committed (the field left or Enter, Load, Save), never on text half typed.
+    void CommitSpeeds();
 
     // The registers and the interrupt mask the controls stand for.
     std::uint16_t ComposeWR1() const;
@@ -132,7 +136,9 @@ public:
     void Timer2Timer();
 };
 
-// The main window; the pages of the operation, inputs and plotting join through AddPage.
+// The main window. Every other window of the program is one of its pages: the main window
+// places each on the screen when it first shows it, and ending the program stops every page's
+// timer (no tick may reach a closed board) and closes every page.
 class TForm1 : public QWidget {
 public:
     TForm1();
@@ -143,8 +149,13 @@ public:
     TForm3* Form3 = nullptr;
     TForm9* Form9 = nullptr;
     void SetForms(TForm2* form2, TForm3* form3, TForm9* form9);
-    // What a page button shows and which timer it starts (null for none).
-    void SetPage(QPushButton* button, QWidget* page, QTimer* timer);
+    // A page shown by a button of this window, with the timer that button starts (null for none)
+    // and its further timers.
+    void SetPage(QPushButton* button, QWidget* page, QTimer* timer, std::vector<QTimer*> timers = {});
+    // A page shown from elsewhere (the board selection, the bit interpolation page).
+    void AddPage(QWidget* page, std::vector<QTimer*> timers);
+    // Shows a page and brings it up; the first time, beside this window, within the screen.
+    void ShowPage(QWidget* page);
 
     void Button1Click(); // Board Selection
     void Button6Click(); // Exit
@@ -155,7 +166,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::vector<QWidget*> pages_;
+    struct Page {
+        QWidget* window;
+        std::vector<QTimer*> timers;
+        bool placed = false;
+    };
+    // Stops every page's timer; the ones that ran.
+    std::vector<QTimer*> StopPageTimers();
+    std::vector<Page> pages_;
 };
 
 // The program's windows, made in the program's order.

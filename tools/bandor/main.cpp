@@ -2,6 +2,7 @@
 #include "forms.h"
 #include "machine.h"
 #include "machinesimulation.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     tavro::vendor::MachineSimulation simulation(tavro::sim::TheMachine());
     bandor::Forms forms;
     simulation.ShowBesideWhenShown(*forms.Form1);
+    tavro::KeepOnScreen(*forms.Form1);
     forms.Form1->show();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -82,9 +83,12 @@ TForm3::TForm3() {
     // Group1: pulse output, acceleration, speeds.
     auto* tab1 = new QWidget;
     auto* g1 = new QGridLayout(tab1);
-    Pulse_Out_Mode = new RadioGroup("Pulse Output Mode", {"CW/CCW pulse output mode", "Pulse/Direction output mode"}, 0, tab1);
-    Pulse_Out_Type = new RadioGroup(" Pulse Output Type", {"Positive output level", "Negative output level"}, 0, tab1);
-    Dir_Out_Level = new RadioGroup("Direction Output Level", {"Low for positive ( + )", "Low for negative ( - )"}, 0, tab1);
+    Pulse_Out_Mode = new RadioGroup("Pulse Output Mode",
+                                    {"CW/CCW pulse output mode", "Pulse/Direction output mode"}, 0, tab1);
+    Pulse_Out_Type =
+        new RadioGroup(" Pulse Output Type", {"Positive output level", "Negative output level"}, 0, tab1);
+    Dir_Out_Level = new RadioGroup("Direction Output Level",
+                                   {"Low for positive ( + )", "Low for negative ( - )"}, 0, tab1);
     Acc_Mode = new RadioGroup("Acceleration Mode", {"T curve mode", "S curve mode "}, 0, tab1);
     g1->addWidget(Pulse_Out_Mode, 0, 0);
     g1->addWidget(Pulse_Out_Type, 1, 0);
@@ -123,7 +127,8 @@ TForm3::TForm3() {
     // Group2: limit switches, alarm and in-position inputs.
     auto* tab2 = new QWidget;
     auto* g2 = new QGridLayout(tab2);
-    LMT_Mode = new RadioGroup("LMT+/LMT-HW Limited Switch Mode", {"Stop immediately", "Slow down then stop"}, 0, tab2);
+    LMT_Mode = new RadioGroup("LMT+/LMT-HW Limited Switch Mode", {"Stop immediately", "Slow down then stop"},
+                              0, tab2);
     LMTP_Level = new RadioGroup("LMT+ Input Active Level", kLowHigh, 0, tab2);
     LMTM_Level = new RadioGroup("LMT- Input Active Level", kLowHigh, 0, tab2);
     g2->addWidget(LMT_Mode, 0, 0);
@@ -155,7 +160,8 @@ TForm3::TForm3() {
         g3->addWidget(IN_Level[i], static_cast<int>(i) / 2, 1 + static_cast<int>(i) % 2);
     }
     g3->addWidget(ins, 0, 0, 2, 1);
-    OUT4_7 = new RadioGroup("OUT4~7 Operation", {"General purpose output", "Drive status indicator"}, 0, tab3);
+    OUT4_7 =
+        new RadioGroup("OUT4~7 Operation", {"General purpose output", "Drive status indicator"}, 0, tab3);
     g3->addWidget(OUT4_7, 2, 0);
     Tabs->addTab(tab3, "        Group3           ");
 
@@ -169,8 +175,9 @@ TForm3::TForm3() {
     softLayout->addWidget(CP_EN);
     softLayout->addWidget(CM_EN);
     g4->addWidget(soft, 0, 0);
-    CPM_CMP_Mode = new RadioGroup("COMP+/- Register Comparing Mode",
-                                  {"Compare with logical position counter", "Compare with real position counter"}, 0, tab4);
+    CPM_CMP_Mode = new RadioGroup(
+        "COMP+/- Register Comparing Mode",
+        {"Compare with logical position counter", "Compare with real position counter"}, 0, tab4);
     g4->addWidget(CPM_CMP_Mode, 1, 0);
     ECD_IN = new RadioGroup("Encoder Input mode ", {"CW/CCW pulse mode", "AB Phase mode"}, 1, tab4);
     ECD_M = new RadioGroup("Multiple", {"X1", "X2", "X4"}, 0, tab4);
@@ -204,12 +211,16 @@ TForm3::TForm3() {
     CCW_End = Edit("-2000000000", tab5);
     g5->addRow("CW End", CW_End);
     g5->addRow("CCW End ", CCW_End);
-    auto* diagram = new QLabel("CCW End |---- HW home (IN0) --offset-- logical home ---- [object] ---->| CW End", tab5);
+    auto* diagram =
+        new QLabel("CCW End |---- HW home (IN0) --offset-- logical home ---- [object] ---->| CW End", tab5);
     diagram->setFrameStyle(QFrame::Box);
     g5->addRow(diagram);
     g5->addRow("Offset", Edit("0", tab5));
     Tabs->addTab(tab5, "         Group5             ");
     Tabs->setCurrentIndex(3);
+    // The tab row as wide as its five tabs: none hides behind scroll buttons.
+    Tabs->setUsesScrollButtons(false);
+    Tabs->tabBar()->setElideMode(Qt::ElideNone);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
@@ -218,6 +229,9 @@ TForm3::TForm3() {
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    // The speeds are put in order when a value is committed, never while it is being typed.
+    for (QLineEdit* edit : {M_Edit, SV_Edit, DV_Edit, MDV_Edit})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { CommitSpeeds(); });
 }
 
 TForm3::~TForm3() {
@@ -230,9 +244,9 @@ namespace {
 
 // WR2's radio groups: the bit set by their second item (ECD_IN and ECD_M are set apart).
 const RadioBit kWR2Radios[] = {
-    {&TForm3::LMT_Mode, 2},       {&TForm3::LMTP_Level, 3},     {&TForm3::LMTM_Level, 4},
-    {&TForm3::CPM_CMP_Mode, 5},   {&TForm3::Pulse_Out_Mode, 6}, {&TForm3::Pulse_Out_Type, 7},
-    {&TForm3::Dir_Out_Level, 8},  {&TForm3::ALARM_Level, 12},   {&TForm3::INPOS_Level, 14},
+    {&TForm3::LMT_Mode, 2},      {&TForm3::LMTP_Level, 3},     {&TForm3::LMTM_Level, 4},
+    {&TForm3::CPM_CMP_Mode, 5},  {&TForm3::Pulse_Out_Mode, 6}, {&TForm3::Pulse_Out_Type, 7},
+    {&TForm3::Dir_Out_Level, 8}, {&TForm3::ALARM_Level, 12},   {&TForm3::INPOS_Level, 14},
 };
 struct BoxBit {
     QCheckBox* TForm3::*control;
@@ -242,10 +256,10 @@ const BoxBit kWR2Boxes[] = {
     {&TForm3::CP_EN, 0}, {&TForm3::CM_EN, 1}, {&TForm3::ALARM_EN, 13}, {&TForm3::INPOS_EN, 15}};
 const RadioBit kWR3Radios[] = {{&TForm3::Acc_Dec, 1}, {&TForm3::Acc_Mode, 2}, {&TForm3::OUT4_7, 7}};
 // The interrupt mask; WR1 carries it eight bits up.
-const BoxBit kInterruptBoxes[] = {
-    {&TForm3::PC_L_Than_CM, 1}, {&TForm3::PC_S_Than_CM, 2}, {&TForm3::PC_S_Than_CP, 3},
-    {&TForm3::PC_L_Than_CP, 4}, {&TForm3::Start_Dec, 5},    {&TForm3::End_Acc, 6},
-    {&TForm3::Drive_End, 7}};
+const BoxBit kInterruptBoxes[] = {{&TForm3::PC_L_Than_CM, 1}, {&TForm3::PC_S_Than_CM, 2},
+                                  {&TForm3::PC_S_Than_CP, 3}, {&TForm3::PC_L_Than_CP, 4},
+                                  {&TForm3::Start_Dec, 5},    {&TForm3::End_Acc, 6},
+                                  {&TForm3::Drive_End, 7}};
 
 std::uint16_t Bit(bool on, int bit) {
     return on ? static_cast<std::uint16_t>(1u << bit) : 0;
@@ -289,10 +303,10 @@ std::uint8_t TForm3::ComposeInterruptMask() const {
 // ---- Save, Load, Reset ---------------------------------------------------------------------
 
 void TForm3::Button2Click() {
-    const std::uint8_t axes = static_cast<std::uint8_t>((X_Save->isChecked() ? kAxisX : 0) |
-                                                        (Y_Save->isChecked() ? kAxisY : 0) |
-                                                        (Z_Save->isChecked() ? kAxisZ : 0) |
-                                                        (U_Save->isChecked() ? kAxisU : 0));
+    CommitSpeeds();
+    const std::uint8_t axes =
+        static_cast<std::uint8_t>((X_Save->isChecked() ? kAxisX : 0) | (Y_Save->isChecked() ? kAxisY : 0) |
+                                  (Z_Save->isChecked() ? kAxisZ : 0) | (U_Save->isChecked() ? kAxisU : 0));
     // Every number is read before the first call, so a bad field sends nothing.
     const auto sv = IntOf(SV_Edit), dv = sv ? IntOf(DV_Edit) : std::nullopt,
                mdv = dv ? IntOf(MDV_Edit) : std::nullopt, ac = mdv ? IntOf(AC_Edit) : std::nullopt;
@@ -302,7 +316,8 @@ void TForm3::Button2Click() {
     const auto cw = m ? IntOf(CW_End) : std::nullopt, ccw = cw ? IntOf(CCW_End) : std::nullopt;
     if (!ccw) return;
 
-    if (Failed(OrvaneMotAxisParaSet(NUM, axes, 0, *sv, *dv, *mdv, *ac, *dc, *ak, static_cast<std::uint16_t>(*m))))
+    if (Failed(OrvaneMotAxisParaSet(NUM, axes, 0, *sv, *dv, *mdv, *ac, *dc, *ak,
+                                    static_cast<std::uint16_t>(*m))))
         return;
     if (Failed(OrvaneMotWrReg(NUM, axes, kRegCompPlus, *cw))) return;
     if (Failed(OrvaneMotWrReg(NUM, axes, kRegCompMinus, *ccw))) return;
@@ -331,10 +346,11 @@ void TForm3::Button1Click() {
     const ParameterFile entries = ReadParameterFile();
     const int axis = LoadFrom->ItemIndex();
     std::vector<std::int64_t> e(kEntriesPerAxis, 0);
-    if (axis >= 0)
-        std::copy_n(entries.begin() + axis * kEntriesPerAxis, kEntriesPerAxis, e.begin());
+    if (axis >= 0) std::copy_n(entries.begin() + axis * kEntriesPerAxis, kEntriesPerAxis, e.begin());
     const std::int64_t m = e[0];
-    const auto show = [](QLineEdit* edit, std::int64_t value) { edit->setText(QString::number(Clamp32(value))); };
+    const auto show = [](QLineEdit* edit, std::int64_t value) {
+        edit->setText(QString::number(Clamp32(value)));
+    };
     show(M_Edit, m);
     // A jerk entry of 0 has no rate of acceleration to show.
     show(AK_Edit, e[2] == 0 ? 0 : (62500000 / e[2]) * m);
@@ -366,6 +382,7 @@ void TForm3::Button1Click() {
         (this->*r.control)->SetItemIndex((wr3 >> r.bit) & 1);
     show(CW_End, e[14]);
     show(CCW_End, e[15]);
+    CommitSpeeds();
 }
 
 void TForm3::Button3Click() {
@@ -387,23 +404,24 @@ void TForm3::Timer1Timer() {
         }
     }
     DC_Edit->setEnabled(Acc_Dec->ItemIndex() == 1);
-    if (DV_Edit->text().isEmpty()) return;
-    const auto dv = QuietIntOf(DV_Edit);
-    if (!dv) return;
-    if (!SV_Edit->text().isEmpty()) {
-        const auto sv = QuietIntOf(SV_Edit);
-        if (sv && *sv > *dv) SV_Edit->setText(DV_Edit->text());
-    }
-    if (MDV_Edit->text().isEmpty() || M_Edit->text().isEmpty()) return;
-    const auto mdv = QuietIntOf(MDV_Edit);
+}
+
+void TForm3::CommitSpeeds() {
+    // From the top down, so one pass leaves them in order; a field without a number stays as it
+    // is (Save names it).
     const auto m = QuietIntOf(M_Edit);
-    if (!mdv || !m) return;
-    std::int64_t maximum = *mdv;
-    if (maximum > 8000 * std::int64_t(*m)) {
-        maximum = 8000 * std::int64_t(*m);
-        MDV_Edit->setText(QString::number(maximum));
+    auto mdv = QuietIntOf(MDV_Edit);
+    auto dv = QuietIntOf(DV_Edit);
+    const auto sv = QuietIntOf(SV_Edit);
+    if (m && mdv && *mdv > 8000 * std::int64_t(*m)) {
+        mdv = Clamp32(8000 * std::int64_t(*m));
+        MDV_Edit->setText(QString::number(*mdv));
     }
-    if (*dv >= maximum) DV_Edit->setText(MDV_Edit->text());
+    if (dv && mdv && *dv >= *mdv) {
+        dv = mdv;
+        DV_Edit->setText(MDV_Edit->text());
+    }
+    if (sv && dv && *sv > *dv) SV_Edit->setText(DV_Edit->text());
 }
 
 // ---- Interrupt service ---------------------------------------------------------------------
@@ -417,7 +435,8 @@ void TForm3::StartInterruptService() {
     deviceio::HANDLE event = hEvent_T;
     deviceio::DWORD returned = 0;
     const KestinHandle device = h314[NUM & 0x0F];
-    if (!deviceio::DeviceIoControl(device, kHandOverEvent, &event, sizeof event, nullptr, 0, &returned, nullptr))
+    if (!deviceio::DeviceIoControl(device, kHandOverEvent, &event, sizeof event, nullptr, 0, &returned,
+                                   nullptr))
         ShowError(std::nullopt);
 }
 

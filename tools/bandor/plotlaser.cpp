@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace bandor {
 
@@ -20,12 +21,40 @@ void PaintBox::paintEvent(QPaintEvent*) {
     QPainter(this).drawImage(0, 0, surface_);
 }
 
-TForm6::TForm6() {
+namespace {
+
+constexpr double kStartPulsesPerPixel = 0.25; // four pixels a pulse
+constexpr int kCentre = 150;
+constexpr int kRoom = 140; // pixels from the centre the path may use
+// Samples kept at most; beyond, every other one goes (the path's shape stays).
+constexpr std::size_t kMaxPoints = 50000;
+
+QString ScaleText(double pulsesPerPixel) {
+    if (pulsesPerPixel < 1) return QString("%1 px per pulse").arg(std::lround(1 / pulsesPerPixel));
+    if (pulsesPerPixel == 1) return "1 px per pulse";
+    return QString("1 px per %1 pulses").arg(static_cast<qint64>(pulsesPerPixel));
+}
+
+// The scale after this one: 1, 2, 5 times a power of ten.
+double NextScale(double pulsesPerPixel) {
+    if (pulsesPerPixel < 1) return pulsesPerPixel * 2;
+    double decade = 1;
+    while (decade * 10 <= pulsesPerPixel)
+        decade *= 10;
+    const double mantissa = pulsesPerPixel / decade;
+    return decade * (mantissa < 2 ? 2 : mantissa < 5 ? 5 : 10);
+}
+
+} // namespace
+
+TForm6::TForm6() : pulsesPerPixel_(kStartPulsesPerPixel) {
     setWindowTitle("Form6");
     setWindowFlags(Qt::Window);
     auto* layout = new QVBoxLayout(this);
     PaintBox1 = new PaintBox(this);
     layout->addWidget(PaintBox1);
+    ScaleLabel = new QLabel(ScaleText(pulsesPerPixel_), this);
+    layout->addWidget(ScaleLabel);
     auto* row = new QHBoxLayout;
     Button1 = new QPushButton("Clear", this);
     Button2 = new QPushButton("Exit", this);
@@ -37,37 +66,76 @@ TForm6::TForm6() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    Redraw();
 }
 
-QPoint TForm6::PixelOf(std::int32_t x, std::int32_t y) {
-    const auto clampInt = [](std::int64_t v) {
-        return static_cast<int>(std::clamp<std::int64_t>(v, -1000000, 1000000)); // far outside, still drawable
+QPoint TForm6::PixelOf(QPoint pulses) const {
+    const auto pixel = [&](double v) {
+        return static_cast<int>(std::lround(std::clamp(v / pulsesPerPixel_, -1e6, 1e6)));
     };
-    return {clampInt(150 + 4 * std::int64_t(x)), clampInt(150 - 4 * std::int64_t(y))};
+    return {kCentre + pixel(pulses.x()), kCentre - pixel(pulses.y())};
 }
 
-void TForm6::LineTo(QPoint to) {
+void TForm6::FitScale(QPoint pulses) {
+    const double reach = std::max(std::abs(double(pulses.x())), std::abs(double(pulses.y())));
+    double scale = pulsesPerPixel_;
+    while (reach / scale > kRoom)
+        scale = NextScale(scale);
+    if (scale == pulsesPerPixel_) return;
+    pulsesPerPixel_ = scale;
+    ScaleLabel->setText(ScaleText(scale));
+    Redraw();
+}
+
+void TForm6::Redraw() {
+    QImage& surface = PaintBox1->Surface();
+    surface.fill(Qt::white);
+    QPainter p(&surface);
+    p.setPen(QColor(220, 220, 220));
+    p.drawLine(0, kCentre, surface.width() - 1, kCentre);
+    p.drawLine(kCentre, 0, kCentre, surface.height() - 1);
+    p.setPen(colour_);
+    if (path_.size() == 1) p.drawPoint(PixelOf(path_.front()));
+    for (std::size_t i = 1; i < path_.size(); ++i)
+        p.drawLine(PixelOf(path_[i - 1]), PixelOf(path_[i]));
+    PaintBox1->update();
+}
+
+void TForm6::Add(QPoint pulses) {
+    if (!path_.empty() && path_.back() == pulses) return;
+    if (path_.size() >= kMaxPoints) {
+        std::vector<QPoint> kept;
+        for (std::size_t i = 0; i < path_.size(); i += 2)
+            kept.push_back(path_[i]);
+        path_ = std::move(kept);
+    }
+    const QPoint from = path_.empty() ? pulses : path_.back();
+    path_.push_back(pulses);
+    last_ = pulses;
+    const double before = pulsesPerPixel_;
+    FitScale(pulses);
+    if (pulsesPerPixel_ != before) return; // drawn again whole
     QPainter p(&PaintBox1->Surface());
-    p.setPen(pen_);
-    p.drawLine(penPos_, to);
-    penPos_ = to;
+    p.setPen(colour_);
+    p.drawLine(PixelOf(from), PixelOf(pulses));
     PaintBox1->update();
 }
 
 void TForm6::Timer1Timer() {
     std::int32_t x = 0, y = 0, z = 0, u = 0;
     if (Failed(OrvaneMotRdMultiReg(NUM, 15, 257, &x, &y, &z, &u))) return;
-    LineTo(PixelOf(x, y));
+    Add({x, y});
 }
 
 void TForm6::Button1Click() {
-    QPainter p(&PaintBox1->Surface());
-    p.setPen(pen_);
-    p.setBrush(brush_);
-    p.drawRect(QRect(QPoint(0, 0), PaintBox1->Surface().size()).adjusted(0, 0, -1, -1));
-    pen_.setColor(Qt::red);
-    brush_.setColor(Qt::white);
-    PaintBox1->update();
+    // The path starts again where the stage stood, in red, at the first scale.
+    const bool sampled = !path_.empty();
+    path_.clear();
+    colour_ = Qt::red;
+    pulsesPerPixel_ = kStartPulsesPerPixel;
+    ScaleLabel->setText(ScaleText(pulsesPerPixel_));
+    Redraw();
+    if (sampled) Add(last_);
 }
 
 void TForm6::Button2Click() {

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 namespace bandor {
 
@@ -28,24 +29,34 @@ private:
     QImage surface_;
 };
 
+// The profile page: the X/Y path of the logical positions since the last Clear, drawn about the
+// box's centre with Y up at four pixels a pulse until the path needs more room; then the whole
+// path is drawn again at the next scale of 1, 2, 5 times a power of ten pulses a pixel.
 class TForm6 : public QWidget {
 public:
     TForm6();
     PaintBox* PaintBox1 = nullptr;
+    QLabel* ScaleLabel = nullptr; // the scale, in words
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QTimer* Timer1 = nullptr;
     void Timer1Timer();
     void Button1Click(); // Clear
     void Button2Click(); // Exit
-    QPoint PenPosition() const { return penPos_; }
-    // The paint-box pixel of a logical position: 4 pixels a pulse about (150, 150), Y up.
-    static QPoint PixelOf(std::int32_t x, std::int32_t y);
+    // The last point drawn, in paint-box pixels.
+    QPoint PenPosition() const { return PixelOf(last_); }
+    double PulsesPerPixel() const { return pulsesPerPixel_; }
+    // The paint-box pixel of a logical position at the page's scale.
+    QPoint PixelOf(QPoint pulses) const;
 
 private:
-    void LineTo(QPoint to);
-    QPoint penPos_{0, 0};
-    QPen pen_{Qt::black};
-    QBrush brush_{Qt::white};
+    void Add(QPoint pulses);
+    // The smallest scale at which the point fits the box.
+    void FitScale(QPoint pulses);
+    void Redraw();
+    std::vector<QPoint> path_; // logical positions in pulses, each unlike the one before
+    QPoint last_;
+    double pulsesPerPixel_;
+    QColor colour_{Qt::black};
 };
 
 class TForm10 : public QWidget {

@@ -2,13 +2,16 @@
 
 #include "deviceio.h"
 #include "kestin.h"
+#include "windowplacement.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace bandor {
 
@@ -16,8 +19,8 @@ namespace deviceio = tavro::deviceio;
 
 TForm1::TForm1() {
     setWindowTitle("Harvick Motion Card");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* layout = new QHBoxLayout(this);
     auto* column = new QVBoxLayout;
     const auto add = [&](const char* caption, bool enabled) {
@@ -52,17 +55,48 @@ void TForm1::SetForms(TForm2* form2, TForm3* form3, TForm9* form9) {
     Form2 = form2;
     Form3 = form3;
     Form9 = form9;
+    AddPage(form2, {});
     SetPage(Button2, form3, form3->Timer1);
-    SetPage(Button9, form9, form9->Timer2);
+    SetPage(Button9, form9, form9->Timer2, {form9->Timer1});
 }
 
-void TForm1::SetPage(QPushButton* button, QWidget* page, QTimer* timer) {
-    pages_.push_back(page);
-    connect(button, &QPushButton::clicked, this, [page, timer] {
-        page->show();
-        page->raise();
+void TForm1::SetPage(QPushButton* button, QWidget* page, QTimer* timer, std::vector<QTimer*> timers) {
+    if (timer) timers.insert(timers.begin(), timer);
+    AddPage(page, std::move(timers));
+    connect(button, &QPushButton::clicked, this, [this, page, timer] {
+        ShowPage(page);
         if (timer && !timer->isActive()) timer->start();
     });
+}
+
+void TForm1::AddPage(QWidget* page, std::vector<QTimer*> timers) {
+    pages_.push_back({page, std::move(timers)});
+}
+
+void TForm1::ShowPage(QWidget* page) {
+    const auto it =
+        std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.window == page; });
+    if (it != pages_.end() && !it->placed) {
+        // Each page a step further down and right of the main window, never off the screen.
+        const int step = 28 * static_cast<int>(it - pages_.begin());
+        page->adjustSize();
+        tavro::PlaceOnScreen(*page, frameGeometry().topRight() + QPoint(8 + step, step));
+        it->placed = true;
+    }
+    page->show();
+    page->raise();
+    tavro::KeepOnScreen(*page);
+}
+
+std::vector<QTimer*> TForm1::StopPageTimers() {
+    std::vector<QTimer*> running;
+    for (const Page& page : pages_)
+        for (QTimer* timer : page.timers)
+            if (timer->isActive()) {
+                running.push_back(timer);
+                timer->stop();
+            }
+    return running;
 }
 
 void TForm1::EnableBoardPages() {
@@ -79,13 +113,17 @@ void TForm1::Button1Click() {
     // A board seen once stays selectable.
     for (int i = 0; i < 16; ++i)
         if (mask & (1u << i)) Form2->RadioButtons[static_cast<std::size_t>(i)]->setEnabled(true);
-    Form2->show();
-    Form2->raise();
+    ShowPage(Form2);
 }
 
 void TForm1::Button6Click() {
+    // Every page stops polling before the board closes, so no tick reaches a closed board.
+    const std::vector<QTimer*> running = StopPageTimers();
     if (const KestinStatus status = OrvaneMotDevClose(NUM)) {
         ShowError(status);
+        // The program goes on as it was.
+        for (QTimer* timer : running)
+            timer->start();
         return;
     }
     // The thread is ended before its event goes, so it never waits on a closed handle.
@@ -95,12 +133,13 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The program ends with its main window, whatever pages are open.
+    StopPageTimers();
     Form3->EndInterruptThread();
     event->accept();
-    // The program ends with its main window, whatever pages are open.
-    Form2->hide();
-    for (QWidget* page : pages_)
-        page->hide();
+    for (const Page& page : pages_)
+        page.window->close();
+    QCoreApplication::quit();
 }
 
 TForm2::TForm2(TForm1* main) : main_(main) {
@@ -156,12 +195,10 @@ Forms::Forms() {
     Form1->SetPage(Form1->Button3, Form4.get(), Form4->Timer1);
     Form1->SetPage(Form1->Button4, Form5.get(), Form5->Timer1);
     Form1->SetPage(Form1->Button7, Form6.get(), Form6->Timer1);
-    Form1->SetPage(Form1->Button8, Form10.get(), nullptr);
+    Form1->SetPage(Form1->Button8, Form10.get(), nullptr, {Form10->Timer1});
+    Form1->AddPage(Form8.get(), {Form8->Timer1});
     Form3->EnableBitDrive = [button = Form4->Button9](bool on) { button->setEnabled(on); };
-    Form4->ShowBitInterpolation = [page = Form8.get()] {
-        page->show();
-        page->raise();
-    };
+    Form4->ShowBitInterpolation = [main = Form1.get(), page = Form8.get()] { main->ShowPage(page); };
 }
 
 Forms::~Forms() {

@@ -3,6 +3,7 @@
 #include "machine.h"
 #include "machinesimulation.h"
 #include "tovar.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         TForm1 form;
         if (!form.FormCreate()) return 1;
         simulation.ShowBesideWhenShown(form);
+        tavro::KeepOnScreen(form);
         form.show();
         return app.exec();
     } catch (const std::exception& error) {

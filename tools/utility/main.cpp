@@ -1,21 +1,11 @@
 // Utility: the hardware set-up wizard over the machine folder's "TAVROPAR.ini".
 #include "files.h"
 #include "utility.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QScreen>
 #include <exception>
-
-namespace {
-
-void Centre(QWidget& window) {
-    window.adjustSize();
-    if (const QScreen* screen = window.screen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,7 +16,8 @@ int main(int argc, char** argv) {
         TSeletcFm select(&manual, &automatic);
         manual.setModal(true);
         automatic.setModal(true);
-        Centre(select);
+        select.adjustSize();
+        tavro::CentreOnScreen(select);
         select.show();
         return app.exec();
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "services.h"
 #include "settingrange.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,6 +140,9 @@ bool TUtilityPage::Save(tavro::TIniFile& config) {
 
 void TUtilityPage::showEvent(QShowEvent* event) {
     FormShow();
+    // Centred on the screen, as the selection window is.
+    adjustSize();
+    tavro::CentreOnScreen(*this);
     QDialog::showEvent(event);
 }
 

@@ -173,9 +173,15 @@ TEST_F(CreationTest, TheCompensationKeyIsReadWithOrWithoutItsTrailingBlank) {
 }
 
 TEST_F(CreationTest, CompensationWithoutAGoodTableFileStaysOff) {
-    const TCounterCardStart missing = Create("[KERNEL]\nOpticalComp=1\n");
-    ASSERT_TRUE(missing.Card);
-    EXPECT_FALSE(missing.CompensationStarted);
+    {
+        // Configured but missing: said, by the file's name.
+        tavro::MessageBoxRecorder boxes;
+        const TCounterCardStart missing = Create("[KERNEL]\nOpticalComp=1\n");
+        ASSERT_TRUE(missing.Card);
+        EXPECT_FALSE(missing.CompensationStarted);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_NE(boxes.Calls()[0].text.find("XY.ocf\n" + MessageTable().Text(6346)), std::string::npos);
+    }
 
     WriteTables("1\n2\n0\nnan\n0\n100\n0\n0\n0\n0\n");
     tavro::MessageBoxRecorder boxes;

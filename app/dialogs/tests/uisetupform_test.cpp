@@ -1,4 +1,5 @@
 #include "captionapply.h"
+#include "kdmessage.h"
 #include "machinefolder.h"
 #include "services.h"
 #include "uisetupform.h"
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -173,7 +175,10 @@ TEST_F(UISetupTest, CrlfReadsAlikeAndADamagedFileAppliesWhatItRead) {
     std::string text = Lines(none);
     text[18] = '2'; // the tenth value
     folder.Write("TAVRO.cfg", text);
+    tavro::MessageBoxRecorder boxes;
     TUISetupForm damaged(&other);
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "the damage is told";
+    EXPECT_NE(boxes.Calls()[0].text.find(MessageTable().Text(6340) + " 10."), std::string::npos);
     for (int i = 0; i < UISetupTickCount; ++i) {
         const TUISetupItem& item = UISetupItems()[static_cast<std::size_t>(i)];
         const bool mirrored = !item.HideOnly && !FakeMainWindow::LayoutHides(item.Control);
@@ -226,7 +231,13 @@ TEST_F(UISetupTest, HideOnlyRowsNeverShow) {
 
 TEST_F(UISetupTest, AFailedSaveTellsTheOperatorAndKeepsWhatWasThere) {
     std::filesystem::create_directories(folder.path / "TAVRO.cfg" / "keep");
-    TUISetupForm form(&root);
+    std::unique_ptr<TUISetupForm> made;
+    {
+        tavro::MessageBoxRecorder told; // a folder where the file belongs cannot be read
+        made = std::make_unique<TUISetupForm>(&root);
+        EXPECT_EQ(told.Calls().size(), 1u);
+    }
+    TUISetupForm& form = *made;
     tavro::MessageBoxRecorder boxes;
     EXPECT_FALSE(form.SaveUiSettings());
     ASSERT_EQ(boxes.Calls().size(), 1u);

@@ -31,7 +31,9 @@ public:
     void P_ClearImageClick() override { calls.push_back("clear image"); }
     void ShowSelectedElement() override { calls.push_back("tolerance dialog"); }
     void ShowUnit(bool inch) override { calls.push_back(inch ? "inch" : "mm"); }
+    void ProjectNameChanged() override { ++nameChanges; }
     std::vector<std::string> calls;
+    int nameChanges = 0;
 };
 
 const std::vector<std::string> kClosed = {"temp1", "origin", "release elements", "release tools",
@@ -52,18 +54,20 @@ TEST_F(ProjectCommands, ClosingOffersToSaveAndKeepsThePartUnlessItWasSavedOrGive
     const struct {
         const char* name;
         bool elements;
+        bool named;                        // the project has its file, part.kdp
         std::optional<MsgResult> answer;   // to "Save File?"
         std::optional<std::string> chosen; // the Save As dialog; nothing: cancelled
         bool closed;
         bool written; // part.kdp holds the part
     } cases[] = {
-        {"an empty part", false, {}, {}, true, false},
-        {"Yes, saved", true, MsgResult::Yes, "part", true, true},
-        {"Yes, the dialog cancelled", true, MsgResult::Yes, std::nullopt, false, false},
-        {"Yes, another extension", true, MsgResult::Yes, "part.txt", false, false},
-        {"Yes, the write failed", true, MsgResult::Yes, "no folder/part.kdp", false, false},
-        {"No", true, MsgResult::No, {}, true, false},
-        {"Cancel", true, MsgResult::Cancel, {}, false, false},
+        {"an empty part", false, false, {}, {}, true, false},
+        {"Yes, saved", true, false, MsgResult::Yes, "part", true, true},
+        {"Yes, a named project: its own file, no dialog", true, true, MsgResult::Yes, {}, true, true},
+        {"Yes, the dialog cancelled", true, false, MsgResult::Yes, std::nullopt, false, false},
+        {"Yes, another extension", true, false, MsgResult::Yes, "part.txt", false, false},
+        {"Yes, the write failed", true, false, MsgResult::Yes, "no folder/part.kdp", false, false},
+        {"No", true, true, MsgResult::No, {}, true, false},
+        {"Cancel", true, true, MsgResult::Cancel, {}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,12 +75,13 @@ TEST_F(ProjectCommands, ClosingOffersToSaveAndKeepsThePartUnlessItWasSavedOrGive
         TGeometricSet part;
         if (c.elements) AddPoint(part);
         part.SetPartOrigin(1, 1, 0.5);
-        part.ProjectNamed = true;
+        part.ProjectNamed = c.named;
+        part.ProjectFileName = (scratch / "part.kdp").string();
         RecordingHost host;
         tavro::MessageBoxRecorder boxes;
         if (c.answer) boxes.Answer(*c.answer);
         tavro::FileChoiceRecorder files;
-        const bool asksName = c.answer == MsgResult::Yes;
+        const bool asksName = c.answer == MsgResult::Yes && !c.named;
         if (asksName) {
             if (c.chosen)
                 files.Answer((scratch / *c.chosen).string());
@@ -95,9 +100,10 @@ TEST_F(ProjectCommands, ClosingOffersToSaveAndKeepsThePartUnlessItWasSavedOrGive
             EXPECT_TRUE(part.Elements.empty());
             EXPECT_FALSE(part.ProjectNamed);
             EXPECT_EQ(host.calls, kClosed);
+            EXPECT_GE(host.nameChanges, 1);
         } else {
             EXPECT_EQ(part.Elements.size(), 1u);
-            EXPECT_TRUE(part.ProjectNamed);
+            EXPECT_EQ(part.ProjectNamed, c.named);
             EXPECT_EQ(host.calls, std::vector<std::string>{"temp1"});
         }
     }
@@ -230,7 +236,11 @@ TEST_F(ProjectCommands, OpenReadsProjectFilesAndShowsTheirUnit) {
             ASSERT_EQ(boxes.Calls().size(), 1u);
             EXPECT_EQ(boxes.Calls()[0].text, Name(*c.chosen) + c.message);
         }
-        EXPECT_FALSE(part.ProjectNamed);
+        // A file read whole names the project; Save then writes it back.
+        EXPECT_EQ(part.ProjectNamed, c.read);
+        if (c.read) {
+            EXPECT_EQ(part.ProjectFileName, Name(*c.chosen));
+        }
     }
     MessageTable().NumberFormat = "0.000";
 }
@@ -255,19 +265,38 @@ TEST_F(ProjectCommands, OpenAsksNothingOfAnEmptyPartAndNotTheFileAfterCancel) {
     EXPECT_EQ(part.Elements.size(), 1u);
 }
 
-TEST_F(ProjectCommands, AnOpenedProjectIsSavedUnderANewName) {
+// Open then Save writes the opened file itself, without a dialog; a damaged file is never saved
+// over: its project stays unnamed, so Save asks for a name.
+TEST_F(ProjectCommands, AnOpenedProjectIsSavedToItsOwnFileButADamagedOneIsNot) {
     TGeometricSet source;
     AddPoint(source);
     ASSERT_TRUE(source.SaveToFile(Name("a.kdp")));
     TGeometricSet part;
     RecordingHost host;
+    {
+        tavro::FileChoiceRecorder files;
+        files.Answer(Name("a.kdp"));
+        ASSERT_TRUE(TProjectCommands(part, host).OpenClick());
+        AddPoint(part, 3);
+        EXPECT_TRUE(TProjectCommands(part, host).SaveClick());
+        EXPECT_EQ(files.Calls().size(), 1u);
+    }
+    TGeometricSet reread;
+    ASSERT_TRUE(reread.LoadFromFile(Name("a.kdp")));
+    EXPECT_EQ(reread.Elements.size(), 2u);
+
+    const std::string whole = ReadAll(folder / "a.kdp");
+    WriteAll(folder / "cut.kdp", whole.substr(0, whole.size() - 8));
+    TGeometricSet damaged;
     tavro::FileChoiceRecorder files;
-    files.Answer(Name("a.kdp"));
-    files.Answer(Name("b"));
-    ASSERT_TRUE(TProjectCommands(part, host).OpenClick());
-    EXPECT_TRUE(TProjectCommands(part, host).SaveClick());
+    files.Answer(Name("cut.kdp"));
+    files.Cancel();
+    tavro::MessageBoxRecorder boxes; // the reader tells of the damage
+    EXPECT_FALSE(TProjectCommands(damaged, host).OpenClick());
+    EXPECT_FALSE(damaged.ProjectNamed);
+    EXPECT_FALSE(TProjectCommands(damaged, host).SaveClick());
     EXPECT_EQ(files.Calls().size(), 2u);
-    EXPECT_EQ(ReadAll(folder / "b.kdp"), ReadAll(folder / "a.kdp"));
+    EXPECT_EQ(ReadAll(folder / "cut.kdp"), whole.substr(0, whole.size() - 8));
 }
 
 } // namespace

@@ -61,6 +61,9 @@ TEST(Geometry, FormatPaddedNumberPadsTwoBlanksPerMissingCharacter) {
     EXPECT_EQ(FormatPaddedNumber(-12345.5f, "0.0000"), "-12345.5000");
     EXPECT_EQ(FormatPaddedNumber(123456.0f, "0.000"), "123456.000");
     EXPECT_EQ(FormatPaddedNumber(0.0f, "0."), std::string(18, ' ') + "0");
+    // The double itself: 2.0005 shows as the result table shows it.
+    EXPECT_EQ(FormatPaddedNumber(2.0005, "0.000"), std::string(10, ' ') + "2.001");
+    EXPECT_EQ(FormatPaddedNumber(70685.835, "0.000"), "  70685.835");
 }
 
 TEST(Geometry, RotateXYAllowsAliasedOutputs) {

@@ -2,9 +2,14 @@
 // the program's entry does and prints what happens.
 #include "instancelock.h"
 
+#include "kdmessage.h"
+#include "readonlyfolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +91,43 @@ TEST(InstanceLock, AClaimLeftByAKilledInstanceIsTakenOver) {
     }
     Probe next(folder.path());
     EXPECT_TRUE(next.WaitForLine("running")) << next.Output().toStdString();
+}
+
+// A power cut right after the lock's creation leaves it empty; a damaged disk leaves anything.
+TEST(InstanceLock, ALockNoProcessHoldsIsTakenOverWhateverItHolds) {
+    for (const QByteArray& content :
+         {QByteArray(), QByteArray("\x01\x02garbage\n\n\n"), QByteArray("99999999\n")}) {
+        QTemporaryDir folder;
+        QFile lock(folder.filePath("TAVRO.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        Probe probe(folder.path());
+        EXPECT_TRUE(probe.WaitForLine("running")) << content.toStdString() << probe.Output().toStdString();
+    }
+}
+
+TEST(InstanceLock, AnOwnerThatHoldsTheLockButDoesNotAnswerEndsTheStartWithItsReason) {
+    QTemporaryDir folder;
+    // Held as a running instance holds it, with nobody listening.
+    QLockFile held(folder.filePath("TAVRO.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    Probe probe(folder.path());
+    EXPECT_EQ(probe.WaitForExit(), 1);
+    const std::string text =
+        TKdMessage(0).Text(6347) + " " + std::to_string(QCoreApplication::applicationPid());
+    EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(text))) << probe.Output().toStdString();
+}
+
+TEST(InstanceLock, NoLockPossibleIsSaidAndTheOperatorDecides) {
+    QTemporaryDir folder;
+    ReadOnlyFolder locked(folder.path().toStdString());
+    if (!locked.Set()) GTEST_SKIP() << "the file system cannot lock the folder";
+    Probe probe(folder.path());
+    // The probe answers every question with OK, which is not Yes.
+    EXPECT_EQ(probe.WaitForExit(), 1);
+    EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(TKdMessage(0).Text(6348))))
+        << probe.Output().toStdString();
 }
 
 TEST(InstanceLock, SeparateMachineFoldersRunSideBySide) {

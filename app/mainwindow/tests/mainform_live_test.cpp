@@ -324,7 +324,7 @@ protected:
         point.RealY = 2;
         ASSERT_TRUE(form->GeometricSet.AddImageElement(point));
     }
-    fs::path Backup() const { return BackupFileName((Folder() / "").string(), {2026, 12, 16, 14, 5, 0}); }
+    fs::path Backup() const { return Folder() / "TAVROTEMP" / "TAVRO2026_12_16_14_5_30.kdp"; }
 
     tavro::SetClock clock{tavro::LocalTime{2026, 12, 16, 14, 5, 30}};
 };
@@ -335,7 +335,6 @@ TEST_F(ExitWindow, YesWritesTheBackupThatLoadsBack) {
     tavro::MessageBoxRecorder boxes;
     boxes.Answer(MsgResult::Yes);
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(Backup().filename(), "TAVRO2026_12_16_14_5.kdp");
     TGeometricSet loaded;
     ASSERT_TRUE(loaded.LoadFromFile(Backup().string()));
     EXPECT_EQ(loaded.Elements.size(), 1u);
@@ -367,10 +366,10 @@ TEST_F(ExitWindow, AnUnwritableBackupIsAskedAndNoKeepsTheWindow) {
     form->timerLive->start();
     tavro::MessageBoxRecorder boxes;
     boxes.Answer(MsgResult::Yes); // exit
-    boxes.Answer(MsgResult::Ok);  // the file could not be written
-    boxes.Answer(MsgResult::No);  // close anyway?
+    boxes.Answer(MsgResult::No);  // the backup could not be written: close anyway?
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(boxes.Calls().size(), 3u);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_NE(boxes.Calls()[1].text.find(Backup().string()), std::string::npos);
     EXPECT_TRUE(form->timerLive->isActive());
     EXPECT_EQ(form->GeometricSet.Elements.size(), 1u);
 }

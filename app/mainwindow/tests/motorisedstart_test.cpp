@@ -1,23 +1,16 @@
 // The whole program started as the entry starts it on a motorised folder of the simulated machine,
 // with the serial joystick box configured: the stick never moves an axis before the operator has
 // answered the start-up questions, and a calibration that does not fit the box keeps it off.
-#include "mainform.h"
+#include "wholeprogram.h"
 
-#include "appwindows.h"
 #include "kdmessage.h"
-#include "machine.h"
-#include "programentry.h"
 #include "services.h"
+#include "simulatedmachine.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
-#include "startuptest.h"
-
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,60 +24,50 @@ constexpr const char* kSearchHome = " Search Home!!";
 // What a silent port gave the calibration tool: limits one unit about a reading of 0, centre 0.
 const char* kSilentPortCalibration = "-1\n1\n0\n2\n1\n1\n-1\n1\n0\n2\n1\n1\n-1\n1\n0\n2\n1\n1\n";
 // The serial box's whole range, at rest on 128.
-const char* kBoxCalibration = "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n";
+const char* kBoxCalibration =
+    "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n";
 
-struct Seen {
-    std::vector<std::string> texts;
-    bool polledAtQuestion = true;
-    std::array<double, 3> stageAtQuestion{};
-};
+std::array<double, 3> Stage() {
+    sim::Machine& m = sim::TheMachine();
+    return {m.Position(sim::Axis::X), m.Position(sim::Axis::Y), m.Position(sim::Axis::Z)};
+}
 
-class MotorisedStart : public ::testing::Test {
+// A motorised machine on the simulated motion board and scales, the joystick box on its port with
+// this calibration, the stick held at this deflection from the start. The operator answers No to
+// every question; what the window held when "Search Home!!" was asked is noted.
+class MotorisedStart : public wholeprogram::Program {
 protected:
-    void SetUp() override {
-        if (const char* home = std::getenv("TAVRO_HOME")) savedHome_ = home;
-        ::setenv("TAVRO_HOME", dir_.path().toUtf8().constData(), 1);
-        // The operator answers No to every question; what the window held when "Search Home!!"
-        // was asked is noted.
-        previous_ = tavro::SetMessageBoxHandler([this](const std::string& text, const std::string&, tavro::MsgButtons) {
-            seen.texts.push_back(text);
-            if (text == kSearchHome && MainForm) {
-                seen.polledAtQuestion = MainForm->JoyStickTimer->isActive();
-                seen.stageAtQuestion = Stage();
-            }
-            return tavro::MsgResult::No;
-        });
+    MotorisedStart(const char* calibration, std::array<double, 3> stick)
+        : calibration_(calibration), stick_(stick) {
+        previous_ = tavro::SetMessageBoxHandler(
+            [this](const std::string& text, const std::string&, tavro::MsgButtons) {
+                texts.push_back(text);
+                if (text == kSearchHome && MainForm) {
+                    polledAtQuestion = MainForm->JoyStickTimer->isActive();
+                    stageAtQuestion = Stage();
+                }
+                return tavro::MsgResult::No;
+            });
+    }
+    ~MotorisedStart() override { tavro::SetMessageBoxHandler(previous_); }
+    void PrepareFolder(const std::filesystem::path& folder) override {
+        std::ofstream(folder / "TAVROPAR.ini")
+            << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\n"
+               "JoyStickType=2\nJoyStickPort="
+            << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
+        std::ofstream(folder / "JoyStick.sys") << calibration_;
+        sim::TheMachine().SetJoystick(stick_[0], stick_[1], stick_[2]);
+        // The program's start lays the stage over the first hole before any device opens.
+        PlaceStageAtFirstSight();
+        start = Stage();
     }
     void TearDown() override {
-        program.reset();
         sim::TheMachine().SetJoystick(0, 0, 0);
-        tavro::SetMessageBoxHandler(previous_);
-        ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
+        Program::TearDown();
     }
-
-    // A motorised machine on the simulated motion board and scales, the joystick box on its port.
-    void Configure(const char* calibration) const {
-        const std::filesystem::path folder = Folder();
-        std::ofstream(folder / "TAVROPAR.ini") << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\n"
-                                                  "JoyStickType=2\nJoyStickPort="
-                                               << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
-        std::ofstream(folder / "JoyStick.sys") << calibration;
-    }
-    void Start() {
-        program = std::make_unique<TProgram>(10);
-        ASSERT_TRUE(program->Start());
-        ASSERT_NE(MainForm, nullptr);
-        // The camera starts on the live loop's fourth event, and the home question follows.
-        ASSERT_TRUE(WaitFor([&] { return Asked(kSearchHome); }));
-    }
-    bool Asked(const std::string& text) const {
-        for (const std::string& t : seen.texts)
-            if (t == text) return true;
-        return false;
-    }
-    static std::array<double, 3> Stage() {
-        sim::Machine& m = sim::TheMachine();
-        return {m.Position(sim::Axis::X), m.Position(sim::Axis::Y), m.Position(sim::Axis::Z)};
+    // The camera starts on the live loop's fourth event, and the home question follows.
+    bool Asked() {
+        return WaitFor([&] { return std::find(texts.begin(), texts.end(), kSearchHome) != texts.end(); });
     }
     // Waits until the live loop has run this many more times.
     static bool LiveTicks(int count) {
@@ -96,25 +79,33 @@ protected:
         return done;
     }
 
-    std::filesystem::path Folder() const { return dir_.path().toStdString(); }
-
-    Seen seen;
-    std::unique_ptr<TProgram> program;
+    std::vector<std::string> texts;
+    bool polledAtQuestion = true;
+    std::array<double, 3> stageAtQuestion{};
+    std::array<double, 3> start{};
 
 private:
-    QTemporaryDir dir_;
-    std::string savedHome_;
+    const char* calibration_;
+    std::array<double, 3> stick_;
     tavro::MessageBoxHandler previous_;
 };
 
-TEST_F(MotorisedStart, ASilentPortsCalibrationIsRefusedAndTheStageStaysStill) {
-    Configure(kSilentPortCalibration);
-    const std::array<double, 3> start = Stage();
-    Start();
+class SilentPortCalibration : public MotorisedStart {
+protected:
+    SilentPortCalibration() : MotorisedStart(kSilentPortCalibration, {0, 0, 0}) {}
+};
+
+class StickHeldOver : public MotorisedStart {
+protected:
+    StickHeldOver() : MotorisedStart(kBoxCalibration, {1, 0, 0}) {}
+};
+
+TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
+    ASSERT_TRUE(Asked());
     const std::string file = (Folder() / "JoyStick.sys").string();
-    bool refused = false;
-    for (const std::string& text : seen.texts)
-        refused = refused || text.rfind(file + "\n" + MessageTable().Text(6400), 0) == 0;
+    const bool refused = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return text.rfind(file + "\n" + MessageTable().Text(6400), 0) == 0;
+    });
     EXPECT_TRUE(refused);
     // Twenty live ticks (three seconds) after the question: the axes stand where they stood.
     ASSERT_TRUE(LiveTicks(20));
@@ -124,19 +115,14 @@ TEST_F(MotorisedStart, ASilentPortsCalibrationIsRefusedAndTheStageStaysStill) {
         EXPECT_NEAR(now[a], start[a], 0.01) << "XYZ"[a];
 }
 
-TEST_F(MotorisedStart, TheStickJogsOnlyOnceTheStartQuestionsAreAnswered) {
-    Configure(kBoxCalibration);
-    // The stick is held over to the right from the start.
-    sim::TheMachine().SetJoystick(1, 0, 0);
-    const std::array<double, 3> start = Stage();
-    Start();
-    EXPECT_FALSE(seen.polledAtQuestion);
+TEST_F(StickHeldOver, JogsOnlyOnceTheStartQuestionsAreAnswered) {
+    ASSERT_TRUE(Asked());
+    EXPECT_FALSE(polledAtQuestion);
     for (std::size_t a = 0; a < 3; ++a)
-        EXPECT_NEAR(seen.stageAtQuestion[a], start[a], 0.01) << "XYZ"[a];
+        EXPECT_NEAR(stageAtQuestion[a], start[a], 0.01) << "XYZ"[a];
     // Answered: the stick now drives X.
     ASSERT_TRUE(WaitFor([&] { return std::abs(Stage()[0] - start[0]) > 0.5; }));
     EXPECT_TRUE(MainForm->JoyStickTimer->isActive());
-    sim::TheMachine().SetJoystick(0, 0, 0);
 }
 
 } // namespace

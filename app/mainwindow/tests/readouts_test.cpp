@@ -84,7 +84,10 @@ TEST(Readouts, CaptionsOverUnitFrameDigitsAngleStyleAndRelativeZeros) {
         {"part coordinates in inch", 26.4, 2, 0, {false, true, false, &zeros, &part}, "0.0",
          Blanks(14) + "1.0", Blanks(14) + "0.0", Blanks(14) + "0.0", Blanks(14) + "1.0", Blanks(14) + "0.0", 26},
         {"ten characters or more get no blank", 123456.789, -12345.678, 0, {}, "0.000", "123456.789",
-         "-12345.678", Blanks(10) + "0.000", "124072.539", Blanks(6) + "354.289", 26},
+         "-12345.678", Blanks(10) + "0.000", "124072.537", Blanks(6) + "354.289", 26},
+        // The double as the result table formats it: 2.0005 shows 2.001.
+        {"the shown digits of the double", 2.0005, 0, 70685.835, {}, "0.000", Blanks(10) + "2.001",
+         Blanks(10) + "0.000", Blanks(2) + "70685.835", Blanks(10) + "2.001", Blanks(10) + "0.000", 26},
         // clang-format on
     };
     for (const Case& c : cases) {

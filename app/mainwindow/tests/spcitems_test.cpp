@@ -215,7 +215,9 @@ TEST_F(SpcItems, TheGridMarksExcessesAndFollowsTheLanguage) {
     f.ObjectStringGrid->resize(400, 200);
     const QImage image = f.ObjectStringGrid->grab().toImage();
     const auto centre = [&](int col, int row) {
-        const QRect r = f.ObjectStringGrid->visualRect(f.ObjectStringGrid->model()->index(row, col));
+        // The part of the cell in view: the columns widen to their texts.
+        const QRect r = f.ObjectStringGrid->visualRect(f.ObjectStringGrid->model()->index(row, col))
+                            .intersected(f.ObjectStringGrid->viewport()->rect());
         return image.pixelColor(f.ObjectStringGrid->viewport()->mapTo(f.ObjectStringGrid, r.bottomRight() - QPoint(2, 2)));
     };
     EXPECT_EQ(centre(3, 1), QColor(255, 0, 0));

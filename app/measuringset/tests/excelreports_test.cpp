@@ -1,3 +1,4 @@
+#include "circle.h"
 #include "files.h"
 #include "geometry.h"
 #include "hourglass.h"
@@ -9,8 +10,8 @@
 #include "point2dcollect.h"
 #include "rectangle.h"
 #include "reportfile.h"
-#include "reporttest.h"
 #include "reportrows.h"
+#include "reporttest.h"
 #include "services.h"
 #include "setbench.h"
 #include "workbook.h"
@@ -118,7 +119,7 @@ TEST_F(ExcelReportTest, TheTableHeadHeadersWidthsAndPictureAndNoDate) {
     EXPECT_EQ(s.ColumnWidths.size(), 13u);
     for (int c = 1; c <= 13; ++c) EXPECT_NEAR(s.ColumnWidths.at(c), 12, 1.0 / 7) << c;
     ASSERT_EQ(s.Pictures.size(), 1u);
-    EXPECT_EQ(s.Pictures[0].Anchor, "A1");
+    EXPECT_EQ(s.Pictures[0].Anchor, "A4"); // one row below the headers
     EXPECT_EQ(s.Pictures[0].WidthEmu, 495 * 9525);
     EXPECT_EQ(s.Pictures[0].HeightEmu, 414 * 9525);
     EXPECT_TRUE(FilledColumns(s, 3).empty());
@@ -264,7 +265,7 @@ TEST_F(ExcelReportTest, AListOfNothingTickedHoldsItsHeadHeadersAndPicture) {
     EXPECT_EQ(RowTexts(s, 3), kListHeaders);
     for (int row = 4; row < 40; ++row) EXPECT_TRUE(FilledColumns(s, row).empty()) << row;
     ASSERT_EQ(s.Pictures.size(), 1u);
-    EXPECT_EQ(s.Pictures[0].Anchor, "A1");
+    EXPECT_EQ(s.Pictures[0].Anchor, "A5"); // one row below the headers
     EXPECT_NEAR(s.ColumnWidths.at(13), 12, 1.0 / 7);
     EXPECT_EQ(s.ColumnWidths.count(14), 0u);
 }
@@ -426,6 +427,39 @@ TEST_F(ExcelReportTest, AnUnwritablePictureOrReportFolderMakesNoWorkbookAndResto
     std::filesystem::remove(tavro::office::ReportFolder());
 }
 
+// A part with figures out of tolerance: the picture lies below them, covering none, at a size
+// that fits the printed page; the table prints landscape pages with its labels on each, the list
+// one page wide.
+TEST_F(ExcelReportTest, ThePictureCoversNoFigureAndThePagesPrintWhole) {
+    ASSERT_TRUE(AddOneOfEachKind(bench.set));
+    for (auto& element : bench.set.Elements)
+        element->Checked = true;
+    for (auto& element : bench.set.Elements)
+        if (auto* circle = dynamic_cast<TCircle*>(element.get())) {
+            auto& diameter = circle->Tolerances[TCircle::DiameterRecord];
+            diameter.Nominal = circle->Diameter + 0.5;
+            diameter.UpperSet = diameter.LowerSet = true;
+        }
+    for (const auto report : {&TGeometricSet::ExportExcelTable, &TGeometricSet::ExportExcelList}) {
+        const bool table = report == &TGeometricSet::ExportExcelTable;
+        SCOPED_TRACE(table ? "table" : "list");
+        const ReadSheet s = Report(report);
+        ASSERT_EQ(s.Pictures.size(), 1u);
+        EXPECT_TRUE(s.ValuesUnderPictures().empty()) << s.ValuesUnderPictures().front();
+        int last = 0;
+        for (const auto& [a1, cell] : s.Cells)
+            if (cell.HasValue) last = std::max(last, tavro::office::ParseA1(a1)->Row + 1);
+        EXPECT_EQ(s.Pictures[0].Anchor, "A" + std::to_string(last + 2));
+        EXPECT_EQ(s.Page.PaperSize, 9);
+        EXPECT_EQ(s.Page.Landscape, table);
+        EXPECT_EQ(s.Page.FitToPage, !table);
+        if (!table) {
+            EXPECT_EQ(s.Page.FitToWidth, 1);
+            EXPECT_EQ(s.Page.FitToHeight, 0);
+        }
+    }
+}
+
 TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "scripts/setup installs python3";
     ASSERT_TRUE(AddOneOfEachKind(bench.set));
@@ -439,7 +473,12 @@ TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes
         "for a in sys.argv[2:]:\n"
         "  c=s[a]\n"
         "  print(a, type(c.value).__name__, repr(c.value), c.number_format, c.alignment.horizontal)\n"
-        "print('width', s.column_dimensions['M'].width, 'pictures', len(s._images))\n";
+        "print('width', s.column_dimensions['M'].width, 'pictures', len(s._images))\n"
+        "a=s._images[0].anchor._from\n"
+        "p=s.page_setup\n"
+        "print('picture at', a.col, a.row, 'page', p.orientation, p.paperSize, "
+        "s.sheet_properties.pageSetUpPr.fitToPage, "
+        "p.fitToWidth, p.fitToHeight)\n";
     const auto run = [&](const std::string& cells) {
         const auto out = tavro::MachineFolder() / "cells.txt";
         const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "' " + cells +
@@ -456,12 +495,23 @@ TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes
               (std::vector<std::string>{"C3 float 10.125 0.000 None", "BD8 str \"180. 0' 0'' \" General None",
                                         "B3 str 'Point ' General None", "A3 int 1 0 None",
                                         "Z12 float 1e-07 General None", "C1 str 'Unit : mm' General center",
-                                        "width 12.7109375 pictures 1"}));
+                                        "width 12.7109375 pictures 1",
+                                        "picture at 0 18 page landscape 9 None None None"}));
+    // Below the last row; one page wide (a width of None is the file's default 1), pages down.
     List();
-    EXPECT_EQ(run("C4 B4 A4 G3"), (std::vector<std::string>{"C4 float 10.125 0.000 None", "B4 str '  X ' General None",
-                                                          "A4 str '1. Point ' General None",
-                                                          "G3 str 'Beyond Tolerance' General None",
-                                                          "width 12.7109375 pictures 1"}));
+    EXPECT_EQ(run("C4 B4 A4 G3"),
+              (std::vector<std::string>{
+                  "C4 float 10.125 0.000 None", "B4 str '  X ' General None",
+                  "A4 str '1. Point ' General None", "G3 str 'Beyond Tolerance' General None",
+                  "width 12.7109375 pictures 1", "picture at 0 83 page portrait 9 True None 0"}));
+    // Nothing under either picture, no figure as text.
+    for (const auto report : {&TGeometricSet::ExportExcelTable, &TGeometricSet::ExportExcelList}) {
+        Report(report);
+        const auto lines = tavro::office::testing::CheckWithOpenpyxl(file);
+        ASSERT_EQ(lines.size(), 6u) << (lines.empty() ? "" : lines[0]);
+        EXPECT_EQ(lines[3], "NUMBERTEXT");
+        EXPECT_EQ(lines[5], "UNDER");
+    }
 }
 
 } // namespace

@@ -268,7 +268,16 @@ TEST_F(BoundSetTest, InitClearsBothViewsAndPutsTheMachineOriginInTheDrawingsCent
     EXPECT_EQ(drawing.Canvas()->Pen.Width, 1);
     EXPECT_EQ(drawing.Canvas()->Pen.Mode, pmCopy);
     EXPECT_EQ(drawing.Canvas()->Brush.Style, bsClear);
-    EXPECT_EQ(drawing.Canvas()->Font.Color, 0x800000u);
+    // The element numbers read on the black drawing: a contrast of at least 7 to 1, 14 pixels.
+    const auto luminance = [](TColor c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+    };
+    EXPECT_GE((luminance(drawing.Canvas()->Font.Color) + 0.05) / (luminance(clBlack) + 0.05), 7.0);
+    EXPECT_LE(drawing.Canvas()->Font.Height, -14);
     EXPECT_EQ(hitMap.Canvas()->Pen, (TPen{0xC0C0C0, 4, psSolid, pmCopy}));
     EXPECT_EQ(hitMap.Canvas()->Brush.Style, bsClear);
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -235,6 +236,59 @@ TEST_F(WordReportTest, ThePictureShowsEveryElementOnWhiteAtTheDrawingsSize) {
 
     bench.drawing.SetSize(300, 200);
     EXPECT_EQ(Picture(bench.set.SaveReportImage()).size(), QSize(300, 200));
+}
+
+// The pixels the elements are drawn with (each kind in its colour; the background and the axes
+// are grey, black or white), with their colour.
+std::set<std::tuple<int, int, QRgb>> ColouredPixels(const QImage& image) {
+    std::set<std::tuple<int, int, QRgb>> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) pixels.emplace(x, y, c);
+        }
+    return pixels;
+}
+
+// The picture in every report is the drawing view as the operator sees it: a part far from the
+// table's origin at the scale the view was fitted to, not at the default pixel size.
+TEST_F(WordReportTest, EveryReportShowsThePartAtTheDrawingViewsScaleAndOrigin) {
+    ShowNumbers = false; // the geometry alone
+    AddCircle(250, 120, 10);
+    AddCircle(280, 140, 4);
+    bench.AddLine(240, 100, 300, 150);
+    const QImage view = bench.drawing.Picture().convertToFormat(QImage::Format_RGB32);
+    // The view was fitted to the part: its lines span most of it.
+    QRect drawn;
+    for (const auto& [x, y, colour] : ColouredPixels(view))
+        drawn |= QRect(x, y, 1, 1);
+    EXPECT_GT(drawn.width(), view.width() * 3 / 4);
+
+    const auto pictureOf = [](const std::filesystem::path& report, const std::string& media) {
+        const tavro::office::testing::Package package(report);
+        for (const std::string& name : package.PartNames())
+            if (name.starts_with(media))
+                return QImage::fromData(QByteArray::fromStdString(*package.Part(name)));
+        return QImage();
+    };
+    const struct {
+        const char* name;
+        bool (TGeometricSet::*report)();
+        const char* media;
+    } reports[] = {
+        {"Word", &TGeometricSet::ExportWordReport, "word/media/"},
+        {"Excel table", &TGeometricSet::ExportExcelTable, "xl/media/"},
+        {"Excel list", &TGeometricSet::ExportExcelList, "xl/media/"},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        tavro::OpenerRecorder opener;
+        ASSERT_TRUE((bench.set.*r.report)());
+        ASSERT_EQ(opener.Opened().size(), 1u);
+        const QImage picture = pictureOf(opener.Opened()[0], r.media).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), view.size());
+        EXPECT_EQ(ColouredPixels(picture), ColouredPixels(view));
+    }
 }
 
 TEST_F(WordReportTest, ThePictureLiesInTheMachineFolderAndAFailureMakesNoDocument) {

@@ -160,6 +160,7 @@ TEST_F(ElementDrawingTest, PlainCircleShowsItsRadiusDimension) {
 
 TEST_F(ElementDrawingTest, DimensionTextsAndFonts) {
     EXPECT_EQ(DimensionText("R=", 2.5, false), "R=2.500mm");
+    EXPECT_EQ(DimensionText("R=", 2.0005, false), "R=2.001mm"); // as the result table shows it
     EXPECT_EQ(DimensionText("R=", 25.4, true), "R=1.000in");
     EXPECT_EQ(DimensionText("D=", 25.4, false), "D=25.400mm");
     EXPECT_EQ(DimensionText("D=", 25.4, true), "D=1.000in");

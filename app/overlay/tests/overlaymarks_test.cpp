@@ -61,6 +61,8 @@ TEST_F(OverlayMarksTest, MarkedPointGetsItsLabelAtTheTruncatedPosition) {
 TEST_F(OverlayMarksTest, LabelTextIsInPartCoordinatesInTheShownUnit) {
     MessageTable().NumberFormat = "0.000";
     EXPECT_EQ(CoordinateLabelText(View(), 12.3456, -0.5), "(12.346,-0.500)");
+    // The double the result table formats, formatted alike (a single-precision copy shows 2.000).
+    EXPECT_EQ(CoordinateLabelText(View(), 2.0005, 70685.835), "(2.001,70685.835)");
 
     // Part frame in inch: origin translated to (1, 0.5) in, then also turned by 0.3 rad.
     TGrid inchGrid;

@@ -280,10 +280,24 @@ TEST_F(SpcChartsTest, FullViewFitsTheBottomAxesToTheirSeries) {
     form.XFullView1->trigger();
     EXPECT_TRUE(form.Chart1->BottomAutomatic);
 
+    // "3DView" draws the charts with depth: a shaded wall stands above and right of the plot
+    // area, and each series casts a lighter copy; "2DView" gives the flat picture back.
+    Show(Item(5, 10.05, 9.95, Values(15)));
+    TSpcChartView* view = form.Chart1;
+    view->resize(500, 300);
+    const QImage flat = view->grab().toImage();
     form.X3DView1->trigger();
     EXPECT_TRUE(form.Chart3->View3D);
+    const QImage deep = view->grab().toImage();
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint wall = (plot.topRight() + QPointF(TSpcChartView::kDepth / 2, -TSpcChartView::kDepth / 2 + 0.5) +
+                         QPointF(-plot.width() / 2, 0)).toPoint();
+    EXPECT_NE(deep.pixelColor(wall), flat.pixelColor(wall));
+    EXPECT_LT(deep.pixelColor(wall).lightness(), 240);
+    EXPECT_NE(deep, flat);
     form.X2DView1->trigger();
     EXPECT_FALSE(form.Chart3->View3D);
+    EXPECT_EQ(view->grab().toImage(), flat);
 }
 
 // Pixels of one colour on a row of a picture.

@@ -135,6 +135,38 @@ TEST_F(SpcFormTest, RebuildRecountsTheValuesOutsideTheLimits) {
     EXPECT_EQ(form.OutCells.size(), 3u);
 }
 
+// The values an item takes are the values its file holds: another is refused where it enters.
+TEST_F(SpcFormTest, AValueNoItemCanKeepIsRefusedWithAMessage) {
+    Define(Item("D1", 5, 10, 10.05, 9.95));
+    tavro::MessageBoxRecorder boxes;
+    EXPECT_FALSE(form.AddValue(0, -1e200));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find("-1E200"), std::string::npos) << boxes.Calls()[0].text;
+    EXPECT_NE(boxes.Calls()[0].text.find("D1"), std::string::npos);
+    EXPECT_EQ(form.Items[0].TotalCount, 0);
+    form.AddValue(0, 10.0);
+    EXPECT_EQ(form.Items[0].TotalCount, 1);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+// The unqualified count and the red cells follow the display digits, as every verdict does.
+TEST_F(SpcFormTest, NewDigitsJudgeEveryItemAgain) {
+    Define(Item("D1", 5, 10, 10.05, 9.95, {10.0504, 10.0}));
+    Define(Item("D2", 5, 10, 10.05, 9.95, {9.9496}));
+    form.RebuildDataGrid(form.Items[1]);
+    EXPECT_EQ(I(4, 1), "0");
+    EXPECT_EQ(I(4, 2), "0");
+    EXPECT_TRUE(form.OutCells.empty());
+    MessageTable().NumberFormat = "0.0000";
+    form.RejudgeItems();
+    EXPECT_EQ(I(4, 1), "1");
+    EXPECT_EQ(I(4, 2), "1");
+    EXPECT_TRUE(form.IsOutCell(1, 1));
+    MessageTable().NumberFormat = "0.000";
+    form.RejudgeItems();
+    EXPECT_EQ(I(4, 1), "0");
+}
+
 TEST_F(SpcFormTest, ShiftStepIndicesFollowsTheInsertedElement) {
     for (int number : {1, 3, 5}) {
         TSpcStatistic item = Item("D", 5, 0, 1, -1);
@@ -228,9 +260,27 @@ TEST_F(SpcFormTest, GradesFollowTheBands) {
         int ca, cp, cpk; // texts
     };
     const Case cases[] = {
-        {0.0625, 542, 551, 557}, {0.125, 543, 551, 557},   {0.25, 544, 551, 557}, {0.5, 545, 551, 557},
-        {0.51, 546, 551, 557},   {-0.0625, 542, 551, 557}, {1.67, 546, 547, 553}, {1.33, 546, 548, 554},
-        {1.0, 546, 549, 555},    {0.67, 546, 550, 556},    {0, 542, 551, 557},    {-0.1, 543, 551, 557},
+        {0.0625, 542, 551, 557},
+        {0.125, 543, 551, 557},
+        {0.25, 544, 551, 557},
+        {0.5, 545, 551, 557},
+        {0.51, 546, 551, 557},
+        {-0.0625, 542, 551, 557},
+        {1.67, 546, 547, 553},
+        {1.33, 546, 548, 554},
+        {1.0, 546, 549, 555},
+        {0.67, 546, 550, 556},
+        {0, 542, 551, 557},
+        {-0.1, 543, 551, 557},
+        // One step past each bound falls in the next band.
+        {0.0626, 543, 551, 557},
+        {0.1251, 544, 551, 557},
+        {0.2501, 545, 551, 557},
+        {0.5001, 546, 551, 557},
+        {1.6699, 546, 548, 554},
+        {1.3299, 546, 549, 555},
+        {0.9999, 546, 550, 556},
+        {0.6699, 546, 551, 557},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -39,26 +39,27 @@ TEST_F(SpcReportTest, InspectionSheetRowsHoldEveryValueInMeasuringOrder) {
     for (std::size_t r = 0; r < head.size(); ++r)
         for (std::size_t c = 0; c < head[r].size(); ++c) {
             const std::string a1 = Column(c) + std::to_string(r + 1);
-            EXPECT_EQ(s.Value(a1), head[r][c]) << a1;
+            EXPECT_EQ(s.Shown(a1), head[r][c]) << a1;
             EXPECT_EQ(Centred(s, a1), c > 0) << a1;
         }
     EXPECT_FALSE(s.Find("C2"));
-    EXPECT_EQ(s.Value("A7"), "1");
-    EXPECT_EQ(s.Value("B7"), "10.000");
-    EXPECT_EQ(s.Value("C7"), "10.050");
-    EXPECT_EQ(s.Value("D7"), "9.950");
+    EXPECT_EQ(s.Shown("A7"), "1");
+    EXPECT_EQ(s.Shown("B7"), "10.000");
+    EXPECT_EQ(s.Shown("C7"), "10.050");
+    EXPECT_EQ(s.Shown("D7"), "9.950");
     for (int v = 1; v <= 7; ++v)
-        EXPECT_EQ(s.Value(Column(3 + v) + "7"), tavro::FormatFloat("0.000", v));
-    EXPECT_TRUE(Centred(s, "L7") && s.Value("L7").empty());
-    EXPECT_EQ(s.Value("A8"), "2");
-    EXPECT_EQ(s.Value("P8"), "12.000");
-    EXPECT_TRUE(Centred(s, "Q8") && s.Value("Q8").empty());
-    EXPECT_EQ(s.Value("D9"), "9.950");
-    EXPECT_EQ(s.Value("E9"), "");
+        EXPECT_EQ(s.Shown(Column(3 + v) + "7"), tavro::FormatFloat("0.000", v));
+    EXPECT_TRUE(Centred(s, "L7") && s.Shown("L7").empty());
+    EXPECT_EQ(s.Shown("A8"), "2");
+    EXPECT_EQ(s.Shown("P8"), "12.000");
+    EXPECT_TRUE(Centred(s, "Q8") && s.Shown("Q8").empty());
+    EXPECT_EQ(s.Shown("D9"), "9.950");
+    EXPECT_EQ(s.Shown("E9"), "");
     for (int c = 1; c <= 13; ++c)
         EXPECT_NEAR(s.ColumnWidths.at(c), 15, 1.0 / 7);
     ASSERT_EQ(s.Pictures.size(), 1u);
-    EXPECT_EQ(s.Pictures[0].Anchor, "A1");
+    EXPECT_EQ(s.Pictures[0].Anchor, "A11"); // below the items
+    EXPECT_TRUE(s.Page.Landscape);
     ASSERT_EQ(waits.Calls().size(), 1u);
     EXPECT_EQ(waits.Calls()[0].texts, (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
     // The button stays hidden.
@@ -71,8 +72,8 @@ TEST_F(SpcReportTest, InspectionSheetRowsStopAtTheLastColumnAndTheItemsCutAreNam
     tavro::WaitScript waits;
     tavro::MessageBoxRecorder boxes;
     const ReadSheet s = Written([this] { form.ExportInspectionSheet(); });
-    EXPECT_EQ(s.Value("XFD7"), tavro::FormatFloat("0.000", 16380));
-    EXPECT_EQ(s.Value("F8"), "2.000");
+    EXPECT_EQ(s.Shown("XFD7"), tavro::FormatFloat("0.000", 16380));
+    EXPECT_EQ(s.Shown("F8"), "2.000");
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_NE(boxes.Calls()[0].text.find("1 Long"), std::string::npos);
     EXPECT_EQ(boxes.Calls()[0].text.find("Short"), std::string::npos);
@@ -91,10 +92,10 @@ TEST_F(SpcReportTest, OkNgTableShowsTheLatestValueAndItsVerdict) {
     const std::vector<std::string> row2 = {"NO.", "Standard Value", "Tolerance", "Measured Value", "OK / NG",
                                            ""};
     for (std::size_t c = 0; c < row2.size(); ++c) {
-        EXPECT_EQ(s.Value(Column(c) + "2"), row2[c]);
+        EXPECT_EQ(s.Shown(Column(c) + "2"), row2[c]);
         EXPECT_TRUE(Centred(s, Column(c) + "2"));
         if (c < row1.size()) {
-            EXPECT_EQ(s.Value(Column(c) + "1"), row1[c]);
+            EXPECT_EQ(s.Shown(Column(c) + "1"), row1[c]);
         }
     }
     struct Row {
@@ -107,16 +108,17 @@ TEST_F(SpcReportTest, OkNgTableShowsTheLatestValueAndItsVerdict) {
                 {"5X", "10.050", "OK", "FF000000"}, {"5Y", "10.051", "NG", "FFFF0000"}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const std::string r = std::to_string(3 + i);
-        EXPECT_EQ(s.Value("A" + r), rows[i].label);
-        EXPECT_EQ(s.Value("B" + r), "10.000");
-        EXPECT_EQ(s.Value("C" + r), "±0.050");
-        EXPECT_EQ(s.Value("D" + r), rows[i].measured) << r;
+        EXPECT_EQ(s.Shown("A" + r), rows[i].label);
+        EXPECT_EQ(s.Shown("B" + r), "10.000");
+        EXPECT_EQ(s.Shown("C" + r), "±0.050");
+        EXPECT_EQ(s.Shown("D" + r), rows[i].measured) << r;
         EXPECT_TRUE(Centred(s, "D" + r));
-        EXPECT_EQ(s.Value("E" + r), rows[i].verdict) << r;
+        EXPECT_EQ(s.Shown("E" + r), rows[i].verdict) << r;
         if (*rows[i].verdict) {
             EXPECT_EQ(s.Find("E" + r)->Style.FontColor, rows[i].colour) << r;
         }
     }
+    EXPECT_FALSE(s.Page.Landscape); // one portrait page wide, the verdicts on it
     EXPECT_TRUE(form.SpeedButton3->isHidden());
     EXPECT_FALSE(form.SpeedButton3->isEnabled());
 }
@@ -130,7 +132,7 @@ TEST_F(SpcReportTest, InspectionFormOfAnEmptyListIsTheWholeFramedForm) {
                                          "F4:F5", "G4:G5", "H4:I4", "J4:K4", "L4:L5", "A31:L39"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(merges, expected);
-    EXPECT_EQ(s.Value("A1"), "成型首件板測量記錄表");
+    EXPECT_EQ(s.Shown("A1"), "成型首件板測量記錄表");
     EXPECT_EQ(s.Find("A1")->Style.Horizontal, "center");
     EXPECT_EQ(s.Find("A1")->Style.FontName, "細明體");
     EXPECT_EQ(s.Find("A1")->Style.FontSize, 20);
@@ -160,7 +162,7 @@ TEST_F(SpcReportTest, InspectionFormOfAnEmptyListIsTheWholeFramedForm) {
         {"I40", "檢驗者:_______________"},
         {"A31", "備註:P.S.呎寸超出公差者以紅筆著明呎寸及超出規格之數值."}};
     for (const auto& [a1, text] : texts)
-        EXPECT_EQ(s.Value(a1), text) << a1;
+        EXPECT_EQ(s.Shown(a1), text) << a1;
     for (const char* a1 : {"H2", "B4", "J4", "B5", "K5"})
         EXPECT_EQ(s.Find(a1)->Style.Horizontal, "center") << a1;
     EXPECT_EQ(s.Find("A31")->Style.Vertical, "top");
@@ -177,6 +179,15 @@ TEST_F(SpcReportTest, InspectionFormOfAnEmptyListIsTheWholeFramedForm) {
     EXPECT_NEAR(s.ColumnWidths.at(1), 3.13, 1.0 / 7);
     EXPECT_NEAR(s.ColumnWidths.at(7), 3.13, 1.0 / 7);
     EXPECT_FALSE(s.ColumnWidths.count(2));
+    // The whole form on one portrait page: the title's row as high as its 20 points need, the
+    // tolerance columns wide enough for "0.010 / -0.010", the verdicts for "OK     NG".
+    EXPECT_GE(s.RowHeights.at(1), 26);
+    for (const int c : {3, 9})
+        EXPECT_NEAR(s.ColumnWidths.at(c), 14, 1.0 / 7) << c;
+    for (const int c : {6, 12})
+        EXPECT_NEAR(s.ColumnWidths.at(c), 10, 1.0 / 7) << c;
+    EXPECT_FALSE(s.Page.Landscape);
+    EXPECT_EQ(s.Page.FitToHeight, 1);
     EXPECT_EQ(opener.Opened()[0].filename(), "Inspection form 2026-03-01 00-30-00.xlsx");
 }
 
@@ -190,35 +201,77 @@ TEST_F(SpcReportTest, InspectionFormListsFiftyItemsInTwoHalves) {
     form.Items[25] = Item("right", 5, 10, 10.05, 9.95, {10.051});
     const ReadSheet s = Written([this] { form.Btn_HollisClick(); });
 
-    EXPECT_EQ(s.Value("A6"), "1");
-    EXPECT_EQ(s.Value("A30"), "25");
-    EXPECT_EQ(s.Value("G6"), "26");
-    EXPECT_EQ(s.Value("G30"), "50");
-    EXPECT_EQ(s.Value("B6"), "10.000");
-    EXPECT_EQ(s.Value("C6"), "0.050 / -0.030");
+    EXPECT_EQ(s.Shown("A6"), "1");
+    EXPECT_EQ(s.Shown("A30"), "25");
+    EXPECT_EQ(s.Shown("G6"), "26");
+    EXPECT_EQ(s.Shown("G30"), "50");
+    EXPECT_EQ(s.Shown("B6"), "10.000");
+    EXPECT_EQ(s.Shown("C6"), "0.050 / -0.030");
     EXPECT_EQ(s.Find("C6")->Style.FontSize, 10);
     // The tenth value completed a subgroup and is still the latest.
     EXPECT_TRUE(s.Find("D6")->Number);
-    EXPECT_DOUBLE_EQ(std::stod(s.Value("D6")), 10.05);
-    EXPECT_EQ(s.Value("F6"), "OK");
+    EXPECT_DOUBLE_EQ(std::stod(s.Shown("D6")), 10.05);
+    EXPECT_EQ(s.Shown("F6"), "OK");
     EXPECT_EQ(s.Find("F6")->Style.FontColor, "FF000000");
-    EXPECT_EQ(s.Value("F7"), "OK"); // on the lower limit
-    EXPECT_FALSE(s.Find("J6")->Number);
-    EXPECT_EQ(s.Value("J6"), "10.051");
-    EXPECT_EQ(s.Value("L6"), "NG");
+    EXPECT_EQ(s.Shown("F7"), "OK"); // on the lower limit
+    EXPECT_TRUE(s.Find("J6")->Number);
+    EXPECT_EQ(s.Shown("J6"), "10.051");
+    EXPECT_EQ(s.Shown("L6"), "NG");
     EXPECT_EQ(s.Find("L6")->Style.FontColor, "FFFF0000");
-    EXPECT_EQ(s.Value("D8"), ""); // no values: no measurement, no verdict
-    EXPECT_EQ(s.Value("F8"), "");
+    EXPECT_EQ(s.Shown("D8"), ""); // no values: no measurement, no verdict
+    EXPECT_EQ(s.Shown("F8"), "");
     for (const auto& [a1, cell] : s.Cells)
         EXPECT_NE(cell.Value, "51") << a1;
     EXPECT_TRUE(form.Btn_Hollis->isVisibleTo(&form));
 }
 
+// Every SPC workbook as another reader (openpyxl) takes it: the figures numbers it can compute
+// with, the chart over no figure, and an A4 page the sheet is scaled to fit across.
+TEST_F(SpcReportTest, EveryWorkbookReadsInAnotherReaderWithNumbersAndAFreeChart) {
+    TSpcStatistic item = Counting(5, 23);
+    item.OutCount = 3;
+    item.OutRatio = 3.0 / 23;
+    Add(item);
+    Add(Numbered("B", 3, 8));
+    WriteChart(700, 562);
+    tavro::WaitScript waits;
+    const struct {
+        const char* name;
+        void (TSpcFm::*report)();
+        bool chart;
+    } reports[] = {
+        {"SPC report", &TSpcFm::ExportExcel, true},
+        {"inspection sheet", &TSpcFm::SpeedButton2Click, true},
+        {"OK/NG table", &TSpcFm::SpeedButton3Click, false},
+        {"customer form", &TSpcFm::Btn_HollisClick, false},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        tavro::OpenerRecorder opened;
+        (form.*r.report)();
+        ASSERT_EQ(opened.Opened().size(), 1u);
+        const std::vector<std::string> lines = tavro::office::testing::CheckWithOpenpyxl(opened.Opened()[0]);
+        ASSERT_GE(lines.size(), 4u) << (lines.empty() ? "" : lines[0]);
+        // A4, fitted one page wide (None: the file's default 1), as many pages down as it takes or,
+        // for the form, one.
+        const std::string pages =
+            r.report == &TSpcFm::Btn_HollisClick ? " 9 True None None" : " 9 True None 0";
+        EXPECT_TRUE(lines[1].starts_with("PAGE ") && lines[1].ends_with(pages)) << lines[1];
+        EXPECT_GT(std::stoi(lines[2].substr(8)), 0) << lines[2];
+        EXPECT_EQ(lines[3], "NUMBERTEXT");
+        EXPECT_EQ(lines.size(), r.chart ? 6u : 4u);
+        if (r.chart) {
+            EXPECT_TRUE(lines[4].starts_with("PICTURE A")) << lines[4];
+            EXPECT_EQ(lines[5], "UNDER");
+        }
+    }
+}
+
 TEST_F(SpcReportTest, InspectionFormTimeIsLocalWithoutLeadingZeros) {
     clock.Set({2026, 12, 18, 16, 5, 9});
     const ReadSheet s = Written([this] { form.Btn_HollisClick(); });
-    EXPECT_EQ(s.Value("I2"), "2026/12/18");
-    EXPECT_EQ(s.Value("L2"), "16:5:9");
+    EXPECT_EQ(s.Shown("I2"), "2026/12/18");
+    EXPECT_EQ(s.Shown("L2"), "16:5:9");
 }
 
 } // namespace

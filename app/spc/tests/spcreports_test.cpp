@@ -10,6 +10,8 @@
 #include "spcreporttesting.h"
 #include "spcwindowtesting.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <QImage>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -53,32 +55,34 @@ TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
-            EXPECT_EQ(s.Value(a1), rows[r][c]) << a1;
+            EXPECT_EQ(s.Shown(a1), rows[r][c]) << a1;
             EXPECT_EQ(Centred(s, a1), c > 0) << a1; // the first cell is taken by address, the rest by Next
         }
     }
-    EXPECT_EQ(s.Value("B1"), ""); // no signer set
+    EXPECT_EQ(s.Shown("B1"), ""); // no signer set
     EXPECT_FALSE(s.Find("I2"));
     for (int g = 0; g < 3; ++g) {
         const std::string row = std::to_string(14 + g);
-        EXPECT_EQ(s.Value("A" + row), std::to_string(g + 1));
+        EXPECT_EQ(s.Shown("A" + row), std::to_string(g + 1));
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(s.Value(std::string(1, char('B' + k)) + row),
+            EXPECT_EQ(s.Shown(std::string(1, char('B' + k)) + row),
                       tavro::FormatFloat("0.000", 5 * g + k + 1));
-        EXPECT_TRUE(Centred(s, "G" + row) && s.Value("G" + row).empty());
-        EXPECT_EQ(s.Value("H" + row), tavro::FormatFloat("0.000", 5 * g + 3));
+        EXPECT_TRUE(Centred(s, "G" + row) && s.Shown("G" + row).empty());
+        EXPECT_EQ(s.Shown("H" + row), tavro::FormatFloat("0.000", 5 * g + 3));
         EXPECT_FALSE(Centred(s, "H" + row));
-        EXPECT_EQ(s.Value("I" + row), "4.000");
+        EXPECT_EQ(s.Shown("I" + row), "4.000");
         EXPECT_TRUE(Centred(s, "I" + row));
     }
-    EXPECT_EQ(s.Value("A17"), "4");
-    EXPECT_EQ(s.Value("B17"), "16.000");
-    EXPECT_EQ(s.Value("C17"), "17.000");
-    EXPECT_EQ(s.Value("D17"), "");
-    EXPECT_EQ(s.Value("H17"), "");
+    EXPECT_EQ(s.Shown("A17"), "4");
+    EXPECT_EQ(s.Shown("B17"), "16.000");
+    EXPECT_EQ(s.Shown("C17"), "17.000");
+    EXPECT_EQ(s.Shown("D17"), "");
+    EXPECT_EQ(s.Shown("H17"), "");
     EXPECT_NEAR(s.ColumnWidths.at(13), 15, 1.0 / 7);
+    // The chart below the last row of values, landscape, one page wide.
     ASSERT_EQ(s.Pictures.size(), 1u);
-    EXPECT_EQ(s.Pictures[0].Anchor, "A1");
+    EXPECT_EQ(s.Pictures[0].Anchor, "A19");
+    EXPECT_TRUE(s.Page.Landscape);
     EXPECT_EQ(s.Pictures[0].WidthEmu, 120 * 9525);
     EXPECT_EQ(s.Pictures[0].HeightEmu, 80 * 9525);
     EXPECT_EQ(opener.Opened()[0].filename(), "SPC 2026-03-01 00-30-00.xlsx");
@@ -87,10 +91,10 @@ TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
 TEST_F(SpcReportTest, ExcelSizeSixFillsBToGAndTheMeanTakesTheCentredH) {
     Add(Counting(6, 6));
     const ReadSheet s = Excel();
-    EXPECT_EQ(s.Value("G14"), "6.000");
-    EXPECT_EQ(s.Value("H14"), "3.500");
+    EXPECT_EQ(s.Shown("G14"), "6.000");
+    EXPECT_EQ(s.Shown("H14"), "3.500");
     EXPECT_TRUE(Centred(s, "H14"));
-    EXPECT_EQ(s.Value("I14"), "5.000");
+    EXPECT_EQ(s.Shown("I14"), "5.000");
 }
 
 TEST_F(SpcReportTest, ExcelChartTypeWordAndLinesFollowTheButtonDown) {
@@ -98,49 +102,49 @@ TEST_F(SpcReportTest, ExcelChartTypeWordAndLinesFollowTheButtonDown) {
     const TSpcBasicStatistic& last = form.Items[0].Subgroups.back();
     form.SpcXmRSBtn->setChecked(true);
     ReadSheet s = Excel();
-    EXPECT_EQ(s.Value("A6"), "Xm-R");
-    EXPECT_EQ(s.Value("A7"), "CL X");
-    EXPECT_EQ(s.Value("B7"), tavro::FormatFloat("0.000", last.XmRLimits.CentreX));
-    EXPECT_EQ(s.Value("F8"), tavro::FormatFloat("0.000", last.XmRLimits.LowerR));
+    EXPECT_EQ(s.Shown("A6"), "Xm-R");
+    EXPECT_EQ(s.Shown("A7"), "CL X");
+    EXPECT_EQ(s.Shown("B7"), tavro::FormatFloat("0.000", last.XmRLimits.CentreX));
+    EXPECT_EQ(s.Shown("F8"), tavro::FormatFloat("0.000", last.XmRLimits.LowerR));
 
     tavro::OpenerRecorder second;
     form.Btn_SPChistogram->setChecked(true);
     form.ExportExcel();
     ASSERT_EQ(second.Opened().size(), 1u);
     s = tavro::office::testing::ReadWorkbook(Package(second.Opened()[0]))[0];
-    EXPECT_EQ(s.Value("A6"), "");
-    EXPECT_EQ(s.Value("B7"), "0.000");
-    EXPECT_EQ(s.Value("D8"), "0.000");
+    EXPECT_EQ(s.Shown("A6"), "");
+    EXPECT_EQ(s.Shown("B7"), "0.000");
+    EXPECT_EQ(s.Shown("D8"), "0.000");
     EXPECT_EQ(second.Opened()[0].filename(), "SPC 2026-03-01 00-30-00 (2).xlsx");
 }
 
 TEST_F(SpcReportTest, ExcelWithoutACompletedSubgroupLeavesItsFiguresEmptyAndWithoutChartNoPicture) {
     Add(Counting(5, 3));
     const ReadSheet s = Excel();
-    EXPECT_EQ(s.Value("A5"), "Max Value");
+    EXPECT_EQ(s.Shown("A5"), "Max Value");
     for (const char* a1 : {"B5", "H5", "B7", "F8", "B9", "D9", "B10", "B11", "B12", "A15"})
-        EXPECT_EQ(s.Value(a1), "") << a1;
-    EXPECT_EQ(s.Value("A14"), "1"); // the open values alone
-    EXPECT_EQ(s.Value("D14"), "3.000");
+        EXPECT_EQ(s.Shown(a1), "") << a1;
+    EXPECT_EQ(s.Shown("A14"), "1"); // the open values alone
+    EXPECT_EQ(s.Shown("D14"), "3.000");
     EXPECT_TRUE(s.Pictures.empty());
 }
 
 TEST_F(SpcReportTest, ExcelValuesWithoutSpreadLeaveCpCpkAndTheirGradesEmpty) {
     Add(Item("Flat", 2, 10, 10.5, 9.5, {10, 10}));
     const ReadSheet s = Excel();
-    EXPECT_NE(s.Value("B9"), "");
-    EXPECT_NE(s.Value("B10"), "");
+    EXPECT_NE(s.Shown("B9"), "");
+    EXPECT_NE(s.Shown("B10"), "");
     for (const char* a1 : {"D9", "F9", "B11", "B12"})
-        EXPECT_EQ(s.Value(a1), "") << a1;
+        EXPECT_EQ(s.Shown(a1), "") << a1;
 }
 
 TEST_F(SpcReportTest, ExcelOfAnEmptyListHoldsRowOneAndThePicture) {
     WriteChart(30, 20);
     tavro::WriteFileAtomically(tavro::MachineFolder() / "TAVRO.INI", "[SPC]\nSignerName=Chen\n");
     const ReadSheet s = Excel();
-    EXPECT_EQ(s.Value("A1"), "Name");
-    EXPECT_EQ(s.Value("B1"), "Chen");
-    EXPECT_EQ(s.Value("A2"), "");
+    EXPECT_EQ(s.Shown("A1"), "Name");
+    EXPECT_EQ(s.Shown("B1"), "Chen");
+    EXPECT_EQ(s.Shown("A2"), "");
     EXPECT_EQ(s.Pictures.size(), 1u);
 }
 
@@ -196,15 +200,40 @@ TEST_F(SpcReportTest, WordReportTypesTheLinesAndListsOnlyCompletedSubgroups) {
         "Degree of Accuracy " + form.ShowCaGrade(last.Capability[1]),
         "Degree of Precision " + form.ShowCpGrade(last.Capability[2]),
         "Manufacture Process Capability Index " + form.ShowCpkGrade(last.Capability[3]),
-        "Serial Number\tSample1\t\tSample2\t\tSample3\t\tSample4\t\tSample5\t\tAverageValue X\t\tR Distance",
-        "  1   1.000   2.000   3.000   4.000   5.000          3.000  4.000  ",
+        "", // the table's
         "", // the picture's paragraph
     };
     EXPECT_EQ(doc.Paragraphs, expected);
+    // The completed subgroups in a table, each figure in its heading's column.
+    ASSERT_EQ(doc.Tables.size(), 1u);
+    EXPECT_EQ(doc.Tables[0].AfterParagraph, expected.size() - 1);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : doc.Tables[0].Rows) {
+        rows.emplace_back();
+        for (const auto& cell : row)
+            rows.back().push_back(cell.Text);
+    }
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                        {"Serial Number", "Sample1", "Sample2", "Sample3", "Sample4", "Sample5",
+                         "Average Value X", "R Distance"},
+                        {"1", "1.000", "2.000", "3.000", "4.000", "5.000", "3.000", "4.000"}}));
+    EXPECT_TRUE(doc.Tables[0].SingleBorders);
     ASSERT_EQ(doc.Pictures.size(), 1u);
     EXPECT_EQ(doc.Pictures[0].Paragraph, expected.size() - 1);
     EXPECT_NEAR(doc.Pictures[0].HeightEmu, doc.Pictures[0].WidthEmu / 4, 9525); // shrunk in proportion
     EXPECT_EQ(opener.Opened()[0].extension(), ".docx");
+    // python-docx, another reader, finds the same table.
+    const std::string script = "import docx,sys\n"
+                               "t=docx.Document(sys.argv[1]).tables\n"
+                               "print(len(t), len(t[0].rows), [c.text for c in t[0].rows[1].cells])\n";
+    const fs::path out = tavro::MachineFolder() / "docx.txt";
+    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + opener.Opened()[0].string() + "' > '" +
+                                out.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "1 2 ['1', '1.000', '2.000', '3.000', '4.000', '5.000', '3.000', '4.000']");
 }
 
 TEST_F(SpcReportTest, WordOfAnEmptyListIsTheLandscapePageWithThePicture) {

@@ -44,8 +44,15 @@ protected:
         const auto sheets = tavro::office::testing::ReadWorkbook(Opened());
         EXPECT_EQ(sheets.size(), 1u);
         if (sheets.empty()) return {};
-        EXPECT_TRUE(sheets[0].ValuesHiddenInMerges().empty());
-        return sheets[0];
+        const ReadSheet& sheet = sheets[0];
+        EXPECT_TRUE(sheet.ValuesHiddenInMerges().empty());
+        // Every figure a number, no picture over one, and an A4 page the sheet fits across.
+        EXPECT_TRUE(sheet.NumbersAsText().empty()) << sheet.NumbersAsText().front();
+        EXPECT_TRUE(sheet.ValuesUnderPictures().empty()) << sheet.ValuesUnderPictures().front();
+        EXPECT_EQ(sheet.Page.PaperSize, 9);
+        EXPECT_TRUE(sheet.Page.FitToPage);
+        EXPECT_EQ(sheet.Page.FitToWidth, 1);
+        return sheet;
     }
     tavro::office::testing::ReadDocument Word() {
         form.ExportWord();

@@ -1,6 +1,7 @@
 #include "spcfile.h"
 #include "readonlyfolder.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -135,6 +136,24 @@ TEST_F(SpcFileTest, SavingAndLoadingAgainKeepsEveryFigure) {
     ASSERT_TRUE(LoadSpfFile(File("crlf.spf"), again));
     ASSERT_TRUE(SaveSpfFile(File("b.spf"), again));
     EXPECT_EQ(ReadAll(File("b.spf")), previous);
+}
+
+// Whatever an item took, its file gives back: the item and its reader share one range.
+TEST_F(SpcFileTest, AnItemAtTheEdgeOfItsRangeIsSavedAndReadBack) {
+    TSpcStatistic edge;
+    edge.ItemName = "edge";
+    edge.SubgroupSize = 2;
+    edge.UpperLimit = 1;
+    for (double v : {1e150, -1e150, 1e200, 5.0})
+        edge.AddValue(v);
+    ASSERT_EQ(edge.TotalCount, 3);
+    ASSERT_TRUE(SaveSpfFile(File("edge.spf"), {edge}));
+    std::vector<TSpcStatistic> read;
+    ASSERT_TRUE(LoadSpfFile(File("edge.spf"), read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].TotalCount, 3);
+    EXPECT_EQ(read[0].Subgroups[0].Values[1], -1e150);
+    EXPECT_NEAR(read[0].Subgroups[0].StdDev / 1e150, std::sqrt(2.0), 1e-12);
 }
 
 TEST_F(SpcFileTest, BlankLinesAfterTheLastItemAreRead) {

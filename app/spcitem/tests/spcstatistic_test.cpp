@@ -1,5 +1,7 @@
 #include "spcstatistic.h"
 
+#include "kdmessage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -178,10 +180,15 @@ TEST(SpcStatistic, XRmLinesOfTheLastRecordUseTheMovingRangeFactors) {
     ExpectLimits(item.Subgroups[1].PointLimits[2], {10.008333, 10.072173, 9.944493, 0.024, 0.078408, 0}, 1e-6);
 }
 
-TEST(SpcStatistic, ValuesThatAreNotFiniteOrAnUnusableSizeAreNotTaken) {
+TEST(SpcStatistic, ValuesAnItemCannotKeepOrAnUnusableSizeAreNotTaken) {
     TSpcStatistic item = Item(2, 1, 0);
     EXPECT_FALSE(item.AddValue(std::nan("")));
     EXPECT_FALSE(item.AddValue(std::numeric_limits<double>::infinity()));
+    // Beyond what its file can hold: refused as the reader refuses it.
+    EXPECT_FALSE(item.AddValue(1e200));
+    EXPECT_FALSE(item.AddValue(-1.0000001e150));
+    EXPECT_FALSE(SpcValueAccepted(-1e200));
+    EXPECT_TRUE(SpcValueAccepted(-1e150));
     EXPECT_EQ(item.TotalCount, 0);
     EXPECT_EQ(item.OpenCount, 0);
     item.SubgroupSize = 7;
@@ -191,6 +198,44 @@ TEST(SpcStatistic, ValuesThatAreNotFiniteOrAnUnusableSizeAreNotTaken) {
     EXPECT_FALSE(item.AddValue(0.5));
     EXPECT_TRUE(item.AddValue(0.6));
     EXPECT_TRUE(std::isfinite(item.Subgroups[0].GrandMean));
+}
+
+// One rule with the element records: values and limits compared as shown at the display digits,
+// so a value shown equal to a limit is inside.
+TEST(SpcStatistic, TheUnqualifiedCountJudgesValuesAsShown) {
+    TSpcStatistic item = Item(5, 10.05, 9.95, 10);
+    for (double v : {10.0504, 10.0506, 9.9496, 9.9494, 70685.835})
+        item.AddValue(v);
+    EXPECT_EQ(item.OutCount, 3);
+    EXPECT_FALSE(item.IsOutside(10.0504));
+    EXPECT_TRUE(item.IsOutside(10.0506));
+    TKdMessage& texts = MessageTable();
+    texts.NumberFormat = "0.0000";
+    item.CountOutside();
+    EXPECT_EQ(item.OutCount, 5); // 10.0504 and 9.9496 show beyond their limits now
+    EXPECT_DOUBLE_EQ(item.OutRatio, 1.0);
+    texts.NumberFormat = "0.000";
+    item.CountOutside();
+    EXPECT_EQ(item.OutCount, 3);
+}
+
+// The squares of values at the edge of the range are summed scaled: the standard deviations come
+// out right, and as an unscaled sum gives them wherever that sum stays finite.
+TEST(SpcStatistic, StandardDeviationsAtTheEdgeOfTheRange) {
+    TSpcStatistic edge = Item(2, 1e150, -1e150);
+    for (int i = 0; i < 20; ++i)
+        edge.AddValue(i % 2 ? -1e150 : 1e150);
+    ASSERT_EQ(edge.Subgroups.size(), 10u);
+    EXPECT_NEAR(edge.Subgroups.back().StdDev / 1e150, std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(edge.Subgroups.back().SampleStdDev / 1e150, std::sqrt(20.0 / 19.0), 1e-12);
+
+    const std::vector<double> values{3.25, -1.5, 7.0, 0.125, 2.0, 9.5, -4.0, 1.0, 6.5, 0.0};
+    TSpcStatistic plain = Item(5, 100, -100), scaled = Item(5, 100, -100);
+    for (double v : values) {
+        plain.AddValue(v);
+        scaled.AddValue(std::ldexp(v, 490));
+    }
+    EXPECT_EQ(scaled.Subgroups.back().SampleStdDev, std::ldexp(plain.Subgroups.back().SampleStdDev, 490));
 }
 
 // The figures as the item defines them, re-summing every stored value in the order added.

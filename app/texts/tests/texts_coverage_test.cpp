@@ -24,14 +24,17 @@ const std::pair<int, int> ShownRanges[] = {
     {3086, 3105}, {3107, 3166}, {3172, 3208}, {3210, 3211},
     // the program's own messages, by subject
     // the first start and the main window's layout
+    {6000, 6001},
     // the main window's commands and their files
     // tolerance verdicts
+    {6120, 6120},
     // exchange files and reports
     {6150, 6166},
     // devices and start-up checks
     {6200, 6202},
     // part programs
     // ending, backups and settings
+    {6330, 6348},
     // the tools and machine set-up
     {6400, 6401},
     {8738, 8738}, {9210, 9210},

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -188,22 +190,30 @@ std::vector<std::string> SharedStrings(const Package& package) {
 void ReadPictures(const Package& package, const std::string& drawingPart, ReadSheet& sheet) {
     const auto text = package.Part(drawingPart);
     if (!text) return;
+    const auto rels = Relationships(package, drawingPart);
     QXmlStreamReader xml(QByteArray::fromStdString(*text));
-    bool inFrom = false;
-    int col = 0, row = 0;
+    enum { None, From, To } corner = None;
+    CellRef from, to;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isEndElement() && Is(xml, "from")) inFrom = false;
+        if (xml.isEndElement() && (Is(xml, "from") || Is(xml, "to"))) corner = None;
         if (!xml.isStartElement()) continue;
-        if (Is(xml, "from"))
-            inFrom = true;
-        else if (inFrom && Is(xml, "col"))
-            col = std::stoi(ElementText(xml));
-        else if (inFrom && Is(xml, "row"))
-            row = std::stoi(ElementText(xml));
-        else if (Is(xml, "ext") && !Attr(xml, "cx").empty())
+        CellRef* at = corner == From ? &from : corner == To ? &to : nullptr;
+        if (Is(xml, "from")) {
+            corner = From;
+        } else if (Is(xml, "to")) {
+            corner = To;
+        } else if (at && Is(xml, "col")) {
+            at->Col = std::stoi(ElementText(xml));
+        } else if (at && Is(xml, "row")) {
+            at->Row = std::stoi(ElementText(xml));
+        } else if (Is(xml, "ext") && !Attr(xml, "cx").empty()) {
             sheet.Pictures.push_back(
-                {A1({row, col}), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy"))});
+                {A1(from), A1(to), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy")), {}});
+        } else if (Is(xml, "blip") && !sheet.Pictures.empty()) {
+            const auto target = rels.find(Attr(xml, "embed"));
+            if (target != rels.end()) sheet.Pictures.back().Png = package.Part(target->second).value_or("");
+        }
     }
 }
 
@@ -246,6 +256,24 @@ ReadSheet ReadOneSheet(const Package& package, const std::string& part,
             }
         } else if (Is(xml, "mergeCell")) {
             sheet.Merges.push_back(Attr(xml, "ref"));
+        } else if (Is(xml, "pageSetUpPr")) {
+            sheet.Page.FitToPage = Attr(xml, "fitToPage") == "1";
+        } else if (Is(xml, "pageMargins")) {
+            sheet.Page.LeftMargin = std::stod(Attr(xml, "left"));
+            sheet.Page.RightMargin = std::stod(Attr(xml, "right"));
+            sheet.Page.TopMargin = std::stod(Attr(xml, "top"));
+            sheet.Page.BottomMargin = std::stod(Attr(xml, "bottom"));
+        } else if (Is(xml, "pageSetup")) {
+            sheet.Page.Landscape = Attr(xml, "orientation") == "landscape";
+            const auto number = [&xml](const char* name, int otherwise) {
+                const std::string v = Attr(xml, name);
+                return v.empty() ? otherwise : std::stoi(v);
+            };
+            sheet.Page.PaperSize = number("paperSize", 0);
+            sheet.Page.FitToWidth = number("fitToWidth", 1);
+            sheet.Page.FitToHeight = number("fitToHeight", 1);
+        } else if (Is(xml, "brk") && !Attr(xml, "id").empty()) {
+            sheet.Page.RowBreaks.push_back(std::stoi(Attr(xml, "id")));
         } else if (Is(xml, "drawing")) {
             const std::string id = Attr(xml, "id");
             for (const auto& [rid, target] : rels)
@@ -354,6 +382,73 @@ std::vector<std::string> ReadSheet::ValuesHiddenInMerges() const {
         }
     }
     return hidden;
+}
+
+std::string ReadSheet::Shown(const std::string& a1) const {
+    const SheetCell* c = Find(a1);
+    if (!c || !c->Number || !c->HasValue) return c ? c->Value : std::string();
+    double value = std::stod(c->Value);
+    std::string format = c->Style.NumberFormat;
+    if (format.empty() || format == "General") return c->Value;
+    const bool percent = format.ends_with('%');
+    if (percent) {
+        format.pop_back();
+        value *= 100;
+    }
+    const std::size_t dot = format.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string text(buffer, end);
+    // Leading zeros the format asks for ("000"), none for "#".
+    const std::size_t whole = dot == std::string::npos ? format.size() : dot;
+    const bool negative = text.starts_with('-');
+    std::string digits = text.substr(negative ? 1 : 0);
+    const std::size_t have = std::min(digits.find('.'), digits.size());
+    if (format[0] == '#' && digits.starts_with("0."))
+        digits.erase(0, 1);
+    else if (have < whole)
+        digits.insert(0, whole - have, '0');
+    return (negative ? "-" : "") + digits + (percent ? "%" : "");
+}
+
+std::vector<std::string> ReadSheet::ValuesUnderPictures() const {
+    std::vector<std::string> under;
+    for (const SheetPicture& p : Pictures) {
+        const auto first = ParseA1(p.Anchor), last = ParseA1(p.To);
+        if (!first || !last) continue;
+        const CellRange covered{*first, *last};
+        for (const auto& [a1, cell] : Cells) {
+            const auto ref = ParseA1(a1);
+            if (ref && cell.HasValue && !(cell.Value.empty() && !cell.Number) && covered.Contains(*ref))
+                under.push_back(a1);
+        }
+    }
+    return under;
+}
+
+std::vector<std::string> ReadSheet::NumbersAsText() const {
+    std::vector<std::string> texts;
+    for (const auto& [a1, cell] : Cells)
+        if (cell.HasValue && !cell.Number && ReadsAsNumber(cell.Value)) texts.push_back(a1);
+    return texts;
+}
+
+std::vector<std::string> CheckWithOpenpyxl(const std::filesystem::path& workbook) {
+    const std::string command = "/usr/bin/python3 '" TAVRO_XLSX_CHECK "' '" + workbook.string() + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {"cannot run " + command};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (::pclose(pipe) != 0) lines.push_back("FAILED " + command);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 std::vector<ReadSheet> ReadWorkbook(const Package& package) {

@@ -46,7 +46,19 @@ struct SheetCell {
 
 struct SheetPicture {
     std::string Anchor; // "A1"
+    std::string To;     // the cell its bottom-right corner lies in
     long long WidthEmu = 0, HeightEmu = 0;
+    std::string Png; // the picture's bytes
+};
+
+// How the sheet prints.
+struct SheetPage {
+    bool Landscape = false;
+    int PaperSize = 0; // 9: A4; 0 when not set (the printer's)
+    bool FitToPage = false;
+    int FitToWidth = 1, FitToHeight = 1; // the file's defaults, used only with FitToPage
+    std::vector<int> RowBreaks;          // 1-based rows a page break lies after
+    double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0; // inches
 };
 
 struct ReadSheet {
@@ -56,12 +68,20 @@ struct ReadSheet {
     std::map<int, double> ColumnWidths;     // 1-based column, in characters to the pixel
     std::map<int, double> RowHeights;       // 1-based row
     std::vector<SheetPicture> Pictures;
+    SheetPage Page;
 
     // The cell's value, empty when it has none.
     std::string Value(const std::string& a1) const;
+    // The cell as the office program shows it: a number in its format ("0.000", "0", "000",
+    // "#.00", "0.00%"; General as its shortest digits), a text as it is.
+    std::string Shown(const std::string& a1) const;
     const SheetCell* Find(const std::string& a1) const;
     // Cells with a value inside a merge other than its first cell.
     std::vector<std::string> ValuesHiddenInMerges() const;
+    // Cells with a value that a picture lies over, from its anchor to its bottom-right cell.
+    std::vector<std::string> ValuesUnderPictures() const;
+    // Cells holding text that an office program would take for a number ("12.500", "7").
+    std::vector<std::string> NumbersAsText() const;
 };
 
 // The workbook's sheets in order.
@@ -88,6 +108,11 @@ struct ReadDocument {
     std::vector<Table> Tables; // their cells' paragraphs are not in Paragraphs
 };
 ReadDocument ReadWordDocument(const Package& package);
+
+// The workbook as openpyxl, an independent reader, reads it: the lines of xlsxcheck.py (page
+// set-up, numbers, texts that read as numbers, pictures and the values under them), or the
+// reader's error output.
+std::vector<std::string> CheckWithOpenpyxl(const std::filesystem::path& workbook);
 
 // A plain PNG picture of a size, for pictures in tests.
 std::string TestPng(int width, int height);

@@ -19,6 +19,7 @@ TEST(Document, TypedTextKeepsBlanksAndTabsAndALineFeedEndsTheParagraph) {
     doc.TypeText("  1   1.000   ");
     doc.AddPicture(testing::TestPng(2000, 1000), 2000, 1000); // wider than the text
     doc.AddPicture(testing::TestPng(100, 50), 100, 50);
+    doc.AddPicture(testing::TestPng(300, 1200), 300, 1200); // taller than the page
     const auto file = std::filesystem::temp_directory_path() / "document_test.docx";
     std::string error;
     ASSERT_TRUE(doc.Save(file, &error)) << error;
@@ -31,12 +32,14 @@ TEST(Document, TypedTextKeepsBlanksAndTabsAndALineFeedEndsTheParagraph) {
     EXPECT_EQ(read.Paragraphs,
               (std::vector<std::string>{"Name  signer  2026/3/1", "Serial Number\tSample1\t\tR & <x>\uFFFD",
                                         "  1   1.000   "}));
-    ASSERT_EQ(read.Pictures.size(), 2u);
+    ASSERT_EQ(read.Pictures.size(), 3u);
     const long long textWidth = doc.TextWidthPx() * 9525LL;
     EXPECT_EQ(read.Pictures[0].WidthEmu, textWidth);
     EXPECT_EQ(read.Pictures[0].HeightEmu, doc.TextWidthPx() / 2 * 9525LL);
     EXPECT_EQ(read.Pictures[1].WidthEmu, 100 * 9525);
     EXPECT_EQ(read.Pictures[1].Paragraph, 2u);
+    EXPECT_EQ(read.Pictures[2].HeightEmu, doc.TextHeightPx() * 9525LL);
+    EXPECT_EQ(read.Pictures[2].WidthEmu, doc.TextHeightPx() / 4 * 9525LL);
     EXPECT_TRUE(package.Part("word/media/image2.png").has_value());
     std::filesystem::remove(file);
 }

@@ -124,6 +124,10 @@ TEST(Workbook, TypedTextsBecomeNumbersShowingTheSameDigitsAndOtherTextsStayText)
         {"1.2.3", std::nullopt, ""},
         {"inf", std::nullopt, ""},
         {"1. Circle ", std::nullopt, ""},
+        {"12.50%", 0.125, "0.00%"},
+        {"100%", 1, "0%"},
+        {"%", std::nullopt, ""},
+        {"12.5%%", std::nullopt, ""},
     };
     Workbook book;
     Sheet& sheet = book.AddSheet();
@@ -132,7 +136,7 @@ TEST(Workbook, TypedTextsBecomeNumbersShowingTheSameDigitsAndOtherTextsStayText)
         const auto entry = ReadsAsNumber(c.text);
         ASSERT_EQ(entry.has_value(), c.value.has_value()) << c.text;
         if (entry) {
-            EXPECT_EQ(entry->Value, *c.value) << c.text;
+            EXPECT_DOUBLE_EQ(entry->Value, *c.value) << c.text;
             EXPECT_EQ(entry->Format, c.format) << c.text;
         }
         sheet.Cells(static_cast<int>(i) + 1, 1).Entry(c.text);
@@ -161,6 +165,54 @@ TEST(Workbook, TypedTextsBecomeNumbersShowingTheSameDigitsAndOtherTextsStayText)
     }
     EXPECT_EQ(s.Find("B1")->Style.NumberFormat, "");
     std::filesystem::remove(file);
+}
+
+// A picture placed below the figures covers none of them, fits one printed page, and starts a
+// page of its own only when it would not end on the first one.
+TEST(Workbook, APictureBelowTheFiguresFitsItsPageAndTheSheetPrintsAsSetUp) {
+    struct Case {
+        const char* name;
+        int rows;
+        int width, height;
+        PageSetup page;
+        double scale;
+        std::vector<int> breaks; // 1-based rows a break follows
+    } cases[] = {
+        {"short, at full size", 3, 495, 414, {false, 1, 0, 0, 0}, 1.0, {}},
+        {"long: a page of its own", 40, 495, 414, {true, 1, 0, 2, 1}, 1.0, {42}},
+        {"larger than the page", 1, 2000, 3000, {false, 1, 1, 0, 0}, 0.98 * 978 / 3000, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook book;
+        Sheet& sheet = book.AddSheet();
+        sheet.SetPageSetup(c.page);
+        for (int r = 1; r <= c.rows; ++r)
+            sheet.Cells(r, 1).Number(r).Next().Value("text").Next().Number(r * 0.5);
+        sheet.Merge({{c.rows - 1, 4}, {c.rows, 6}}); // a block reaching one row further
+        sheet.SetText({c.rows - 1, 4}, "block");
+        sheet.PlacePictureBelow(testing::TestPng(c.width, c.height), c.width, c.height);
+        const auto file = TestFile("workbook_picture.xlsx");
+        std::string error;
+        ASSERT_TRUE(book.Save(file, &error)) << error;
+        testing::Package package(file);
+        EXPECT_TRUE(package.Problems().empty()) << package.Problems().front();
+        const testing::ReadSheet s = testing::ReadWorkbook(package)[0];
+        ASSERT_EQ(s.Pictures.size(), 1u);
+        EXPECT_EQ(s.Pictures[0].Anchor, "A" + std::to_string(c.rows + 3));
+        EXPECT_TRUE(s.ValuesUnderPictures().empty());
+        EXPECT_NEAR(static_cast<double>(s.Pictures[0].WidthEmu), c.width * c.scale * 9525, 9525);
+        EXPECT_NEAR(static_cast<double>(s.Pictures[0].HeightEmu), c.height * c.scale * 9525, 9525);
+        EXPECT_EQ(s.Page.Landscape, c.page.Landscape);
+        EXPECT_EQ(s.Page.PaperSize, 9);
+        EXPECT_TRUE(s.Page.FitToPage);
+        EXPECT_EQ(s.Page.FitToWidth, c.page.FitWide);
+        EXPECT_EQ(s.Page.FitToHeight, c.page.FitTall);
+        EXPECT_EQ(s.Page.LeftMargin, 0.7);
+        EXPECT_EQ(s.Page.TopMargin, 0.75);
+        EXPECT_EQ(s.Page.RowBreaks, c.breaks);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(Workbook, TextThatIsNotUtf8StillGivesAReadableFile) {

@@ -12,16 +12,16 @@
 #include <QSpinBox>
 #include <chrono>
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 using namespace tavro::sim;
 
 namespace {
 
-void Key(QWidget* w, QEvent::Type type, int key) {
-    QKeyEvent event(type, key, Qt::NoModifier);
+void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(type, key, modifiers);
     QApplication::sendEvent(w, &event);
 }
 
@@ -138,6 +138,50 @@ TEST(SimulatorWindow, DrivesTheModelAndTheJoystickTerminalFollows) {
     window.RefreshThumbnail();
     window.RefreshReadouts();
     EXPECT_TRUE(window.findChild<QLabel*>("readout")->text().startsWith("X"));
+}
+
+// The stage keys scale with the field of view: a held key crosses about a field a second, a tap
+// moves a fiftieth of it whatever its time down, Shift travels fast; at any zoom.
+TEST(SimulatorWindow, StageKeysMoveAboutAFieldASecond) {
+    struct Case {
+        int zoom;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int heldMs;
+        Axis axis;
+        double leastFields, mostFields;
+    };
+    const Case cases[] = {
+        {1000, Qt::Key_Right, Qt::NoModifier, 0, Axis::X, 0.02, 0.02},
+        {1000, Qt::Key_Right, Qt::NoModifier, 30, Axis::X, 0.02, 0.02},
+        {1000, Qt::Key_Left, Qt::NoModifier, 1000, Axis::X, -1.0, -0.8},
+        {1000, Qt::Key_Up, Qt::NoModifier, 1000, Axis::Y, 0.8, 1.0},
+        {1000, Qt::Key_Down, Qt::NoModifier, 100, Axis::Y, -0.1, -0.02},
+        {0, Qt::Key_Right, Qt::NoModifier, 1000, Axis::X, 0.8, 1.0},
+        {2000, Qt::Key_Right, Qt::NoModifier, 1000, Axis::X, 0.8, 1.0},
+        {1000, Qt::Key_Right, Qt::ShiftModifier, 0, Axis::X, 1.0, 1.0},
+        {1000, Qt::Key_Right, Qt::ShiftModifier, 1000, Axis::X, 4.0, 6.0},
+        {1000, Qt::Key_PageUp, Qt::NoModifier, 0, Axis::Z, 0.02, 0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " key " << c.key << " held " << c.heldMs);
+        auto clock = std::make_shared<ManualClock>();
+        Machine machine({}, clock);
+        machine.SetZoom(c.zoom);
+        clock->Advance(2000);
+        ASSERT_EQ(machine.Zoom(), c.zoom);
+        SimulatorWindow window(machine, nullptr);
+        const double field = FieldOfViewMm(machine.Settings(), c.zoom, c.axis);
+        const double from = machine.Position(c.axis);
+        Key(&window, QEvent::KeyPress, c.key, c.modifiers);
+        clock->Advance(c.heldMs);
+        Key(&window, QEvent::KeyRelease, c.key, c.modifiers);
+        clock->Advance(2000);
+        EXPECT_FALSE(machine.Busy(c.axis));
+        const double moved = (machine.Position(c.axis) - from) / field;
+        EXPECT_GE(moved, c.leastFields - 1e-6);
+        EXPECT_LE(moved, c.mostFields + 1e-6);
+    }
 }
 
 TEST(SimulatorWindow, ControlsFollowTheModelButNotUnderTheOperatorsHand) {

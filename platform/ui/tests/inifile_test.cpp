@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "unreadablefile.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,110 @@ TEST_F(IniFileTest, AFailedSaveKeepsTheChangesPendingAndSaysWhy) {
     fs::create_directories(folder / "no-such-folder");
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_FALSE(ini.Modified());
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    Write("[CoeffLinear]\nCoeffLinear0=0.0123\n");
+    std::string why;
+    {
+        UnreadableFile locked(file);
+        if (!locked.Set()) GTEST_SKIP() << "the file cannot be made unreadable here";
+        TIniFile ini(file);
+        EXPECT_EQ(ini.State(), FileRead::Unreadable);
+        EXPECT_EQ(ini.UnreadableReason(), "Permission denied");
+        EXPECT_EQ(ini.ReadFloat("CoeffLinear", "CoeffLinear0", 0.0), 0.0);
+        ini.WriteFloat("CoeffLinear", "CoeffLinear0", 0.0);
+        EXPECT_FALSE(ini.UpdateFile(&why));
+    } // nor when it goes
+    EXPECT_EQ(why, "not written: the file could not be read (Permission denied)");
+    EXPECT_EQ(Read(), "[CoeffLinear]\nCoeffLinear0=0.0123\n");
+    EXPECT_EQ(TIniFile(folder / "missing.ini").State(), FileRead::Missing);
+}
+
+TEST_F(IniFileTest, AValueThatCannotBeReadIsToldAndKeepsItsLineUnlessChanged) {
+    Write("[CoeffLinear]\nCoeffLinear0=0,0123\nCoeffLinear1=2\n[MainForm]\nTimerInterval=0\nTop=x\n");
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadFloat("coefflinear", "CoeffLinear0", 0.0), 0.0);
+        EXPECT_EQ(ini.ReadInteger("MainForm", "Top", 4), 4);
+        EXPECT_EQ(ini.ReadFloat("MainForm", "Missing", 1.5), 1.5) << "a missing key is no refusal";
+        // A range the caller checks: refused the same way.
+        EXPECT_EQ(ini.ReadInteger("MainForm", "TimerInterval", 150), 0);
+        ini.Refuse("MainForm", "TimerInterval", "150");
+        ini.Refuse("MainForm", "Missing", "1.5");
+        ASSERT_EQ(ini.Refusals().size(), 3u);
+        const TIniFile::Refusal& first = ini.Refusals()[0];
+        EXPECT_EQ(first.Line, 2);
+        EXPECT_EQ(first.Section, "coefflinear");
+        EXPECT_EQ(first.Key, "CoeffLinear0");
+        EXPECT_EQ(first.Text, "CoeffLinear0=0,0123");
+        EXPECT_EQ(first.Used, "0");
+        EXPECT_EQ(ini.Refusals()[1].Line, 6);
+        EXPECT_EQ(ini.Refusals()[2].Used, "150");
+        // Writing back what was used instead keeps the operator's line; a new figure replaces it.
+        ini.WriteFloat("CoeffLinear", "CoeffLinear0", 0.0);
+        ini.WriteInteger("MainForm", "Top", 40);
+        ini.WriteInteger("MainForm", "TimerInterval", 150);
+        EXPECT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(Read(),
+              "[CoeffLinear]\nCoeffLinear0=0,0123\nCoeffLinear1=2\n[MainForm]\nTimerInterval=0\nTop=40\n");
+}
+
+TEST_F(IniFileTest, TellsTheSignsOfADamagedFile) {
+    struct Case {
+        const char* text;
+        std::vector<int> foreign;
+        bool cut;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"[KERNEL]\nCounterCardType=1\n", {}, false, false},
+        {"; comment\n\n[KERNEL]\n# note\nA=1\n", {}, false, false},
+        {"[KERNEL]\nCounterCardType=1\nRulerReso", {3}, true, false},
+        {"\x7f"
+         "ELF\x02\x01\nA=1\n[KERNEL\n",
+         {1, 3},
+         false,
+         false},
+        {"", {}, false, true},
+        {"  \n\t\n", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        const TIniFile ini(file);
+        EXPECT_EQ(ini.State(), FileRead::Read);
+        EXPECT_EQ(ini.ForeignLines(), c.foreign) << c.text;
+        EXPECT_EQ(ini.EndsInsideALine(), c.cut) << c.text;
+        EXPECT_EQ(ini.Blank(), c.blank) << c.text;
+    }
+}
+
+// The index finds what a scan of every line would: the first section of a name, the first of a key
+// in it, after writes that move the lines under it.
+TEST_F(IniFileTest, TheIndexFollowsWritesAndKeepsTheFirstOfEachName) {
+    Write("[A]\nx=1\nx=2\n\n[B]\ny=3\n[a]\nx=9\nz=4\n");
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger("a", "X", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("A", "z", 0), 0) << "the second [a] is not read";
+    for (int i = 0; i < 50; ++i)
+        ini.WriteInteger("A", "k" + std::to_string(i), i);
+    ini.WriteInteger("C", "w", 5);
+    ini.DeleteKey("A", "k10");
+    EXPECT_EQ(ini.ReadInteger("B", "y", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("A", "k49", 0), 49);
+    EXPECT_EQ(ini.ReadInteger("A", "k10", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("A", "k11", -1), 11);
+    EXPECT_EQ(ini.ReadInteger("C", "w", 0), 5);
+    ini.EraseSection("B");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    ini.WriteInteger("C", "v", 6);
+    ASSERT_TRUE(ini.UpdateFile());
+    std::string expected = "[A]\nx=1\nx=2\n";
+    for (int i = 0; i < 50; ++i)
+        if (i != 10) expected += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    expected += "\n[a]\nx=9\nz=4\n\n[C]\nw=5\nv=6\n";
+    EXPECT_EQ(Read(), expected);
 }
 
 } // namespace

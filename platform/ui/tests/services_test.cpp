@@ -1,5 +1,10 @@
 #include "services.h"
 
+#include "filechoice.h"
+#include "files.h"
+
+#include <filesystem>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -42,3 +47,27 @@ TEST(Services, AnUnscriptedMessageBoxFailsTheTestWithItsText) {
 
 } // namespace
 } // namespace tavro
+
+// File dialogs open in the machine folder's "Projects", then where the last file of their kind
+// was chosen; each kind keeps its own folder.
+TEST(Services, FileDialogsStartInTheProjectFolderThenWhereTheirKindWasLastChosen) {
+    const std::string projects = "Project File(*.kdp)|*.kdp|All Files(*.*)|*.*";
+    const std::string drawings = "DXF File(*.dxf)|*.dxf";
+    const std::filesystem::path home = tavro::MachineFolder() / tavro::kProjectFolderName;
+    EXPECT_EQ(tavro::StartFolder(projects), home.string());
+    EXPECT_TRUE(std::filesystem::is_directory(home));
+    const std::filesystem::path elsewhere = tavro::MachineFolder() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    tavro::FileChoiceRecorder files;
+    files.Answer((elsewhere / "part.kdp").string());
+    files.Cancel();
+    ASSERT_TRUE(tavro::ChooseFile(tavro::FileChoiceKind::Save, projects));
+    EXPECT_FALSE(tavro::ChooseFile(tavro::FileChoiceKind::Open, projects)); // a cancel keeps the folder
+    ASSERT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(files.Calls()[0].folder, home.string());
+    EXPECT_EQ(files.Calls()[1].folder, elsewhere.string());
+    EXPECT_EQ(tavro::StartFolder(drawings), home.string());
+    // A folder that went away: the project folder again.
+    std::filesystem::remove_all(elsewhere);
+    EXPECT_EQ(tavro::StartFolder(projects), home.string());
+}

@@ -13,22 +13,23 @@ std::vector<std::int32_t> Head(const std::array<std::int32_t, 100>& a, std::size
 
 } // namespace
 
+// The page as it opens: two axes, X and Y, a speed the board takes, the default lists.
 TEST_F(BandorTest, BitPatternDefaultsInTwoAxesQueueFourWordsARow) {
     OpenBoard();
     TForm8& page = *forms->Form8;
-    page.Axes->SetItemIndex(0);
-    page.Master->SetItemIndex(0);
-    page.Second->SetItemIndex(1);
-    page.Edit1->setText("4000"); // not below the master axis's start speed
+    tavro::MessageBoxRecorder boxes;
     const TForm8::Composed c = page.ComposePatterns();
     ASSERT_TRUE(c.patterns) << c.error;
     EXPECT_EQ(c.patterns->count, 8);
-    EXPECT_EQ(Head(c.patterns->arrays[0], 8), (std::vector<std::int32_t>{0, 11263, 63230, 0, 8155, 0, 16384, 32757}));
-    EXPECT_EQ(Head(c.patterns->arrays[1], 8), (std::vector<std::int32_t>{65492, 0, 15, 16320, 255, 64512, 0, 2815}));
+    EXPECT_EQ(Head(c.patterns->arrays[0], 8),
+              (std::vector<std::int32_t>{0, 11263, 63230, 0, 8155, 0, 16384, 32757}));
+    EXPECT_EQ(Head(c.patterns->arrays[1], 8),
+              (std::vector<std::int32_t>{65492, 0, 15, 16320, 255, 64512, 0, 2815}));
     page.Button17Click();
     page.Button14Click();
     page.Timer1Timer();
     EXPECT_EQ(page.Panel1->text(), "16");
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 // Save checks every row before anything is queued, and names the list and row.
@@ -40,7 +41,8 @@ TEST_F(BandorTest, BitPatternSaveRefusesWhatTheArraysCannotTake) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"three axes, empty third lists", [](TForm8& p) { p.Axes->SetItemIndex(1); }, "List \"3P\" has no row 1"},
+        {"three axes, empty third lists", [](TForm8& p) { p.Axes->SetItemIndex(1); },
+         "List \"3P\" has no row 1"},
         {"51 rows",
          [](TForm8& p) {
              for (std::size_t k = 0; k < 4; ++k)
@@ -81,17 +83,14 @@ TEST_F(BandorTest, BitPatternDeleteWithoutSelectionLeavesTheList) {
     EXPECT_EQ(page.ListBoxes[3]->count(), 3);
 }
 
-// A run with the interrupt thread refilling the stack ends with each axis at its pulse sum.
+// A run of the page's defaults, with the interrupt thread refilling the stack, ends with each axis
+// at its pulse sum, after the parameter page's defaults were saved as well as before.
 TEST_F(BandorTest, BitPatternRunEndsAtThePatternsPulseSums) {
     OpenBoard();
     forms->Form3->CheckBox1->setChecked(true);
     forms->Form3->Button2Click();
     ASSERT_EQ(Flag_Thread, 1);
     TForm8& page = *forms->Form8;
-    page.Axes->SetItemIndex(0);
-    page.Master->SetItemIndex(0);
-    page.Second->SetItemIndex(1);
-    page.Edit1->setText("4000"); // not below the master axis's start speed
     page.Button17Click();
     page.Button14Click();
     page.Button14Click(); // twice: eight rows queued
@@ -103,9 +102,11 @@ TEST_F(BandorTest, BitPatternRunEndsAtThePatternsPulseSums) {
         for (std::size_t row = 0; row < 4; ++row)
             for (int axis = 0; axis < 2; ++axis) {
                 const auto word = [&](std::size_t k) {
-                    return std::popcount(static_cast<unsigned>(page.ListBoxes[k]->item(static_cast<int>(row))->text().toInt()));
+                    return std::popcount(static_cast<unsigned>(
+                        page.ListBoxes[k]->item(static_cast<int>(row))->text().toInt()));
                 };
-                expected[axis] += word(2 * static_cast<std::size_t>(axis)) - word(2 * static_cast<std::size_t>(axis) + 1);
+                expected[axis] +=
+                    word(2 * static_cast<std::size_t>(axis)) - word(2 * static_cast<std::size_t>(axis) + 1);
             }
     // Each time the stack asks for a set, the thread's service gets the time to push it.
     ASSERT_TRUE(Run([&] {
@@ -137,17 +138,24 @@ TEST_F(BandorTest, BitPatternSetSendsTheChosenAxesAndExplainsASlowSpeed) {
         std::array<std::uint8_t, 3> sent;
         const char* message; // nullptr: none
     };
+    const std::string badAxes = bandor::StatusText(6);
     const Case cases[] = {
-        {"nothing chosen", -1, -1, -1, -1, "4000", {0, 0, 0}, "Error 6"},
-        {"default speed", 0, 0, 1, 2, "4",
-         {1, 2, 0}, "Error 9\nThe drive speed 4 is below the start speed 1000 of the master axis"},
+        {"nothing chosen", -1, -1, -1, -1, "4000", {0, 0, 0}, badAxes.c_str()},
+        {"below the start speed",
+         0,
+         0,
+         1,
+         2,
+         "4",
+         {1, 2, 0},
+         "Error 9\nThe drive speed 4 is below the start speed 1000 of the master axis"},
         {"the start speed", 0, 0, 1, 2, "1000", {1, 2, 0}, nullptr},
         {"three axes", 1, 2, 0, 3, "1000", {4, 1, 8}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TForm8 page(forms->Form3.get());
-        EXPECT_EQ(page.Edit1->text(), "4");
+        EXPECT_EQ(page.Edit1->text(), "4000");
         page.Axes->SetItemIndex(c.axes);
         page.Master->SetItemIndex(c.master);
         page.Second->SetItemIndex(c.second);

@@ -38,8 +38,8 @@ protected:
         return out;
     }
     void Click(bandor::OutputPanel* panel) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(panel, &press);
     }
     TForm5* page = nullptr;
@@ -57,14 +57,15 @@ TEST_F(InputStatus, InputLampsLightAtTheirActiveLevels) {
         int pin;
     };
     const Input inputs[] = {
-        {"IN0", &TForm5::AxisRow::IN0, 4, 0, 0},        {"IN1", &TForm5::AxisRow::IN1, 4, 2, 1},
-        {"IN2", &TForm5::AxisRow::IN2, 4, 4, 2},        {"IN3", &TForm5::AxisRow::IN3, 4, 6, 3},
+        {"IN0", &TForm5::AxisRow::IN0, 4, 0, 0},      {"IN1", &TForm5::AxisRow::IN1, 4, 2, 1},
+        {"IN2", &TForm5::AxisRow::IN2, 4, 4, 2},      {"IN3", &TForm5::AxisRow::IN3, 4, 6, 3},
         {"INPOS", &TForm5::AxisRow::INPOS, 8, 14, 6}, {"ALM", &TForm5::AxisRow::ALM, 8, 12, 7},
     };
     for (const Input& in : inputs)
         for (int high = 0; high <= 1; ++high)
             for (int pin = 0; pin <= 1; ++pin) {
-                SCOPED_TRACE(testing::Message() << in.name << " active " << (high ? "high" : "low") << ", pin " << pin);
+                SCOPED_TRACE(testing::Message()
+                             << in.name << " active " << (high ? "high" : "low") << ", pin " << pin);
                 SetMode(1, in.id, static_cast<std::uint16_t>(high << in.levelBit));
                 // Y's pins in the high byte of the first input register.
                 const auto pins = static_cast<std::uint16_t>((0xFF & ~(1u << in.pin)) | (pin << in.pin));
@@ -193,14 +194,18 @@ TEST_F(InputStatus, UpdateWritesInOrderAndStopsAtTheFirstFailure) {
         {"all written", [] {}, Four({0x0B, 0x0C, 0x0A, 0x09}), nullptr},
         {"COMP- write fails",
          [&] {
-             fault = deviceio::AddFault([](deviceio::DeviceId, deviceio::DWORD code, const std::uint8_t* in,
-                                           deviceio::DWORD n) {
-                 return code == kWriteRequest && n == 4 && in[0] == 0 && in[2] == 0x0C;
-             });
+             fault = deviceio::AddFault(
+                 [](deviceio::DeviceId, deviceio::DWORD code, const std::uint8_t* in, deviceio::DWORD n) {
+                     return code == kWriteRequest && n == 4 && in[0] == 0 && in[2] == 0x0C;
+                 });
          },
-         Four({0x0B}), "Error 3"},
-        {"logical counter beyond COMP+", [&] { SetMode(0, 8, 0x0001); Row(0).LC->setText("600"); },
-         Four({0x0B, 0x0C, 0x0A}), "Error 20"},
+         Four({0x0B}), "Error 3\nA request to the board failed (looking for boards: none was found)."},
+        {"logical counter beyond COMP+",
+         [&] {
+             SetMode(0, 8, 0x0001);
+             Row(0).LC->setText("600");
+         },
+         Four({0x0B, 0x0C, 0x0A}), "Error 20\nThe position lies above the COMP+ register of its axis."},
         {"no number", [&] { Row(3).RC->setText("7x"); }, {}, "'7x' is not a valid integer value"},
     };
     for (const Case& c : cases) {

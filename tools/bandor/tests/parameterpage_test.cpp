@@ -1,5 +1,8 @@
 #include "bandorrig.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -106,7 +109,7 @@ TEST_F(BandorTest, EachControlReachesItsRegisterBit) {
 
 TEST_F(BandorTest, InterruptBoxesMakeTheMaskThatWR1CarriesEightBitsUp) {
     OpenBoard();
-    const std::vector<std::pair<QCheckBox* TForm3::*, int>> boxes = {
+    const std::vector<std::pair<QCheckBox * TForm3::*, int>> boxes = {
         {&TForm3::PC_L_Than_CM, 1}, {&TForm3::PC_S_Than_CM, 2}, {&TForm3::PC_S_Than_CP, 3},
         {&TForm3::PC_L_Than_CP, 4}, {&TForm3::Start_Dec, 5},    {&TForm3::End_Acc, 6},
         {&TForm3::Drive_End, 7}};
@@ -156,7 +159,7 @@ TEST_F(BandorTest, InterruptServiceStartsOnceEndsWithTheEventAndStartsAgain) {
     EXPECT_NE(hEvent_T, KESTIN_NO_HANDLE);
 }
 
-TEST_F(BandorTest, TimerShowsTheRangesAndKeepsTheSpeedsInOrder) {
+TEST_F(BandorTest, TimerShowsTheRangesForTheMultiplier) {
     MakeForms();
     TForm3& f = *forms->Form3;
     f.Timer1Timer();
@@ -169,21 +172,81 @@ TEST_F(BandorTest, TimerShowsTheRangesAndKeepsTheSpeedsInOrder) {
     EXPECT_EQ(f.AC_Range->text(), "62500~500000000");
     EXPECT_EQ(f.DV_Range->text(), "500~4000000");
     EXPECT_FALSE(f.DC_Edit->isEnabled());
+}
 
-    f.M_Edit->setText("1");
-    f.DV_Edit->setText("9000");
-    f.Timer1Timer();
-    EXPECT_EQ(f.DV_Edit->text(), "8000");
-    f.SV_Edit->setText("8500");
-    f.Timer1Timer();
-    EXPECT_EQ(f.SV_Edit->text(), "8000");
-    f.MDV_Edit->setText("9999");
-    f.Timer1Timer();
-    EXPECT_EQ(f.MDV_Edit->text(), "8000");
-    // Text that is no number leaves the fields as they are, tick after tick.
-    f.DV_Edit->setText("abc");
-    f.Timer1Timer();
+namespace {
+
+// The operator selects the field's text and types the new one key by key, the page's timer
+// ticking after every key.
+void TypeInto(TForm3& f, QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        for (int tick = 0; tick < 3; ++tick)
+            f.Timer1Timer();
+    }
+}
+
+void PressEnter(QLineEdit* edit) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+}
+
+} // namespace
+
+// A value half typed is left alone; the speeds are put in order when it is committed.
+TEST_F(BandorTest, SpeedsKeepTheirOrderWhenAValueIsCommitted) {
+    MakeForms();
+    TForm3& f = *forms->Form3;
+    f.show();
+    struct Case {
+        const char* name;
+        QLineEdit* TForm3::*field;
+        const char* typed;
+        const char *sv, *dv, *mdv; // after the commit
+    };
+    const Case cases[] = {
+        {"a new drive speed above the start speed", &TForm3::DV_Edit, "6000", "3000", "6000", "8000"},
+        {"a drive speed below the start speed lowers it", &TForm3::DV_Edit, "2000", "2000", "2000", "8000"},
+        {"a drive speed above the maximum", &TForm3::DV_Edit, "9000", "3000", "8000", "8000"},
+        {"a maximum above 8000 x M", &TForm3::MDV_Edit, "9999", "3000", "6000", "8000"},
+        {"a start speed above the drive speed", &TForm3::SV_Edit, "8500", "6000", "6000", "8000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SV_Edit->setText("3000");
+        f.DV_Edit->setText("6000");
+        f.MDV_Edit->setText("8000");
+        QLineEdit* edit = f.*c.field;
+        TypeInto(f, edit, c.typed);
+        EXPECT_EQ(edit->text(), c.typed);
+        EXPECT_EQ(f.SV_Edit->text(), c.field == &TForm3::SV_Edit ? c.typed : "3000"); // unchanged while typed
+        PressEnter(edit);
+        EXPECT_EQ(f.SV_Edit->text(), c.sv);
+        EXPECT_EQ(f.DV_Edit->text(), c.dv);
+        EXPECT_EQ(f.MDV_Edit->text(), c.mdv);
+    }
+    // Leaving the field commits too; text that is no number is left for Save to name.
+    TypeInto(f, f.DV_Edit, "1500");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(f.DV_Edit, &leave);
+    EXPECT_EQ(f.SV_Edit->text(), "1500");
+    TypeInto(f, f.DV_Edit, "abc");
+    PressEnter(f.DV_Edit);
     EXPECT_EQ(f.DV_Edit->text(), "abc");
+}
+
+// Save programs the committed speeds, whatever was typed last.
+TEST_F(BandorTest, SaveCommitsTheSpeedsItSends) {
+    OpenBoard();
+    TForm3& f = *forms->Form3;
+    f.show();
+    TypeInto(f, f.DV_Edit, "9000");
+    f.Button2Click();
+    EXPECT_EQ(f.DV_Edit->text(), "8000");
+    EXPECT_EQ(Axis(0).V, 8000);
 }
 
 namespace {
@@ -218,9 +281,10 @@ TEST_F(BandorTest, LoadBringsBackASavedBlock) {
     TForm3 loaded;
     loaded.Y_Load->setChecked(true);
     loaded.Button1Click();
-    const std::vector<QString> got = {loaded.M_Edit->text(),  loaded.SV_Edit->text(), loaded.DV_Edit->text(),
-                                      loaded.MDV_Edit->text(), loaded.AC_Edit->text(), loaded.DC_Edit->text(),
-                                      loaded.AK_Edit->text(),  loaded.CW_End->text(),  loaded.CCW_End->text()};
+    const std::vector<QString> got = {
+        loaded.M_Edit->text(),   loaded.SV_Edit->text(), loaded.DV_Edit->text(),
+        loaded.MDV_Edit->text(), loaded.AC_Edit->text(), loaded.DC_Edit->text(),
+        loaded.AK_Edit->text(),  loaded.CW_End->text(),  loaded.CCW_End->text()};
     EXPECT_EQ(got, (std::vector<QString>{"2", "400", "2000", "6000", "25000", "25000", "2500000", "123456",
                                          "-654321"}));
     EXPECT_TRUE(loaded.IN_EN[1]->isChecked());

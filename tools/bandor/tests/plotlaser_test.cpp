@@ -1,5 +1,7 @@
 #include "bandorrig.h"
 
+#include <functional>
+
 using namespace bandortest;
 
 namespace {
@@ -12,34 +14,70 @@ int OutputIntensity(const sim::MotionBoardRegisters& r) {
 
 } // namespace
 
-TEST_F(BandorTest, ProfileDrawsFromTheCornerToThePositionAndSurvivesARepaint) {
-    OpenBoard();
-    bandor::TForm6& page = *forms->Form6;
-    ASSERT_EQ(OrvaneMotPtP(NUM, 3, 0, 10, -5, 0, 0), 0);
-    ASSERT_TRUE(Run([] {
+namespace {
+
+// A move of the board's X and Y by these pulses, run to its end.
+void MoveXY(std::int32_t x, std::int32_t y, const std::function<bool(std::function<bool()>)>& run) {
+    ASSERT_EQ(OrvaneMotPtP(NUM, 3, 0, x, y, 0, 0), 0);
+    ASSERT_TRUE(run([] {
         std::uint8_t busy = 0xFF;
         return OrvaneMotBusy(NUM, 15, &busy) == 0 && busy == 0;
     }));
+}
+
+} // namespace
+
+TEST_F(BandorTest, ProfileDrawsThePathAboutTheCentreAndSurvivesARepaint) {
+    OpenBoard();
+    bandor::TForm6& page = *forms->Form6;
+    const auto run = [this](std::function<bool()> done) { return Run(done); };
     page.Timer1Timer();
+    MoveXY(10, -5, run);
+    page.Timer1Timer();
+    // Four pixels a pulse about (150, 150), Y up.
     EXPECT_EQ(page.PenPosition(), QPoint(190, 170));
+    EXPECT_EQ(page.ScaleLabel->text(), "4 px per pulse");
     const QImage& surface = page.PaintBox1->Surface();
-    // The first line starts at the corner, the pen's starting place.
-    EXPECT_EQ(surface.pixelColor(0, 0), QColor(Qt::black));
-    EXPECT_EQ(surface.pixelColor(95, 85), QColor(Qt::black));
-    EXPECT_EQ(surface.pixelColor(190, 0), QColor(Qt::white));
+    EXPECT_EQ(surface.pixelColor(170, 160), QColor(Qt::black));
+    EXPECT_EQ(surface.pixelColor(0, 0), QColor(Qt::white));
     page.show();
     const QImage shown = page.PaintBox1->grab().toImage();
     page.hide();
     page.show();
     page.PaintBox1->repaint();
     EXPECT_EQ(page.PaintBox1->grab().toImage(), shown);
-    EXPECT_EQ(shown.pixelColor(95, 85), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(170, 160), QColor(Qt::black));
 
-    // Clear paints the box over and draws on in red from where the pen stood.
+    // Clear paints the box over and draws on in red from where the stage stood.
     page.Button1Click();
+    EXPECT_EQ(surface.pixelColor(170, 160), QColor(Qt::white));
+    MoveXY(10, 0, run);
     page.Timer1Timer();
-    EXPECT_EQ(surface.pixelColor(95, 85), QColor(Qt::white));
-    EXPECT_EQ(surface.pixelColor(190, 170), QColor(Qt::red));
+    EXPECT_EQ(surface.pixelColor(210, 170), QColor(Qt::red));
+}
+
+// A real move, thousands of pulses: the path is drawn smaller, whole and within the box.
+TEST_F(BandorTest, ProfileScalesToTheMove) {
+    OpenBoard();
+    bandor::TForm6& page = *forms->Form6;
+    const auto run = [this](std::function<bool()> done) {
+        return Run([&] {
+            forms->Form6->Timer1Timer();
+            return done();
+        });
+    };
+    page.Timer1Timer();
+    MoveXY(20000, 0, run);
+    MoveXY(0, -12000, run);
+    page.Timer1Timer();
+    EXPECT_EQ(page.PulsesPerPixel(), 200); // 20000 pulses in 100 pixels, the first scale with room
+    EXPECT_EQ(page.ScaleLabel->text(), "1 px per 200 pulses");
+    EXPECT_EQ(page.PenPosition(), QPoint(250, 210));
+    const QImage& surface = page.PaintBox1->Surface();
+    for (const QPoint along :
+         {QPoint(150, 150), QPoint(200, 150), QPoint(250, 150), QPoint(250, 180), QPoint(250, 210)})
+        EXPECT_EQ(surface.pixelColor(along), QColor(Qt::black)) << along.x() << "," << along.y();
+    EXPECT_EQ(surface.pixelColor(200, 200), QColor(Qt::white));
 }
 
 TEST_F(BandorTest, LaserRampSendsTheValueItShowsUpTo255) {

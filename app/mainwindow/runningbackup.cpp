@@ -1,0 +1,204 @@
+#include "runningbackup.h"
+
+#include "backup.h"
+
+#include "element.h"
+#include "files.h"
+#include "geometricset.h"
+#include "spcstatistic.h"
+#include "textio.h"
+
+#include <locale>
+#include <system_error>
+
+namespace {
+
+void PrepareStream(std::ostringstream& out, int precision) {
+    out.imbue(std::locale::classic());
+    out.precision(precision);
+}
+
+void RemoveFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+} // namespace
+
+std::filesystem::path TRunningBackup::PartFile(const std::filesystem::path& backupFolder) {
+    return backupFolder / "Running.kdp";
+}
+
+std::filesystem::path TRunningBackup::SpcFile(const std::filesystem::path& backupFolder) {
+    return backupFolder / "Running.spf";
+}
+
+TRunningBackup::TRunningBackup(std::filesystem::path backupFolder)
+    : folder_(std::move(backupFolder)), thread_([this] { Writer(); }) {}
+
+TRunningBackup::~TRunningBackup() {
+    Stop();
+}
+
+void TRunningBackup::Tick(const TGeometricSet& set, const std::vector<TSpcStatistic>& items,
+                          Clock::time_point now) {
+    if (round_ && (!StillValid(set) || items.size() < round_->Items)) round_.reset();
+    if (!round_) {
+        if (lastBegin_ && now - *lastBegin_ < RoundInterval) return;
+        Begin(set, now);
+    }
+    if (Continue(set, items, Clock::now() + SliceBudget)) Finish();
+}
+
+void TRunningBackup::Flush(const TGeometricSet& set, const std::vector<TSpcStatistic>& items) {
+    round_.reset();
+    Begin(set, Clock::now());
+    Continue(set, items, std::nullopt);
+    Finish();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return (!pending_ && !writing_) || stopping_; });
+}
+
+void TRunningBackup::Begin(const TGeometricSet& set, Clock::time_point now) {
+    round_.emplace();
+    PrepareStream(round_->Part, Precision);
+    PrepareStream(round_->Spc, Precision);
+    round_->Inch = set.InchUnits;
+    tavro::WriteLine(round_->Part, set.InchUnits);
+    lastBegin_ = now;
+}
+
+// The elements written so far are still the first ones of the list, in the unit they were written
+// in: new elements at the end join the round, any other change begins it again.
+bool TRunningBackup::StillValid(const TGeometricSet& set) const {
+    const std::vector<const TElement*>& written = round_->Elements;
+    if (set.InchUnits != round_->Inch || set.Elements.size() < written.size()) return false;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (set.Elements[i].get() != written[i]) return false;
+    return true;
+}
+
+bool TRunningBackup::Continue(const TGeometricSet& set, const std::vector<TSpcStatistic>& items,
+                              std::optional<Clock::time_point> deadline) {
+    TRound& round = *round_;
+    const auto timeUp = [&] { return deadline && Clock::now() >= *deadline; };
+    while (round.Elements.size() < set.Elements.size()) {
+        if (timeUp()) return false;
+        const TElement* element = set.Elements[round.Elements.size()].get();
+        if (element) element->Write(round.Part);
+        round.Elements.push_back(element);
+    }
+    while (round.Items < items.size()) {
+        if (timeUp()) return false;
+        items[round.Items].WriteToStream(round.Spc);
+        ++round.Items;
+    }
+    return true;
+}
+
+void TRunningBackup::Finish() {
+    TTexts texts;
+    if (!round_->Elements.empty()) texts.Part = round_->Part.str();
+    if (round_->Items > 0) texts.Spc = std::to_string(round_->Items) + "\n" + round_->Spc.str();
+    texts.Empty = texts.Part.empty() && texts.Spc.empty();
+    round_.reset();
+    Hand(std::move(texts));
+}
+
+void TRunningBackup::Hand(TTexts texts) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        pending_ = std::move(texts);
+    }
+    wake_.notify_one();
+}
+
+void TRunningBackup::Writer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) break;
+        TTexts texts = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        if (!saved_ || saved_->Part != texts.Part || saved_->Spc != texts.Spc) Save(texts);
+        lock.lock();
+        writing_ = false;
+        idle_.notify_all();
+    }
+    idle_.notify_all();
+}
+
+void TRunningBackup::Save(const TTexts& texts) {
+    std::string reason;
+    bool saved = true;
+    if (!texts.Empty) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder_, ignored);
+    }
+    const auto keep = [&](const std::filesystem::path& file, const std::string& text) {
+        if (text.empty())
+            RemoveFile(file);
+        else if (!tavro::WriteFileAtomically(file, text, &reason))
+            saved = false;
+    };
+    keep(PartFile(folder_), texts.Part);
+    keep(SpcFile(folder_), texts.Spc);
+    const std::lock_guard lock(mutex_);
+    if (saved) {
+        saved_ = texts;
+        failure_.clear();
+    } else {
+        saved_.reset();
+        failure_ = reason;
+    }
+}
+
+void TRunningBackup::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void TRunningBackup::Remove() {
+    RemoveFile(PartFile(folder_));
+    RemoveFile(SpcFile(folder_));
+}
+
+std::string TRunningBackup::TakeFailure() {
+    const std::lock_guard lock(mutex_);
+    if (failure_.empty() || failure_ == toldFailure_) return {};
+    toldFailure_ = failure_;
+    return failure_;
+}
+
+TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const tavro::LocalTime& time) {
+    TBackupResult kept;
+    const std::filesystem::path part = TRunningBackup::PartFile(backupFolder);
+    const std::filesystem::path spc = TRunningBackup::SpcFile(backupFolder);
+    std::error_code ec;
+    const bool hasPart = std::filesystem::is_regular_file(part, ec);
+    const bool hasSpc = std::filesystem::is_regular_file(spc, ec);
+    if (!hasPart && !hasSpc) return kept;
+    std::filesystem::path stem = NewBackupStem(backupFolder, time);
+    const auto move = [&](const std::filesystem::path& from, const char* extension,
+                          std::filesystem::path& to) {
+        std::filesystem::path name = stem;
+        name += extension;
+        std::filesystem::rename(from, name, ec);
+        // Where it cannot be renamed it is offered where it lies, and the next round replaces it.
+        to = ec ? from : name;
+        if (ec && kept.Reason.empty()) {
+            kept.FailedFile = from;
+            kept.Reason = ec.message();
+        }
+    };
+    if (hasPart) move(part, ".kdp", kept.Part);
+    if (hasSpc) move(spc, ".spf", kept.Spc);
+    return kept;
+}

@@ -1,0 +1,295 @@
+// The main window as a new user reads it, through the whole program and the user's own controls:
+// every tool button shows a glyph of its own with its caption as the tool tip in the language
+// chosen from the Language menu.
+#include "mainform.h"
+
+#include "captions.h"
+#include "filechoice.h"
+#include "files.h"
+#include "geometricset.h"
+#include "imagewidget.h"
+#include "kdmessage.h"
+#include "services.h"
+#include "shapefm.h"
+#include "spcform.h"
+#include "stringgridwidget.h"
+#include "toolglyphs.h"
+#include "uisetupform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "wholeprogram.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tool bars and the panel of view buttons above the drawing.
+const char* const kToolStrips[] = {"ToolBar1", "ToolBar2", "ToolBar5", "tbGeoBasic",
+                                   "tbGeo",    "tbImage",  "Panel6"};
+
+std::vector<QToolButton*> ToolButtons() {
+    std::vector<QToolButton*> buttons;
+    for (const char* strip : kToolStrips) {
+        auto* holder = MainForm->findChild<QWidget*>(strip);
+        EXPECT_NE(holder, nullptr) << strip;
+        if (!holder) continue;
+        for (QToolButton* button : holder->findChildren<QToolButton*>())
+            buttons.push_back(button);
+    }
+    return buttons;
+}
+
+QAction* LanguageItem(int language) {
+    QAction* items[] = {MainForm->L_English, MainForm->L_TriditionalChinese, MainForm->L_SimplifiedChinese};
+    return items[language];
+}
+
+// The button's caption as the caption rows give it in the language: its hint, or the caption of
+// the control it takes its tip from.
+QString HintOf(const QString& button, int language) {
+    const std::string source(ToolTipSource(button.toStdString()));
+    for (const TCaptionRow& row : CaptionRowsOf("TMainForm")) {
+        const std::string property = row.Property;
+        if (source != row.Object ||
+            (property != "Hint" && (source == button.toStdString() || property != "Caption")))
+            continue;
+        if (row.Texts[language]) return QString::fromUtf8(row.Texts[language]);
+        if (row.MessageText >= 0) return QString::fromStdString(MessageTable().Text(row.MessageText));
+    }
+    return {};
+}
+
+QImage GlyphOf(const QToolButton* button) {
+    return button->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+int InkedPixels(const QImage& image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 128;
+    return inked;
+}
+
+using Readability = wholeprogram::Program;
+
+TEST_F(Readability, EveryToolButtonShowsItsOwnGlyphAndItsCaptionAsTipInEachLanguage) {
+    const std::vector<QToolButton*> buttons = ToolButtons();
+    ASSERT_GT(buttons.size(), 70u);
+    std::set<std::string> shown;
+    for (QToolButton* button : buttons)
+        shown.insert(button->objectName().toStdString());
+    for (std::string_view drawn : ToolGlyphButtons())
+        EXPECT_TRUE(shown.count(std::string(drawn)))
+            << "the glyph table names " << drawn << ", which the window lacks";
+
+    // One glyph per command: buttons that share a handler may share it.
+    const std::set<std::set<std::string>> sharing = {
+        {"Btn_ShowCrossMark", "SpeedButton47"},
+        {"Btn_ObjectOfPointMeasuring", "Btn_ObjectOfPointMeasuring2"}};
+    std::map<QByteArray, std::set<std::string>> byGlyph;
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        const QImage glyph = GlyphOf(button);
+        EXPECT_GT(InkedPixels(glyph), 12);
+        const QByteArray key = QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes()),
+            QCryptographicHash::Md5);
+        byGlyph[key].insert(button->objectName().toStdString());
+    }
+    for (const auto& [key, names] : byGlyph) {
+        if (names.size() > 1) {
+            EXPECT_TRUE(sharing.count(names)) << "one glyph for " << *names.begin() << " and others";
+        }
+    }
+
+    for (int language : {1, 2, 0}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        for (QToolButton* button : buttons) {
+            // The design's placeholder that clears a pending selection is never shown.
+            if (button->objectName() == "temp1SBtn") continue;
+            const QString expected = HintOf(button->objectName(), language);
+            EXPECT_FALSE(expected.isEmpty()) << button->objectName().toStdString() << " has no caption";
+            EXPECT_EQ(button->toolTip().toStdString(), expected.toStdString())
+                << button->objectName().toStdString();
+        }
+        // The readout panel's buttons keep their short texts and follow the language by their tips.
+        for (const char* name : {"Btn_Home", "Btn_LocalMachineSwitch", "Btn_ClearXY", "Btn_Reset", "Btn_XY",
+                                 "Btn_RA", "Btn_mm", "Btn_inch", "Btn_dd", "Btn_dms"}) {
+            auto* button = MainForm->findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->toolTip().toStdString(), HintOf(name, language).toStdString()) << name;
+        }
+    }
+}
+
+// File, "Show ImageBox": the live image in a window of its own, the main window as it was; the
+// second time, or its close button, puts it back, and the window is as at the start.
+TEST_F(Readability, ShowImageBoxGivesTheLiveImageItsOwnWindowAndTwiceReturnsToTheStart) {
+    QWidget* image = MainForm->imageRawImage;
+    const QRect window = MainForm->geometry();
+    const QSize pages = MainForm->PageControl1->size();
+    QWidget* page = MainForm->ScrollBox1->parentWidget();
+    const QRect place = MainForm->ScrollBox1->geometry();
+    ASSERT_TRUE(WaitFor([&] { return image->isVisible(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MainForm->ShowImageBox1->trigger();
+        EXPECT_TRUE(MainForm->ShowImageBox1->isChecked());
+        ASSERT_TRUE(WaitFor([&] { return image->isVisible() && image->window() != MainForm; }));
+        QWidget* box = image->window();
+        EXPECT_TRUE(box->isVisible());
+        // The whole picture in view, and the main window untouched.
+        EXPECT_GE(MainForm->ScrollBox1->viewport()->width(), 640);
+        EXPECT_GE(MainForm->ScrollBox1->viewport()->height(), 480);
+        EXPECT_EQ(MainForm->geometry(), window);
+        EXPECT_EQ(MainForm->PageControl1->size(), pages);
+        if (round == 0)
+            MainForm->ShowImageBox1->trigger();
+        else
+            box->close();
+        EXPECT_FALSE(MainForm->ShowImageBox1->isChecked());
+        ASSERT_TRUE(WaitFor([&] { return image->isVisible() && image->window() == MainForm; }));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(MainForm->ScrollBox1->parentWidget(), page);
+        EXPECT_TRUE(WaitFor([&] { return MainForm->ScrollBox1->geometry() == place; }));
+        EXPECT_EQ(MainForm->geometry(), window);
+        EXPECT_EQ(MainForm->PageControl1->size(), pages);
+    }
+}
+
+// The project's file through the File menu: the dialogs open in the machine folder's project
+// folder, the title names the open project, and after Open both Save and "Save File?" Yes write
+// that file without asking for a name.
+TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenProject) {
+    using namespace wholeprogram;
+    const QString caption = MainForm->windowTitle();
+    const std::filesystem::path projects = tavro::MachineFolder() / tavro::kProjectFolderName;
+    const std::filesystem::path file = projects / "first.kdp";
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    tavro::MessageBoxRecorder boxes;
+    tavro::FileChoiceRecorder files;
+    files.Answer(file.string());
+    MainForm->SaveNewFile->trigger();
+    ASSERT_EQ(files.Calls().size(), 1u);
+    EXPECT_EQ(files.Calls()[0].folder, projects.string());
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    boxes.Answer(tavro::MsgResult::No); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+    files.Answer(file.string());
+    MainForm->Open->trigger();
+    ASSERT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(files.Calls()[1].folder, projects.string());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
+
+    const auto elementsIn = [](const std::filesystem::path& name) {
+        TGeometricSet set;
+        return set.LoadFromFile(name.string()) ? set.Elements.size() : std::size_t{0};
+    };
+    ASSERT_NE(MeasureHole(), nullptr);
+    MainForm->Save->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 2u);
+    ASSERT_NE(MeasureHole(), nullptr);
+    boxes.Answer(tavro::MsgResult::Yes); // "Save File?"
+    MainForm->New->trigger();
+    EXPECT_EQ(files.Calls().size(), 2u);
+    EXPECT_EQ(elementsIn(file), 3u);
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty());
+    EXPECT_EQ(MainForm->windowTitle(), caption);
+}
+
+// The windows the menus open without holding the main window open centred on the screen, not
+// in its corner over the main window's menus.
+TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the tolerance dialog shows only for an element
+    const struct {
+        QAction* item;
+        QWidget* window;
+    } opened[] = {
+        {MainForm->W_SPC, SpcFm}, {MainForm->UISetup, UISetupForm}, {MainForm->PopmenuDetail, ShapeFm}};
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.window->objectName().toStdString());
+        o.item->trigger();
+        ASSERT_TRUE(WaitFor([&] { return o.window->isVisible(); }));
+        QApplication::processEvents();
+        const QRect room = o.window->screen()->availableGeometry();
+        const QRect frame = o.window->frameGeometry();
+        EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 2);
+        if (frame.height() < room.height()) {
+            EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 2);
+        }
+        o.window->close();
+    }
+}
+
+// In each language every column of the window's grids (the object grid, the SPC window's) is as
+// wide as its widest text, and every list of the user-interface set-up shows its longest item
+// without scrolling sideways.
+TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr); // the object grid holds a circle's quantities
+    MainForm->W_SPC->trigger();
+    MainForm->UISetup->trigger();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
+        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
+            grids.push_back(grid);
+        ASSERT_GE(grids.size(), 5u);
+        for (QTableWidget* grid : grids) {
+            if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
+            const QFontMetrics metrics(grid->font());
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                if (grid->isColumnHidden(col)) continue;
+                for (int row = 0; row < grid->rowCount(); ++row) {
+                    const QTableWidgetItem* cell = grid->item(row, col);
+                    if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                    EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                        << grid->objectName().toStdString() << " column " << col << ": "
+                        << cell->text().toStdString();
+                }
+            }
+        }
+        QTabWidget* pages = UISetupForm->PageControl1;
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QListWidget* list : pages->widget(page)->findChildren<QListWidget*>()) {
+                EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width())
+                    << list->objectName().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The running backup of the part and the SPC items, written in the background of the live loop.
+#include "runningbackup.h"
+
+#include "circle.h"
+#include "files.h"
+#include "geometricset.h"
+#include "point2d.h"
+#include "spcfile.h"
+#include "spcstatistic.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = TRunningBackup::Clock;
+
+class RunningBackupTest : public ::testing::Test {
+protected:
+    RunningBackupTest() : folder_(tavro::MachineFolder() / "TAVROTEMP") { fs::remove_all(folder_); }
+    ~RunningBackupTest() override { fs::remove_all(folder_); }
+
+    void AddPoints(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto point = std::make_unique<TPoint2D>();
+            // Digits a 12-digit file would lose.
+            point->GlobalX = 1.0 / 3.0 + i;
+            point->GlobalY = -2.0 / 7.0;
+            set.Elements.push_back(std::move(point));
+        }
+    }
+    static TSpcStatistic Item() {
+        TSpcStatistic item;
+        item.ItemName = "D1";
+        item.QuantityName = "Circle_Radius";
+        item.SubgroupSize = 2;
+        item.Nominal = 5;
+        item.UpperLimit = 5.1;
+        item.LowerLimit = 4.9;
+        item.AddValue(5.01);
+        return item;
+    }
+    // Ticks as the live loop gives them, the clock moving on by the round interval each time.
+    void Ticks(TRunningBackup& backup, int count) {
+        for (int i = 0; i < count; ++i) {
+            now += TRunningBackup::RoundInterval;
+            backup.Tick(set, items, now);
+        }
+    }
+    // The points' coordinates, every bit of them.
+    static std::vector<std::pair<double, double>> Points(const TGeometricSet& of) {
+        std::vector<std::pair<double, double>> points;
+        for (const auto& element : of.Elements) {
+            const auto& point = dynamic_cast<const TPoint2D&>(*element);
+            points.emplace_back(point.GlobalX, point.GlobalY);
+        }
+        return points;
+    }
+    fs::path Part() const { return TRunningBackup::PartFile(folder_); }
+    fs::path Spc() const { return TRunningBackup::SpcFile(folder_); }
+    static ino_t Inode(const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    fs::path folder_;
+    TGeometricSet set;
+    std::vector<TSpcStatistic> items;
+    Clock::time_point now = Clock::now();
+};
+
+TEST_F(RunningBackupTest, KeepsThePartExactlyAndTheSpcItemsAndRewritesOnlyAChange) {
+    TRunningBackup backup(folder_);
+    AddPoints(3);
+    items.push_back(Item());
+    backup.Flush(set, items);
+    TGeometricSet loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(Part().string()));
+    EXPECT_EQ(Points(loaded), Points(set)) << "every digit comes back";
+    std::vector<TSpcStatistic> read;
+    ASSERT_TRUE(LoadSpfFile(Spc(), read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Values[0], 5.01);
+
+    // Unchanged, the files are not written again; a change is, at the next round.
+    const ino_t first = Inode(Part());
+    Ticks(backup, 3);
+    backup.Flush(set, items);
+    EXPECT_EQ(Inode(Part()), first);
+    AddPoints(1);
+    backup.Flush(set, items);
+    EXPECT_NE(Inode(Part()), first);
+    ASSERT_TRUE(loaded.LoadFromFile(Part().string()));
+    EXPECT_EQ(loaded.Elements.size(), 4u);
+
+    // Nothing left to keep: nothing to offer.
+    set.Elements.clear();
+    items.clear();
+    backup.Flush(set, items);
+    EXPECT_FALSE(fs::exists(Part()));
+    EXPECT_FALSE(fs::exists(Spc()));
+}
+
+TEST_F(RunningBackupTest, ARoundOverTicksBeginsAgainWhenThePartChangesUnderIt) {
+    TRunningBackup backup(folder_);
+    AddPoints(4000);
+    // A round is spread over ticks; it begins at most once a round interval.
+    backup.Tick(set, items, now);
+    // The first element goes while the round is under way, and a new one comes at the end.
+    set.Elements.erase(set.Elements.begin());
+    AddPoints(1);
+    for (int i = 0; i < 1000 && !fs::exists(Part()); ++i)
+        Ticks(backup, 1);
+    backup.Flush(set, items); // waits for the writer
+    TGeometricSet loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(Part().string()));
+    EXPECT_EQ(Points(loaded), Points(set)) << "never a mix of the part before and after";
+}
+
+TEST_F(RunningBackupTest, WhatWasLeftBecomesABackupOfItsOwn) {
+    const tavro::LocalTime time{2026, 12, 16, 14, 5, 42};
+    EXPECT_TRUE(KeepWhatWasLeft(folder_, time).Part.empty()) << "nothing there, nothing kept";
+    {
+        TRunningBackup backup(folder_);
+        AddPoints(2);
+        items.push_back(Item());
+        backup.Flush(set, items);
+    }
+    const TBackupResult kept = KeepWhatWasLeft(folder_, time);
+    EXPECT_TRUE(kept.Written());
+    EXPECT_EQ(kept.Part, folder_ / "TAVRO2026_12_16_14_5_42.kdp");
+    EXPECT_EQ(kept.Spc, folder_ / "TAVRO2026_12_16_14_5_42.spf");
+    EXPECT_FALSE(fs::exists(Part()));
+    TGeometricSet loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(kept.Part.string()));
+    EXPECT_EQ(Points(loaded), Points(set));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// tavro_screenshots: the program as a new user sees it, in each language, as pictures to look at.
+// Started on a machine folder of its own under a real X server (scripts/screenshots runs it under
+// Xvfb), it measures the small hole of the test part and a distance, then for English,
+// Traditional and Simplified Chinese, chosen from the Language menu, writes the whole screen and
+// the main window, the tolerance dialog, the user-interface set-up and the SPC window, each
+// opened from its own menu item.
+//     tavro_screenshots <folder for the pictures>
+#include "mainform.h"
+
+#include "camera.h"
+#include "eventually.h"
+#include "imagewidget.h"
+#include "machine.h"
+#include "programentry.h"
+#include "scenes.h"
+#include "shapefm.h"
+#include "spcform.h"
+#include "uisetupform.h"
+#include "windowshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+namespace sim = tavro::sim;
+
+bool WaitFor(const std::function<bool()>& done) {
+    return Eventually(
+        [&] {
+            QApplication::processEvents();
+            return done();
+        },
+        std::chrono::seconds(20));
+}
+
+// A few rounds of events and the live loop's frames, so what was changed is painted.
+void Settle() {
+    int rounds = 0;
+    WaitFor([&] { return ++rounds > 40; });
+}
+
+void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view->mapToGlobal(QPointF(at)), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+}
+
+// The circle tool: three clicks on the hole's rim and a right click, where the camera sees them.
+void MeasureHole(sim::Vec2 centre, double radius) {
+    sim::TheMachine().PlaceAt(sim::Axis::X, centre.x + 0.2);
+    sim::TheMachine().PlaceAt(sim::Axis::Y, centre.y + 0.1);
+    Settle();
+    // The button toggles its tool: pressed until the circle tool is the one chosen.
+    for (int presses = 0; presses < 2 && MainForm->MeasureUI.Measure.ToolCode != 27; ++presses)
+        MainForm->Btn_ToolOfCircleMeasuring->click();
+    const sim::CameraGeometry geometry = sim::Camera(sim::TheMachine()).Geometry();
+    // The live frame is the centre of the camera's picture.
+    const int left = (sim::TheMachine().Settings().width - MainForm->imageRawImage->width()) / 2;
+    const int top = (sim::TheMachine().Settings().height - MainForm->imageRawImage->height()) / 2;
+    const auto at = [&](sim::Vec2 stage) {
+        const sim::Vec2 pixel = geometry.StageToPixel(stage);
+        return QPoint(static_cast<int>(std::lround(pixel.x)) - left,
+                      static_cast<int>(std::lround(pixel.y)) - top);
+    };
+    for (double degrees : {30.0, 150.0, 270.0}) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        Click(MainForm->imageRawImage, Qt::LeftButton,
+              at({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
+    }
+    Click(MainForm->imageRawImage, Qt::RightButton, at(centre));
+    Settle();
+}
+
+bool Save(const QImage& image, const QString& file) {
+    if (image.save(file)) {
+        std::printf("%s\n", qPrintable(file));
+        return true;
+    }
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+bool Shoot(QWidget* window, const QString& file) {
+    window->raise();
+    window->activateWindow();
+    Settle();
+    return Save(WindowShot(window), file);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tavro_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    QTemporaryDir home;
+    ::setenv("TAVRO_HOME", home.path().toUtf8().constData(), 1);
+
+    TProgram program(10);
+    if (!program.Start()) return 1;
+    if (!WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); })) return 1;
+    Settle();
+    bool written =
+        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), folder + "/first-sight.png");
+
+    MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
+    MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
+
+    QAction* languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
+                            MainForm->L_SimplifiedChinese};
+    const char* names[] = {"english", "traditional", "simplified"};
+    for (int language = 0; language < 3; ++language) {
+        const QString tag = QString::fromLatin1(names[language]);
+        languages[language]->trigger();
+        Settle();
+        written = Shoot(MainForm, folder + "/main-" + tag + ".png") && written;
+        MainForm->PopmenuDetail->trigger();
+        written = Shoot(ShapeFm, folder + "/tolerance-" + tag + ".png") && written;
+        MainForm->UISetup->trigger();
+        written = Shoot(UISetupForm, folder + "/uisetup-" + tag + ".png") && written;
+        MainForm->W_SPC->trigger();
+        written = Shoot(SpcFm, folder + "/spc-" + tag + ".png") && written;
+        written = Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       folder + "/screen-" + tag + ".png") &&
+                  written;
+        MainForm->W_SPC->trigger();
+        UISetupForm->close();
+        ShapeFm->close();
+    }
+    return written ? 0 : 1;
+}
