@@ -6,6 +6,7 @@
 #include "simulatedmachine.h"
 
 #include <QApplication>
+#include <QTimer>
 
 TProgram::TProgram(int splashIntervalMs)
     : splashIntervalMs_(splashIntervalMs), lock_(tavro::MachineFolder()) {}
@@ -37,6 +38,7 @@ bool TProgram::Start() {
         MainForm->activateWindow();
     };
     MainForm->show();
-    MainForm->OfferRestore(left);
+    // Once the windows beside the main window stand, so the question comes up over them.
+    QTimer::singleShot(0, MainForm, [left] { MainForm->OfferRestore(left); });
     return true;
 }

@@ -526,6 +526,9 @@ private:
     // Moves the element at index into group, its datum records holding their datum by pointer.
     void MoveToGroup(int index, TResourceVector& group);
     void RelabelNodes();
+    // The element's result, judged as of now, in the grid; then ResultShown. False for an index
+    // that names no element (the grid is left empty).
+    bool ShowResultOf(int index);
     // The current element in magenta on the drawing.
     void HighlightCurrent();
     void MovePickToCurrent();

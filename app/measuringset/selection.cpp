@@ -148,28 +148,27 @@ void TGeometricSet::RelabelNodes() {
 
 // The result grid
 
-void TGeometricSet::ShowSelectedResult() {
+// The one way into the result grid: the element judged as of now, then its rows.
+bool TGeometricSet::ShowResultOf(int index) {
     const TViewScope scope(*this);
     ClearResultGrid();
-    TElement* element = ElementAt(Current);
+    TElement* element = ElementAt(index);
     if (element) {
-        JudgeTolerances(Current);
-        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
-        ShownIndex = Current;
+        JudgeTolerances(index);
+        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, index, OutputFlags);
     }
     if (ResultShown) ResultShown();
+    return element != nullptr;
+}
+
+void TGeometricSet::ShowSelectedResult() {
+    if (ShowResultOf(Current)) ShownIndex = Current;
 }
 
 void TGeometricSet::ShowLastResult() {
-    const TViewScope scope(*this);
     if (Elements.empty()) return;
     Current = static_cast<int>(Elements.size()) - 1;
-    ClearResultGrid();
-    if (TElement* element = ElementAt(Current)) {
-        JudgeTolerances(Current);
-        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
-    }
-    if (ResultShown) ResultShown();
+    ShowResultOf(Current);
 }
 
 // New elements

@@ -153,10 +153,7 @@ void TGeometricSet::RestoreDeleted() {
                 else
                     record.DatumIndex = static_cast<int>(std::distance(Elements.begin(), found));
             });
-        ClearResultGrid();
-        if (!Elements.empty() && Elements.back())
-            Elements.back()->FillResultGrid(&Grid, ResultGrid, ResultCaption,
-                                            static_cast<int>(Elements.size()) - 1, OutputFlags);
+        ShowResultOf(static_cast<int>(Elements.size()) - 1);
     }
     FitView();
 }

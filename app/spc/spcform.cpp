@@ -1,5 +1,7 @@
 #include "spcform.h"
 
+#include "filetrouble.h"
+
 #include "filechoice.h"
 #include "files.h"
 #include "formatfloat.h"
@@ -583,7 +585,13 @@ bool TSpcFm::LoadFile(const std::string& name) {
     const bool ok = LoadSpfFile(name, loaded, &failedLine);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        spc::ShowStructureError(failedLine > 0 ? name + ":" + std::to_string(failedLine) : name, kCaption);
+        // A file that cannot be read is not damaged: the system says why.
+        std::string content, reason;
+        if (failedLine == 0 && tavro::ReadWholeFile(name, content, &reason) != tavro::FileRead::Read)
+            tavro::MessageBox(name + "\n" + UnreadableProblem(reason), kCaption);
+        else
+            spc::ShowStructureError(failedLine > 0 ? name + ":" + std::to_string(failedLine) : name,
+                                    kCaption);
         return false;
     }
     ResetView();
@@ -619,8 +627,9 @@ bool TSpcFm::SpcSaveFileSBtnClick() {
         tavro::MessageBox(file.string() + spc::Text(1502), kCaption, tavro::MsgButtons::YesNo) !=
             tavro::MsgResult::Yes)
         return false;
-    if (!SaveSpfFile(file, Items)) {
-        spc::ShowStructureError(file.string(), kCaption);
+    std::string reason;
+    if (!SaveSpfFile(file, Items, &reason)) {
+        spc::ShowSaveFailure(reason, kCaption);
         return false;
     }
     return true;

@@ -6,6 +6,12 @@
 
 namespace spc {
 
+namespace {
+
+constexpr int kSaveFailureText = 6349;
+
+} // namespace
+
 std::string Shown(double value) {
     return tavro::FormatFloat(MessageTable().NumberFormat, value);
 }
@@ -33,6 +39,10 @@ std::string WithArguments(std::string text, std::initializer_list<std::string> a
         if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), argument);
     }
     return text;
+}
+
+void ShowSaveFailure(const std::string& reason, const std::string& caption) {
+    tavro::MessageBox(reason + "\n" + Text(kSaveFailureText), caption);
 }
 
 void ShowStructureError(const std::string& cause, const std::string& caption) {

@@ -20,5 +20,8 @@ const std::string& Text(int index);
 std::string WithArguments(std::string text, std::initializer_list<std::string> arguments);
 // Text 3 with a cause: shown for every refused entry or file of the SPC windows.
 void ShowStructureError(const std::string& cause, const std::string& caption);
+// A file that could not be written: the reason (which names the file and what the system said)
+// and that nothing changed, in the chosen language.
+void ShowSaveFailure(const std::string& reason, const std::string& caption);
 
 } // namespace spc

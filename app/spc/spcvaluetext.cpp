@@ -93,8 +93,8 @@ bool TSpcFm::WriteValuesText(const std::string& fileName) {
         return next >= count;
     });
     if (!done) return false;
-    if (!file.Commit()) {
-        spc::ShowStructureError(fileName, MessageTable().Caption);
+    if (std::string reason; !file.Commit(&reason)) {
+        spc::ShowSaveFailure(reason, MessageTable().Caption);
         return false;
     }
     return true;

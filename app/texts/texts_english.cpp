@@ -499,6 +499,7 @@ const TKdText Set[] = {
     {6346, "Scale compensation is switched on (OpticalComp), but its file is missing: the scale readings are not compensated."},
     {6347, "TAVRO already runs on this machine folder but does not answer (it may still be starting, or hang): this start ends. Its process:"},
     {6348, "TAVRO cannot make its lock in this machine folder: another TAVRO started on the folder could run beside this one and write over its files. Start anyway?"},
+    {6349, "The file was not written; the SPC items are kept as they are."},
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},

@@ -1,6 +1,7 @@
 #include "spcform.h"
 
 #include "filechoice.h"
+#include "filetrouble.h"
 #include "formatfloat.h"
 #include "kdmessage.h"
 #include "services.h"
@@ -8,6 +9,7 @@
 #include "spchost.h"
 #include "spcwindowtesting.h"
 #include "stringgridwidget.h"
+#include "unreadablefile.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -380,7 +382,9 @@ TEST_F(SpcCommandTest, NewAsksFirstAndGoesOnOnlyWhenTheListIsSafe) {
         files.Answer(Path("missing/folder/list.spf"));
         EXPECT_FALSE(form.NewProject());
         EXPECT_EQ(boxes.Calls().size(), 3u);
-        EXPECT_NE(boxes.Calls()[2].text.find(MessageTable().Text(3)), std::string::npos);
+        // The file chosen and the system's reason, not a damaged structure.
+        EXPECT_EQ(boxes.Calls()[2].text, "cannot write " + Path("missing/folder/list.spf") +
+                                             ": No such file or directory\n" + MessageTable().Text(6349));
         EXPECT_EQ(form.ItemCount(), 2);
     }
     {
@@ -509,6 +513,20 @@ TEST_F(SpcCommandTest, OpenReplacesTheListOnlyWithAFileThatLoaded) {
     unchanged();
     ASSERT_EQ(boxes.Calls().size(), 6u);
     EXPECT_EQ(boxes.Calls()[5].text, Path("bad.spf") + ":4\n" + MessageTable().Text(3));
+
+    // A file that cannot be read is no damaged structure: the system's reason is given.
+    {
+        UnreadableFile locked(Path("good.spf"));
+        if (locked.Set()) {
+            boxes.Answer(tavro::MsgResult::No);
+            files.Answer(Path("good.spf"));
+            form.SpcOpenFileSBtn->click();
+            unchanged();
+            ASSERT_EQ(boxes.Calls().size(), 8u);
+            EXPECT_EQ(boxes.Calls()[7].text,
+                      Path("good.spf") + "\n" + UnreadableProblem("Permission denied"));
+        }
+    }
 
     boxes.Answer(tavro::MsgResult::No);
     files.Answer(Path("good.spf"));

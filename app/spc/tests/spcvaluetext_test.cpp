@@ -130,8 +130,8 @@ TEST_F(SpcValueTextTest, NothingIsAskedForAnEmptyListAndNothingLeftByACancelOrAF
     const std::string missing = File("no-such-folder/values.txt").string();
     EXPECT_FALSE(form.WriteValuesText(missing));
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_NE(boxes.Calls()[0].text.find(missing), std::string::npos);
-    EXPECT_NE(boxes.Calls()[0].text.find(MessageTable().Text(3)), std::string::npos);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "cannot write " + missing + ": No such file or directory\n" + MessageTable().Text(6349));
 }
 
 } // namespace

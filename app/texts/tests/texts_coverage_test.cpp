@@ -34,7 +34,7 @@ const std::pair<int, int> ShownRanges[] = {
     {6200, 6202},
     // part programs
     // ending, backups and settings
-    {6330, 6348},
+    {6330, 6349},
     // the tools and machine set-up
     {6400, 6401},
     {8738, 8738}, {9210, 9210},
