@@ -165,6 +165,8 @@ public:
 
     // ---- Members, in declaration order ----
     std::unique_ptr<tavro::TIniFile> AppIni;
+    // The file dialogs' last folders, kept in AppIni while it is the settings file.
+    std::unique_ptr<TFileFoldersKept> FileFolders;
     int IniLanguage = 0;
     TRS232COM* Rs232Foot = nullptr;
     TTriggerManager* TriggerManager = nullptr;

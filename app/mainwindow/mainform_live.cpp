@@ -364,6 +364,7 @@ void TMainForm::FormClose() {
     AutoInspection.StopWaiting = 1;
     if (Cnc.Motorized) Cnc.Stop();
 
+    FileFolders.reset();
     AppIni.reset();
     LampManager.Shutdown();
 

@@ -44,7 +44,9 @@ void TMainForm::LoadCursors() {
 
 void TMainForm::ReadSettings() {
     PrepareMachine(SimulatedMachine);
+    FileFolders.reset();
     AppIni = std::make_unique<tavro::TIniFile>(Folder() / kAppSettingsFileName);
+    FileFolders = std::make_unique<TFileFoldersKept>(*AppIni);
     ReadStartSettings(*AppIni, AutoInspection, WindowSettings);
     ::ReadSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
     IniLanguage = WindowSettings.IniLanguage;

@@ -223,6 +223,51 @@ TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenPro
     EXPECT_EQ(MainForm->windowTitle(), caption);
 }
 
+// Each kind of file's dialog opens where a file of that kind was last chosen, in the next run
+// too: the settings file keeps the folder. A folder removed since opens the project folder.
+TEST_F(Readability, FileDialogsOpenWhereTheirKindOfFileWasLastChosenAlsoAfterARestart) {
+    namespace fs = std::filesystem;
+    using namespace wholeprogram;
+    const fs::path parts = Folder() / "parts";
+    const fs::path drawings = Folder() / "drawings";
+    fs::create_directories(parts);
+    fs::create_directories(drawings);
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    tavro::MessageBoxRecorder boxes;
+    const auto opensIn = [](QAction* item) {
+        tavro::FileChoiceRecorder files; // cancels
+        item->trigger();
+        return files.Calls().empty() ? std::string("no dialog") : files.Calls().back().folder;
+    };
+    {
+        tavro::FileChoiceRecorder files;
+        files.Answer((parts / "plate.kdp").string());
+        files.Answer((drawings / "plate.dxf").string());
+        MainForm->SaveNewFile->trigger();
+        MainForm->DXF->trigger();
+        ASSERT_EQ(files.Calls().size(), 2u);
+    }
+    EXPECT_EQ(opensIn(MainForm->DXFINPUT), drawings.string());
+
+    boxes.Answer(tavro::MsgResult::Yes); // the exit question
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    program.reset();
+    const std::string settings = ReadText(Folder() / "TAVRO.INI");
+    EXPECT_NE(settings.find("[FileFolders]\nkdp=" + parts.string() + "\ndxf=" + drawings.string() + "\n"),
+              std::string::npos)
+        << settings;
+    fs::remove_all(drawings);
+    program = std::make_unique<TProgram>(10);
+    ASSERT_TRUE(program->Start());
+    EXPECT_EQ(opensIn(MainForm->Open), parts.string());
+    EXPECT_EQ(opensIn(MainForm->SaveNewFile), parts.string());
+    const fs::path projects = tavro::MachineFolder() / tavro::kProjectFolderName;
+    EXPECT_EQ(opensIn(MainForm->DXF), projects.string());
+    EXPECT_EQ(opensIn(MainForm->DXFINPUT), projects.string());
+}
+
 // The windows the menus open without holding the main window open centred on the screen, not
 // in its corner over the main window's menus.
 TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
