@@ -47,6 +47,18 @@ bool Readable(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, ec) && in.good();
 }
 
+// The simulated joystick box reads a deflection to the right, away from the operator or up as
+// positive, and a card jogs a positive deflection in its direction 0: the minus drive of the
+// PCI-1240 and Orvane cards, the plus drive of the Galil controller. As a machine builder sets the
+// signs that make the stage follow the stick, so the simulated machine gets them for its card (the
+// keys count only once the machine is motorised, as Utility sets it up).
+void CompleteJoystickSigns(tavro::TIniFile& config) {
+    const char* k = kKernelSection;
+    const bool galil = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0)) == 2;
+    for (const char* key : {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"})
+        if (!config.ValueExists(k, key)) config.WriteBool(k, key, !galil);
+}
+
 // The simulated machine's configuration, key by key: a new folder gets them all, and a folder set up
 // by Utility or by hand gets the keys it lacks (the scale signs above all, whose default of 1 would
 // mirror the simulated scales) while every key it has stays as it is.
@@ -75,6 +87,7 @@ void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::
     text("QLPort1", settings.ledPort);
     integer("PedalType", 0);
     text("PedalPort", settings.pedalPort);
+    CompleteJoystickSigns(config);
     if (config.Modified()) SaveSettingsFile(config);
 }
 

@@ -11,6 +11,7 @@
 #include "services.h"
 #include "shapefm.h"
 #include "twolinecrosspoint.h"
+#include "units.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -318,8 +319,8 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
         target.PixelToGlobal(&GeometricSet.Grid);
         double stageX = target.GlobalX, stageY = target.GlobalY;
         if (CounterCard && CounterCard->InchUnits) {
-            stageX *= 25.4;
-            stageY *= 25.4;
+            stageX = InchesToMillimetres(stageX);
+            stageY = InchesToMillimetres(stageY);
         }
         const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
         MoveStage(static_cast<float>(stageX), static_cast<float>(stageY), static_cast<float>(z));

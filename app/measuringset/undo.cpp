@@ -179,20 +179,20 @@ void TGeometricSet::ConvertAllToMillimetre() {
 }
 
 void TGeometricSet::ConvertAllUnits(bool toInch) {
-    const double factor = toInch ? MillimetreToInch : InchToMillimetre;
+    const TUnitScale scale = TUnitScale::Switch(toInch);
     const auto convert = [&](TElement& element) {
         if (toInch)
             element.ToInch();
         else
             element.ToMillimetre();
         // Nominals, tolerances and limits of lengths follow their values.
-        element.ScaleLengthRecords(factor);
+        element.ScaleLengthRecords(scale);
     };
     // The drawing keeps showing the same place at the same size: its frame is a length too.
-    PixelSize *= factor;
-    Grid.SetImageOrigin(Grid.GetImageOriginX() * factor, Grid.GetImageOriginY() * factor);
+    PixelSize = scale(PixelSize);
+    Grid.SetImageOrigin(scale(Grid.GetImageOriginX()), scale(Grid.GetImageOriginY()));
     for (TRealRect* box : {&Extent, &ZoomWindow})
-        *box = {box->Left * factor, box->Top * factor, box->Right * factor, box->Bottom * factor};
+        *box = {scale(box->Left), scale(box->Top), scale(box->Right), scale(box->Bottom)};
     for (const auto& element : Elements) {
         if (!element) continue;
         convert(*element);
@@ -212,8 +212,8 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
         element.UpdateRealBox();
     });
     // The coordinate set-up's shift is a length of the part frame; its turn is not.
-    Grid.Offset.X *= factor;
-    Grid.Offset.Y *= factor;
+    Grid.Offset.X = scale(Grid.Offset.X);
+    Grid.Offset.Y = scale(Grid.Offset.Y);
     for (TElement* origin :
          std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
         convert(*origin);

@@ -20,6 +20,7 @@
 
 #include "startuptest.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -139,6 +140,33 @@ TEST(FirstStart, AnExistingConfigurationIsCompletedNeverOverwritten) {
     std::filesystem::create_directory(unreadable);
     WriteFirstStartFiles(other.path().toStdString(), settings, kStartZoomPulses);
     EXPECT_TRUE(std::filesystem::is_directory(unreadable));
+}
+
+// The stick's signs follow the card's direction rule, so a folder that becomes motorised jogs the
+// way the stick is pushed; a sign that is there stays.
+TEST(FirstStart, JoystickSignsSuitTheConfiguredCard) {
+    struct Case {
+        const char* name;
+        const char* kernel;
+        std::array<int, 3> signs;
+    };
+    const Case cases[] = {
+        {"a new folder (the Orvane card by default)", "", {1, 1, 1}},
+        {"the PCI-1240 card", "MotionCardType=0\n", {1, 1, 1}},
+        {"the Galil controller", "Motorized=1\nMotionCardType=2\n", {0, 0, 0}},
+        {"a sign set by hand", "MotionCardType=1\nJoyStickSignY=0\n", {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::filesystem::path folder = dir.path().toStdString();
+        if (*c.kernel) std::ofstream(folder / "TAVROPAR.ini") << "[KERNEL]\n" << c.kernel;
+        WriteFirstStartFiles(folder, tavro::sim::MachineSettings{}, kStartZoomPulses);
+        const tavro::TIniFile config(folder / "TAVROPAR.ini");
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(config.ReadInteger("KERNEL", std::string("JoyStickSign") + "XYZ"[a], -1), c.signs[a])
+                << "XYZ"[a];
+    }
 }
 
 } // namespace

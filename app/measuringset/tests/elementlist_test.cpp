@@ -502,11 +502,11 @@ TEST_F(ListTest, EveryRecordOfEveryKindFollowsAUnitSwitchAsItsValueDoes) {
                 int power = 0;
                 if (toInch) {
                     if (!(std::fabs(shown.millimetres) >= 0.5 && std::fabs(value) >= 0.005)) continue;
-                    const double p = std::log(value / shown.millimetres) / std::log(MillimetreToInch);
+                    const double p = std::log(value / shown.millimetres) / -std::log(InchToMillimetre);
                     ASSERT_NEAR(p, std::round(p), 0.05) << value << " from " << shown.millimetres;
                     power = static_cast<int>(std::round(p));
                 }
-                const double factor = std::pow(MillimetreToInch, power);
+                const double factor = std::pow(InchToMillimetre, -power);
                 const Fields now = fieldsOf(*records[static_cast<std::size_t>(shown.record)]);
                 const Fields& was = before[e][static_cast<std::size_t>(shown.record)];
                 for (int f = 0; f < kFields; ++f)
@@ -524,11 +524,13 @@ TEST_F(ListTest, AreasConvertByTheSquareOfTheLengthFactor) {
     ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit = 1290.32;
     ellipse.Tolerances[TEllipse::MARecord].Nominal = 25.4;
     set.ConvertAllToInch();
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 1.0, 1e-12);
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit, 2.0, 1e-12);
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::MARecord].Nominal, 1.0, 1e-12);
+    // Whole square inches and inches to the last digit, and back.
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 1.0);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit, 2.0);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::MARecord].Nominal, 1.0);
     set.ConvertAllToMillimetre();
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 645.16, 1e-9);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 645.16);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::MARecord].Nominal, 25.4);
 }
 
 TEST_F(ListTest, AUnitSwitchKeepsALonePointWhereItIsDrawn) {
@@ -537,7 +539,7 @@ TEST_F(ListTest, AUnitSwitchKeepsALonePointWhereItIsDrawn) {
     set.ToggleInchUnits();
     EXPECT_EQ(Point(0).PixelX, x);
     EXPECT_EQ(Point(0).PixelY, y);
-    EXPECT_NEAR(set.View.PixelSize, MillimetreToInch, 1e-15);
+    EXPECT_NEAR(set.View.PixelSize, MillimetresToInches(1.0), 1e-15);
 }
 
 } // namespace
