@@ -519,6 +519,7 @@ void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
     if (UISetupForm) UISetupForm->FitListsToItems();
+    if (ShapeFm) ShapeFm->FitToTexts();
 }
 
 void TMainForm::SetSpcGridTitles() {
