@@ -17,7 +17,9 @@
 #include "opticalrulertablemanager.h"
 #include "outputflags.h"
 #include "passwordstore.h"
+#include "programfile.h"
 #include "projectfile.h"
+#include "sampleprogram.h"
 #include "spcfile.h"
 #include "tolerance.h"
 #include "uisetupfile.h"
@@ -382,6 +384,29 @@ void PasswordSeeds() {
 
 } // namespace
 
+// A program of every step kind, one of a single step, an empty one, the file with CRLF line ends,
+// one cut short and one whose count exceeds what follows.
+void ProgramSeeds() {
+    TGeometricSet set;
+    const TProgramFile program = sampleprogram::Program(set);
+    std::ostringstream all;
+    WriteProgram(all, program);
+    Seed("programfile", "every_kind.tpp", all.str());
+    TProgramFile one;
+    one.Steps.push_back(program.Steps[11]);
+    std::ostringstream single;
+    WriteProgram(single, one);
+    Seed("programfile", "one_step.tpp", single.str());
+    std::ostringstream empty;
+    WriteProgram(empty, TProgramFile());
+    Seed("programfile", "empty.tpp", empty.str());
+    Seed("programfile", "crlf.tpp", Crlf(single.str()));
+    Seed("programfile", "cut.tpp", single.str().substr(0, single.str().size() / 2));
+    std::string counted = single.str();
+    counted.replace(counted.find("Steps 1"), 7, "Steps 9");
+    Seed("programfile", "count.tpp", counted);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -400,5 +425,6 @@ int main(int argc, char** argv) {
     DxfSeeds();
     UISettingSeeds();
     PasswordSeeds();
+    ProgramSeeds();
     return 0;
 }

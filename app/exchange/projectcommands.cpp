@@ -37,6 +37,7 @@ bool TProjectCommands::CloseProject() {
     }
     set_.Clear();
     host_.Btn_MachineOriginClick();
+    host_.PartClosed();
     host_.ReleaseElementButtons();
     host_.ReleaseImageToolButtons();
     host_.SetStatusText(MessageTable().Text(kEmptyStatusText));

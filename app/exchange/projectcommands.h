@@ -23,6 +23,8 @@ public:
     // Btn_inch (true) or Btn_mm down, without their click handlers, and the readouts' inch flag
     // (TCounterCard::InchUnits) to match.
     virtual void ShowUnit(bool inch) = 0;
+    // The part was closed (New, Open): its measurement program ends with it.
+    virtual void PartClosed() {}
     // The project's name (the set's ProjectNamed and ProjectFileName) changed: the window's title
     // shows it.
     virtual void ProjectNameChanged() {}

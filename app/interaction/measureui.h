@@ -42,7 +42,7 @@ class TGeometricSet;
 class TImage;
 class TStageReader;
 
-class TMeasureUI {
+class TMeasureUI : public TImageStepSource {
 public:
     // StageMeasureMode values handled by stage-point measuring; 1000 is none.
     enum : std::uint16_t {
@@ -212,19 +212,52 @@ public:
     // element, where the set put it, enter LiveElements.
     bool AddElement(TImageElement& record);
 
+    // ==== Learning steps and their replay (steprecording.cpp) ====
+    // While the measurement document learns, the live image's events of the measurement under
+    // way are noted, and every element the measuring set takes from them records the step that
+    // measures it again (the set asks through TImageStepSource). A run plays a step back through
+    // the same entry points, each event at the pixel that sees its machine position now.
+    // The light settings (five levels, the segment mask) each step records; empty: none.
+    std::function<void(std::int32_t (&levels)[5], std::uint8_t& segments)> ReadLights;
+    // The events noted since the measurement under way began.
+    std::vector<TStepEvent> Gesture;
+    bool FillImageStep(TAutoMethodInspection& step) override;
+    // The step kind of an image tool code, and of a stage-point mode's element (a point of the
+    // point mode, or the mode's fit); 0 for none.
+    static int ImageStepKind(int toolCode);
+    static int StageStepKind(int stageMode, bool finishing);
+    // Selects the image tool of a code as its command would; false for a code without a tool.
+    bool SelectToolByCode(int code);
+    // A replay: the step's tool (or stage-point mode) and settings in force, nothing recorded
+    // until EndReplay. Each event at the pixel that sees machine (x, y) with the stage where it
+    // stands now; false, nothing done, when that pixel lies outside the live image.
+    void BeginReplay(const TAutoMethodInspection& step);
+    bool ReplayEvent(const TStepEvent& event, double x, double y);
+    void EndReplay();
+    bool Replaying() const { return replaying_; }
+    // The circle of about that radius (mm) nearest machine (x, y) in the colour frame, by the
+    // rectangle circle tool over the whole view in both polarities: true with its centre, and
+    // whether it lies wholly in view (a cut one is fitted to part of its outline only).
+    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY, bool& whole);
 
     // ==== Live overlay (app/overlay, app/recall: overlaymeasureui.cpp) ====
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
     std::int32_t HandleMode = 0;
     TMyKz TemplateTool;
-    // The stage position of the previous live frame: a change refills LiveElements.
+    // The stage position and the element list of the previous live frame: a change of either
+    // refills LiveElements.
     TImgPoint LastFramePosition;
+    std::vector<const TElement*> LastFrameElements;
+    // Raised where LiveElements was changed between frames (an element added): the next frame
+    // takes the list again whatever it holds.
+    bool LiveElementsStale = false;
+    bool ElementListChanged() const;
 
     // One live frame after the camera picture has arrived: LiveElements refilled when the stage
-    // moved, the position stored in the calibration, the frame shown (the grey one for a grey
-    // camera), the cross axis drawn at the lens centre with that frame's grey level, the caller's
-    // own overlays (told whether the stage moved), then DrawActiveMeasurement. True when the
-    // stage moved. The caller repaints the live image.
+    // moved or the element list changed, the position stored in the calibration, the frame shown
+    // (the grey one for a grey camera), the cross axis drawn at the lens centre with that frame's
+    // grey level, the caller's own overlays (told whether the stage moved), then
+    // DrawActiveMeasurement. True when the stage moved. The caller repaints the live image.
     bool DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                        bool usePickedColour, bool grayCamera = false,
                        const std::function<void(bool moved)>& beforeMeasurement = {});
@@ -345,6 +378,29 @@ private:
     void AddMidpointElement(const TImgLine& line);
     // The pedal path of modes 0 to 15: the measuring set's own stage-point input.
     void FeedStageInput(int x, int y);
+
+    // ---- Recording steps ----
+    // Notes an event of the live image while the document learns: a press after a recorded
+    // measurement starts the next one. The entry points hold a scope while they run, so the
+    // set's request for a step comes from a measurement of this object.
+    void NoteEvent(std::uint8_t kind, int x, int y, TShiftState shift, TMouseButton button);
+    class TEventScope {
+    public:
+        TEventScope(TMeasureUI& owner, std::uint8_t kind, int x, int y, TShiftState shift,
+                    TMouseButton button);
+        ~TEventScope();
+        TEventScope(const TEventScope&) = delete;
+        TEventScope& operator=(const TEventScope&) = delete;
+
+    private:
+        TMeasureUI& owner_;
+    };
+    bool Recording() const;
+    int eventDepth_ = 0;
+    bool replaying_ = false;
+    // The gesture's events went into a step; the elements it gave so far.
+    bool gestureTaken_ = false;
+    int gestureResults_ = 0;
 
     // ---- Release steps ----
     // The rectangle and object tools (codes 1 to 11) on the finished drag rectangle.

@@ -5,7 +5,9 @@
 #include "geometricset.h"
 #include "image.h"
 #include "interactivetool.h"
+#include "kdmessage.h"
 #include "measureui.h"
+#include "services.h"
 #include "stagereader.h"
 
 namespace {
@@ -13,6 +15,14 @@ namespace {
 // Scale readings travel as single-precision values.
 double SinglePrecision(double value) {
     return static_cast<double>(static_cast<float>(value));
+}
+
+// "Learning mode is not available!!"
+constexpr int kLearningNotAvailableText = 6230;
+
+// Learning refuses the stage point input of these measure modes.
+bool RefusedWhileLearning(int mode) {
+    return (mode >= 5 && mode <= 14) || mode == 16 || (mode >= 18 && mode <= 20);
 }
 
 } // namespace
@@ -35,6 +45,7 @@ bool TMeasureUI::StageInputActive() const {
 }
 
 void TMeasureUI::TakeStagePoint(int x, int y, TShiftState shift, TMouseButton button) {
+    const TEventScope event(*this, TStepEvent::Press, x, y, shift, button);
     const TImgPoint stagePoint = ReadStagePoint();
     // Every mapping of this press is offset by the position just read.
     if (Calibrate) Calibrate->SetStagePoint(stagePoint);
@@ -98,6 +109,12 @@ void TMeasureUI::FeedStageInput(int x, int y) {
 
 void TMeasureUI::StagePointInput(int x, int y, TShiftState, TMouseButton button, TImgPoint) {
     if (!StageInputActive()) return;
+    // The construction-only modes take no stage points a program could repeat.
+    if (Recording() && RefusedWhileLearning(StageMeasureMode)) {
+        const TKdMessage& texts = MessageTable();
+        tavro::MessageBox(texts.Text(kLearningNotAvailableText), texts.Caption, tavro::MsgButtons::Ok);
+        return;
+    }
     if (button == mbLeft) {
         switch (StageMeasureMode) {
         case ModePoint:

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <limits>
 
-void TMeasureUI::FinishImageTool(int x, int y, TShiftState, TMouseButton button) {
+void TMeasureUI::FinishImageTool(int x, int y, TShiftState shift, TMouseButton button) {
+    const TEventScope event(*this, TStepEvent::Release, x, y, shift, button);
     const TImgPoint stagePoint = ReadStagePoint();
     if (Calibrate) Calibrate->SetStagePoint(stagePoint);
     if (!ImageInputActive()) return;
@@ -263,6 +264,7 @@ void TMeasureUI::FitPickedPoints() {
 // ---- Mouse move ----
 
 void TMeasureUI::ImageMouseMove(int x, int y, TShiftState shift) {
+    const TEventScope event(*this, TStepEvent::Move, x, y, shift, mbLeft);
     const bool shiftKey = tavro::ShiftKeyDown();
     // Shift with the left button moves the lens centre, in every mode.
     if (shiftKey && shift.Contains(ssLeft)) Measure.SetLensCentre(x, y);

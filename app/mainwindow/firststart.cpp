@@ -7,8 +7,11 @@
 #include "devicestartup.h"
 #include "inifile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,8 +128,10 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
     if (!calibrate.FitLinear(sightings)) return false;
     calibrate.bLenCenter = true;
     calibrate.Rc = 1.0;
-    calibrate.LenCenter.PixelX = settings.lensU - crop.left;
-    calibrate.LenCenter.PixelY = settings.lensV - crop.top;
+    // The lens centre is the whole pixel the engine takes (it truncates), so the readouts map the
+    // very pixel the calibration's reference stands on.
+    calibrate.LenCenter.PixelX = std::trunc(settings.lensU - crop.left);
+    calibrate.LenCenter.PixelY = std::trunc(settings.lensV - crop.top);
     // The reference is the stage position the sightings were taken at: what the lens centre sees.
     calibrate.StagePoint = TImgPoint{};
     TImgPoint centre = calibrate.LenCenter;
@@ -134,11 +139,36 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
     return true;
 }
 
+std::vector<int> SimulatedZoomStops(const tavro::sim::MachineSettings& settings) {
+    std::vector<int> stops;
+    const int step = std::max(1, settings.zoomStep);
+    for (int zoom = 0; zoom <= settings.zoomMaximum; zoom += step)
+        stops.push_back(zoom);
+    return stops;
+}
+
+std::filesystem::path ZoomCalibrationFile(const std::filesystem::path& folder, int zoomPulses) {
+    return folder / kZoomCalibrationFolder / ("Zoom " + std::to_string(zoomPulses) + ".clf");
+}
+
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
                           int zoomPulses) {
     CompleteMachineConfig(folder / kMachineConfigFileName, settings);
+    WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
     if (FileExists(ini)) return;
     TCalibrate calibrate;
     if (CalibrateSimulatedCamera(settings, zoomPulses, calibrate)) WriteCameraCalibration(ini, calibrate);
+}
+
+void WriteZoomCalibrations(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / kZoomCalibrationFolder, ec);
+    for (const int zoom : SimulatedZoomStops(settings)) {
+        const std::filesystem::path file = ZoomCalibrationFile(folder, zoom);
+        if (FileExists(file)) continue;
+        TCalibrate calibrate;
+        // The file keeps the mapping and its reference; a failed save is told by name.
+        if (CalibrateSimulatedCamera(settings, zoom, calibrate)) calibrate.SaveCalibrationFile(file.string());
+    }
 }

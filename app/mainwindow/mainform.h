@@ -46,6 +46,9 @@
 #include "shiftstate.h"
 // Access levels, companion link, point-by-point measuring (mainform_access.cpp).
 #include "companionlink.h"
+#include "triggermanager.h"
+// Part programs (mainform_program.cpp).
+#include "programrun.h"
 
 #include <QMainWindow>
 #include <array>
@@ -117,6 +120,9 @@ class TMainFormCameraHost;
 class TRunningBackup;
 struct TBackupResult;
 class TMainFormExchangeHost;
+class TMainFormRunHost;
+class QProgressBar;
+struct TProgramFile;
 class TManualInput;
 
 class TMainForm : public QMainWindow, public TAboutBoxHost, public TLanguageHost, public TSpcHost {
@@ -234,6 +240,11 @@ public:
     void StartJoystickPolling();
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
+    // The zoom calibrations of the machine folder into the calibration box, after its four slots,
+    // named by their zoom in the language shown.
+    void ListZoomCalibrations();
+    void ShowZoomCalibrationItems();
+    std::vector<int> ZoomCalibrationPulses;
 
     // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
     // Live timer events counted until the camera is switched on, on the fourth.
@@ -377,6 +388,15 @@ public:
     void Btn_LocalMachineSwitchClick();
     void Btn_bCallClick();
     void P_CallSwitchClick();
+    void SaveCalibratedSlotClick(int slot);
+    // The element menu's items enabled for what can be done when it opens.
+    void PopupMenu1Popup();
+    // Rows of the command table that run a command, for the walk of every control.
+    struct TCommandedControl {
+        std::string Name;
+        QObject* Control;
+    };
+    std::vector<TCommandedControl> CommandedControls() const;
     // The element trees: a click makes the node's element current, Up and Down move the choice.
     void ObjectTreeViewClick();
     void ObjectTreeViewKeyDown(std::uint16_t key);
@@ -554,6 +574,44 @@ public:
     void W_LearnClick();
     void W_ReferenceFrameClick();
 
+    // ---- Part programs: learning, the step list, the program file, the run (mainform_program.cpp) ----
+    void WireProgram();
+    void UnwireProgram();
+    // The learning state on the Learn item and the step list, shown beside the drawing while on.
+    void ShowLearning();
+    void ShowStepList();
+    // A new part starts a new program.
+    void StartNewProgram();
+    // True, after telling the operator, when the program learns: the command's work is one a
+    // program cannot repeat.
+    bool RefuseWhileLearning();
+    void SaveProgramClick();
+    void OpenProgramClick();
+    void UseProgram(TProgramFile program);
+    // Run: a run of the program on the part laid down now; while a run waits, the operator's go.
+    void RunProgramClick();
+    void StopProgramRun();
+    bool ProgramRunning() const;
+    // After every live frame.
+    void TickProgramRun();
+    void DrawRunGuidance();
+    void ShowRunProgress(int step, int count, const std::string& text);
+    void ProgramRunEnded(const std::string& verdict, int shown);
+    // "MeasureFailureMethod": 0 retry, 1 skip, 2 stop.
+    void SetFailureMethod(int method);
+    void ShowFailureMethod();
+    // The run's capture of a reference-frame element at a live-image pixel.
+    void CaptureFrameElementAgain(const TAutoMethodInspection& taught, int x, int y);
+    // The part frame of a reference-frame definition from FundamentalElements.
+    void BuildFramePartSystem(int kind);
+    std::unique_ptr<TProgramRun> ProgramRun;
+    std::string ProgramFileName;
+    std::string RunVerdict;
+    std::uint64_t LiveFramesShown = 0;
+    QProgressBar* RunProgress = nullptr;
+    // The events of a reference-frame capture under way, recorded with its step.
+    std::vector<TStepEvent> FrameGesture;
+
     // ---- Access levels, companion link, point-by-point measuring, lamp and joystick controls ----
     void ConnectAccessHandlers();
     // Sets every control of the level table as level 0, 1 or 2 has it.
@@ -605,6 +663,7 @@ protected:
 private:
     // Reference-frame capture steps (mainform_capture.cpp).
     bool CaptureFrameElement(TAutoMethodInspection& step, int x, int y);
+    void NoteFrameEvent(int x, int y, TMouseButton button, TShiftState shift);
     void CompleteFrameStep(TAutoMethodInspection& step);
     void FinishFrameDefinition(int kind);
     bool DefineSpcItem(std::size_t family, const std::string& type, int element, int quantity);
@@ -620,8 +679,15 @@ private:
     // The system asked while the work was being kept: a question of that step answered No closes too.
     bool systemWaiting_ = false;
     std::unique_ptr<TMainFormCameraHost> cameraHost_;
+    // Made where its class is known; shared, so the window's other files need not know it.
+    std::shared_ptr<TMainFormRunHost> runHost_;
+    QObject* runStopKey_ = nullptr;
+    TStagePointTaker previousTaker_;
+    bool refillingStepList_ = false;
     // The controls in the rows' order.
     std::vector<QObject*> controls_;
+    // Who was told of unopened files before this window.
+    std::function<void(const std::filesystem::path&)> previousTeller_;
 };
 
 // What start-up records for tests: constructor and creation steps, the windows in order and the

@@ -51,7 +51,7 @@ constexpr std::array<When, 3> kFollows{When::WithVisible, When::WithVisible, Whe
 
 // Level 0 returns every control to its start-up state; level 1 takes back what only level 2
 // shows, so each level sets the whole table.
-const std::array<LevelRow, 23> kLevelRows{{
+const std::array<LevelRow, 24> kLevelRows{{
     {"C_LensCalibration", ACTION(C_LensCalibration), {When::No, When::Yes, When::Yes}, kFollows},
     {"G_OpticalCalibration", ACTION(G_OpticalCalibration), {When::No, When::Yes, When::Yes}, kFollows},
     {"C_OpticalCenterCalibration", ACTION(C_OpticalCenterCalibration), {When::No, When::Yes, When::Yes}, kFollows},
@@ -61,6 +61,8 @@ const std::array<LevelRow, 23> kLevelRows{{
     {"C_CNCSetup", ACTION(C_CNCSetup), {When::No, When::No, When::No}, kFollows},
     {"cbZoom", WIDGET(cbZoom), {When::Motorised, When::Motorised, When::Yes}, kFollows},
     {"Windows", ACTION(Windows), {When::No, When::No, When::Yes}, kFollows},
+    // Learning a part program is the engineer's; running it is every operator's.
+    {"Btn_Learn", WIDGET(Btn_Learn), {When::No, When::No, When::Yes}, kFollows},
     {"PanelXYAF", WIDGET(PanelXYAF), {When::Motorised, When::Motorised, When::Yes}, kFollows},
     {"Btn_PanXY", WIDGET(Btn_PanXY), {When::Motorised, When::Motorised, When::Yes}, kFollows},
     {"Btn_PanZ", WIDGET(Btn_PanZ), {When::Motorised, When::Motorised, When::Yes}, kFollows},

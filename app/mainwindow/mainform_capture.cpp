@@ -6,6 +6,7 @@
 #include "fundamentalfm.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
+#include "programmessages.h"
 #include "services.h"
 #include "spcdefineform.h"
 #include "spcform.h"
@@ -13,6 +14,7 @@
 #include "stringgridwidget.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -140,6 +142,7 @@ void TMainForm::MeasureDispatch(int x, int y, TMouseButton button, TShiftState s
         if (AfterStagePointPress) AfterStagePointPress();
         return;
     }
+    NoteFrameEvent(x, y, button, shift);
     if (button == mbLeft) {
         // Points are gathered only once the dialog has recorded its defining step.
         if (AutoInspection.Steps.empty()) return;
@@ -171,6 +174,7 @@ void TMainForm::MeasureDispatch(int x, int y, TMouseButton button, TShiftState s
 }
 
 void TMainForm::ResetFrameCapture() {
+    FrameGesture.clear();
     FundamentalStage = 0;
     FundamentalElements = {-1, -1};
     AutoInspection.ManualLineInput = 0;
@@ -221,7 +225,34 @@ bool TMainForm::CaptureFrameElement(TAutoMethodInspection& step, int x, int y) {
     return true;
 }
 
+void TMainForm::NoteFrameEvent(int x, int y, TMouseButton button, TShiftState shift) {
+    if (AutoInspection.Playing) return;
+    TStepEvent event;
+    event.Button = static_cast<std::uint8_t>(button);
+    event.Shift = shift.Flags;
+    event.PixelX = x;
+    event.PixelY = y;
+    TImgPoint seen;
+    seen.PixelX = x;
+    seen.PixelY = y;
+    if (CounterCard) {
+        TImgPoint stage;
+        stage.RealX = event.StageX = CounterCard->GetPosition(0);
+        stage.RealY = event.StageY = CounterCard->GetPosition(1);
+        stage.RealZ = event.StageZ = CounterCard->GetPosition(2);
+        Calibrate.SetStagePoint(stage);
+    }
+    Calibrate.PointToStage(seen);
+    event.RealX = seen.RealX;
+    event.RealY = seen.RealY;
+    FrameGesture.push_back(event);
+}
+
 void TMainForm::CompleteFrameStep(TAutoMethodInspection& step) {
+    // The clicks that captured the element, so a run captures it again where the part lies.
+    step.Gesture = std::move(FrameGesture);
+    FrameGesture.clear();
+    if (Calibrate.bZoomSectionSelected) step.ZoomSection = Calibrate.CurrentZoom;
     if (CounterCard) {
         step.StageX = CounterCard->GetPosition(0);
         step.StageY = CounterCard->GetPosition(1);
@@ -236,8 +267,15 @@ void TMainForm::CompleteFrameStep(TAutoMethodInspection& step) {
 void TMainForm::FinishFrameDefinition(int kind) {
     AutoInspection.ComputeLineStepAngle();
     AutoInspection.FrameArmed = 0;
+    if (AutoInspection.InputStep.PartFrame) BuildFramePartSystem(kind);
+}
+
+void TMainForm::BuildFramePartSystem(int kind) {
     const TFrameBuild* build = FrameBuildOf(kind);
-    if (!AutoInspection.InputStep.PartFrame || !build) return;
+    if (!build) return;
+    // The part frame belongs to the definition's steps: the coordinate tool records none of its own.
+    const std::uint8_t learning = std::exchange(AutoInspection.Learning, std::uint8_t{0});
+    const auto restore = qScopeGuard([this, learning] { AutoInspection.Learning = learning; });
     // The captured elements, wherever the part's list holds them, not list entries 0 and 1.
     for (int position : FundamentalElements)
         if (!GeometricSet.ElementAt(position)) return;
@@ -388,7 +426,10 @@ bool TMainForm::ObjectCellMarked(int col, int row, const std::string& text) {
 }
 
 void TMainForm::ObjectStringGridDblClick() {
-    if (GeometricSet.Elements.empty() || !AutoInspection.Learning || AutoInspection.Mode != 1) return;
+    if (GeometricSet.Elements.empty()) return;
+    // Items come with the program's steps: the operator is told how to make one.
+    if (!AutoInspection.Learning || AutoInspection.Mode != 1)
+        return ShowFixedText(ProgramText(kTextSpcWhileLearning));
     if (!SpcFm || !SpcDefineForm) return;
     // The shown element becomes the current one, its node selected.
     const int index = GeometricSet.ElementAt(GeometricSet.ShownIndex) ? GeometricSet.ShownIndex : GeometricSet.Current;
@@ -414,7 +455,17 @@ void TMainForm::ObjectStringGridDblClick() {
         if (major && minor && *minor > *major) quantity = 5 - quantity;
     }
 
-    SpcDefineForm->SpcItemNameEdit->setText(QString::number(number));
+    // The row's quantity names the item the operator is offered: one item per element and
+    // quantity, never another element's by its number alone.
+    const TSpcFamily* family = nullptr;
+    for (const TSpcFamily& f : SpcFamilies())
+        if (f.Type == type) family = &f;
+    const std::string quantityName =
+        family && quantity >= 0 && quantity < static_cast<int>(family->Names.size())
+            ? std::string(family->Names[static_cast<std::size_t>(quantity)])
+            : std::string();
+    SpcDefineForm->SpcItemNameEdit->setText(
+        QString::fromStdString(std::to_string(number) + (quantityName.empty() ? "" : " " + quantityName)));
     SpcDefineForm->exec();
     if (!SpcDefineForm->Accepted) return;
     SpcDefineForm->Accepted = false;
@@ -423,8 +474,13 @@ void TMainForm::ObjectStringGridDblClick() {
     step.Kind = 1015;
     TAutoMethodInspection found;
     if (AutoInspection.FindSpcStep(SpcDefineForm->SpcItemNameEdit->text().toStdString(), found)) {
+        // An item collects one quantity: another element's value of it, never another quantity.
+        if (found.Spc.QuantityName != quantityName)
+            return ShowFixedText(
+                ProgramText(kTextSpcOtherQuantity, found.Spc.ItemName, found.Spc.QuantityName));
         step = found;
         step.Spc.ElementNumber = number;
+        step.SpcDefined = 1;
         AutoInspection.PostSpcStep(step);
     } else {
         const std::size_t before = SpcFm->Items.size();
@@ -445,13 +501,6 @@ void TMainForm::ObjectStringGridDblClick() {
 }
 
 // ---- The Windows menu's ways into the two modes ----
-
-void TMainForm::W_LearnClick() {
-    const bool on = !(AutoInspection.Learning && AutoInspection.Mode == 1);
-    AutoInspection.Learning = on ? 1 : 0;
-    AutoInspection.Mode = on ? 1 : 0;
-    W_Learn->setChecked(on);
-}
 
 void TMainForm::W_ReferenceFrameClick() {
     if (!FundamentalFm) return;

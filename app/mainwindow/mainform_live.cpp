@@ -86,6 +86,8 @@ void TMainForm::timerLiveTimer() {
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    // A part program's run goes on with each frame shown.
+    TickProgramRun();
     TickRunningBackup();
 }
 
@@ -147,7 +149,9 @@ void TMainForm::DisplayFrame() {
                                 if (moved || tavro::ShiftKeyDown()) DrawStagePositionCross(lens);
                                 if (bRulerShow) TakeRulerPoint(lens);
                                 if (Calibrate.bCalibrating) DrawCalibrationProgress();
+                                DrawRunGuidance();
                             });
+    ++LiveFramesShown;
     imageRawImage->update();
 }
 

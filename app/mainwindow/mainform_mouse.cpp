@@ -8,6 +8,7 @@
 #include "imagewidget.h"
 #include "kdmessage.h"
 #include "motioncard.h"
+#include "programrun.h"
 #include "services.h"
 #include "shapefm.h"
 #include "twolinecrosspoint.h"
@@ -134,6 +135,8 @@ bool TMainForm::ImageSourceActive() const {
 
 void TMainForm::imageRawImageMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (StageMoveBusy) return;
+    // A run owns the tools; only a feature it waits for may be measured by hand.
+    if (ProgramRunning() && !ProgramRun->WaitingForOperator()) return;
     if (bUsePickColour && PickColour != kNoElement) {
         PickOnLiveImage(button, x, y);
         return;
@@ -209,6 +212,7 @@ bool TMainForm::MoveStage(float x, float y, float z) {
 
 void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (StageMoveBusy) return;
+    if (ProgramRunning() && !ProgramRun->WaitingForOperator()) return;
     imageRawImage->setCursor(Qt::CrossCursor);
     if (Cnc.Motorized && button == mbMiddle) {
         PanReleasePoint.PixelX = x;
@@ -272,6 +276,8 @@ void TMainForm::DrawTargetCircle(TColor colour) {
 // ---- Pick paths (while the callout input is on) ----
 
 void TMainForm::PickOnLiveImage(TMouseButton button, int x, int y) {
+    // A program cannot repeat picks of elements on the live image.
+    if (RefuseWhileLearning()) return;
     const int index = static_cast<int>(PickColour);
     const int count = static_cast<int>(GeometricSet.Elements.size());
     if (index == count) {
@@ -310,6 +316,7 @@ void TMainForm::RadioGroupCallClick() {
 // ---- Drawing view ----
 
 void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int y) {
+    if (ProgramRunning()) return;
     if (Cnc.Motorized && button == mbMiddle) {
         if (MotionCard && !MotionCard->IsAllStopped()) return;
         if (Cnc.JoystickPresent) JoyStick.Disable();
@@ -346,7 +353,11 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
 }
 
 void TMainForm::InspectImgMouseMove(TShiftState shift, int x, int y) {
+    const int current = GeometricSet.Current;
     GeometricSet.DrawingMouseMove(shift, x, y);
+    // The element under the mouse became current, and the trees show it: the grid shows it too,
+    // so what Delete takes is what every view shows.
+    if (GeometricSet.Current != current) GeometricSet.ShowSelectedResult();
 }
 
 void TMainForm::InspectImgMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -365,6 +365,14 @@ const TGlyphRow kGlyphRows[] = {
         QPainterPath disk; disk.moveTo(3.5, 3.5); disk.lineTo(17.5, 3.5); disk.lineTo(20.5, 6.5); disk.lineTo(20.5, 20.5);
         disk.lineTo(3.5, 20.5); disk.closeSubpath(); g.Path(disk, TRole::Accent, 1.4);
         g.Rect(7, 3.5, 9, 5.5, TRole::Accent); g.Rect(6.5, 13, 11, 7.5, TRole::Ink); }},
+    // The part program: the steps taught, with the dot of a recording; the steps played.
+    {"Btn_Learn", [](TGlyph& g) {
+        for (double y : {6.0, 11.0, 16.0}) { g.Line(3, y, 13, y, TRole::Ink); }
+        g.Disc(18.5, 17, 3.5, TRole::Accent); }},
+    {"Btn_Run", [](TGlyph& g) {
+        for (double y : {6.0, 11.0, 16.0}) { g.Line(3, y, 9, y, TRole::Ink); }
+        QPainterPath play; play.moveTo(12, 5); play.lineTo(21.5, 12); play.lineTo(12, 19); play.closeSubpath();
+        g.FilledPath(play, TRole::Accent); }},
     {"Btn_ExportDXF", [](TGlyph& g) { PageOutline(g); g.Circle(10.5, 14, 3.5, TRole::Accent); g.Line(8, 18.5, 17, 10, TRole::Accent); g.Arrow(15, 17.5, 23, 17.5, TRole::Tool); }},
     {"Btn_ToWord", [](TGlyph& g) { PageOutline(g); for (double y : {10.0, 13.0, 16.0, 19.0}) { g.Line(8, y, y < 11 ? 13 : 17, y, TRole::Accent); } g.Arrow(15, 5, 23, 5, TRole::Tool); }},
     {"Btn_ToExcel", [](TGlyph& g) {

@@ -33,3 +33,9 @@ void TGeometricSet::CommitNewElement() {
     CommittedElement = element;
     PendingCommits.push_back(element);
 }
+
+void TGeometricSet::RecordImageStep() {
+    if (!ImageSteps || !Document) return;
+    TAutoMethodInspection step;
+    if (ImageSteps->FillImageStep(step)) Document->CommitStep(step);
+}

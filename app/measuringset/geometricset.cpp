@@ -190,10 +190,12 @@ bool TGeometricSet::AddImageElement(TImageElement& record) {
     AppendNewElement(std::move(element), DrawingCanvas());
     // While the document records, the commit puts the element where the step being recorded
     // places it (in insert mode among the steps); otherwise it stays last.
-    if (IsRecording())
+    if (IsRecording()) {
         CommitNewElement();
-    else
+        RecordImageStep();
+    } else {
         ShowNewElement();
+    }
     return true;
 }
 

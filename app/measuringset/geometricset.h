@@ -179,6 +179,9 @@ public:
     // The elements committed since the document stored its last step, in commit order; the
     // document's CommitStep finds a step's products here and empties the list.
     std::vector<TElement*> PendingCommits;
+    // The measuring interaction, which gives the step of an image element it measured while the
+    // document records; null: image elements record no step of their own.
+    TImageStepSource* ImageSteps = nullptr;
 
     // The main window's controls; any may be null, and the set never frees them.
     TImage* DrawingImage = nullptr;
@@ -309,6 +312,8 @@ public:
     // one (and after the step's elements committed before it), and every stored element index
     // at or after it moves up by one; otherwise it stays last and becomes the current element.
     void CommitNewElement();
+    // The step of the image element just committed, when the measurement that gave it has one.
+    void RecordImageStep();
 
     // Output quantities by name (quantities.cpp). Each routine takes the element at the index,
     // accepts it when it is of the routine's class or derived from it, and posts the value of
@@ -443,8 +448,10 @@ public:
     void DeleteCurrentElement();
     void DeleteSelectedElements();
     void DeleteSelectedNode();
-    // Undo of the newest deletion: its elements are appended in their order, then the view fits.
+    // Undo of the newest deletion: its elements return to the places they had, then the view fits.
     void RestoreDeleted();
+    // Datum references at or after the list index move up by one (an element goes back there).
+    void MakeRoomAt(int place);
 
     void NormaliseSelectRect();
     void SelectInWindow();

@@ -1,8 +1,8 @@
 #pragma once
 // One step of the measurement program and its parts. A plain value type: steps are copied into
-// the document's list and never stored in a file; the elements a step produced are shared by all
-// copies of the step. The measuring set fills one while the document learns and hands it to the
-// document through TStepRecorder, which the document implements.
+// the document's list and kept in the program file; the elements a step produced are shared by
+// all copies of the step. The measuring set fills one while the document learns and hands it to
+// the document through TStepRecorder, which the document implements.
 
 #include "calibrate.h"
 #include "geometry.h"
@@ -30,6 +30,18 @@ struct TSelectObjectID {
 
 struct TIntRect {
     std::int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+// One mouse event of the live image that a measurement took, as a run plays it again: where it
+// was (the pixel and the machine position that pixel saw) and where the stage stood.
+struct TStepEvent {
+    enum : std::uint8_t { Press = 0, Move = 1, Release = 2 };
+    std::uint8_t Kind = Press;
+    std::uint8_t Button = 0; // 0 left, 1 right, 2 middle
+    std::uint8_t Shift = 0;  // the shift state's bits (TShiftState)
+    std::int32_t PixelX = 0, PixelY = 0;
+    double RealX = 0.0, RealY = 0.0;
+    double StageX = 0.0, StageY = 0.0, StageZ = 0.0;
 };
 
 // The measuring window carried with a step: its corners and parameters.
@@ -87,6 +99,20 @@ struct TAutoMethodInspection {
     TImgPoint MatchCorners[4];
     TImgPoint MatchPoint3, MatchPoint4;
 
+    // What a run needs to measure the step again (image and stage steps): the engine's tool code
+    // (0 for stage steps), the stage-point mode, the threshold in force and the events of the
+    // measurement in order. A gesture that gave several elements is recorded once, with the
+    // first; the later ones carry its ordinal and no events.
+    std::int32_t ToolCode = 0;
+    std::int32_t StageMode = 1000;
+    std::int32_t Threshold = -1;
+    std::uint8_t InvertBinary = 0;
+    std::vector<TStepEvent> Gesture;
+    std::int32_t GestureOrdinal = 0;
+    std::uint8_t Locked = 0; // the lock mode of the image tools was on
+    // The points a counted construction input took (the point count N in force).
+    std::int32_t PointsNeeded = 0;
+
     // A fresh input record again after a commit; the definition fields (element index, frame
     // number, SPC record, window and the rest) stay.
     void Reset() {
@@ -96,11 +122,24 @@ struct TAutoMethodInspection {
         EdgeSearchRect = {};
         EdgeLine = {};
         PointTable.clear();
+        Gesture.clear();
+        GestureOrdinal = 0;
         FirstProductSet = 0;
         FirstProduct.reset();
         SecondProductSet = 0;
         SecondProduct.reset();
     }
+};
+
+// What the measuring set asks of the measuring interaction when it takes an image element while
+// the document records: the step that measures it again. False when no measurement of its own
+// gave the element (the caller then records a step of its own).
+class TImageStepSource {
+public:
+    virtual bool FillImageStep(TAutoMethodInspection& step) = 0;
+
+protected:
+    ~TImageStepSource() = default;
 };
 
 // What the measuring set asks of the measurement document that records its steps.

@@ -168,7 +168,8 @@ void TGeometricSet::ShowSelectedResult() {
 void TGeometricSet::ShowLastResult() {
     if (Elements.empty()) return;
     Current = static_cast<int>(Elements.size()) - 1;
-    ShowResultOf(Current);
+    // The grid's element: what a double-click on its rows refers to.
+    if (ShowResultOf(Current)) ShownIndex = Current;
 }
 
 // New elements

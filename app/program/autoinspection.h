@@ -97,6 +97,9 @@ public:
     std::string DdeText;
     TCompanionLink* DdeLink = nullptr;
     std::uint8_t DdeAcknowledged = 0;
+    // A run plays the program: the tools act as while learning, and what they commit is the
+    // step being played, never a new one.
+    bool Playing = false;
 
     TAutoInspection() = default;
     TAutoInspection(const TAutoInspection&) = delete;
@@ -104,13 +107,17 @@ public:
 
     void SetMeasureEngine(TMeasure* engine) { MeasureEngine = engine; }
 
-    // The axis direction of the reference-frame definition in steps 0 to 2 into FrameAngle of
-    // step 1; nothing when the steps it reads do not exist or step 0 defines no axis.
+    // The axis direction of the last reference-frame definition of two elements into FrameAngle
+    // of its first captured step; nothing when its captures are not there yet.
     void ComputeLineStepAngle();
     // The arrow icon of (DirectionX, DirectionY) centred on the live image.
     void DirectionSector();
     // The icon (0 up, then clockwise in 45-degree steps) of the direction of (x, y), Y up.
     static int DirectionIcon(double x, double y);
+    // One live frame's replay overlay: the arrow of DirectionSector and, while ReplayBlink is
+    // set, the blinking target marker (green for three frames of six, blue for the other three);
+    // with ReplayBlinkStop set, ReplayTargetReached once it has blinked targetCount frames.
+    void DrawReplayOverlay(int targetCount);
 
     // ---- Storing steps (stepcommit.cpp) ----
     // Stores a copy of the record: a coordinate-system step numbered, an SPC step given the frame
@@ -132,12 +139,14 @@ public:
     void ShiftSpcStepElementIndices(int k);
 
     // ---- The measuring set's recorder (stepcommit.cpp) ----
-    bool RecordsSteps() const override { return Learning && Mode == 1; }
-    bool InsertsSteps() const override { return InsertMode; }
+    bool RecordsSteps() const override { return (Learning && Mode == 1) || Playing; }
+    bool InsertsSteps() const override { return InsertMode && !Playing; }
     int ElementsUpToCurrentStep() const override { return CountStepElements(CurrentStep, 0); }
     void ShiftStepElementIndices(int k) override;
     // A typed copy of an element by its type name; null for a name without a copying class.
     static std::shared_ptr<TElement> CopyElement(const TElement& element);
+    // A new default element of a class a step keeps its element as; null for another name.
+    static std::shared_ptr<TElement> MakeElement(const std::string& typeName);
 
     // ---- Looking back along the steps (stepcommit.cpp) ----
     // Runs the evaluator of a coordinate-system step; false, doing nothing, for other kinds.
@@ -156,6 +165,8 @@ public:
     // 50 ms pause. With DdeOn it then waits for the companion (at most CompanionWaitMs): false
     // when StopWaiting ended the wait, true otherwise; a post from inside a wait does not wait.
     bool PostSpcStep(const TAutoMethodInspection& step);
+    // The posting alone, without the pause and the wait (a run posts its steps so).
+    void PostSpcValue(const TAutoMethodInspection& step);
     // The result file line and the companion publication of a posted value, each when switched on.
     void PublishValue(int item, double value) override;
 
@@ -177,6 +188,16 @@ public:
     // The point entry i of PointTables names inside its element; null when the entry, its
     // element or its point number names none.
     const TPoint2D* GetTablePoint(int i) const;
+    // The point that a pick's point number names inside an element (by its type name); null for
+    // a number the element has no point for.
+    static const TPoint2D* ElementPoint(const TElement& element, long long k);
+
+    // ---- The program as a whole (programfile.cpp, programrun.cpp) ----
+    // A new part starts a new program: no steps, no frame under definition, the list empty.
+    void ClearProgram();
+    // The program's steps with the nominals and tolerances the part's elements hold now (the
+    // elements each step produced, while the part is the one the steps made).
+    void TakeTolerancesFromPart();
 
     // ---- The step list (steplist.cpp) ----
     // Appends the step's line to StepList; nothing for an index that names no step.

@@ -76,9 +76,12 @@ const TPoint2D* TAutoInspection::GetTablePoint(int i) const {
     if (!MeasuringSet || i < 0 || i >= static_cast<int>(PointTables.size())) return nullptr;
     const TObjectPointTable& entry = PointTables[static_cast<std::size_t>(i)];
     const TElement* element = MeasuringSet->ElementAt(entry.ElementIndex);
-    if (!element) return nullptr;
+    return element ? ElementPoint(*element, entry.PointIndex) : nullptr;
+}
+
+const TPoint2D* TAutoInspection::ElementPoint(const TElement& elementRef, long long k) {
+    const TElement* element = &elementRef;
     const std::string name = element->GetName();
-    const long long k = entry.PointIndex;
     if (name == "Point2D" || name == "TwoLineCrossPoint") return dynamic_cast<const TPoint2D*>(element);
     if (name == "Line" || name == "RegressionLine") {
         const auto* line = dynamic_cast<const TLine*>(element);

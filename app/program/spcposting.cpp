@@ -70,11 +70,15 @@ int ElementIndexOf(std::int32_t number) {
 
 } // namespace
 
-bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {
-    tavro::ProgramPause(50);
+void TAutoInspection::PostSpcValue(const TAutoMethodInspection& step) {
     const std::string& name = step.Spc.QuantityName;
     if (const TPostOperation post = PostOperationFor(name); post && MeasuringSet)
         (MeasuringSet->*post)(ElementIndexOf(step.Spc.ElementNumber), step.SpcIndex, name);
+}
+
+bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {
+    tavro::ProgramPause(50);
+    PostSpcValue(step);
     if (!DdeOn || waiting_) return true;
 
     // Nothing acknowledges in this system, so the wait is bounded; a post made by a handler

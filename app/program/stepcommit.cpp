@@ -29,26 +29,31 @@ template <class T> std::shared_ptr<TElement> TypedCopy(const TElement& element) 
     return copy;
 }
 
+template <class T> std::shared_ptr<TElement> Made() {
+    return std::make_shared<T>();
+}
+
 struct TCopyRow {
     const char* Name;
     std::shared_ptr<TElement> (*Copy)(const TElement&);
+    std::shared_ptr<TElement> (*Make)();
 };
 
 // The classes a step keeps its element as, by type name: a construction that reports one of
 // these names is kept as that class.
 const TCopyRow kCopyRows[] = {
-    {"Point2D", TypedCopy<TPoint2D>},
-    {"TwoLineCrossPoint", TypedCopy<TTwoLineCrossPoint>},
-    {"Line", TypedCopy<TLine>},
-    {"Rectangle", TypedCopy<TRectangle>},
-    {"Depth", TypedCopy<TDepth>},
-    {"RegressionLine", TypedCopy<TRegressionLine>},
-    {"Circle", TypedCopy<TCircle>},
-    {"Arc", TypedCopy<TArc>},
-    {"ParallelLine", TypedCopy<TParallelLine>},
-    {"Ellipse", TypedCopy<TEllipse>},
-    {"Point2DCollect", TypedCopy<TPoint2DCollect>},
-    {"BSpline", TypedCopy<TBSpline>},
+    {"Point2D", TypedCopy<TPoint2D>, Made<TPoint2D>},
+    {"TwoLineCrossPoint", TypedCopy<TTwoLineCrossPoint>, Made<TTwoLineCrossPoint>},
+    {"Line", TypedCopy<TLine>, Made<TLine>},
+    {"Rectangle", TypedCopy<TRectangle>, Made<TRectangle>},
+    {"Depth", TypedCopy<TDepth>, Made<TDepth>},
+    {"RegressionLine", TypedCopy<TRegressionLine>, Made<TRegressionLine>},
+    {"Circle", TypedCopy<TCircle>, Made<TCircle>},
+    {"Arc", TypedCopy<TArc>, Made<TArc>},
+    {"ParallelLine", TypedCopy<TParallelLine>, Made<TParallelLine>},
+    {"Ellipse", TypedCopy<TEllipse>, Made<TEllipse>},
+    {"Point2DCollect", TypedCopy<TPoint2DCollect>, Made<TPoint2DCollect>},
+    {"BSpline", TypedCopy<TBSpline>, Made<TBSpline>},
 };
 
 int PositionOf(const TResourceVector& elements, const TElement* element) {
@@ -63,6 +68,12 @@ std::shared_ptr<TElement> TAutoInspection::CopyElement(const TElement& element) 
     const std::string name = element.GetName();
     for (const TCopyRow& row : kCopyRows)
         if (name == row.Name) return row.Copy(element);
+    return nullptr;
+}
+
+std::shared_ptr<TElement> TAutoInspection::MakeElement(const std::string& typeName) {
+    for (const TCopyRow& row : kCopyRows)
+        if (typeName == row.Name) return row.Make();
     return nullptr;
 }
 
@@ -151,6 +162,12 @@ bool TAutoInspection::TakeProducts(TAutoMethodInspection& step, const std::vecto
 }
 
 void TAutoInspection::CommitStep(TAutoMethodInspection& step) {
+    // A run measures the steps it plays: nothing it commits is a step of its own.
+    if (Playing) {
+        if (MeasuringSet) MeasuringSet->PendingCommits.clear();
+        step.Reset();
+        return;
+    }
     NumberFrameStep(step);
     InheritSpcStepFrame(step);
     const int produced = ElementsProduced(step, InsertMode);
@@ -258,4 +275,41 @@ bool TAutoInspection::FindSpcStep(std::string name, TAutoMethodInspection& out) 
             return true;
         }
     return false;
+}
+
+void TAutoInspection::ClearProgram() {
+    Steps.clear();
+    InputStep = TAutoMethodInspection();
+    FrameArmed = 0;
+    ManualLineInput = 0;
+    CurrentStep = 0;
+    PointTables.clear();
+    if (MeasuringSet) {
+        MeasuringSet->PendingCommits.clear();
+        MeasuringSet->RecordStep.Reset();
+    }
+    ListAllSteps();
+}
+
+void TAutoInspection::TakeTolerancesFromPart() {
+    if (!MeasuringSet) return;
+    for (const auto& owned : MeasuringSet->Elements) {
+        TElement* element = owned.get();
+        if (!element || element->Number < 0 || element->Number >= static_cast<int>(Steps.size())) continue;
+        TAutoMethodInspection& step = Steps[static_cast<std::size_t>(element->Number)];
+        // The second element of a two-element step is the last one it produced.
+        std::shared_ptr<TElement>& product =
+            step.SecondProduct && MeasuringSet->ElementAt(step.ElementIndex) == element ? step.SecondProduct
+                                                                                        : step.FirstProduct;
+        if (!product || product->GetName() != element->GetName()) continue;
+        std::vector<TStandardValue_Tolerance*> records;
+        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            records.push_back(&record);
+        });
+        std::size_t k = 0;
+        product->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            if (k < records.size()) record = *records[k];
+            ++k;
+        });
+    }
 }

@@ -454,6 +454,12 @@ const TKdText Set[] = {
     {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
     {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
+    {6050, "The DXF file could not be saved; the file was not changed."},
+    {6051, "No program of the desktop opens this file. It is kept at:"},
+    {6052, "The help file is missing:"},
+    {6053, "The maker's web site address is not set: key \"WebSite\" of section \"MainForm\" in the settings file:"},
+    {6054, "Zoom"},
+    {6055, "Kept as calibrated file "},
     // tolerance verdicts (6120-)
     {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)
@@ -479,6 +485,24 @@ const TKdText Set[] = {
     {6201, "The program starts without the foot pedal."},
     {6202, "The program starts without the joystick."},
     // part programs (6230-)
+    {6230, "Learning mode is not available!!"},
+    {6231, "Step %1 of %2: "},
+    {6232, "Step %1 found nothing. Bring the feature into the live image and press the pedal or Run to measure it again, or measure it yourself; Esc stops the run."},
+    {6233, "Step %1 found nothing and was skipped."},
+    {6234, "Run stopped at step %1 of %2; what was measured is kept."},
+    {6235, "Run complete: all %1 toleranced elements are in tolerance."},
+    {6236, "Run complete: out of tolerance: element %1."},
+    {6237, "%1 step(s) skipped."},
+    {6238, "Move the stage as the arrow shows; the tool runs when the target is reached, or press the pedal."},
+    {6239, "The part program has no steps to run."},
+    {6240, "An SPC item is defined while the program learns: Window, Learn, then double-click the quantity's row in the result table."},
+    {6241, "The part program %1 cannot be read (line %2). The program in use was kept."},
+    {6242, "The part program could not be saved to %1 (%2). The file was not changed."},
+    {6243, "A part program cannot repeat this measurement, so it is not available while the program learns."},
+    {6244, "Part program"},
+    {6245, "Running the part program: press Esc to stop."},
+    {6246, "The part program is taught from a part: Window, Learn, then measure it."},
+    {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

@@ -29,6 +29,15 @@ View CameraGeometry::ToView() const {
     return {PixelToStage(width / 2.0 - 0.5, height / 2.0 - 0.5), mmPerPixel, rotation};
 }
 
+View PartView(const View& table, const PartPose& pose) {
+    const double c = std::cos(pose.angle), s = std::sin(pose.angle);
+    const double dx = table.centre.x - pose.x, dy = table.centre.y - pose.y;
+    View part = table;
+    part.centre = {c * dx + s * dy, -s * dx + c * dy};
+    part.rotation = table.rotation - pose.angle;
+    return part;
+}
+
 Camera::Camera(Machine& machine) : machine_(machine) {}
 
 double Camera::MmPerPixelAt(const MachineSettings& settings, int zoom) {
@@ -47,6 +56,7 @@ Camera::Look Camera::Current(CameraGeometry* geometry) {
         z = s.stage[2].Position();
         look.zoom = s.zoom.Position();
         look.scene = s.scene;
+        look.part = s.part;
         for (double level : s.led)
             meanLed += level / 5;
         look.light = s.ambient / 255.0 + set.ringShare * meanLed / 255.0;
@@ -94,9 +104,12 @@ bool Camera::Prepare(const Look& look, const CameraGeometry& geometry) {
     Look place = look;
     place.blur = place.light = 0;
     if (!haveSharp_ || !(sharpLook_ == place)) {
-        const Scene scene =
-            look.scene == SceneKind::CalibrationPlate ? CalibrationPlateScene() : TestPartScene();
-        sharp_ = RenderPlanes(scene, geometry.ToView(), geometry.width, geometry.height, {2, 1, 0});
+        const bool plate = look.scene == SceneKind::CalibrationPlate;
+        const Scene scene = plate ? CalibrationPlateScene() : TestPartScene();
+        // The part laid at its pose is the unmoved part seen from the pose's inverse.
+        View view = geometry.ToView();
+        if (!plate) view = PartView(view, look.part);
+        sharp_ = RenderPlanes(scene, view, geometry.width, geometry.height, {2, 1, 0});
         haveSharp_ = !sharp_.empty();
         haveBlurred_ = false;
         sharpLook_ = place;

@@ -32,6 +32,10 @@ struct CameraGeometry {
     View ToView() const;
 };
 
+// The view of the test part's own coordinates that shows it laid at the pose under a view of
+// the table.
+View PartView(const View& table, const PartPose& pose);
+
 class Camera {
 public:
     explicit Camera(Machine& machine);
@@ -55,6 +59,7 @@ private:
     struct Look {
         std::int64_t x = 0, y = 0, zoom = 0;
         SceneKind scene = SceneKind::TestPart;
+        PartPose part;
         double blur = 0, light = 0;
         bool operator==(const Look&) const = default;
     };

@@ -266,6 +266,21 @@ SceneKind Machine::Scene() {
     return Access([](MachineState& s) { return s.scene; });
 }
 
+void PartPose::ToTable(double px, double py, double& tx, double& ty) const {
+    const double c = std::cos(angle), s = std::sin(angle);
+    tx = x + c * px - s * py;
+    ty = y + s * px + c * py;
+}
+
+void Machine::LayPart(PartPose pose) {
+    if (!std::isfinite(pose.x) || !std::isfinite(pose.y) || !std::isfinite(pose.angle)) return;
+    Access([&](MachineState& s) { s.part = pose; });
+}
+
+PartPose Machine::Part() {
+    return Access([](MachineState& s) { return s.part; });
+}
+
 std::int64_t Machine::NowMicroseconds() {
     return Access([](MachineState& s) { return s.nowUs; });
 }

@@ -23,6 +23,17 @@ namespace tavro::sim {
 enum class Axis { X = 0, Y = 1, Z = 2 };
 enum class SceneKind { TestPart, CalibrationPlate };
 
+// Where the test part lies on the table, as an operator lays it down: turned by angle (radians,
+// counter-clockwise) about its own origin, which lies at (x, y) on the table (mm).
+struct PartPose {
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    // The table position of a point of the part.
+    void ToTable(double px, double py, double& tx, double& ty) const;
+    bool operator==(const PartPose&) const = default;
+};
+
 struct MachineSettings {
     // Travel of X, Y, Z in millimetres.
     std::array<double, 3> minimum{-100, -75, -40};
@@ -40,13 +51,18 @@ struct MachineSettings {
     // The zoom motor: pulses and pulses per second.
     int zoomMaximum = 2000;
     double zoomSpeed = 4000;
+    // The simulator's zoom slider and keys stop every zoomStep pulses (0 to zoomMaximum): the
+    // positions an operator calibrates once each.
+    int zoomStep = 100;
 
     // The camera.
     int width = 768;
     int height = 576;
     double mmPerPixel = 0.03; // at zoom 0 (1x); 11x at zoomMaximum
-    double lensU = 390.25;    // lens centre, pixel column (off the picture's centre)
-    double lensV = 283.5;     // lens centre, pixel row
+    // The lens centre, off the picture's centre, on a whole pixel of the live frame (the grabber
+    // shows the picture less 64 and 48 pixels), as the engine takes it.
+    double lensU = 390;       // pixel column
+    double lensV = 283;       // pixel row
     double rotation = 0.0035; // of the picture's axes against the stage's, radians
     double focusZ = 0;        // mm
     double sharpBlur = 0.6;   // px, in focus
@@ -83,6 +99,7 @@ struct MachineState {
     std::array<double, 5> led{0, 0, 0, 0, 0}; // segment levels 0..255
     double ambient = 200;
     SceneKind scene = SceneKind::TestPart;
+    PartPose part;
     std::int64_t nowUs = 0;
 };
 
@@ -144,6 +161,10 @@ public:
     double Ambient();
     void SetScene(SceneKind scene);
     SceneKind Scene();
+    // Lays the test part down at another place and angle; values that are not finite change
+    // nothing.
+    void LayPart(PartPose pose);
+    PartPose Part();
 
     std::int64_t NowMicroseconds();
 

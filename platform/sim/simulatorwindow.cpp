@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tavro::sim {
 
@@ -117,12 +119,23 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
         machine_.SetScene(index == 1 ? SceneKind::CalibrationPlate : SceneKind::TestPart);
     });
     left->addWidget(sceneBox);
+    AddPartPlacement(left);
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(new QLabel("Zoom", this));
     auto* zoom = zoom_ =
         MakeSlider(this, "zoom", Qt::Horizontal, 0, machine_.Settings().zoomMaximum, machine_.Zoom());
-    connect(zoom, &QSlider::valueChanged, this, [this](int v) { machine_.SetZoom(v); });
+    // The slider stops at the zoom steps only, each of which has its calibration.
+    const int step = std::max(1, machine_.Settings().zoomStep);
+    zoom->setSingleStep(step);
+    zoom->setPageStep(step);
+    zoom->setTickInterval(step);
+    zoom->setTickPosition(QSlider::TicksBelow);
+    connect(zoom, &QSlider::valueChanged, this, [this, zoom, step](int v) {
+        const int stop = (v + step / 2) / step * step;
+        if (stop != v) return zoom->setValue(stop);
+        machine_.SetZoom(v);
+    });
     zoomRow->addWidget(zoom);
     left->addLayout(zoomRow);
 
@@ -188,6 +201,46 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
 
 // The input byte of each board axis (IN0 to IN3 in bits 0-3, in-position 6, alarm 7); 0xFF is
 // every input open.
+void SimulatorWindow::AddPartPlacement(QBoxLayout* layout) {
+    // Where the next part is laid: its origin on the table and its turn, as the hands lay it.
+    auto* box = new QGroupBox("Part on the table", this);
+    box->setObjectName("partPlacement");
+    auto* grid = new QGridLayout(box);
+    const auto spin = [box](const char* name, double low, double high, double step, const char* suffix) {
+        auto* field = new QDoubleSpinBox(box);
+        field->setObjectName(name);
+        field->setRange(low, high);
+        field->setDecimals(3);
+        field->setSingleStep(step);
+        field->setSuffix(suffix);
+        field->setKeyboardTracking(false);
+        return field;
+    };
+    partX_ = spin("partX", -100, 100, 0.1, " mm");
+    partY_ = spin("partY", -75, 75, 0.1, " mm");
+    partAngle_ = spin("partAngle", -180, 180, 0.5, " \u00b0");
+    grid->addWidget(new QLabel("X", box), 0, 0);
+    grid->addWidget(partX_, 0, 1);
+    grid->addWidget(new QLabel("Y", box), 1, 0);
+    grid->addWidget(partY_, 1, 1);
+    grid->addWidget(new QLabel("Turn", box), 2, 0);
+    grid->addWidget(partAngle_, 2, 1);
+    auto* lay = new QPushButton("Lay down", box);
+    lay->setObjectName("layPart");
+    auto* home = new QPushButton("Back", box);
+    home->setObjectName("partHome");
+    grid->addWidget(lay, 3, 0);
+    grid->addWidget(home, 3, 1);
+    connect(lay, &QPushButton::clicked, this, [this] {
+        machine_.LayPart({partX_->value(), partY_->value(), partAngle_->value() * std::numbers::pi / 180.0});
+    });
+    connect(home, &QPushButton::clicked, this, [this] {
+        machine_.LayPart({});
+        FollowModel();
+    });
+    layout->addWidget(box);
+}
+
 void SimulatorWindow::AddBoardInputs(QLayout* layout) {
     auto* box = new QGroupBox("Board inputs", this);
     auto* grid = new QGridLayout(box);
@@ -252,6 +305,15 @@ void SimulatorWindow::FollowModel() {
         const QSignalBlocker quiet(scene_);
         scene_->setCurrentIndex(scene);
     }
+    // The part's place, unless the operator is typing a new one.
+    const PartPose part = machine_.Part();
+    const std::pair<QDoubleSpinBox*, double> fields[] = {
+        {partX_, part.x}, {partY_, part.y}, {partAngle_, part.angle * 180.0 / std::numbers::pi}};
+    for (auto [field, value] : fields)
+        if (field && !field->hasFocus() && std::abs(field->value() - value) > 1e-9) {
+            const QSignalBlocker quiet(field);
+            field->setValue(value);
+        }
 }
 
 void SimulatorWindow::RefreshThumbnail() {
@@ -295,7 +357,8 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
     Axis axis;
     int direction;
     if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) {
-        machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? 100 : -100));
+        const int step = std::max(1, machine_.Settings().zoomStep);
+        machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? step : -step));
         return;
     }
     if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyPressEvent(event);

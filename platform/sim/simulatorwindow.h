@@ -3,8 +3,9 @@
 // readouts and a camera thumbnail, moves the stage with the arrow keys (X, Y), Page Up/Down (Z),
 // scaled to the field of view (keyjog.h; Shift for fast travel), and by dragging the thumbnail, sets the
 // zoom, holds the pedal and probe while their buttons are pressed, deflects the joystick with a pad (and
-// switches its power), chooses the scene and sets the ring and ambient light, and sets the input signals of a
-// motion board. It drives the machine model and the board only through their public calls.
+// switches its power), chooses the scene, lays the test part at another place and turn, sets the ring and
+// ambient light, and sets the input signals of a motion board. It drives the machine model and the board
+// only through their public calls.
 
 #include "camera.h"
 #include "keyjog.h"
@@ -15,8 +16,10 @@
 
 #include <array>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QSlider;
 class QTimer;
@@ -59,6 +62,7 @@ protected:
 
 private:
     void AddBoardInputs(QLayout* layout);
+    void AddPartPlacement(QBoxLayout* layout);
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
@@ -73,6 +77,9 @@ private:
     QSlider* ambient_ = nullptr;
     QCheckBox* power_ = nullptr;
     QComboBox* scene_ = nullptr;
+    QDoubleSpinBox* partX_ = nullptr;
+    QDoubleSpinBox* partY_ = nullptr;
+    QDoubleSpinBox* partAngle_ = nullptr;
     QPoint dragFrom_;
     bool dragging_ = false;
     // Per axis, the key held down: where it was pressed, its direction (0 when none) and its jog.

@@ -2,12 +2,14 @@
 
 int TListBox::Add(std::string line) {
     lines_.push_back(std::move(line));
+    if (Changed) Changed();
     return Count() - 1;
 }
 
 void TListBox::Clear() {
     lines_.clear();
     itemIndex_ = -1;
+    if (Changed) Changed();
 }
 
 const std::string& TListBox::Line(int index) const {
@@ -17,4 +19,5 @@ const std::string& TListBox::Line(int index) const {
 
 void TListBox::SetItemIndex(int index) {
     itemIndex_ = index >= 0 && index < Count() ? index : -1;
+    if (Changed) Changed();
 }

@@ -2,6 +2,7 @@
 // A list box without a window: its lines and its selected line. The measurement program keeps
 // its step list here; a window shows it the way the string grid's widget shows a grid.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     int ItemIndex() const { return itemIndex_; }
     // Selects a line; an index that names no line selects none.
     void SetItemIndex(int index);
+
+    // Called after every change of the lines or the selection (the window that shows the list).
+    std::function<void()> Changed;
 
 private:
     std::vector<std::string> lines_;

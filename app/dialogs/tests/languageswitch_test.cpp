@@ -167,6 +167,14 @@ const char* const kMenuItems[] = {
     "Windows",
     "W_Learn",
     "W_ReferenceFrame",
+    "Program",
+    "PR_Run",
+    "PR_OpenProgram",
+    "PR_SaveProgram",
+    "PR_WhenNotFound",
+    "PR_Retry",
+    "PR_Skip",
+    "PR_Stop",
     "Language",
     "L_English",
     "L_TriditionalChinese",
@@ -193,6 +201,8 @@ const char* const kMenuItems[] = {
     "Btn_CoorSetup",
 };
 const char* const kHintTargets[] = {
+    "Btn_Learn",
+    "Btn_Run",
     "Panel_X",
     "Panel_Y",
     "Panel_R",
@@ -432,7 +442,7 @@ TEST_F(LanguageSwitchTest, AMissingControlIsReportedByName) {
     EXPECT_EQ(misses, (std::vector<std::string>{"TMainForm: G_Digit.Caption", "TMainForm: Btn_Lock.Hint"}));
     // An absent window counts every row it would have taken.
     FakeHost alone{{}};
-    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 557u); // with the language items
+    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 567u); // with the language items
 }
 
 TEST_F(LanguageSwitchTest, TheTableSwitchesFirstAndTheRefreshStepsFollowInOrder) {

@@ -153,6 +153,8 @@ const std::map<std::string, TDesignState>& DesignStates() {
               "Btn_RS232FootInput", "PlotImage", "BWImage", "RadioGroupCall", "ShowMagnification",
               "temp1SBtn", "ListBox1", "Image1", "Image_Harvick", "Btn_bCall", "Btn_OpenGate",
               "Btn_CloseGate", "InspectionBackImage1", "LED01", "LED11", "LED21", "LED31", "LED41",
+              // learning is the engineer's
+              "Btn_Learn",
               // controls without a command stay out of sight
               "Btn_FootInput", "C_CNCSetup", "P_ToolOfAutoMeasuring",
               // the layout's own choices where the design says nothing: one element tree shown, the
@@ -165,7 +167,7 @@ const std::map<std::string, TDesignState>& DesignStates() {
             s[name].disabled = true;
         for (const char* name :
              {"P_PlotRealObject", "G_DisplayDataGroupNumber", "G_ShowCrossMark", "Btn_XY", "Btn_mm", "Btn_dd",
-              "Btn_DisplayDataGroupNumber", "Btn_ShowCrossMark", "Btn_PanXY"})
+              "Btn_DisplayDataGroupNumber", "Btn_ShowCrossMark", "Btn_PanXY", "PR_Retry"})
             s[name].checked = true;
         return s;
     }();

@@ -1,13 +1,17 @@
 // tavro_screenshots: the program as a new user sees it, in each language, as pictures to look at.
 // Started on a machine folder of its own under a real X server (scripts/screenshots runs it under
-// Xvfb), it measures the small hole of the test part and a distance, then for English,
-// Traditional and Simplified Chinese, chosen from the Language menu, writes the whole screen and
-// the main window, the tolerance dialog, the user-interface set-up and the SPC window, each
-// opened from its own menu item.
+// Xvfb), it measures two holes of the test part and the distance of their centres, then for
+// English, Traditional and Simplified Chinese, chosen from the Language menu, writes the whole
+// screen and the main window, every page of the tolerance dialog for a circle and for the
+// distance (a line), the user-interface set-up and the SPC window, each opened from its own menu
+// item.
 //     tavro_screenshots <folder for the pictures>
 #include "mainform.h"
 
+#include "appwindows.h"
 #include "camera.h"
+#include "circle.h"
+#include "distancemethodfm.h"
 #include "eventually.h"
 #include "imagewidget.h"
 #include "machine.h"
@@ -20,11 +24,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cmath>
@@ -62,8 +69,17 @@ void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
 
 // The circle tool: three clicks on the hole's rim and a right click, where the camera sees them.
 void MeasureHole(sim::Vec2 centre, double radius) {
-    sim::TheMachine().PlaceAt(sim::Axis::X, centre.x + 0.2);
-    sim::TheMachine().PlaceAt(sim::Axis::Y, centre.y + 0.1);
+    const double x = centre.x + 0.2;
+    const double y = centre.y + 0.1;
+    sim::TheMachine().PlaceAt(sim::Axis::X, x);
+    sim::TheMachine().PlaceAt(sim::Axis::Y, y);
+    // Frames until the readouts, and so the picture measured on, show the new place.
+    int ticks = 0;
+    WaitFor([&] {
+        const bool there = std::abs(MainForm->StageX - x) < 0.01 && std::abs(MainForm->StageY - y) < 0.01;
+        ticks = there ? ticks + 1 : 0;
+        return ticks > 3;
+    });
     Settle();
     // The button toggles its tool: pressed until the circle tool is the one chosen.
     for (int presses = 0; presses < 2 && MainForm->MeasureUI.Measure.ToolCode != 27; ++presses)
@@ -83,6 +99,40 @@ void MeasureHole(sim::Vec2 centre, double radius) {
               at({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
     }
     Click(MainForm->imageRawImage, Qt::RightButton, at(centre));
+    Settle();
+}
+
+void Hover(QWidget* view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+// The distance of the two circles' centres, picked on the drawing with the right button.
+void MeasureCentreDistance() {
+    if (MainForm->GeometricSet.Elements.size() < 2) return;
+    MainForm->PageControl1->setCurrentWidget(MainForm->TS_Geometric);
+    Settle();
+    // Asked once: the centres' distance, without asking again.
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    for (int index : {0, 1}) {
+        const auto& circle = dynamic_cast<const TCircle&>(*MainForm->GeometricSet.Elements[index]);
+        const QPoint edge(circle.PixelBox.Right, static_cast<int>(std::lround(circle.Center.PixelY)));
+        Hover(MainForm->InspectImg, edge);
+        Click(MainForm->InspectImg, Qt::RightButton, edge);
+    }
+    Settle();
+    MainForm->PageControl1->setCurrentWidget(MainForm->TS_Image);
+}
+
+// The element of the list chosen in the element tree, as a click on its row.
+void ChooseElement(int index) {
+    auto* tree = static_cast<QTreeWidget*>(MainForm->ObjectXTreeView);
+    QTreeWidgetItem* item = tree->topLevelItem(index);
+    if (!item) return;
+    const QPoint at = tree->visualItemRect(item).center();
+    Click(tree->viewport(), Qt::LeftButton, at);
     Settle();
 }
 
@@ -124,6 +174,7 @@ int main(int argc, char** argv) {
 
     MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
+    MeasureCentreDistance();
 
     QAction* languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
                             MainForm->L_SimplifiedChinese};
@@ -133,8 +184,20 @@ int main(int argc, char** argv) {
         languages[language]->trigger();
         Settle();
         written = Shoot(MainForm, folder + "/main-" + tag + ".png") && written;
-        MainForm->PopmenuDetail->trigger();
-        written = Shoot(ShapeFm, folder + "/tolerance-" + tag + ".png") && written;
+        // Each page of the tolerance dialog the circle and the distance have.
+        for (int element : {1, 2}) {
+            ChooseElement(element);
+            MainForm->PopmenuDetail->trigger();
+            QTabWidget* pages = ShapeFm->PageControl1;
+            for (int page = 0; page < pages->count(); ++page) {
+                if (!pages->isTabVisible(page) || (element == 2 && page == 0)) continue;
+                pages->setCurrentIndex(page);
+                const QString name =
+                    page == 0 ? QString() : "-" + pages->widget(page)->objectName().chopped(3).toLower();
+                written = Shoot(ShapeFm, folder + "/tolerance-" + tag + name + ".png") && written;
+            }
+            pages->setCurrentIndex(0);
+        }
         MainForm->UISetup->trigger();
         written = Shoot(UISetupForm, folder + "/uisetup-" + tag + ".png") && written;
         MainForm->W_SPC->trigger();

@@ -92,7 +92,8 @@ TEST_F(SpcItems, ARowBecomesAnItemAndAStep) {
     DoubleClick(circle, 4);
     ASSERT_EQ(SpcFm->Items.size(), 1u);
     const TSpcStatistic& item = SpcFm->Items[0];
-    EXPECT_EQ(item.ItemName, "1") << "the element number is the proposed name";
+    EXPECT_EQ(item.ItemName, "1 Circle_Radius")
+        << "the element number and the quantity are the proposed name";
     EXPECT_EQ(item.QuantityName, "Circle_Radius");
     EXPECT_EQ(item.ElementNumber, 1);
     EXPECT_EQ(item.TotalCount, 1);
@@ -104,7 +105,7 @@ TEST_F(SpcItems, ARowBecomesAnItemAndAStep) {
     const auto& step = MainForm->AutoInspection.Steps.back();
     EXPECT_EQ(step.Spc.QuantityName, "Circle_Radius");
     EXPECT_EQ(step.SpcIndex, 0);
-    EXPECT_EQ(SpcFm->SpcObjectStrGd.Cell(1, 1), "1") << "the item grid shows the new row";
+    EXPECT_EQ(SpcFm->SpcObjectStrGd.Cell(1, 1), "1 Circle_Radius") << "the item grid shows the new row";
 
     // The same name again: the item takes a second value, the list does not grow.
     DoubleClick(circle, 4);
@@ -161,7 +162,11 @@ TEST_F(SpcItems, RefusedRowsDefineNothing) {
         {"the title row", [] {}, circle, 0, {}},
         {"a row below the last quantity", [] {}, circle, 11, {}},
         {"a rectangle", [] {}, rectangle, 1, {}},
-        {"learning off", [&] { f.W_LearnClick(); }, circle, 4, {}},
+        {"learning off: the operator is told how an item is made",
+         [&] { f.W_LearnClick(); },
+         circle,
+         4,
+         {MessageTable().Text(6240)}},
         {"a B-spline", [] {}, spline, 1, {MessageTable().Text(540)}},
         {"a point cloud", [] {}, cloud, 1, {MessageTable().Text(541)}},
         {"insert mode beyond the insertion step",
@@ -169,7 +174,9 @@ TEST_F(SpcItems, RefusedRowsDefineNothing) {
              f.AutoInspection.InsertMode = 1;
              f.AutoInspection.CurrentStep = 0;
          },
-         circle, 4, {MessageTable().Text(572)}},
+         circle,
+         4,
+         {MessageTable().Text(572)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,484 @@
+// Part programs in the main window: learning and the step list, the program file, and the run
+// with the window and the machine as its host.
+#include "mainform.h"
+
+#include "appwindows.h"
+#include "countercard.h"
+#include "filechoice.h"
+#include "imagewidget.h"
+#include "kdmessage.h"
+#include "motioncard.h"
+#include "programfile.h"
+#include "programmessages.h"
+#include "programrun.h"
+#include "services.h"
+#include "spcform.h"
+#include "triggermanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kProgramFilter = "Part Program (*.tpp)|*.tpp";
+constexpr const char* kProgramExtension = ".tpp";
+
+void Tell(const std::string& text) {
+    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+// Esc ends a run at once, wherever the focus is; it never reaches the window's Exit then.
+class TRunStopKey : public QObject {
+public:
+    explicit TRunStopKey(TMainForm& form) : form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && form_.ProgramRunning()) {
+            if (event->type() == QEvent::KeyPress) form_.StopProgramRun();
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMainForm& form_;
+};
+
+} // namespace
+
+// ---- The run's host: the window and the machine ----
+
+class TMainFormRunHost : public TRunHost {
+public:
+    explicit TMainFormRunHost(TMainForm& form) : form_(form) {}
+
+    bool Motorised() const override { return form_.Cnc.Motorized && form_.MotionCard; }
+
+    void StagePosition(double& x, double& y, double& z) override {
+        if (form_.CounterCard) {
+            x = form_.CounterCard->GetPosition(0);
+            y = form_.CounterCard->GetPosition(1);
+            z = form_.CounterCard->GetPosition(2);
+        } else {
+            x = form_.Calibrate.StagePoint.RealX;
+            y = form_.Calibrate.StagePoint.RealY;
+            z = form_.Calibrate.StagePoint.RealZ;
+        }
+    }
+
+    bool DriveTo(double x, double y, double z) override {
+        return form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    }
+
+    void SetZoomAndLights(const TAutoMethodInspection& step) override {
+        TLampManager& lamps = form_.LampManager;
+        std::array<std::uint8_t, 5> levels{};
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            lamps.SegmentLevel[i] = step.LampLevels[i];
+            levels[i] = static_cast<std::uint8_t>(std::clamp(step.LampLevels[i], 0, 255));
+        }
+        lamps.SegmentMask = step.LampSegments;
+        if (lamps.LedEnabled1 || lamps.LedEnabled2) lamps.SendSegments(step.LampSegments, levels);
+        // The zoom motor of a motorised machine; a manual zoom stays where the operator set it.
+        if (Motorised() && step.ZoomSection.Ratio > 0 && step.ZoomSection.ZoomPulse != form_.Cnc.ZoomPosition)
+            form_.Cnc.MoveZoom(step.ZoomSection.ZoomPulse);
+    }
+
+    std::uint64_t FramesShown() const override { return form_.LiveFramesShown; }
+
+    void ViewSize(double& width, double& height) override {
+        const TImage& live = form_.imageRawImage->Picture;
+        const double scale = form_.Calibrate.LocalScale(live.Width() / 2.0, live.Height() / 2.0);
+        width = scale * live.Width();
+        height = scale * live.Height();
+    }
+
+    void BeginReplay(const TAutoMethodInspection& step) override {
+        if (IsFrameCapture(step.Kind)) {
+            form_.MeasureUI.Measure.PickedPoints.clear();
+            form_.MeasureUI.ClickPoints.clear();
+            return;
+        }
+        form_.MeasureUI.BeginReplay(step);
+    }
+
+    bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x,
+                     double y) override {
+        if (!IsFrameCapture(step.Kind)) return form_.MeasureUI.ReplayEvent(event, x, y);
+        int px = 0, py = 0;
+        if (!PixelOf(x, y, px, py)) return false;
+        if (event.Kind != TStepEvent::Press) return true;
+        if (event.Button == mbLeft) {
+            if (step.Kind == 1014)
+                form_.AddManualClickPoint(px, py);
+            else
+                form_.PickFrameEdgePoint(px, py);
+            return true;
+        }
+        if (event.Button == mbRight) form_.CaptureFrameElementAgain(step, px, py);
+        return true;
+    }
+
+    void EndReplay(const TAutoMethodInspection& step) override {
+        if (!IsFrameCapture(step.Kind)) form_.MeasureUI.EndReplay();
+    }
+
+    bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
+                      bool& whole) override {
+        return form_.MeasureUI.LocateCircle(x, y, radius, foundX, foundY, whole);
+    }
+
+    void BuildPartFrame(int kind, int first, int second) override {
+        form_.FundamentalElements = {first, second};
+        form_.BuildFramePartSystem(kind);
+    }
+
+    void ShowGuidance(bool on, double dx, double dy, bool reached) override {
+        TAutoInspection& document = form_.AutoInspection;
+        document.ReplayA = on ? 1 : 0;
+        document.ReplayOverlay = on ? 1 : 0;
+        document.DirectionX = dx;
+        document.DirectionY = dy;
+        if (!reached) document.BlinkCounter = 0;
+        document.ReplayBlink = on && reached ? 1 : 0;
+        document.ReplayTargetReached = 0;
+    }
+
+    void ShowProgress(int step, int count, const std::string& text) override {
+        form_.ShowRunProgress(step, count, text);
+    }
+
+    void RunEnded(const std::string& verdict, int shown) override { form_.ProgramRunEnded(verdict, shown); }
+
+    static bool IsFrameCapture(int kind) {
+        return kind == 1004 || kind == 1005 || kind == 1007 || kind == 1008 || kind == 1010 || kind == 1011 ||
+               kind == 1013 || kind == 1014;
+    }
+
+private:
+    // The live-image pixel that sees machine (x, y) with the stage where it stands now.
+    bool PixelOf(double x, double y, int& px, int& py) {
+        TImgPoint seen;
+        seen.RealX = x;
+        seen.RealY = y;
+        double sx = 0, sy = 0, sz = 0;
+        StagePosition(sx, sy, sz);
+        TImgPoint stage;
+        stage.RealX = sx;
+        stage.RealY = sy;
+        stage.RealZ = sz;
+        form_.Calibrate.SetStagePoint(stage);
+        form_.Calibrate.PointToImage(seen);
+        if (!std::isfinite(seen.PixelX) || !std::isfinite(seen.PixelY)) return false;
+        px = static_cast<int>(std::lround(seen.PixelX));
+        py = static_cast<int>(std::lround(seen.PixelY));
+        const TImage& live = form_.imageRawImage->Picture;
+        return px >= 0 && py >= 0 && px < live.Width() && py < live.Height();
+    }
+
+    TMainForm& form_;
+};
+
+// ---- Wiring ----
+
+void TMainForm::WireProgram() {
+    GeometricSet.ImageSteps = &MeasureUI;
+    MeasureUI.ReadLights = [this](std::int32_t(&levels)[5], std::uint8_t& segments) {
+        for (std::size_t i = 0; i < LampManager.SegmentLevel.size(); ++i)
+            levels[i] = LampManager.SegmentLevel[i];
+        segments = LampManager.SegmentMask;
+    };
+    ListBox1Model.Changed = [this] { ShowStepList(); };
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (refillingStepList_ || row < 0) return;
+        ListBox1Model.SetItemIndex(row);
+        // The line is the current step only while the steps made exactly the part's elements.
+        if (AutoInspection.CountStepElements(static_cast<int>(AutoInspection.Steps.size()) - 1, 0) ==
+            static_cast<int>(GeometricSet.Elements.size()))
+            AutoInspection.CurrentStep = row;
+    });
+    runHost_ = std::make_shared<TMainFormRunHost>(*this);
+    ProgramRun = std::make_unique<TProgramRun>(AutoInspection, GeometricSet, *runHost_);
+    runStopKey_ = new TRunStopKey(*this);
+    runStopKey_->setParent(this);
+    RunProgress = new QProgressBar(StatusBar1);
+    RunProgress->setObjectName("RunProgress");
+    RunProgress->setMaximumWidth(160);
+    RunProgress->setTextVisible(true);
+    RunProgress->hide();
+    StatusBar1->addPermanentWidget(RunProgress);
+    // A pedal press during a run is the operator's go, not a stage point.
+    previousTaker_ =
+        SetStagePointTaker([this](TMeasureUI& owner, int x, int y, TShiftState shift, TMouseButton button) {
+            if (ProgramRunning()) {
+                ProgramRun->Go();
+                return;
+            }
+            owner.TakeStagePoint(x, y, shift, button);
+        });
+    // A run ends before the devices go, keeping what it measured.
+    StopOnClose.push_back([this] { StopProgramRun(); });
+    ShowLearning();
+    ShowFailureMethod();
+}
+
+void TMainForm::UnwireProgram() {
+    if (ProgramRun && ProgramRun->Active()) ProgramRun->Stop();
+    SetStagePointTaker(previousTaker_);
+    ListBox1Model.Changed = nullptr;
+}
+
+bool TMainForm::ProgramRunning() const {
+    return ProgramRun && ProgramRun->Active();
+}
+
+// ---- Learning ----
+
+void TMainForm::W_LearnClick() {
+    const bool on = !(AutoInspection.Learning && AutoInspection.Mode == 1);
+    if (on && ProgramRunning()) return;
+    AutoInspection.Learning = on ? 1 : 0;
+    AutoInspection.Mode = on ? 1 : 0;
+    // What the tools were collecting belongs to no step.
+    GeometricSet.PendingCommits.clear();
+    GeometricSet.RecordStep.Reset();
+    MeasureUI.Gesture.clear();
+    ShowLearning();
+}
+
+void TMainForm::ShowLearning() {
+    const bool on = AutoInspection.Learning && AutoInspection.Mode == 1;
+    W_Learn->setChecked(on);
+    Btn_Learn->setChecked(on);
+    // The steps show beside the drawing while they are taught.
+    ListBox1->setVisible(on);
+    ShowStepList();
+}
+
+void TMainForm::ShowStepList() {
+    refillingStepList_ = true;
+    const std::vector<std::string>& lines = ListBox1Model.Lines();
+    if (ListBox1->count() != static_cast<int>(lines.size())) {
+        ListBox1->clear();
+        for (const std::string& line : lines)
+            ListBox1->addItem(QString::fromStdString(line));
+    } else {
+        for (int i = 0; i < ListBox1->count(); ++i)
+            if (ListBox1->item(i)->text().toStdString() != lines[static_cast<std::size_t>(i)])
+                ListBox1->item(i)->setText(QString::fromStdString(lines[static_cast<std::size_t>(i)]));
+    }
+    ListBox1->setCurrentRow(ListBox1Model.ItemIndex());
+    if (ListBox1Model.ItemIndex() >= 0)
+        ListBox1->scrollToItem(ListBox1->currentItem());
+    else if (ListBox1->count() > 0)
+        ListBox1->scrollToBottom();
+    refillingStepList_ = false;
+}
+
+void TMainForm::StartNewProgram() {
+    AutoInspection.ClearProgram();
+    ProgramFileName.clear();
+}
+
+bool TMainForm::RefuseWhileLearning() {
+    if (!(AutoInspection.Learning && AutoInspection.Mode == 1)) return false;
+    Tell(ProgramText(kTextNotRepeatable));
+    return true;
+}
+
+// ---- The program file ----
+
+void TMainForm::SaveProgramClick() {
+    if (AutoInspection.Steps.empty()) {
+        Tell(ProgramText(kTextTeachFirst));
+        return;
+    }
+    const std::filesystem::path folder = ::ProgramFolder();
+    const std::string proposed = ProgramFileName.empty()
+                                     ? (folder / ("program" + std::string(kProgramExtension))).string()
+                                     : ProgramFileName;
+    const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Save, kProgramFilter, proposed);
+    if (!chosen) return;
+    std::filesystem::path file = *chosen;
+    if (file.extension() != kProgramExtension) file += kProgramExtension;
+    AutoInspection.TakeTolerancesFromPart();
+    TProgramFile program;
+    program.InchUnits = GeometricSet.InchUnits;
+    program.Steps = AutoInspection.Steps;
+    std::string error;
+    if (!SaveProgramFile(file, program, error)) {
+        Tell(ProgramText(kTextProgramUnsaved, file.string(), error));
+        return;
+    }
+    ProgramFileName = file.string();
+}
+
+void TMainForm::OpenProgramClick() {
+    if (ProgramRunning()) return;
+    const auto chosen =
+        tavro::ChooseFile(tavro::FileChoiceKind::Open, kProgramFilter, ::ProgramFolder().string());
+    if (!chosen) return;
+    TProgramFile program;
+    int faultLine = 0;
+    if (!LoadProgramFile(*chosen, program, faultLine)) {
+        Tell(ProgramText(kTextProgramUnreadable, *chosen, faultLine));
+        return;
+    }
+    UseProgram(std::move(program));
+    ProgramFileName = *chosen;
+}
+
+void TMainForm::UseProgram(TProgramFile program) {
+    // The steps' elements in the part's unit.
+    if (program.InchUnits != GeometricSet.InchUnits)
+        for (TAutoMethodInspection& step : program.Steps)
+            for (std::shared_ptr<TElement>* product : {&step.FirstProduct, &step.SecondProduct})
+                if (*product) GeometricSet.InchUnits ? (*product)->ToInch() : (*product)->ToMillimetre();
+    // Each SPC step feeds the item of its name, made from its definition when the window has none.
+    for (TAutoMethodInspection& step : program.Steps) {
+        if (step.Kind != 1015 || !SpcFm) continue;
+        int found = -1;
+        for (std::size_t i = 0; i < SpcFm->Items.size(); ++i)
+            if (SpcFm->Items[i].ItemName == step.Spc.ItemName) found = static_cast<int>(i);
+        if (found < 0) {
+            TSpcStatistic& item = SpcFm->WorkItem;
+            item = TSpcStatistic();
+            item.ItemName = step.Spc.ItemName;
+            item.QuantityName = step.Spc.QuantityName;
+            item.SubgroupSize = step.Spc.SubgroupSize;
+            item.ElementNumber = step.Spc.ElementNumber;
+            item.Nominal = step.Spc.Nominal;
+            item.UpperTolerance = step.Spc.UpperTolerance;
+            item.LowerTolerance = step.Spc.LowerTolerance;
+            item.UpperLimit = step.Spc.UpperLimit;
+            item.LowerLimit = step.Spc.LowerLimit;
+            if (SpcFm->AppendItem()) found = static_cast<int>(SpcFm->Items.size()) - 1;
+        }
+        step.SpcIndex = found;
+    }
+    AutoInspection.ClearProgram();
+    AutoInspection.Steps = std::move(program.Steps);
+    AutoInspection.FrameCounter = 0;
+    for (const TAutoMethodInspection& step : AutoInspection.Steps)
+        AutoInspection.FrameCounter = std::max(AutoInspection.FrameCounter, step.FrameNumber);
+    AutoInspection.ListAllSteps();
+}
+
+// ---- The run ----
+
+void TMainForm::RunProgramClick() {
+    if (ProgramRunning()) {
+        // While the run waits for the operator, Run is the go.
+        ProgramRun->Go();
+        return;
+    }
+    if (AutoInspection.Steps.empty()) {
+        Tell(ProgramText(kTextNoSteps));
+        return;
+    }
+    // A program runs; it is not taught further meanwhile.
+    if (AutoInspection.Learning) {
+        AutoInspection.Learning = 0;
+        AutoInspection.Mode = 0;
+        ShowLearning();
+    }
+    ReleaseElementButtons();
+    ReleaseImageToolButtons();
+    qApp->installEventFilter(runStopKey_);
+    RunProgress->setRange(0, static_cast<int>(AutoInspection.Steps.size()));
+    RunProgress->setValue(0);
+    RunProgress->show();
+    if (!ProgramRun->Start(FailureMethodOf(AutoInspection.MeasureFailureMethod))) {
+        qApp->removeEventFilter(runStopKey_);
+        RunProgress->hide();
+    }
+}
+
+void TMainForm::StopProgramRun() {
+    if (!ProgramRunning()) return;
+    Cnc.StopRequested = 1;
+    ProgramRun->Stop();
+}
+
+void TMainForm::TickProgramRun() {
+    if (ProgramRunning()) ProgramRun->Tick();
+}
+
+void TMainForm::ShowRunProgress(int step, int count, const std::string& text) {
+    RunProgress->setRange(0, count);
+    RunProgress->setValue(step);
+    StatusBar1->showMessage(QString::fromStdString(text));
+}
+
+void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
+    qApp->removeEventFilter(runStopKey_);
+    RunProgress->hide();
+    Cnc.StopRequested = 0;
+    AutoInspection.ReplayA = 0;
+    AutoInspection.ReplayOverlay = 0;
+    AutoInspection.ReplayBlink = 0;
+    // The grid shows the first element out of tolerance (or the last), the status bar the verdict.
+    if (GeometricSet.ElementAt(shown)) {
+        GeometricSet.Current = shown;
+        GeometricSet.ShowSelectedResult();
+        ObjectIDPanelCaption.SetCaption(ObjectIDPanelCaption.Caption() + "   " + verdict);
+    }
+    GeometricSet.RebuildTrees();
+    StatusBar1->showMessage(QString::fromStdString(verdict));
+    RunVerdict = verdict;
+}
+
+void TMainForm::SetFailureMethod(int method) {
+    AutoInspection.MeasureFailureMethod = static_cast<std::int8_t>(method);
+    ShowFailureMethod();
+}
+
+void TMainForm::ShowFailureMethod() {
+    const TFailureMethod method = FailureMethodOf(AutoInspection.MeasureFailureMethod);
+    PR_Retry->setChecked(method == TFailureMethod::Retry);
+    PR_Skip->setChecked(method == TFailureMethod::Skip);
+    PR_Stop->setChecked(method == TFailureMethod::Stop);
+}
+
+// ---- What the run asks of the window ----
+
+void TMainForm::CaptureFrameElementAgain(const TAutoMethodInspection& taught, int x, int y) {
+    TAutoMethodInspection step;
+    step.Kind = static_cast<std::int16_t>(taught.Kind == 1004 || taught.Kind == 1005 ? 1003
+                                          : taught.Kind <= 1008                      ? 1006
+                                          : taught.Kind <= 1011                      ? 1009
+                                                                                     : 1012);
+    step.FromPointSets = taught.FromPointSets;
+    const std::uint32_t stage =
+        taught.Kind == 1005 || taught.Kind == 1008 || taught.Kind == 1011 || taught.Kind == 1014;
+    const std::uint32_t kept = std::exchange(FundamentalStage, stage);
+    CaptureFrameElement(step, x, y);
+    FundamentalStage = kept;
+}
+
+void TMainForm::DrawRunGuidance() {
+    if (!AutoInspection.ReplayA || !AutoInspection.ReplayOverlay) return;
+    AutoInspection.DrawReplayOverlay(TProgramRun::kTargetFrames);
+    // Where the target lies in the view, when it does.
+    double sx = 0, sy = 0, sz = 0;
+    runHost_->StagePosition(sx, sy, sz);
+    TImgPoint target;
+    target.RealX = sx + AutoInspection.DirectionX;
+    target.RealY = sy + AutoInspection.DirectionY;
+    Calibrate.PointToImage(target);
+    const TImage& live = imageRawImage->Picture;
+    if (target.PixelX >= 0 && target.PixelY >= 0 && target.PixelX < live.Width() &&
+        target.PixelY < live.Height())
+        MeasureUI.DrawMarkerCross(12, clLime, target);
+}

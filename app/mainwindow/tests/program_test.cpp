@@ -1,0 +1,607 @@
+// Part programs through the whole program on the simulated machine, started as the entry starts
+// it and driven only through its controls and the simulator's: a program taught on the README's
+// two holes, their distance and an SPC item of it, kept in a file, and run in a fresh start on
+// the part laid down again, on the motorised machine and on the manual one.
+#include "mainform.h"
+
+#include "appwindows.h"
+#include "camera.h"
+#include "circle.h"
+#include "coorsetupfm.h"
+#include "distancemethodfm.h"
+#include "editablegrid.h"
+#include "filechoice.h"
+#include "fundamentalfm.h"
+#include "imagewidget.h"
+#include "inifile.h"
+#include "machine.h"
+#include "passwordform.h"
+#include "passwordstore.h"
+#include "programentry.h"
+#include "programmessages.h"
+#include "services.h"
+#include "shapefm.h"
+#include "shiftstate.h"
+#include "spcdefineform.h"
+#include "spcform.h"
+#include "stringgridwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "startuptest.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sim = tavro::sim;
+
+// The README's holes of the test part: the small one 1.2 mm and the large one 2 mm across, 3.8 mm
+// apart.
+constexpr sim::Vec2 kSmallHole{-4.0, -1.8};
+constexpr double kSmallRadius = 0.6;
+constexpr sim::Vec2 kLargeHole{-4.0, 2.0};
+constexpr double kLargeRadius = 1.0;
+constexpr double kHoleDistance = 3.8;
+// The grabber's frame is the camera picture less this crop.
+constexpr int kCropLeft = 64;
+constexpr int kCropTop = 48;
+constexpr const char* kEngineerPassword = "level two";
+
+void Send(QWidget* view, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
+    Send(view, QEvent::MouseButtonPress, button, at);
+    Send(view, QEvent::MouseButtonRelease, button, at);
+}
+
+// Runs `act` once a modal window of the class is up (it is then the active modal widget).
+template <class Window> void WhenShown(std::function<void(Window&)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        WhenShown<Window>(act);
+    });
+}
+
+class ProgramMission : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* home = std::getenv("TAVRO_HOME")) savedHome_ = home;
+        ::setenv("TAVRO_HOME", dir_.path().toUtf8().constData(), 1);
+        home_ = dir_.path().toStdString();
+        // The engineer's password, so the test can unlock learning as the engineer does.
+        tavro::TPasswordStore store;
+        store.SetEntry(1, tavro::TPasswordEntry::Make("level one", 1000));
+        store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
+        ASSERT_TRUE(store.Write(home_ / "Engineer.pwd"));
+        sim::TheMachine().LayPart({});
+    }
+    void TearDown() override {
+        program_.reset();
+        sim::TheMachine().LayPart({});
+        ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
+    }
+
+    // A start as the entry starts it; a motorised one drives the simulated motion card.
+    void Start(bool motorised) {
+        program_.reset();
+        if (fs::exists(home_ / "TAVROPAR.ini")) {
+            tavro::TIniFile config((home_ / "TAVROPAR.ini").string());
+            config.WriteInteger("KERNEL", "Motorized", motorised ? 1 : 0);
+            config.WriteInteger("KERNEL", "MotionCardType", 1);
+            ASSERT_TRUE(config.UpdateFile());
+        } else {
+            ASSERT_FALSE(motorised) << "the first start writes the manual machine's files";
+        }
+        // The motorised start offers to search the machine's home: not now.
+        if (motorised) boxes_.Answer(tavro::MsgResult::No);
+        program_ = std::make_unique<TProgram>(10);
+        ASSERT_TRUE(program_->Start());
+        ASSERT_NE(MainForm, nullptr);
+        ASSERT_TRUE(
+            WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
+        ASSERT_EQ(MainForm->Cnc.Motorized != 0, motorised);
+    }
+
+    // The engineer's level, through the about box's logo and the password window.
+    void UnlockEngineerLevel() {
+        WhenShown<QDialog>([](QDialog&) {
+            Send(AboutBox->IMG_TAVRO, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
+        });
+        WhenShown<TPasswordForm>([](TPasswordForm& form) {
+            form.maskeditEngineerPassword->setText(kEngineerPassword);
+            form.sbUnlockUI->click();
+        });
+        MainForm->H_AboutTAVRO25->trigger();
+        ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
+    }
+
+    // The stage placed at once (the operator's hands), then live frames until it shows there.
+    void PlaceStage(double x, double y) {
+        sim::TheMachine().PlaceAt(sim::Axis::X, x);
+        sim::TheMachine().PlaceAt(sim::Axis::Y, y);
+        WaitForFramesAt(x, y);
+    }
+    void WaitForFramesAt(double x, double y) {
+        int ticks = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            const bool there = std::abs(MainForm->StageX - x) < 0.01 && std::abs(MainForm->StageY - y) < 0.01;
+            ticks = there ? ticks + 1 : 0;
+            return ticks > 3;
+        }));
+    }
+
+    static QPoint PixelOf(sim::Vec2 table) {
+        const sim::Vec2 pixel = sim::Camera(sim::TheMachine()).Geometry().StageToPixel(table);
+        return {static_cast<int>(std::lround(pixel.x)) - kCropLeft,
+                static_cast<int>(std::lround(pixel.y)) - kCropTop};
+    }
+
+    // The interactive circle tool: three clicks on the hole's edge and a right click.
+    static void MeasureHole(sim::Vec2 centre, double radius) {
+        MainForm->Btn_ToolOfCircleMeasuring->click();
+        for (double degrees : {30.0, 150.0, 270.0}) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            Click(MainForm->imageRawImage, Qt::LeftButton,
+                  PixelOf({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
+        }
+        Click(MainForm->imageRawImage, Qt::RightButton, PixelOf(centre));
+    }
+
+    // A right click on the element drawing where it shows the element (its colour in the pick
+    // image), after the mouse came there.
+    static void PickOnDrawing(int index) {
+        const TImage* hits = MainForm->GeometricSet.HitMapImage;
+        ASSERT_NE(hits, nullptr);
+        for (int y = 0; y < hits->Height(); ++y)
+            for (int x = 0; x < hits->Width(); ++x)
+                if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
+                    Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, QPoint(x, y));
+                    Click(MainForm->InspectImg, Qt::RightButton, QPoint(x, y));
+                    return;
+                }
+        FAIL() << "element " << index << " is not on the drawing";
+    }
+
+    // The hand hovers the element on the drawing, then clicks its centre: a coordinate tool's pick.
+    static void PickCentreOnDrawing(int index) {
+        const TImage* hits = MainForm->GeometricSet.HitMapImage;
+        ASSERT_NE(hits, nullptr);
+        bool hovered = false;
+        for (int y = 0; y < hits->Height() && !hovered; ++y)
+            for (int x = 0; x < hits->Width() && !hovered; ++x)
+                if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
+                    Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, QPoint(x, y));
+                    hovered = true;
+                }
+        ASSERT_TRUE(hovered);
+        const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(index));
+        ASSERT_NE(circle, nullptr);
+        const QPoint centre(circle->Center.PixelX, circle->Center.PixelY);
+        Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, centre);
+        Click(MainForm->InspectImg, Qt::RightButton, centre);
+    }
+
+    // The part frame by "Two Points Form X" on two circles, its set-up dialog confirmed.
+    static void TwoPointsFormX(int first, int second) {
+        WhenShown<TCoorSetupFm>([](TCoorSetupFm& form) { form.Btn_OK->click(); });
+        MainForm->T_2PointsFormX->trigger();
+        PickCentreOnDrawing(first);
+        PickCentreOnDrawing(second);
+    }
+
+    // A reference frame by two circles fitted from edge points, captured with the live image's
+    // clicks: three on each hole's edge, a right click to take it.
+    static void DefineFrameByTwoHoles(sim::Vec2 first, double firstRadius, sim::Vec2 second,
+                                      double secondRadius, bool partFrame,
+                                      const std::function<void(double, double)>& placeStage) {
+        WhenShown<TFundamentalFm>([partFrame](TFundamentalFm& form) {
+            form.PointCircleSbt->click();
+            form.ObjectFundamentalCbx->setChecked(partFrame);
+            form.Btn_OK->click();
+        });
+        MainForm->W_ReferenceFrame->trigger();
+        for (auto [centre, radius] : {std::pair{first, firstRadius}, std::pair{second, secondRadius}}) {
+            placeStage(centre.x + 0.2, centre.y + 0.1);
+            for (double degrees : {20.0, 140.0, 260.0}) {
+                const double a = degrees * std::numbers::pi / 180.0;
+                Click(MainForm->imageRawImage, Qt::LeftButton,
+                      PixelOf({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
+            }
+            Click(MainForm->imageRawImage, Qt::RightButton, PixelOf(centre));
+        }
+    }
+
+    // The tolerance dialog as the operator uses it: the element chosen on the drawing, its result
+    // caption clicked, then the nominal and the tolerance typed in the quantity's row.
+    static void SetTolerance(int element, int row, const std::string& nominal, const std::string& tolerance) {
+        const TImage* hits = MainForm->GeometricSet.HitMapImage;
+        QPoint at(-1, -1);
+        for (int y = 0; y < hits->Height() && at.x() < 0; ++y)
+            for (int x = 0; x < hits->Width() && at.x() < 0; ++x)
+                if (MainForm->GeometricSet.HitIndexAt(x, y) == element) at = QPoint(x, y);
+        ASSERT_GE(at.x(), 0);
+        Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, at);
+        Click(MainForm->InspectImg, Qt::LeftButton, at);
+        Click(MainForm->ObjectIDPanel, Qt::LeftButton, QPoint(3, 3));
+        ASSERT_TRUE(WaitFor([] { return ShapeFm->isVisible(); }));
+        TEditableGrid* grid = ShapeFm->StringGrid1;
+        for (auto [col, text] : {std::pair{2, nominal}, std::pair{3, tolerance}}) {
+            const QPoint cell = grid->CellRect(col, row).center();
+            Click(grid->viewport(), Qt::LeftButton, cell);
+            for (char c : text) {
+                const Qt::Key key = c == '.' ? Qt::Key_Period : Qt::Key(c);
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+                QApplication::sendEvent(grid->Editor(), &press);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(grid->Editor(), &enter);
+        }
+        ShapeFm->Btn_OK->click();
+    }
+
+    // The object grid's row double-clicked and the SPC item dialog confirmed as it stands.
+    static void DoubleClickGridRow(int row) {
+        WhenShown<TSpcDefineForm>([](TSpcDefineForm& form) { form.SpcOKBbtn->click(); });
+        DoubleClickCell(row);
+    }
+    static void DoubleClickCell(int row) {
+        TStringGridWidget* grid = MainForm->ObjectStringGrid;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        Send(grid->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, cell.center());
+        Send(grid->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, cell.center());
+        Send(grid->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, cell.center());
+        Send(grid->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, cell.center());
+        QApplication::processEvents();
+    }
+
+    static int StepsOfKind(int kind) {
+        int n = 0;
+        for (const TAutoMethodInspection& step : MainForm->AutoInspection.Steps)
+            n += step.Kind == kind;
+        return n;
+    }
+
+    // Teaches the README's program: both holes, their distance and an SPC item of it.
+    void TeachTwoHoles() {
+        UnlockEngineerLevel();
+        MainForm->W_Learn->trigger();
+        ASSERT_TRUE(MainForm->W_Learn->isChecked());
+        PlaceStage(-3.8, -1.7);
+        MeasureHole(kSmallHole, kSmallRadius);
+        PlaceStage(-3.9, 2.1);
+        MeasureHole(kLargeHole, kLargeRadius);
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+        // The distance of the two centres, without asking for its method.
+        DistanceMethodFm->TwoCircleCb->setChecked(true);
+        MainForm->Btn_CenterToCenterDistance->click();
+        PickOnDrawing(0);
+        PickOnDrawing(1);
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
+        // Its length (the grid's first row) becomes an SPC item.
+        DoubleClickGridRow(1);
+        // The distance within 5 µm of 3.8; the small hole's diameter within 1 µm of 1.21, which it
+        // is not.
+        SetTolerance(2, 1, "3.8", "0.005");
+        SetTolerance(0, 3, "1.21", "0.001");
+    }
+
+    void SaveProgram(const fs::path& file) {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(file.string());
+        MainForm->PR_SaveProgram->trigger();
+        ASSERT_TRUE(fs::exists(file));
+    }
+    void OpenProgram(const fs::path& file) {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(file.string());
+        MainForm->PR_OpenProgram->trigger();
+    }
+
+    // A run's end: a motorised run that looks around for a part laid far off takes a while.
+    static bool WaitForRunEnd() {
+        return Eventually(
+            [] {
+                QApplication::processEvents();
+                return !MainForm->ProgramRunning();
+            },
+            std::chrono::seconds(180));
+    }
+    static bool WaitForWaitingRun() {
+        return Eventually(
+            [] {
+                QApplication::processEvents();
+                return MainForm->ProgramRun->WaitingForOperator();
+            },
+            std::chrono::seconds(180));
+    }
+    // The run started with the Run button and waited for to its end.
+    void RunToEnd() {
+        MainForm->Btn_Run->click();
+        ASSERT_TRUE(WaitForRunEnd());
+    }
+
+    // The operator's hands on a manual machine: the stage moved the way the arrow on the live
+    // image points, in steps that halve when the arrow turns round, until the run goes on.
+    void FollowTheArrows() {
+        double step = 0.6;
+        int lastSector = -1;
+        for (int moves = 0; moves < 200; ++moves) {
+            QApplication::processEvents();
+            const TAutoInspection& document = MainForm->AutoInspection;
+            if (!MainForm->ProgramRunning()) return;
+            if (!document.ReplayOverlay || document.ReplayBlink) {
+                // Nothing to follow now: the target is reached, or the run is busy.
+                WaitForFrames(2);
+                continue;
+            }
+            const int sector = TAutoInspection::DirectionIcon(document.DirectionX, document.DirectionY);
+            if (lastSector >= 0 && std::abs(sector - lastSector) == 4) step /= 2;
+            lastSector = sector;
+            const double a = (90.0 - 45.0 * sector) * std::numbers::pi / 180.0;
+            const double x = sim::TheMachine().Position(sim::Axis::X) + step * std::cos(a);
+            const double y = sim::TheMachine().Position(sim::Axis::Y) + step * std::sin(a);
+            PlaceStage(x, y);
+        }
+    }
+    void WaitForFrames(int n) {
+        const std::uint64_t until = MainForm->LiveFramesShown + static_cast<std::uint64_t>(n);
+        ASSERT_TRUE(WaitFor([until] { return MainForm->LiveFramesShown >= until; }));
+    }
+
+    const TSpcStatistic* Item(const std::string& name) {
+        for (const TSpcStatistic& item : SpcFm->Items)
+            if (item.ItemName == name) return &item;
+        return nullptr;
+    }
+
+    // The part's results after a run: two holes and their distance, as the scene has them.
+    void ExpectTheTwoHoles() {
+        const TResourceVector& elements = MainForm->GeometricSet.Elements;
+        ASSERT_EQ(elements.size(), 3u);
+        const auto* small = dynamic_cast<const TCircle*>(elements[0].get());
+        const auto* large = dynamic_cast<const TCircle*>(elements[1].get());
+        const auto* distance = dynamic_cast<const TLine*>(elements[2].get());
+        ASSERT_TRUE(small && large && distance);
+        EXPECT_NEAR(small->Diameter, 2 * kSmallRadius, 0.001);
+        EXPECT_NEAR(large->Diameter, 2 * kLargeRadius, 0.001);
+        EXPECT_NEAR(distance->Length, kHoleDistance, 0.002);
+    }
+
+    tavro::MessageBoxRecorder boxes_;
+    tavro::ShiftKeyOverride shiftUp_{false};
+    std::unique_ptr<TProgram> program_;
+    fs::path home_;
+
+private:
+    QTemporaryDir dir_;
+    std::string savedHome_;
+};
+
+TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
+    Start(false);
+    TeachTwoHoles();
+    // Every measurement and construction is a step, shown in the step list beside the drawing.
+    EXPECT_EQ(StepsOfKind(12), 2) << "the two holes, by the interactive circle tool";
+    EXPECT_EQ(StepsOfKind(38), 1) << "the centre distance";
+    ASSERT_EQ(StepsOfKind(1015), 1) << "the SPC item of the distance";
+    EXPECT_TRUE(MainForm->ListBox1->isVisible());
+    EXPECT_EQ(MainForm->ListBox1->count(), 4);
+    ASSERT_EQ(SpcFm->Items.size(), 1u);
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    EXPECT_EQ(SpcFm->Items[0].QuantityName, "Line_Length");
+    EXPECT_EQ(SpcFm->Items[0].ElementNumber, 3) << "the distance, not the element shown before";
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+
+    // A fresh start on the motorised machine; the part laid 1.5 mm right, 0.8 mm down, turned 3°.
+    Start(true);
+    OpenProgram(file);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    ASSERT_NE(Item(itemName), nullptr) << "the program's SPC item is back";
+    const int before = Item(itemName)->TotalCount;
+    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    RunToEnd();
+    ExpectTheTwoHoles();
+    EXPECT_EQ(Item(itemName)->TotalCount, before + 1);
+    // The verdict: the small hole out of its tolerance, the distance within its own.
+    const std::string verdict = ProgramText(kTextRunOutOfTolerance, "1");
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
+    EXPECT_NE(MainForm->ObjectIDPanel->text().toStdString().find(verdict), std::string::npos);
+    EXPECT_EQ(MainForm->GeometricSet.ShownIndex, 0) << "the grid shows the element out of tolerance";
+    const auto* distance = dynamic_cast<const TLine*>(MainForm->GeometricSet.ElementAt(2));
+    ASSERT_NE(distance, nullptr);
+    EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet)
+        << "the taught tolerance came with the program";
+    EXPECT_FALSE(distance->Tolerances[TLine::LengthRecord].OutOfTolerance);
+
+    // On the manual machine the operator brings the stage where the arrows point.
+    Start(false);
+    OpenProgram(file);
+    const int manualBefore = Item(itemName)->TotalCount;
+    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    MainForm->Btn_Run->click();
+    FollowTheArrows();
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    EXPECT_EQ(Item(itemName)->TotalCount, manualBefore + 1);
+}
+
+TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) {
+    Start(false);
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    PlaceStage(-3.8, -1.7);
+    MeasureHole(kSmallHole, kSmallRadius);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    const fs::path project = home_ / "hole.kdp";
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        MainForm->SaveNewFile->trigger();
+    }
+    ASSERT_TRUE(fs::exists(project));
+
+    // New, its question whether to save the part answered No: no step of the old part is left,
+    // and closing the part records no return to the machine frame.
+    boxes_.Answer(tavro::MsgResult::No);
+    MainForm->New->trigger();
+    EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
+    EXPECT_EQ(MainForm->ListBox1->count(), 0);
+    EXPECT_TRUE(MainForm->W_Learn->isChecked()) << "learning goes on with the new part";
+    MeasureHole(kSmallHole, kSmallRadius);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+
+    // Open starts anew too.
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        boxes_.Answer(tavro::MsgResult::No);
+        MainForm->Open->trigger();
+    }
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
+
+    // Without learning a double-click on the grid tells how an item is made.
+    MainForm->W_Learn->trigger();
+    ASSERT_FALSE(MainForm->W_Learn->isChecked());
+    const std::size_t before = boxes_.Calls().size();
+    DoubleClickCell(1);
+    ASSERT_EQ(boxes_.Calls().size(), before + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(6240));
+    EXPECT_TRUE(SpcFm->Items.empty());
+}
+
+TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
+    Start(false);
+    Start(true);
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    const auto place = [this](double x, double y) { PlaceStage(x, y); };
+    // Two reference-frame definitions: each takes its own direction.
+    DefineFrameByTwoHoles(kSmallHole, kSmallRadius, kLargeHole, kLargeRadius, true, place);
+    DefineFrameByTwoHoles(kLargeHole, kLargeRadius, kSmallHole, kSmallRadius, false, place);
+    const auto& steps = MainForm->AutoInspection.Steps;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(std::vector<int>(
+                  {steps[0].Kind, steps[1].Kind, steps[2].Kind, steps[3].Kind, steps[4].Kind, steps[5].Kind}),
+              std::vector<int>({1003, 1004, 1005, 1003, 1004, 1005}));
+    EXPECT_NEAR(steps[1].FrameAngle, std::numbers::pi / 2, 0.001) << "small hole to large hole: up";
+    EXPECT_NEAR(steps[4].FrameAngle, 3 * std::numbers::pi / 2, 0.001) << "large to small: down";
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
+    // A coordinate frame on the second definition's circles.
+    TwoPointsFormX(3, 2);
+    ASSERT_EQ(StepsOfKind(59), 1);
+    const fs::path file = home_ / "programs" / "frames.tpp";
+    SaveProgram(file);
+
+    // The part laid down again: the frames are built from the circles the run finds.
+    const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
+    sim::TheMachine().LayPart(pose);
+    RunToEnd();
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
+    double sx = 0, sy = 0;
+    pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
+    const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(3));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NEAR(small->GetCenter().GlobalX, sx, 0.002);
+    EXPECT_NEAR(small->GetCenter().GlobalY, sy, 0.002);
+    // The coordinate step's frame: origin on the small hole found now, X axis towards the large one.
+    EXPECT_NEAR(small->GetCenter().LocalX, 0.0, 0.002);
+    EXPECT_NEAR(small->GetCenter().LocalY, 0.0, 0.002);
+    const auto* large = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(2));
+    ASSERT_NE(large, nullptr);
+    EXPECT_NEAR(large->GetCenter().LocalX, kHoleDistance, 0.002);
+    EXPECT_NEAR(large->GetCenter().LocalY, 0.0, 0.002);
+}
+
+TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatWasMeasured) {
+    Start(false);
+    TeachTwoHoles();
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    Start(true);
+    OpenProgram(file);
+    const int values = Item(itemName)->TotalCount;
+    // The part turned a quarter about its small hole: the small hole is found, the large one lies
+    // where the program does not look.
+    sim::PartPose turned{0, 0, std::numbers::pi / 2};
+    double tx = 0, ty = 0;
+    turned.ToTable(kSmallHole.x, kSmallHole.y, tx, ty);
+    turned.x = kSmallHole.x - tx;
+    turned.y = kSmallHole.y - ty;
+    sim::TheMachine().LayPart(turned);
+    const auto measuredSmallHoleOnly = [&] {
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+        const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
+        ASSERT_NE(small, nullptr);
+        EXPECT_NEAR(small->Diameter, 2 * kSmallRadius, 0.001);
+        EXPECT_EQ(Item(itemName)->TotalCount, values);
+    };
+
+    // Stop: the run ends at the second step.
+    MainForm->PR_Stop->trigger();
+    EXPECT_TRUE(MainForm->PR_Stop->isChecked() && !MainForm->PR_Retry->isChecked());
+    RunToEnd();
+    measuredSmallHoleOnly();
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 2, 4));
+
+    // Skip: the hole is passed over, with the distance and the SPC value that need it.
+    MainForm->PR_Skip->trigger();
+    RunToEnd();
+    measuredSmallHoleOnly();
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString().find(ProgramText(kTextRunSkipped, 3)),
+              std::string::npos);
+
+    // Retry: the run waits for the operator; Esc ends it at once.
+    MainForm->PR_Retry->trigger();
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitForWaitingRun());
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextStepRetry, 2));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainForm, &escape);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(MainForm->isVisible()) << "Esc ended the run, not the program";
+    measuredSmallHoleOnly();
+
+    // Retry once more: the operator lays the part straight, brings the hole into view and
+    // presses Run; the run measures it there and goes on.
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitForWaitingRun());
+    sim::TheMachine().LayPart({});
+    PlaceStage(kLargeHole.x + 0.1, kLargeHole.y - 0.1);
+    MainForm->PR_Run->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+}
+
+} // namespace

@@ -1,0 +1,378 @@
+// The part program file. One visit of a step's fields serves the writer and the reader, so the
+// two cannot drift apart: the writer puts "Key values" on a line per field, the reader takes the
+// next line, wants that key and reads exactly those values from it.
+
+#include "programfile.h"
+
+#include "autoinspection.h"
+#include "element.h"
+#include "files.h"
+#include "textio.h"
+
+#include <cstdint>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <type_traits>
+
+namespace {
+
+constexpr std::streamsize kExactDigits = std::numeric_limits<double>::max_digits10;
+
+// The values of one line, each read by the tree's checked reader.
+class TLineValues {
+public:
+    explicit TLineValues(const std::string& text) : in_(text) { in_.imbue(std::locale::classic()); }
+    template <class T> bool Read(T& value) {
+        if constexpr (std::is_same_v<T, double>) {
+            return tavro::ReadNumber(in_, value);
+        } else {
+            std::int64_t wide = 0;
+            if (!tavro::ReadNumber(in_, wide) || wide < std::numeric_limits<T>::min() ||
+                wide > std::numeric_limits<T>::max())
+                return false;
+            value = static_cast<T>(wide);
+            return true;
+        }
+    }
+    // Nothing but blanks may follow the values.
+    bool AtEnd() {
+        in_ >> std::ws;
+        return in_.eof();
+    }
+    std::istream& Stream() { return in_; }
+
+private:
+    std::istringstream in_;
+};
+
+class TWriter {
+public:
+    explicit TWriter(std::ostream& out) : out_(out) {}
+
+    template <class... T> void Line(const char* key, const T&... values) {
+        out_ << key;
+        (Value(values), ...);
+        out_ << '\n';
+    }
+    void Text(const char* key, const std::string& text) {
+        // A line break would end the field early and shift every later one.
+        if (text.find_first_of("\r\n") != std::string::npos) ok_ = false;
+        out_ << key << ' ' << text << '\n';
+    }
+    void Product(const char* key, std::shared_ptr<TElement>& element) {
+        Line(key, element ? 1 : 0);
+        if (element) element->Write(out_);
+    }
+    template <class Item, class Each> void List(const char* key, std::vector<Item>& items, Each each) {
+        Line(key, static_cast<std::int64_t>(items.size()));
+        for (Item& item : items)
+            each(item);
+    }
+    bool Ok() const { return ok_ && static_cast<bool>(out_); }
+
+private:
+    template <class T> void Value(const T& value) {
+        out_ << ' ';
+        if constexpr (std::is_floating_point_v<T>) {
+            std::string text;
+            if (!tavro::FormatNumber(out_, value, text)) ok_ = false;
+            out_ << text;
+        } else {
+            out_ << static_cast<std::int64_t>(value);
+        }
+    }
+    std::ostream& out_;
+    bool ok_ = true;
+};
+
+class TReader {
+public:
+    TReader(std::istream& in, const std::string& text) : in_(in), text_(text) {}
+
+    template <class... T> void Line(const char* key, T&... values) {
+        TLineValues line(Next(key));
+        if (!ok_) return;
+        if (!(line.Read(values) && ...) || !line.AtEnd()) Fail();
+    }
+    void Text(const char* key, std::string& text) {
+        if (!ok_) return;
+        std::string raw;
+        if (!tavro::ReadTextLine(in_, raw)) return Missing();
+        ++line_;
+        const std::string k(key);
+        if (raw.compare(0, k.size(), k) != 0 || (raw.size() > k.size() && raw[k.size()] != ' ') ||
+            raw.size() < k.size())
+            return Fail();
+        text = raw.size() > k.size() ? raw.substr(k.size() + 1) : std::string();
+    }
+    void Product(const char* key, std::shared_ptr<TElement>& element) {
+        int present = 0;
+        Line(key, present);
+        if (!ok_) return;
+        if (present != 0 && present != 1) return Fail();
+        element.reset();
+        if (!present) return;
+        // The element's own text form begins with its type name.
+        const std::streamoff start = Tell();
+        std::string name;
+        if (!tavro::ReadWord(in_, name)) return Fail(start);
+        std::shared_ptr<TElement> made = TAutoInspection::MakeElement(name);
+        if (!made) return Fail(start);
+        in_.seekg(start);
+        made->Read(in_);
+        if (!in_) {
+            in_.clear();
+            return Fail(Tell());
+        }
+        // The rest of its last line must be empty.
+        std::string rest;
+        if (!tavro::ReadTextLine(in_, rest) || rest.find_first_not_of(" \t") != std::string::npos)
+            return Fail(Tell());
+        line_ = LineOf(Tell());
+        element = std::move(made);
+    }
+    template <class Item, class Each> void List(const char* key, std::vector<Item>& items, Each each) {
+        std::int64_t count = 0;
+        Line(key, count);
+        // Each item takes a line of at least a few characters: no count larger than the text.
+        if (!ok_ || count < 0 || count > std::numeric_limits<int>::max() ||
+            !tavro::CountFits(in_, static_cast<int>(count), 4))
+            return Fail();
+        std::vector<Item> read(static_cast<std::size_t>(count));
+        for (Item& item : read) {
+            each(item);
+            if (!ok_) return;
+        }
+        items = std::move(read);
+    }
+    bool Ok() const { return ok_; }
+    int FaultLine() const { return faultLine_; }
+    // Only blank lines may follow the last field.
+    void ExpectEnd() {
+        if (!ok_) return;
+        std::string raw;
+        while (tavro::ReadTextLine(in_, raw)) {
+            ++line_;
+            if (raw.find_first_not_of(" \t") != std::string::npos) return Fail();
+        }
+    }
+
+private:
+    // The next line's values after its key; a line without that key fails.
+    std::string Next(const char* key) {
+        if (!ok_) return {};
+        std::string raw;
+        if (!tavro::ReadTextLine(in_, raw)) {
+            Missing();
+            return {};
+        }
+        ++line_;
+        std::istringstream words(raw);
+        std::string word;
+        words >> word;
+        if (word != key) {
+            Fail();
+            return {};
+        }
+        const std::streampos after = words.tellg();
+        const std::size_t from = after < 0 ? raw.size() : static_cast<std::size_t>(std::streamoff(after));
+        return raw.substr(std::min(raw.size(), from));
+    }
+    std::streamoff Tell() {
+        if (!in_) return static_cast<std::streamoff>(text_.size());
+        const std::streampos at = in_.tellg();
+        return at < 0 ? static_cast<std::streamoff>(text_.size()) : static_cast<std::streamoff>(at);
+    }
+    int LineOf(std::streamoff pos) const {
+        int line = 0;
+        const std::size_t end =
+            std::min(text_.size(), static_cast<std::size_t>(std::max<std::streamoff>(pos, 0)));
+        for (std::size_t i = 0; i < end; ++i)
+            if (text_[i] == '\n') ++line;
+        return line;
+    }
+    // The fault lies on the line just read.
+    void Fail() {
+        if (ok_) faultLine_ = std::max(line_, 1);
+        ok_ = false;
+    }
+    // The text ended where a field was due: on the line after the last one.
+    void Missing() {
+        if (ok_) faultLine_ = line_ + 1;
+        ok_ = false;
+    }
+    // The fault lies on the line that holds the character at pos.
+    void Fail(std::streamoff pos) {
+        if (ok_) faultLine_ = LineOf(pos) + 1;
+        ok_ = false;
+    }
+
+    std::istream& in_;
+    const std::string& text_;
+    bool ok_ = true;
+    int line_ = 0;
+    int faultLine_ = 0;
+};
+
+// ---- The fields, in file order ----
+
+template <class V> void VisitPoint(V& v, const char* key, TImgPoint& p) {
+    std::uint8_t marked = p.Marked ? 1 : 0;
+    v.Line(key, p.PixelX, p.PixelY, p.RealX, p.RealY, p.RealZ, marked);
+    p.Marked = marked != 0;
+}
+
+template <class V> void VisitRect(V& v, const char* key, TIntRect& r) {
+    v.Line(key, r.X1, r.Y1, r.X2, r.Y2);
+}
+
+template <class V> void VisitSpc(V& v, TSpcStatistic& spc) {
+    v.Text("SpcItem", spc.ItemName);
+    v.Text("SpcQuantity", spc.QuantityName);
+    v.Line("SpcDefinition", spc.SubgroupSize, spc.ElementNumber, spc.Nominal, spc.UpperTolerance,
+           spc.LowerTolerance, spc.UpperLimit, spc.LowerLimit);
+}
+
+template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
+    v.Line("Kind", s.Kind);
+    v.Line("SubMode", s.SubMode);
+    VisitRect(v, "ToolRect", s.ToolRect);
+    v.Line("Stage", s.StageX, s.StageY, s.StageZ);
+    v.Line("Scale", s.Scale);
+    VisitPoint(v, "ImagePoint1", s.ImagePoint1);
+    VisitPoint(v, "ImagePoint2", s.ImagePoint2);
+    VisitRect(v, "EdgeSearchRect", s.EdgeSearchRect);
+    VisitRect(v, "EdgeLine", s.EdgeLine);
+    v.Line("FrameAngle", s.FrameAngle);
+    v.List("PointTable", s.PointTable,
+           [&](TObjectPointTable& pick) { v.Line("Pick", pick.ElementIndex, pick.PointIndex); });
+    v.Line("Ref", s.RefX, s.RefY);
+    VisitPoint(v, "LineStart", s.ImageLine.StartPoint);
+    VisitPoint(v, "LineEnd", s.ImageLine.EndPoint);
+    VisitPoint(v, "LineMiddle", s.ImageLine.MiddlePoint);
+    v.Line("LineValues", s.ImageLine.Length, s.ImageLine.MeanDistance, s.ImageLine.MaxDistance,
+           s.ImageLine.MinDistance);
+    v.Line("Pick", s.PickX, s.PickY);
+    v.Line("DetectPixel", s.DetectPixel);
+    VisitSpc(v, s.Spc);
+    v.Line("SpcIndex", s.SpcIndex, s.SpcDefined);
+    v.Line("Pan", s.PanTranslated, s.PanRotated, s.PanRotatedTranslated);
+    v.Line("AxisAngle", s.AxisAngle);
+    v.Line("FrameNumber", s.FrameNumber);
+    v.Line("Lamps", s.LampLevels[0], s.LampLevels[1], s.LampLevels[2], s.LampLevels[3], s.LampLevels[4],
+           s.LampSegments);
+    v.Line("FromPointSets", s.FromPointSets);
+    v.Line("CoordinateSetup", s.CoordinateSetup.X, s.CoordinateSetup.Y, s.CoordinateSetup.Angle);
+    VisitRect(v, "Window", s.Window.Corners);
+    v.Line("WindowValues", s.Window.Value1, s.Window.Value2, s.Window.Count, s.Window.Flag, s.Window.Option);
+    v.Line("ZoomSection", s.ZoomSection.ZoomPulse, s.ZoomSection.Ratio);
+    v.Line("PartFrame", s.PartFrame);
+    for (TImgPoint& point : s.ImagePoints1)
+        VisitPoint(v, "ToolPoint", point);
+    v.Line("ToolValues", s.ToolValues[0], s.ToolValues[1], s.ToolValues[2], s.ToolFlag);
+    v.Line("ElementCounter", s.ElementCounter);
+    v.Line("ElementIndex", s.ElementIndex);
+    v.Line("AngleMode", s.AngleMode);
+    v.Line("Selection", s.Selection.Index, s.Selection.Flag, s.SelectionTaken);
+    VisitPoint(v, "SelectionPoint", s.Selection.PickPoint);
+    VisitPoint(v, "MatchPoint1", s.MatchPoint1);
+    VisitPoint(v, "MatchPoint2", s.MatchPoint2);
+    v.Line("MatchValues", s.MatchValues[0], s.MatchValues[1]);
+    for (TImgPoint& corner : s.MatchCorners)
+        VisitPoint(v, "MatchCorner", corner);
+    VisitPoint(v, "MatchPoint3", s.MatchPoint3);
+    VisitPoint(v, "MatchPoint4", s.MatchPoint4);
+    v.Line("Tool", s.ToolCode, s.StageMode, s.Threshold, s.InvertBinary, s.Locked);
+    v.Line("PointsNeeded", s.PointsNeeded);
+    v.Line("GestureOrdinal", s.GestureOrdinal);
+    v.List("Gesture", s.Gesture, [&](TStepEvent& e) {
+        v.Line("Event", e.Kind, e.Button, e.Shift, e.PixelX, e.PixelY, e.RealX, e.RealY, e.StageX, e.StageY,
+               e.StageZ);
+    });
+    v.Product("FirstProduct", s.FirstProduct);
+    v.Product("SecondProduct", s.SecondProduct);
+    s.FirstProductSet = s.FirstProduct ? 1 : 0;
+    s.SecondProductSet = s.SecondProduct ? 1 : 0;
+}
+
+} // namespace
+
+std::filesystem::path ProgramFolder() {
+    const std::filesystem::path folder = tavro::MachineFolder() / "programs";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+bool WriteProgram(std::ostream& out, const TProgramFile& program) {
+    out.imbue(std::locale::classic());
+    out.precision(kExactDigits);
+    out << kProgramFileHeader << ' ' << kProgramFileVersion << '\n';
+    TWriter writer(out);
+    writer.Line("Version", kProgramFileVersion);
+    writer.Line("Unit", program.InchUnits ? 1 : 0);
+    // The one visit of the fields takes them writable; the caller's steps stay untouched.
+    std::vector<TAutoMethodInspection> steps = program.Steps;
+    writer.List("Steps", steps, [&](TAutoMethodInspection& step) { VisitStep(writer, step); });
+    return writer.Ok();
+}
+
+bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine) {
+    // Line and position bookkeeping read the text itself; a stream is read into memory first.
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::istringstream source(text);
+    source.imbue(std::locale::classic());
+    TReader reader(source, text);
+    std::string header;
+    reader.Text(kProgramFileHeader, header);
+    int version = 0;
+    TLineValues headerValues(header);
+    if (reader.Ok() &&
+        (!headerValues.Read(version) || !headerValues.AtEnd() || version != kProgramFileVersion)) {
+        faultLine = 1;
+        return false;
+    }
+    TProgramFile read;
+    int fileVersion = 0;
+    reader.Line("Version", fileVersion);
+    if (reader.Ok() && fileVersion != kProgramFileVersion) {
+        faultLine = 2;
+        return false;
+    }
+    std::uint8_t inch = 0;
+    reader.Line("Unit", inch);
+    if (reader.Ok() && inch > 1) {
+        faultLine = 3;
+        return false;
+    }
+    read.InchUnits = inch != 0;
+    reader.List("Steps", read.Steps, [&](TAutoMethodInspection& step) { VisitStep(reader, step); });
+    reader.ExpectEnd();
+    if (!reader.Ok()) {
+        faultLine = reader.FaultLine();
+        return false;
+    }
+    program = std::move(read);
+    faultLine = 0;
+    return true;
+}
+
+bool SaveProgramFile(const std::filesystem::path& file, const TProgramFile& program, std::string& error) {
+    tavro::AtomicFile out(file);
+    if (!WriteProgram(out.Stream(), program)) {
+        error = "a value of the program cannot be written";
+        return false;
+    }
+    return out.Commit(&error);
+}
+
+bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, int& faultLine) {
+    std::string text;
+    if (!tavro::ReadFileContent(file, text)) {
+        faultLine = 0;
+        return false;
+    }
+    std::istringstream in(std::move(text));
+    return ReadProgram(in, program, faultLine);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The part program file: a measurement program's steps in a versioned text form, one field of a
+// step a line ("Key values"), in a fixed order, reals with the digits that read back the same
+// double. The elements a step produced follow in their own text form, so a run can judge the
+// new part by their nominals and tolerances. Programs live in the machine folder's "programs".
+
+#include "methodinspection.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct TProgramFile {
+    // The unit the steps' elements are held in.
+    bool InchUnits = false;
+    std::vector<TAutoMethodInspection> Steps;
+};
+
+// The first line of every program file, with its version.
+inline constexpr const char* kProgramFileHeader = "TAVRO part program";
+inline constexpr int kProgramFileVersion = 1;
+
+// The machine folder's program folder, created on first use.
+std::filesystem::path ProgramFolder();
+
+// Writes the program; false when a write failed or a value cannot be stored (not finite, a name
+// with a line break).
+bool WriteProgram(std::ostream& out, const TProgramFile& program);
+// Reads a whole program. False on the first field that is missing, out of its order or not
+// readable, with its 1-based line in faultLine; program is then left as it was.
+bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine);
+
+// The file through the tree's atomic save: the old file stays unless every line was written.
+bool SaveProgramFile(const std::filesystem::path& file, const TProgramFile& program, std::string& error);
+// faultLine 0 with false: the file could not be read at all.
+bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, int& faultLine);

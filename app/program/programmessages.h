@@ -1,0 +1,54 @@
+#pragma once
+// The part program's texts in the message table, and the one way they take their values: "%1",
+// "%2" and so on replaced in order.
+
+#include "kdmessage.h"
+
+#include <string>
+#include <type_traits>
+
+enum : int {
+    kTextLearningNotAvailable = 6230,
+    kTextRunStep = 6231,
+    kTextStepRetry = 6232,
+    kTextStepSkipped = 6233,
+    kTextRunStopped = 6234,
+    kTextRunInTolerance = 6235,
+    kTextRunOutOfTolerance = 6236,
+    kTextRunSkipped = 6237,
+    kTextGuidance = 6238,
+    kTextNoSteps = 6239,
+    kTextSpcWhileLearning = 6240,
+    kTextProgramUnreadable = 6241,
+    kTextProgramUnsaved = 6242,
+    kTextNotRepeatable = 6243,
+    kTextPartProgram = 6244,
+    kTextRunning = 6245,
+    kTextTeachFirst = 6246,
+    kTextSpcOtherQuantity = 6247,
+};
+
+namespace program_text {
+inline std::string Piece(const std::string& value) {
+    return value;
+}
+inline std::string Piece(const char* value) {
+    return value;
+}
+template <class T> std::enable_if_t<std::is_arithmetic_v<T>, std::string> Piece(T value) {
+    return std::to_string(value);
+}
+} // namespace program_text
+
+// The text in the interface language with "%n" replaced by the n-th value.
+template <class... T> std::string ProgramText(int index, const T&... values) {
+    std::string text = MessageTable().Text(index);
+    const std::string pieces[] = {std::string(), program_text::Piece(values)...};
+    for (std::size_t n = sizeof...(T); n >= 1; --n) {
+        const std::string mark = "%" + std::to_string(n);
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + pieces[n].size()))
+            text.replace(at, mark.size(), pieces[n]);
+    }
+    return text;
+}

@@ -1,0 +1,770 @@
+// Running a part program: the steps in order, each with the machine work it needs, the part map
+// from the features that align the part, and the verdict at the end.
+
+#include "programrun.h"
+
+#include "autoinspection.h"
+#include "geometricset.h"
+#include "kdmessage.h"
+#include "programmessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// Events closer than this (mm) share one stage position.
+constexpr double kSameStation = 0.001;
+// A found feature's size may differ this much from the taught one (share of the taught size).
+constexpr double kSizeShare = 0.1;
+// The locator's searches around an expected place: the place, then its neighbours by distance,
+// in shares of the view.
+constexpr double kSearchShare = 0.6;
+constexpr int kSearchPlaces = 9;
+
+double NormalisedTurn(double a) {
+    while (a > std::numbers::pi)
+        a -= 2 * std::numbers::pi;
+    while (a <= -std::numbers::pi)
+        a += 2 * std::numbers::pi;
+    return a;
+}
+
+// The kinds of a reference frame's captured elements.
+bool IsFrameCapture(int kind) {
+    return kind == 1004 || kind == 1005 || kind == 1007 || kind == 1008 || kind == 1010 || kind == 1011 ||
+           kind == 1013 || kind == 1014;
+}
+bool IsDefinition(int kind) {
+    return kind == 1001 || kind == 1003 || kind == 1006 || kind == 1009 || kind == 1012;
+}
+bool IsMeasuredKind(int kind) {
+    return (kind >= 1 && kind <= 31) || (kind >= 62 && kind <= 68);
+}
+
+// The centre of an element with one (circles, arcs, ellipses, points), in the set's unit.
+const TPoint2D* CentreOf(const TElement& element) {
+    const std::string name = element.GetName();
+    if (name == "Circle" || name == "Arc" || name == "Ellipse" || name == "Point2D")
+        return TAutoInspection::ElementPoint(element, 0);
+    return nullptr;
+}
+
+const TLine* LineOf(const TElement& element) {
+    const std::string name = element.GetName();
+    return name == "Line" || name == "RegressionLine" ? dynamic_cast<const TLine*>(&element) : nullptr;
+}
+
+double SizeOf(const TElement& element) {
+    if (const auto* curve = dynamic_cast<const TCentredCurve*>(&element)) return curve->GetRadius();
+    if (const auto* ellipse = dynamic_cast<const TEllipse*>(&element)) return ellipse->MA;
+    return 0.0;
+}
+
+} // namespace
+
+// ---- The part map ----
+
+void TPartMap::Apply(double& x, double& y) const {
+    const double c = std::cos(Angle), s = std::sin(Angle);
+    const double u = c * x - s * y + X;
+    const double v = s * x + c * y + Y;
+    x = u;
+    y = v;
+}
+
+void TAlignment::AddPoint(double taughtX, double taughtY, double foundX, double foundY) {
+    points_.push_back({{taughtX, taughtY, 0, 0}, {foundX, foundY, 0, 0}});
+}
+
+void TAlignment::AddLine(const double taught[4], const double found[4]) {
+    TPair pair{};
+    std::copy_n(taught, 4, pair.T);
+    std::copy_n(found, 4, pair.F);
+    lines_.push_back(pair);
+}
+
+bool TAlignment::Complete() const {
+    return points_.size() >= 2 || (!points_.empty() && !lines_.empty()) || lines_.size() >= 2;
+}
+
+TPartMap TAlignment::Map() const {
+    TPartMap map;
+    const auto lineTurn = [](const TPair& l) {
+        const double taught = std::atan2(l.T[3] - l.T[1], l.T[2] - l.T[0]);
+        const double found = std::atan2(l.F[3] - l.F[1], l.F[2] - l.F[0]);
+        double turn = NormalisedTurn(found - taught);
+        // A line found from its other end is the same line.
+        if (turn > std::numbers::pi / 2) turn -= std::numbers::pi;
+        if (turn < -std::numbers::pi / 2) turn += std::numbers::pi;
+        return turn;
+    };
+    // The shift that takes taught (x, y), turned, onto found (fx, fy).
+    const auto shiftOnto = [&map](double x, double y, double fx, double fy) {
+        TPartMap turned{map.Angle, 0, 0};
+        turned.Apply(x, y);
+        map.X = fx - x;
+        map.Y = fy - y;
+    };
+    if (points_.size() >= 2) {
+        const TPair& a = points_[0];
+        const TPair& b = points_[1];
+        map.Angle = NormalisedTurn(std::atan2(b.F[1] - a.F[1], b.F[0] - a.F[0]) -
+                                   std::atan2(b.T[1] - a.T[1], b.T[0] - a.T[0]));
+        // The middle of the pair carries least of each point's error.
+        shiftOnto((a.T[0] + b.T[0]) / 2, (a.T[1] + b.T[1]) / 2, (a.F[0] + b.F[0]) / 2, (a.F[1] + b.F[1]) / 2);
+    } else if (points_.size() == 1 && !lines_.empty()) {
+        map.Angle = lineTurn(lines_[0]);
+        shiftOnto(points_[0].T[0], points_[0].T[1], points_[0].F[0], points_[0].F[1]);
+    } else if (lines_.size() >= 2) {
+        map.Angle = lineTurn(lines_[0]);
+        // The crossing of the two lines, taught and found.
+        const auto crossing = [](const double* p, const double* q, double& x, double& y) {
+            const double d1x = p[2] - p[0], d1y = p[3] - p[1], d2x = q[2] - q[0], d2y = q[3] - q[1];
+            const double det = d1x * d2y - d1y * d2x;
+            if (std::abs(det) < 1e-12) return false;
+            const double t = ((q[0] - p[0]) * d2y - (q[1] - p[1]) * d2x) / det;
+            x = p[0] + t * d1x;
+            y = p[1] + t * d1y;
+            return true;
+        };
+        double tx = 0, ty = 0, fx = 0, fy = 0;
+        if (crossing(lines_[0].T, lines_[1].T, tx, ty) && crossing(lines_[0].F, lines_[1].F, fx, fy))
+            shiftOnto(tx, ty, fx, fy);
+        else
+            shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
+    } else if (lines_.size() == 1) {
+        map.Angle = lineTurn(lines_[0]);
+        shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
+    } else if (points_.size() == 1) {
+        map.X = points_[0].F[0] - points_[0].T[0];
+        map.Y = points_[0].F[1] - points_[0].T[1];
+    }
+    return map;
+}
+
+TFailureMethod FailureMethodOf(int stored) {
+    switch (stored) {
+    case 1:
+        return TFailureMethod::Skip;
+    case 2:
+        return TFailureMethod::Stop;
+    default:
+        return TFailureMethod::Retry;
+    }
+}
+
+// ---- The run ----
+
+TProgramRun::TProgramRun(TAutoInspection& document, TGeometricSet& set, TRunHost& host)
+    : document_(document), set_(set), host_(host) {}
+
+TProgramRun::~TProgramRun() {
+    document_.Playing = false;
+}
+
+bool TProgramRun::Start(TFailureMethod method) {
+    if (Active() || document_.Steps.empty()) return false;
+    // The nominals and tolerances set on the taught part go with the program.
+    document_.TakeTolerancesFromPart();
+    steps_ = document_.Steps;
+    method_ = method;
+    result_ = TResult();
+    int taughtElements = 0;
+    for (const TAutoMethodInspection& step : steps_)
+        if (TAutoInspection::ElementsProduced(step, false) > 0)
+            taughtElements = std::max(taughtElements, step.ElementIndex + 1);
+    elementOf_.assign(static_cast<std::size_t>(taughtElements), -1);
+    alignmentFound_ = TAlignment();
+    map_ = TPartMap();
+    pendingResults_.clear();
+    definitionKind_ = 0;
+    definitionElements_.clear();
+
+    // Which features align the part: the captures of a reference frame, else the features the
+    // first coordinate-system step is built on, else the first two measured features.
+    alignment_.clear();
+    for (int i = 0; i < static_cast<int>(steps_.size()); ++i)
+        if (IsFrameCapture(steps_[static_cast<std::size_t>(i)].Kind)) alignment_.push_back(i);
+    if (alignment_.empty())
+        for (const TAutoMethodInspection& step : steps_) {
+            if (step.Kind < 53 || step.Kind > 61) continue;
+            for (const TObjectPointTable& pick : step.PointTable)
+                for (int i = 0; i < static_cast<int>(steps_.size()); ++i) {
+                    const TAutoMethodInspection& maker = steps_[static_cast<std::size_t>(i)];
+                    if (NeedsMachine(maker) && maker.ElementIndex == pick.ElementIndex &&
+                        std::find(alignment_.begin(), alignment_.end(), i) == alignment_.end())
+                        alignment_.push_back(i);
+                }
+            break;
+        }
+    if (alignment_.empty())
+        for (int i = 0; i < static_cast<int>(steps_.size()) && alignment_.size() < 2; ++i)
+            if (NeedsMachine(steps_[static_cast<std::size_t>(i)])) alignment_.push_back(i);
+
+    document_.Playing = true;
+    set_.Clear();
+    set_.ClearResultGrid();
+    set_.ReturnToMachineFrame();
+    index_ = 0;
+    phase_ = TPhase::Step;
+    Tick();
+    return true;
+}
+
+void TProgramRun::Tick() {
+    // A stage move waits with the window's events running, and the live loop ticks inside it.
+    if (ticking_ || phase_ == TPhase::Idle) return;
+    ticking_ = true;
+    RunSteps();
+    ticking_ = false;
+}
+
+void TProgramRun::Go() {
+    if (!Active()) return;
+    go_ = true;
+    Tick();
+}
+
+void TProgramRun::Stop() {
+    if (!Active()) return;
+    if (replaying_) {
+        replaying_ = false;
+        host_.EndReplay(steps_[static_cast<std::size_t>(index_)]);
+    }
+    result_.Stopped = true;
+    result_.StoppedAt = index_;
+    EndRun(true);
+}
+
+void TProgramRun::RunSteps() {
+    // As much as the machine's state allows; a phase that waits returns.
+    for (int guard = 0; guard < 100000 && Active(); ++guard) {
+        const TPhase before = phase_;
+        const int indexBefore = index_;
+        switch (phase_) {
+        case TPhase::Step: {
+            if (index_ >= static_cast<int>(steps_.size())) {
+                EndRun(false);
+                return;
+            }
+            const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+            host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()), StepText(index_));
+            if (NeedsMachine(step))
+                BeginMachineStep(step);
+            else if (RunDataStep(step))
+                NextStep();
+            break;
+        }
+        case TPhase::Arrive:
+            Arrive();
+            break;
+        case TPhase::Settle:
+            Settle();
+            break;
+        case TPhase::Play:
+            Play();
+            break;
+        case TPhase::Retry:
+            if (set_.Elements.size() > static_cast<std::size_t>(elementsBefore_)) {
+                // The operator measured the feature by hand.
+                host_.ShowGuidance(false, 0, 0, false);
+                FinishMachineStep();
+            } else if (go_) {
+                go_ = false;
+                host_.ShowGuidance(false, 0, 0, false);
+                BeginMachineStep(steps_[static_cast<std::size_t>(index_)]);
+                // The feature is where the operator brought it: no way to go.
+                double x = 0, y = 0, z = 0;
+                host_.StagePosition(x, y, z);
+                if (!stations_.empty()) {
+                    double tx = 0, ty = 0;
+                    Target(stations_.front(), tx, ty);
+                    shiftX_ += x - tx;
+                    shiftY_ += y - ty;
+                    arrivedFrame_ = host_.FramesShown();
+                    phase_ = TPhase::Settle;
+                }
+            }
+            break;
+        default:
+            return;
+        }
+        // Nothing moved on: the phase waits for the machine, a frame or the operator.
+        if (phase_ == before && index_ == indexBefore && phase_ != TPhase::Step) return;
+    }
+}
+
+bool TProgramRun::NeedsMachine(const TAutoMethodInspection& step) const {
+    if (step.Gesture.empty()) return false;
+    if (IsFrameCapture(step.Kind)) return true;
+    return IsMeasuredKind(step.Kind) && step.GestureOrdinal == 0;
+}
+
+bool TProgramRun::IsAlignmentStep(int index) const {
+    return std::find(alignment_.begin(), alignment_.end(), index) != alignment_.end();
+}
+
+int TProgramRun::MapElement(int taught) const {
+    if (taught < 0 || taught >= static_cast<int>(elementOf_.size())) return -1;
+    return elementOf_[static_cast<std::size_t>(taught)];
+}
+
+void TProgramRun::NextStep() {
+    ++index_;
+    phase_ = TPhase::Step;
+}
+
+// ---- Steps without machine work ----
+
+bool TProgramRun::RunDataStep(const TAutoMethodInspection& step) {
+    ++result_.StepsRun;
+    const int kind = step.Kind;
+    if (IsDefinition(kind)) {
+        definitionKind_ = kind;
+        definitionPartFrame_ = step.PartFrame;
+        definitionElements_.clear();
+        return true;
+    }
+    if (IsMeasuredKind(kind) && step.GestureOrdinal > 0) {
+        // A further element of the last gesture: the one its ordinal names.
+        const std::size_t k = static_cast<std::size_t>(step.GestureOrdinal - 1);
+        if (k < pendingResults_.size() && pendingResults_[k] >= 0) {
+            const int at = pendingResults_[k];
+            pendingResults_[k] = -1;
+            TakeResults(step, at, 1);
+            return true;
+        }
+        ++result_.Skipped;
+        return true;
+    }
+    bool done = true;
+    if (kind >= 32 && kind <= 51)
+        done = RunConstruction(step);
+    else if (kind >= 52 && kind <= 61)
+        done = RunFrameStep(step);
+    else if (kind == 1015)
+        done = PostSpc(step);
+    else if (TAutoInspection::ElementsProduced(step, false) > 0) {
+        // A step a run cannot measure: what it made is missing.
+        done = false;
+    }
+    if (!done) ++result_.Skipped;
+    return true;
+}
+
+bool TProgramRun::RunConstruction(const TAutoMethodInspection& step) {
+    std::vector<int> picks;
+    for (const TObjectPointTable& pick : step.PointTable) {
+        const int at = MapElement(pick.ElementIndex);
+        if (at < 0) return false; // an input was not measured
+        picks.push_back(at);
+    }
+    if (picks.empty()) return false;
+    const int before = static_cast<int>(set_.Elements.size());
+    const std::int16_t mode = static_cast<std::int16_t>(step.Kind - 32);
+    // The method chosen while teaching, without the dialog.
+    TDistanceMethodSeam* dialog = std::exchange(set_.DistanceDialog, nullptr);
+    set_.WorkTwoCircleCenterDis.DistanceMode = step.AngleMode;
+    set_.WorkCircleCenterLineDis.DistanceMode = step.AngleMode;
+    if (step.Kind == 39) set_.WorkTwoLineCrossPoint.AngleMode = step.AngleMode;
+    if (step.PointsNeeded > 0) PointsNeeded = step.PointsNeeded;
+    set_.SetMeasureMode(mode);
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        const TElement* element = set_.ElementAt(picks[i]);
+        if (!element) break;
+        const long long part = std::max(step.PointTable[i].PointIndex, 0);
+        const TPoint2D* point = TAutoInspection::ElementPoint(*element, part);
+        if (!point) point = TAutoInspection::ElementPoint(*element, 0);
+        PickedIndex = picks[i];
+        set_.RunMeasureMode(1, point ? point->PixelX : 0, point ? point->PixelY : 0);
+    }
+    set_.DistanceDialog = dialog;
+    set_.SetMeasureMode(TGeometricSet::IdleMode);
+    set_.WorkTwoLineCrossPoint.NewCrossing = false;
+    const int made = static_cast<int>(set_.Elements.size()) - before;
+    const int expected = TAutoInspection::ElementsProduced(step, false);
+    if (made != expected) {
+        // A construction that did not come out as taught gives nothing half made.
+        while (static_cast<int>(set_.Elements.size()) > before)
+            set_.Elements.pop_back();
+        set_.RebuildTrees();
+        return false;
+    }
+    if (step.Kind == 39)
+        if (auto* crossing = dynamic_cast<TTwoLineCrossPoint*>(set_.Elements.back().get())) {
+            crossing->AngleMode = step.AngleMode;
+            crossing->ComputeAngle();
+        }
+    TakeResults(step, before, made);
+    return true;
+}
+
+bool TProgramRun::RunFrameStep(const TAutoMethodInspection& step) {
+    TAutoMethodInspection copy = step;
+    for (TObjectPointTable& pick : copy.PointTable) {
+        pick.ElementIndex = MapElement(pick.ElementIndex);
+        if (pick.ElementIndex < 0) return false;
+    }
+    // The picks name the run's own elements already.
+    document_.ElementTotal = static_cast<int>(set_.Elements.size());
+    document_.EvaluateFrameStep(copy);
+    set_.MeasureMode = TGeometricSet::IdleMode;
+    return true;
+}
+
+bool TProgramRun::PostSpc(const TAutoMethodInspection& step) {
+    const int at = MapElement(step.Spc.ElementNumber - 1);
+    if (at < 0) return false;
+    TAutoMethodInspection copy = step;
+    copy.Spc.ElementNumber = at + 1;
+    document_.PostSpcValue(copy);
+    return true;
+}
+
+// ---- Steps with machine work ----
+
+void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
+    stations_.clear();
+    for (const TStepEvent& event : step.Gesture) {
+        if (stations_.empty() || std::abs(stations_.back().X - event.StageX) > kSameStation ||
+            std::abs(stations_.back().Y - event.StageY) > kSameStation) {
+            TStation station;
+            station.X = event.StageX;
+            station.Y = event.StageY;
+            station.Z = event.StageZ;
+            stations_.push_back(station);
+        }
+        stations_.back().Events.push_back(event);
+    }
+    station_ = 0;
+    shiftX_ = shiftY_ = 0;
+    located_ = 0;
+    relocated_ = 0;
+    heldFrames_ = 0;
+    go_ = false;
+    elementsBefore_ = static_cast<int>(set_.Elements.size());
+    host_.SetZoomAndLights(step);
+    phase_ = TPhase::Arrive;
+}
+
+void TProgramRun::Target(const TStation& station, double& x, double& y) const {
+    x = station.X;
+    y = station.Y;
+    map_.Apply(x, y);
+    x += shiftX_;
+    y += shiftY_;
+}
+
+void TProgramRun::Arrive() {
+    const TStation& station = stations_[station_];
+    double tx = 0, ty = 0;
+    Target(station, tx, ty);
+    if (host_.Motorised()) {
+        if (!host_.DriveTo(tx, ty, station.Z)) {
+            if (Active()) StepFailed();
+            return;
+        }
+        arrivedFrame_ = host_.FramesShown();
+        phase_ = TPhase::Settle;
+        return;
+    }
+    // The operator is guided: near enough for some frames, or the pedal.
+    double x = 0, y = 0, z = 0;
+    host_.StagePosition(x, y, z);
+    double width = 0, height = 0;
+    host_.ViewSize(width, height);
+    const double reach = kTargetReach * std::max(0.05, std::min(width, height));
+    const bool near = std::hypot(tx - x, ty - y) <= reach;
+    heldFrames_ = near ? heldFrames_ + 1 : 0;
+    const bool reached = heldFrames_ >= kTargetFrames || std::exchange(go_, false);
+    host_.ShowGuidance(true, tx - x, ty - y, near);
+    if (!reached) return;
+    host_.ShowGuidance(false, 0, 0, false);
+    heldFrames_ = 0;
+    arrivedFrame_ = host_.FramesShown();
+    phase_ = TPhase::Settle;
+}
+
+void TProgramRun::Settle() {
+    // A frame grabbed after the stage came to rest.
+    if (host_.FramesShown() < arrivedFrame_ + 2) return;
+    const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+    const bool locatable = step.FirstProduct && step.FirstProduct->GetName() == "Circle";
+    if (station_ == 0 && located_ >= 0 && locatable && !Locate(step)) return;
+    phase_ = TPhase::Play;
+}
+
+bool TProgramRun::Locate(const TAutoMethodInspection& step) {
+    // The order of the places around an expected one, nearest first.
+    static constexpr int kAround[kSearchPlaces - 1][2] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},
+                                                          {1, -1}, {1, 1},  {-1, -1}, {-1, 1}};
+    const double unit = set_.InchUnits ? kMmPerInch : 1.0;
+    const TPoint2D* centre = CentreOf(*step.FirstProduct);
+    double ex = centre->GlobalX * unit, ey = centre->GlobalY * unit;
+    map_.Apply(ex, ey);
+    double width = 0, height = 0;
+    host_.ViewSize(width, height);
+    // The shift of the place searched now, beside the shift the step carries.
+    const double searchX = located_ > 0 ? kAround[located_ - 1][0] * kSearchShare * width : 0.0;
+    const double searchY = located_ > 0 ? kAround[located_ - 1][1] * kSearchShare * height : 0.0;
+    double fx = 0, fy = 0;
+    bool whole = false;
+    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
+        shiftX_ = fx - ex;
+        shiftY_ = fy - ey;
+        // A feature cut by the border is brought into view and looked for again; one that never
+        // comes whole into view is not taken.
+        if (!whole && relocated_ >= kLocateAgain) {
+            StepFailed();
+            return false;
+        }
+        located_ = whole ? -1 : 0;
+        if (!whole) ++relocated_;
+        // The clicks come with the feature: where it lies off the taught place in the view, the
+        // stage goes there first.
+        double x = 0, y = 0, z = 0, tx = 0, ty = 0;
+        host_.StagePosition(x, y, z);
+        Target(stations_.front(), tx, ty);
+        if (whole && std::hypot(tx - x, ty - y) <= 0.1 * std::min(width, height)) return true;
+        phase_ = TPhase::Arrive;
+        return false;
+    }
+    // Not in view while the part is not aligned yet: a motorised machine looks around.
+    if (host_.Motorised() && !alignmentFound_.Complete() && located_ < kSearchPlaces - 1) {
+        shiftX_ += kAround[located_][0] * kSearchShare * width - searchX;
+        shiftY_ += kAround[located_][1] * kSearchShare * height - searchY;
+        ++located_;
+        phase_ = TPhase::Arrive;
+        return false;
+    }
+    shiftX_ -= searchX;
+    shiftY_ -= searchY;
+    if (!alignmentFound_.Complete()) {
+        StepFailed();
+        return false;
+    }
+    // The part is aligned: the tool may still find what the locator does not see as a circle.
+    located_ = -1;
+    if (searchX != 0 || searchY != 0) {
+        phase_ = TPhase::Arrive;
+        return false;
+    }
+    return true;
+}
+
+void TProgramRun::Play() {
+    const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+    if (!replaying_) {
+        host_.BeginReplay(step);
+        replaying_ = true;
+    }
+    for (const TStepEvent& event : stations_[station_].Events) {
+        double x = event.RealX, y = event.RealY;
+        map_.Apply(x, y);
+        x += shiftX_;
+        y += shiftY_;
+        if (!host_.ReplayEvent(step, event, x, y)) {
+            replaying_ = false;
+            host_.EndReplay(step);
+            if (Active()) StepFailed();
+            return;
+        }
+        if (!Active()) return; // a stop from inside the tool's work
+    }
+    if (++station_ < stations_.size()) {
+        phase_ = TPhase::Arrive;
+        return;
+    }
+    replaying_ = false;
+    host_.EndReplay(step);
+    FinishMachineStep();
+}
+
+void TProgramRun::FinishMachineStep() {
+    const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+    const int made = static_cast<int>(set_.Elements.size()) - elementsBefore_;
+    TElement* first = made > 0 ? set_.ElementAt(elementsBefore_) : nullptr;
+    if (!first || !Plausible(step, *first)) {
+        while (static_cast<int>(set_.Elements.size()) > elementsBefore_)
+            set_.Elements.pop_back();
+        set_.RebuildTrees();
+        StepFailed();
+        return;
+    }
+    ++result_.StepsRun;
+    pendingResults_.clear();
+    for (int k = 1; k < made; ++k)
+        pendingResults_.push_back(elementsBefore_ + k);
+    TakeResults(step, elementsBefore_, 1);
+    if (IsAlignmentStep(index_)) AlignBy(step, *first);
+    if (IsFrameCapture(step.Kind)) {
+        definitionElements_.push_back(elementsBefore_);
+        if (definitionElements_.size() == 2) FinishDefinition(index_);
+    }
+    NextStep();
+}
+
+void TProgramRun::StepFailed() {
+    host_.ShowGuidance(false, 0, 0, false);
+    const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+    while (static_cast<int>(set_.Elements.size()) > elementsBefore_)
+        set_.Elements.pop_back();
+    switch (method_) {
+    case TFailureMethod::Skip:
+        ++result_.Skipped;
+        host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
+                           ProgramText(kTextStepSkipped, index_ + 1));
+        NextStep();
+        return;
+    case TFailureMethod::Stop:
+        result_.Stopped = true;
+        result_.StoppedAt = index_;
+        EndRun(true);
+        return;
+    default:
+        // The operator brings the feature into view (or measures it); the pedal tries again.
+        // Its tool stays chosen, so the operator can measure the feature by hand.
+        if (step.ToolCode != 0) {
+            host_.BeginReplay(step);
+            host_.EndReplay(step);
+        }
+        elementsBefore_ = static_cast<int>(set_.Elements.size());
+        go_ = false;
+        host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
+                           ProgramText(kTextStepRetry, index_ + 1));
+        phase_ = TPhase::Retry;
+        return;
+    }
+}
+
+bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& found) const {
+    const std::shared_ptr<TElement>& taught = step.FirstProduct;
+    if (!taught) return true;
+    if (taught->GetName() != found.GetName()) return false;
+    const double size = SizeOf(*taught);
+    if (size > 0 && std::abs(SizeOf(found) - size) > kSizeShare * size) return false;
+    // A circle about as round as the taught one: a fit to other edges is not the feature.
+    const auto* t = dynamic_cast<const TCircle*>(taught.get());
+    const auto* f = dynamic_cast<const TCircle*>(&found);
+    if (t && f &&
+        f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
+        return false;
+    return true;
+}
+
+void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
+    const std::shared_ptr<TElement>& taught = step.FirstProduct;
+    if (!taught) return;
+    const double unit = set_.InchUnits ? kMmPerInch : 1.0;
+    if (const TPoint2D* t = CentreOf(*taught)) {
+        const TPoint2D* f = CentreOf(found);
+        if (!f) return;
+        alignmentFound_.AddPoint(t->GlobalX * unit, t->GlobalY * unit, f->GlobalX * unit, f->GlobalY * unit);
+    } else if (const TLine* t = LineOf(*taught)) {
+        const TLine* f = LineOf(found);
+        if (!f) return;
+        const double tl[4] = {t->StartPoint.GlobalX * unit, t->StartPoint.GlobalY * unit,
+                              t->EndPoint.GlobalX * unit, t->EndPoint.GlobalY * unit};
+        const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
+                              f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
+        alignmentFound_.AddLine(tl, fl);
+    } else {
+        return;
+    }
+    map_ = alignmentFound_.Map();
+}
+
+void TProgramRun::FinishDefinition(int) {
+    if (definitionPartFrame_ && definitionKind_ != 1001)
+        host_.BuildPartFrame(definitionKind_, definitionElements_[0], definitionElements_[1]);
+}
+
+void TProgramRun::TakeResults(const TAutoMethodInspection& step, int first, int count) {
+    const int produced = std::max(count, 1);
+    for (int k = 0; k < count; ++k) {
+        TElement* element = set_.ElementAt(first + k);
+        if (!element) continue;
+        // The taught index of the k-th element: the step's last one for the last.
+        const int taught = step.ElementIndex - (produced - 1 - k);
+        if (taught >= 0 && taught < static_cast<int>(elementOf_.size()))
+            elementOf_[static_cast<std::size_t>(taught)] = first + k;
+        element->Number = index_;
+        TakeTolerances(step, *element, count == 2 && k == 1 ? 2 : 1);
+    }
+}
+
+void TProgramRun::TakeTolerances(const TAutoMethodInspection& step, TElement& element, int slot) {
+    const std::shared_ptr<TElement>& product = slot == 2 ? step.SecondProduct : step.FirstProduct;
+    if (!product || product->GetName() != element.GetName()) return;
+    std::vector<TStandardValue_Tolerance*> taught;
+    product->ForEachRecord(
+        [&](TStandardValue_Tolerance& record, TElement::TRecordDimension) { taught.push_back(&record); });
+    std::size_t k = 0;
+    element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+        if (k >= taught.size()) return;
+        const TStandardValue_Tolerance& from = *taught[k++];
+        record = from;
+        // The datum is the run's element that the taught datum became.
+        if (from.HasDatum) record.DatumIndex = MapElement(from.DatumIndex);
+        record.Datum = nullptr;
+        if (record.HasDatum && record.DatumIndex < 0) record.HasDatum = false;
+    });
+}
+
+void TProgramRun::Judge() {
+    result_.OutOfTolerance.clear();
+    result_.Judged = 0;
+    // Every quantity judged as the result table judges it.
+    set_.JudgeAllTolerances();
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i) {
+        TElement* element = set_.ElementAt(i);
+        if (!element) continue;
+        bool judged = false, out = false;
+        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            if (!record.UpperSet && !record.LowerSet) return;
+            judged = true;
+            out = out || record.OutOfTolerance;
+        });
+        if (judged) ++result_.Judged;
+        if (out) result_.OutOfTolerance.push_back(i);
+    }
+}
+
+void TProgramRun::EndRun(bool stopped) {
+    host_.ShowGuidance(false, 0, 0, false);
+    phase_ = TPhase::Idle;
+    document_.Playing = false;
+    result_.Stopped = stopped;
+    set_.SetMeasureMode(TGeometricSet::IdleMode);
+    Judge();
+    set_.FitView();
+    const int shown = result_.OutOfTolerance.empty() ? static_cast<int>(set_.Elements.size()) - 1
+                                                     : result_.OutOfTolerance.front();
+    host_.RunEnded(VerdictText(), shown);
+}
+
+std::string TProgramRun::VerdictText() const {
+    if (result_.Stopped)
+        return ProgramText(kTextRunStopped, result_.StoppedAt + 1, static_cast<int>(steps_.size()));
+    std::string text;
+    if (!result_.OutOfTolerance.empty()) {
+        std::string numbers;
+        for (int i : result_.OutOfTolerance)
+            numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
+        text = ProgramText(kTextRunOutOfTolerance, numbers);
+    } else {
+        text = ProgramText(kTextRunInTolerance, result_.Judged);
+    }
+    if (result_.Skipped > 0) text += " " + ProgramText(kTextRunSkipped, result_.Skipped);
+    return text;
+}
+
+std::string TProgramRun::StepText(int index) const {
+    // The step list's line without its own number.
+    std::string line = document_.StepLine(index);
+    if (const std::size_t label = line.find(" : "); label != std::string::npos) line.erase(0, label + 3);
+    return ProgramText(kTextRunStep, index + 1, static_cast<int>(steps_.size())) + line;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// Running a part program on the next part. The part is emptied and every step is measured again
+// in order. The features that align the part come first (the reference frame the program
+// defines, else the features its first coordinate-system step is built on, else its first two
+// measured features): what they find gives the rigid map that takes every later taught position
+// to where the part lies now. On a motorised machine the stage drives to each step's place; on a
+// manual one the operator is guided there, and the tool runs when the target is reached or the
+// pedal is pressed. Constructions, coordinate-system steps and SPC postings follow from the
+// elements found. A step that finds nothing follows the failure method; a stop keeps what was
+// measured. The run never waits inside a call: the main window calls Tick after every live
+// frame, and each tick does what the machine's state allows.
+
+#include "methodinspection.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TAutoInspection;
+class TElement;
+class TGeometricSet;
+
+// A taught machine position to where that point of the part lies now: p' = R(Angle) p + (X, Y).
+struct TPartMap {
+    double Angle = 0.0;
+    double X = 0.0, Y = 0.0;
+    void Apply(double& x, double& y) const;
+};
+
+// The map from features as taught and as found: two points give it whole, a point and a line or
+// two lines too; one point gives a shift only.
+class TAlignment {
+public:
+    void AddPoint(double taughtX, double taughtY, double foundX, double foundY);
+    // Lines by their ends; a line found the other way round is the same line.
+    void AddLine(const double taught[4], const double found[4]);
+    TPartMap Map() const;
+    // The turn of the part is known.
+    bool Complete() const;
+    bool Empty() const { return points_.empty() && lines_.empty(); }
+
+private:
+    struct TPair {
+        double T[4], F[4];
+    };
+    std::vector<TPair> points_; // T[0..1] and F[0..1] used
+    std::vector<TPair> lines_;
+};
+
+// What a run does when a step finds nothing ("MeasureFailureMethod").
+enum class TFailureMethod : std::int8_t {
+    Retry = 0, // the operator brings the feature into the live image; the pedal or Run tries again
+    Skip = 1,  // the step is passed over, and the steps that need its element with it
+    Stop = 2,  // the run ends there, keeping what was measured
+};
+TFailureMethod FailureMethodOf(int stored);
+
+// The machine and the window under a run.
+class TRunHost {
+public:
+    virtual bool Motorised() const = 0;
+    virtual void StagePosition(double& x, double& y, double& z) = 0;
+    // Drives the stage there and waits for standstill; false when the move did not get there.
+    virtual bool DriveTo(double x, double y, double z) = 0;
+    // The zoom and the lights the step was taught with.
+    virtual void SetZoomAndLights(const TAutoMethodInspection& step) = 0;
+    // Live frames shown so far: a tool runs on a frame taken after the stage came to rest.
+    virtual std::uint64_t FramesShown() const = 0;
+    // The field of view at the current zoom, in millimetres.
+    virtual void ViewSize(double& width, double& height) = 0;
+    // A step's measurement played back: its tool chosen, each event at the pixel that sees the
+    // machine position given (false: off the live image), then the tool put back.
+    virtual void BeginReplay(const TAutoMethodInspection& step) = 0;
+    virtual bool ReplayEvent(const TAutoMethodInspection& step, const TStepEvent& event, double x,
+                             double y) = 0;
+    virtual void EndReplay(const TAutoMethodInspection& step) = 0;
+    // The circle of about that radius (mm) in the live image nearest machine (x, y): true with its
+    // centre, and whether it lies wholly in view (a cut one is fitted to part of its outline).
+    virtual bool LocateCircle(double x, double y, double radius, double& foundX, double& foundY,
+                              bool& whole) = 0;
+    // The part frame a reference-frame definition asks for, from the two elements it captured.
+    virtual void BuildPartFrame(int definitionKind, int firstElement, int secondElement) = 0;
+    // Guidance on a manual machine: the way from the stage to the target (machine mm), whether the
+    // target is reached; off when the run does not guide.
+    virtual void ShowGuidance(bool on, double dx, double dy, bool reached) = 0;
+    // The step being run (from 1) of count, and what the operator reads about it.
+    virtual void ShowProgress(int step, int count, const std::string& text) = 0;
+    // The run ended (also by a stop): its verdict for the status bar and the object grid.
+    virtual void RunEnded(const std::string& verdict, int elementShown) = 0;
+
+protected:
+    ~TRunHost() = default;
+};
+
+class TProgramRun {
+public:
+    TProgramRun(TAutoInspection& document, TGeometricSet& set, TRunHost& host);
+    ~TProgramRun();
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    // Starts a run of the document's steps on an emptied part; false (nothing changed) for a
+    // program without a step.
+    bool Start(TFailureMethod method);
+    // One pass after a live frame.
+    void Tick();
+    // The operator's go (the pedal, the Run command while a run waits): the guided target counts
+    // as reached, a retry tries again where the stage stands.
+    void Go();
+    // Esc: the run ends at once; what it measured stays.
+    void Stop();
+    bool Active() const { return phase_ != TPhase::Idle; }
+    // Waiting for the operator to bring a feature into view.
+    bool WaitingForOperator() const { return phase_ == TPhase::Retry; }
+
+    // Frames a manual target must hold within reach before the tool runs.
+    static constexpr int kTargetFrames = 6;
+    // How near a manual target must be, as a share of the smaller side of the view.
+    static constexpr double kTargetReach = 0.08;
+    // How often a feature cut by the view's border is brought into view and looked for again.
+    static constexpr int kLocateAgain = 3;
+
+    // The result of the last run.
+    struct TResult {
+        int StepsRun = 0;
+        int Skipped = 0;
+        bool Stopped = false;
+        int StoppedAt = -1;
+        // Elements (list indices) with a quantity out of tolerance.
+        std::vector<int> OutOfTolerance;
+        // Elements with a toleranced quantity.
+        int Judged = 0;
+    };
+    const TResult& Result() const { return result_; }
+    // Where each taught element stands in the run's part (-1: not measured).
+    const std::vector<int>& ElementMap() const { return elementOf_; }
+    // The verdict text of the result (in the interface language).
+    std::string VerdictText() const;
+
+private:
+    enum class TPhase { Idle, Step, Arrive, Settle, Play, Retry, Done };
+    struct TStation {
+        double X = 0, Y = 0, Z = 0;
+        std::vector<TStepEvent> Events;
+    };
+
+    void RunSteps();
+    // A step without machine work, done at once; true when it is finished (ok or failed).
+    bool RunDataStep(const TAutoMethodInspection& step);
+    void BeginMachineStep(const TAutoMethodInspection& step);
+    void Arrive();
+    void Settle();
+    // The taught circle looked for where the map expects it; true: the tool may run now.
+    bool Locate(const TAutoMethodInspection& step);
+    void Play();
+    void FinishMachineStep();
+    void StepFailed();
+    void NextStep();
+    void EndRun(bool stopped);
+
+    // Pieces of a step.
+    bool IsAlignmentStep(int index) const;
+    bool NeedsMachine(const TAutoMethodInspection& step) const;
+    void TakeResults(const TAutoMethodInspection& step, int first, int count);
+    bool Plausible(const TAutoMethodInspection& step, const TElement& found) const;
+    void AlignBy(const TAutoMethodInspection& step, const TElement& found);
+    bool RunConstruction(const TAutoMethodInspection& step);
+    bool RunFrameStep(const TAutoMethodInspection& step);
+    bool PostSpc(const TAutoMethodInspection& step);
+    void TakeTolerances(const TAutoMethodInspection& step, TElement& element, int slot);
+    void FinishDefinition(int index);
+    void Judge();
+    int MapElement(int taught) const;
+    void Target(const TStation& station, double& x, double& y) const;
+    std::string StepText(int index) const;
+
+    TAutoInspection& document_;
+    TGeometricSet& set_;
+    TRunHost& host_;
+    TFailureMethod method_ = TFailureMethod::Retry;
+    TPhase phase_ = TPhase::Idle;
+    bool ticking_ = false;
+    bool go_ = false;
+    int index_ = 0;
+    std::vector<TAutoMethodInspection> steps_;
+    std::vector<int> alignment_;
+    TAlignment alignmentFound_;
+    TPartMap map_;
+    // The correction the locator found for the step under way (mm).
+    double shiftX_ = 0, shiftY_ = 0;
+    std::vector<TStation> stations_;
+    std::size_t station_ = 0;
+    // The places searched around the expected one (-1: the feature was found), and the times it
+    // was looked for again once brought into view.
+    int located_ = 0;
+    int relocated_ = 0;
+    bool replaying_ = false;
+    int elementsBefore_ = 0;
+    std::uint64_t arrivedFrame_ = 0;
+    int heldFrames_ = 0;
+    // Further elements of the last gesture, for the steps of its later ordinals.
+    std::vector<int> pendingResults_;
+    std::vector<int> elementOf_;
+    // The last reference-frame definition and the run's elements of its two captures.
+    int definitionKind_ = 0;
+    int definitionPartFrame_ = 0;
+    std::vector<int> definitionElements_;
+    TResult result_;
+};

@@ -1,0 +1,242 @@
+// The part program file: every field of every step kind reads back exactly, a malformed file is
+// refused with the line of its fault and the program in use stays, a save replaces the file only
+// when every line was written.
+#include "programfile.h"
+
+#include "boundset.h"
+#include "files.h"
+#include "sampleprogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The element's text form at full precision: equal texts, equal elements.
+std::string TextOf(const std::shared_ptr<TElement>& element) {
+    if (!element) return "none";
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    element->Write(out);
+    return out.str();
+}
+
+void ExpectSamePoint(const TImgPoint& a, const TImgPoint& b, const char* what) {
+    EXPECT_EQ(a.PixelX, b.PixelX) << what;
+    EXPECT_EQ(a.PixelY, b.PixelY) << what;
+    EXPECT_EQ(a.RealX, b.RealX) << what;
+    EXPECT_EQ(a.RealY, b.RealY) << what;
+    EXPECT_EQ(a.RealZ, b.RealZ) << what;
+    EXPECT_EQ(a.Marked, b.Marked) << what;
+}
+
+void ExpectSameRect(const TIntRect& a, const TIntRect& b, const char* what) {
+    EXPECT_EQ(std::tie(a.X1, a.Y1, a.X2, a.Y2), std::tie(b.X1, b.Y1, b.X2, b.Y2)) << what;
+}
+
+// Field by field, so a field the file leaves out shows here even when writer and reader agree.
+void ExpectSameStep(const TAutoMethodInspection& a, const TAutoMethodInspection& b) {
+    EXPECT_EQ(a.Kind, b.Kind);
+    EXPECT_EQ(a.SubMode, b.SubMode);
+    ExpectSameRect(a.ToolRect, b.ToolRect, "ToolRect");
+    EXPECT_EQ(std::tie(a.StageX, a.StageY, a.StageZ, a.Scale),
+              std::tie(b.StageX, b.StageY, b.StageZ, b.Scale));
+    ExpectSamePoint(a.ImagePoint1, b.ImagePoint1, "ImagePoint1");
+    ExpectSamePoint(a.ImagePoint2, b.ImagePoint2, "ImagePoint2");
+    ExpectSameRect(a.EdgeSearchRect, b.EdgeSearchRect, "EdgeSearchRect");
+    ExpectSameRect(a.EdgeLine, b.EdgeLine, "EdgeLine");
+    EXPECT_EQ(a.FrameAngle, b.FrameAngle);
+    ASSERT_EQ(a.PointTable.size(), b.PointTable.size());
+    for (std::size_t i = 0; i < a.PointTable.size(); ++i)
+        EXPECT_EQ(std::tie(a.PointTable[i].ElementIndex, a.PointTable[i].PointIndex),
+                  std::tie(b.PointTable[i].ElementIndex, b.PointTable[i].PointIndex));
+    EXPECT_EQ(std::tie(a.RefX, a.RefY), std::tie(b.RefX, b.RefY));
+    ExpectSamePoint(a.ImageLine.StartPoint, b.ImageLine.StartPoint, "line start");
+    ExpectSamePoint(a.ImageLine.EndPoint, b.ImageLine.EndPoint, "line end");
+    ExpectSamePoint(a.ImageLine.MiddlePoint, b.ImageLine.MiddlePoint, "line middle");
+    EXPECT_EQ(std::tie(a.ImageLine.Length, a.ImageLine.MeanDistance, a.ImageLine.MaxDistance,
+                       a.ImageLine.MinDistance),
+              std::tie(b.ImageLine.Length, b.ImageLine.MeanDistance, b.ImageLine.MaxDistance,
+                       b.ImageLine.MinDistance));
+    EXPECT_EQ(std::tie(a.PickX, a.PickY, a.DetectPixel), std::tie(b.PickX, b.PickY, b.DetectPixel));
+    EXPECT_EQ(a.Spc.ItemName, b.Spc.ItemName);
+    EXPECT_EQ(a.Spc.QuantityName, b.Spc.QuantityName);
+    EXPECT_EQ(std::tie(a.Spc.SubgroupSize, a.Spc.ElementNumber, a.Spc.Nominal, a.Spc.UpperTolerance,
+                       a.Spc.LowerTolerance, a.Spc.UpperLimit, a.Spc.LowerLimit),
+              std::tie(b.Spc.SubgroupSize, b.Spc.ElementNumber, b.Spc.Nominal, b.Spc.UpperTolerance,
+                       b.Spc.LowerTolerance, b.Spc.UpperLimit, b.Spc.LowerLimit));
+    EXPECT_EQ(std::tie(a.SpcIndex, a.SpcDefined), std::tie(b.SpcIndex, b.SpcDefined));
+    EXPECT_EQ(std::tie(a.PanTranslated, a.PanRotated, a.PanRotatedTranslated),
+              std::tie(b.PanTranslated, b.PanRotated, b.PanRotatedTranslated));
+    EXPECT_EQ(std::tie(a.AxisAngle, a.FrameNumber), std::tie(b.AxisAngle, b.FrameNumber));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a.LampLevels[i], b.LampLevels[i]);
+    EXPECT_EQ(std::tie(a.LampSegments, a.FromPointSets), std::tie(b.LampSegments, b.FromPointSets));
+    EXPECT_EQ(std::tie(a.CoordinateSetup.X, a.CoordinateSetup.Y, a.CoordinateSetup.Angle),
+              std::tie(b.CoordinateSetup.X, b.CoordinateSetup.Y, b.CoordinateSetup.Angle));
+    ExpectSameRect(a.Window.Corners, b.Window.Corners, "Window");
+    EXPECT_EQ(std::tie(a.Window.Value1, a.Window.Value2, a.Window.Count, a.Window.Flag, a.Window.Option),
+              std::tie(b.Window.Value1, b.Window.Value2, b.Window.Count, b.Window.Flag, b.Window.Option));
+    EXPECT_EQ(std::tie(a.ZoomSection.ZoomPulse, a.ZoomSection.Ratio, a.PartFrame),
+              std::tie(b.ZoomSection.ZoomPulse, b.ZoomSection.Ratio, b.PartFrame));
+    for (int i = 0; i < 5; ++i)
+        ExpectSamePoint(a.ImagePoints1[i], b.ImagePoints1[i], "ImagePoints1");
+    EXPECT_EQ(std::tie(a.ToolValues[0], a.ToolValues[1], a.ToolValues[2], a.ToolFlag),
+              std::tie(b.ToolValues[0], b.ToolValues[1], b.ToolValues[2], b.ToolFlag));
+    EXPECT_EQ(std::tie(a.ElementCounter, a.ElementIndex, a.AngleMode),
+              std::tie(b.ElementCounter, b.ElementIndex, b.AngleMode));
+    EXPECT_EQ(std::tie(a.Selection.Index, a.Selection.Flag, a.SelectionTaken),
+              std::tie(b.Selection.Index, b.Selection.Flag, b.SelectionTaken));
+    ExpectSamePoint(a.Selection.PickPoint, b.Selection.PickPoint, "Selection");
+    ExpectSamePoint(a.MatchPoint1, b.MatchPoint1, "MatchPoint1");
+    ExpectSamePoint(a.MatchPoint2, b.MatchPoint2, "MatchPoint2");
+    EXPECT_EQ(std::tie(a.MatchValues[0], a.MatchValues[1]), std::tie(b.MatchValues[0], b.MatchValues[1]));
+    for (int i = 0; i < 4; ++i)
+        ExpectSamePoint(a.MatchCorners[i], b.MatchCorners[i], "MatchCorners");
+    ExpectSamePoint(a.MatchPoint3, b.MatchPoint3, "MatchPoint3");
+    ExpectSamePoint(a.MatchPoint4, b.MatchPoint4, "MatchPoint4");
+    EXPECT_EQ(std::tie(a.ToolCode, a.StageMode, a.Threshold, a.InvertBinary, a.Locked, a.PointsNeeded,
+                       a.GestureOrdinal),
+              std::tie(b.ToolCode, b.StageMode, b.Threshold, b.InvertBinary, b.Locked, b.PointsNeeded,
+                       b.GestureOrdinal));
+    ASSERT_EQ(a.Gesture.size(), b.Gesture.size());
+    for (std::size_t i = 0; i < a.Gesture.size(); ++i) {
+        const TStepEvent& e = a.Gesture[i];
+        const TStepEvent& f = b.Gesture[i];
+        EXPECT_EQ(std::tie(e.Kind, e.Button, e.Shift, e.PixelX, e.PixelY, e.RealX, e.RealY, e.StageX,
+                           e.StageY, e.StageZ),
+                  std::tie(f.Kind, f.Button, f.Shift, f.PixelX, f.PixelY, f.RealX, f.RealY, f.StageX,
+                           f.StageY, f.StageZ));
+    }
+    EXPECT_EQ(std::tie(a.FirstProductSet, a.SecondProductSet),
+              std::tie(b.FirstProductSet, b.SecondProductSet));
+    EXPECT_EQ(TextOf(a.FirstProduct), TextOf(b.FirstProduct));
+    EXPECT_EQ(TextOf(a.SecondProduct), TextOf(b.SecondProduct));
+}
+
+std::string Written(const TProgramFile& program) {
+    std::ostringstream out;
+    EXPECT_TRUE(WriteProgram(out, program));
+    return out.str();
+}
+
+class ProgramFileTest : public ::testing::Test {
+protected:
+    TBoundSet bound{400, 300};
+    TProgramFile sample = sampleprogram::Program(bound.set);
+};
+
+TEST_F(ProgramFileTest, EveryStepKindReadsBackExactly) {
+    ASSERT_EQ(sample.Steps.size(), sampleprogram::Kinds().size());
+    sample.InchUnits = true;
+    const std::string text = Written(sample);
+    TProgramFile read;
+    int faultLine = -1;
+    std::istringstream in(text);
+    ASSERT_TRUE(ReadProgram(in, read, faultLine)) << "line " << faultLine;
+    EXPECT_EQ(faultLine, 0);
+    EXPECT_TRUE(read.InchUnits);
+    ASSERT_EQ(read.Steps.size(), sample.Steps.size());
+    int products = 0;
+    for (std::size_t i = 0; i < sample.Steps.size(); ++i) {
+        SCOPED_TRACE("kind " + std::to_string(sample.Steps[i].Kind));
+        ExpectSameStep(sample.Steps[i], read.Steps[i]);
+        products += read.Steps[i].FirstProduct != nullptr;
+    }
+    EXPECT_GT(products, 40) << "the element kinds keep their elements";
+    EXPECT_EQ(Written(read), text);
+    EXPECT_TRUE(text.starts_with("TAVRO part program 1\n"));
+}
+
+TEST_F(ProgramFileTest, AMalformedFileIsRefusedWithItsLineAndTheProgramStays) {
+    sample.Steps.resize(2);
+    const std::string good = Written(sample);
+    std::vector<std::string> lines;
+    std::istringstream split(good);
+    for (std::string line; std::getline(split, line);)
+        lines.push_back(line);
+    // The line of a field in the first step, counted from 1.
+    const auto lineOf = [&](const std::string& key) {
+        for (std::size_t i = 4; i < lines.size(); ++i)
+            if (lines[i].rfind(key + " ", 0) == 0 || lines[i] == key) return static_cast<int>(i) + 1;
+        return 0;
+    };
+    const auto with = [&](int line, const std::string& text) {
+        std::vector<std::string> changed = lines;
+        changed[static_cast<std::size_t>(line - 1)] = text;
+        std::string joined;
+        for (const std::string& l : changed)
+            joined += l + "\n";
+        return joined;
+    };
+    const int kind = lineOf("Kind"), stage = lineOf("Stage"), pick = lineOf("Pick"),
+              product = lineOf("FirstProduct");
+    ASSERT_GT(kind, 0);
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"an empty file", "", 1},
+        {"another file's header", "TAVRO project\n" + good.substr(good.find('\n') + 1), 1},
+        {"a later version", with(1, "TAVRO part program 2"), 1},
+        {"a field out of its order", with(kind, lines[static_cast<std::size_t>(stage - 1)]), kind},
+        {"a word for a number", with(stage, "Stage 1 x 3"), stage},
+        {"a value that is not finite", with(stage, "Stage nan 0 0"), stage},
+        {"a value left over", with(kind, "Kind 12 13"), kind},
+        {"a kind beyond its 16 bits", with(kind, "Kind 70000"), kind},
+        {"more picks than the file holds", with(pick, "PointTable 99999999"), pick},
+        {"an element of no kind a step keeps", with(product + 1, "Spaceship"), product + 1},
+        {"a file cut short", good.substr(0, good.find("\nDetectPixel")), lineOf("DetectPixel")},
+        {"text after the last step", good + "Kind 3\n", static_cast<int>(lines.size()) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProgramFile program;
+        program.Steps.resize(3);
+        program.Steps[1].Kind = 9;
+        int faultLine = -1;
+        std::istringstream in(c.text);
+        EXPECT_FALSE(ReadProgram(in, program, faultLine));
+        EXPECT_EQ(faultLine, c.line);
+        EXPECT_EQ(program.Steps.size(), 3u);
+        EXPECT_EQ(program.Steps[1].Kind, 9);
+    }
+}
+
+TEST_F(ProgramFileTest, ASaveReplacesTheFileOnlyWhenEveryLineWasWritten) {
+    const fs::path file = ProgramFolder() / "kept.tpp";
+    EXPECT_EQ(ProgramFolder(), tavro::MachineFolder() / "programs");
+    std::string error;
+    ASSERT_TRUE(SaveProgramFile(file, sample, error)) << error;
+    const std::string before = TextOf(sample.Steps[0].FirstProduct);
+    TProgramFile loaded;
+    int faultLine = -1;
+    ASSERT_TRUE(LoadProgramFile(file, loaded, faultLine));
+    EXPECT_EQ(loaded.Steps.size(), sample.Steps.size());
+    std::ifstream in(file);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    // A value that cannot be stored: the old file stays as it was.
+    TProgramFile broken = sample;
+    broken.Steps[3].StageX = std::nan("");
+    EXPECT_FALSE(SaveProgramFile(file, broken, error));
+    TProgramFile named = sample;
+    named.Steps[4].Spc.ItemName = "two\nlines";
+    EXPECT_FALSE(SaveProgramFile(file, named, error));
+    std::ifstream again(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), saved);
+    EXPECT_EQ(TextOf(sample.Steps[0].FirstProduct), before);
+
+    EXPECT_FALSE(LoadProgramFile(ProgramFolder() / "missing.tpp", loaded, faultLine));
+    EXPECT_EQ(faultLine, 0);
+}
+
+} // namespace
