@@ -269,14 +269,18 @@ int Sheet::RowHeightPx(int row) const {
     return static_cast<int>(SizeOr(rowHeights_, row, kDefaultRowHeight) * kPixelsPerInch / 72.0 + 0.5);
 }
 
-int Sheet::LastFilledRow() const {
+int Sheet::LastFilled(int CellRef::*along) const {
     int last = -1;
     for (const auto& [ref, cell] : cells_)
         if (cell.Type != Cell::Kind::Empty && !(cell.Type == Cell::Kind::Text && cell.Text.empty()))
-            last = std::max(last, ref.Row);
+            last = std::max(last, ref.*along);
     for (const CellRange& m : merges_)
-        last = std::max(last, m.Last.Row);
+        last = std::max(last, m.Last.*along);
     return last;
+}
+
+int Sheet::LastFilledRow() const {
+    return LastFilled(&CellRef::Row);
 }
 
 void Sheet::BreakPageBefore(int row) {
@@ -418,12 +422,7 @@ void Sheet::WrapAcross(CellRange block) {
 }
 
 int Sheet::LastFilledColumn() const {
-    int last = -1;
-    for (const auto& [ref, cell] : cells_)
-        if (cell.Type != Cell::Kind::Empty && !(cell.Type == Cell::Kind::Text && cell.Text.empty()))
-            last = std::max(last, ref.Col);
-    for (const CellRange& m : merges_)
-        last = std::max(last, m.Last.Col);
+    int last = LastFilled(&CellRef::Col);
     for (const Picture& p : pictures_) {
         int col = p.Anchor.Col;
         for (double right = p.WidthPx * p.Scale - ColumnWidthPx(col); right > 0 && col < MaxCol;

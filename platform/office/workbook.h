@@ -201,6 +201,9 @@ public:
     const CellRange* MergeOf(CellRef cell) const;
 
 private:
+    // The last row or column (CellRef::Row or ::Col) holding a value or a merged block.
+    int LastFilled(int CellRef::*along) const;
+
     std::string name_;
     std::map<CellRef, Cell> cells_;
     std::vector<CellRange> merges_;
