@@ -26,6 +26,7 @@ enum : int {
     kTextRunning = 6245,
     kTextTeachFirst = 6246,
     kTextSpcOtherQuantity = 6247,
+    kTextStepNeeded = 6248,
 };
 
 namespace program_text {

@@ -204,11 +204,43 @@ bool TProgramRun::Start(TFailureMethod method) {
         for (int i = 0; i < static_cast<int>(steps_.size()) && alignment_.size() < 2; ++i)
             if (NeedsMachine(steps_[static_cast<std::size_t>(i)])) alignment_.push_back(i);
 
+    again_ = replaced_ = -1;
     document_.Playing = true;
     set_.Clear();
     set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
+    phase_ = TPhase::Step;
+    Tick();
+    return true;
+}
+
+bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
+    if (Active() || index < 0 || index >= static_cast<int>(document_.Steps.size())) return false;
+    const TAutoMethodInspection& step = document_.Steps[static_cast<std::size_t>(index)];
+    if (!NeedsMachine(step)) return false;
+    int replaced = -1;
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        if (set_.Elements[static_cast<std::size_t>(i)] &&
+            set_.Elements[static_cast<std::size_t>(i)]->Number == index)
+            replaced = i;
+    if (replaced < 0) return false;
+    document_.TakeTolerancesFromPart();
+    steps_ = document_.Steps;
+    method_ = method;
+    result_ = TResult();
+    // The part lies as it was taught: every taught element is itself.
+    elementOf_.resize(set_.Elements.size());
+    for (std::size_t i = 0; i < elementOf_.size(); ++i)
+        elementOf_[i] = static_cast<int>(i);
+    alignment_.clear();
+    alignmentFound_ = TAlignment();
+    map_ = TPartMap();
+    pendingResults_.clear();
+    again_ = index;
+    replaced_ = replaced;
+    document_.Playing = true;
+    index_ = index;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -315,6 +347,8 @@ int TProgramRun::MapElement(int taught) const {
 void TProgramRun::NextStep() {
     ++index_;
     phase_ = TPhase::Step;
+    // A step measured again alone ends with it.
+    if (again_ >= 0 && index_ > again_) EndRun(false);
 }
 
 // ---- Steps without machine work ----
@@ -595,12 +629,22 @@ void TProgramRun::FinishMachineStep() {
         return;
     }
     ++result_.StepsRun;
+    if (again_ >= 0) {
+        // The new element in the old one's place; a gesture's further elements are not kept.
+        while (static_cast<int>(set_.Elements.size()) > elementsBefore_ + 1)
+            set_.Elements.pop_back();
+        std::swap(set_.Elements[static_cast<std::size_t>(replaced_)], set_.Elements.back());
+        set_.Elements.pop_back();
+        elementsBefore_ = replaced_;
+        set_.RebuildTrees();
+        set_.Current = replaced_;
+    }
     pendingResults_.clear();
-    for (int k = 1; k < made; ++k)
+    for (int k = 1; k < made && again_ < 0; ++k)
         pendingResults_.push_back(elementsBefore_ + k);
     TakeResults(step, elementsBefore_, 1);
     if (IsAlignmentStep(index_)) AlignBy(step, *first);
-    if (IsFrameCapture(step.Kind)) {
+    if (IsFrameCapture(step.Kind) && again_ < 0) {
         definitionElements_.push_back(elementsBefore_);
         if (definitionElements_.size() == 2) FinishDefinition(index_);
     }

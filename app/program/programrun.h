@@ -103,6 +103,10 @@ public:
     // Starts a run of the document's steps on an emptied part; false (nothing changed) for a
     // program without a step.
     bool Start(TFailureMethod method);
+    // One measured step again on the part in the set, which its steps made: its element is
+    // measured where the step was taught and takes the old one's place. False, nothing changed,
+    // for a step without a measurement of its own.
+    bool MeasureAgain(int index, TFailureMethod method);
     // One pass after a live frame.
     void Tick();
     // The operator's go (the pedal, the Run command while a run waits): the guided target counts
@@ -207,4 +211,7 @@ private:
     int definitionPartFrame_ = 0;
     std::vector<int> definitionElements_;
     TResult result_;
+    // The step measured again alone, and the element it replaces (-1: a whole run).
+    int again_ = -1;
+    int replaced_ = -1;
 };

@@ -497,6 +497,7 @@ const TKdText Set[] = {
     {6245, "Running the part program: press Esc to stop."},
     {6246, "The part program is taught from a part: Window, Learn, then measure it."},
     {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
+    {6248, "Step %1 cannot be deleted: step %2 uses what it measured."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

@@ -15,6 +15,7 @@
 #include "imagewidget.h"
 #include "inifile.h"
 #include "machine.h"
+#include "opener.h"
 #include "passwordform.h"
 #include "passwordstore.h"
 #include "programentry.h"
@@ -29,9 +30,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -280,6 +283,16 @@ protected:
         QApplication::processEvents();
     }
 
+    // The step list's menu on a line, and one of its items chosen.
+    static void StepMenu(int line, QAction* item) {
+        QListWidget* list = MainForm->ListBox1;
+        const QPoint at = list->visualItemRect(list->item(line)).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menu);
+        item->trigger();
+        MainForm->PopupSteps->hide();
+    }
+
     static int StepsOfKind(int kind) {
         int n = 0;
         for (const TAutoMethodInspection& step : MainForm->AutoInspection.Steps)
@@ -459,6 +472,31 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     PlaceStage(-3.8, -1.7);
     MeasureHole(kSmallHole, kSmallRadius);
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    // A step can be taken back: not while another step uses what it measured.
+    PlaceStage(-3.9, 2.1);
+    MeasureHole(kLargeHole, kLargeRadius);
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    PickOnDrawing(0);
+    PickOnDrawing(1);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 3u);
+    std::size_t told = boxes_.Calls().size();
+    StepMenu(0, MainForm->PS_DeleteStep);
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextStepNeeded, 1, "3"));
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 3u);
+    StepMenu(2, MainForm->PS_DeleteStep);
+    StepMenu(1, MainForm->PS_DeleteStep);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_EQ(MainForm->ListBox1->count(), 1);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[0]->Number, 0);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+    MainForm->E_Undo->trigger();
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u)
+        << "a deleted step's element does not come back alone";
+    PlaceStage(-3.8, -1.7);
+
     const fs::path project = home_ / "hole.kdp";
     {
         tavro::FileChoiceRecorder choices;
@@ -478,6 +516,14 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
     EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
     EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+
+    // A construction's mode takes no stage point while learning: a program could not repeat it.
+    MainForm->Btn_CenterToCenterDistance->click();
+    const std::size_t boxesBefore = boxes_.Calls().size();
+    Click(MainForm->imageRawImage, Qt::LeftButton, PixelOf(kSmallHole));
+    ASSERT_EQ(boxes_.Calls().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, "Learning mode is not available!!");
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
 
     // Open starts anew too.
     {
@@ -602,6 +648,14 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+
+    // One step measured again: its element is measured anew, in the old one's place.
+    const TElement* before = MainForm->GeometricSet.Elements[1].get();
+    StepMenu(1, MainForm->PS_MeasureAgain);
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    EXPECT_NE(MainForm->GeometricSet.Elements[1].get(), before);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[1]->Number, 1);
 }
 
 } // namespace
