@@ -425,6 +425,9 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     ASSERT_EQ(StepsOfKind(1015), 1) << "the SPC item of the distance";
     EXPECT_TRUE(MainForm->ListBox1->isVisible());
     EXPECT_EQ(MainForm->ListBox1->count(), 4);
+    // The element chosen last on the drawing (the small hole, for its tolerance) is its step's.
+    EXPECT_EQ(MainForm->ListBox1->currentRow(), 0);
+    EXPECT_EQ(MainForm->AutoInspection.CurrentStep, 0);
     ASSERT_EQ(SpcFm->Items.size(), 1u);
     const std::string itemName = SpcFm->Items[0].ItemName;
     EXPECT_EQ(SpcFm->Items[0].QuantityName, "Line_Length");
@@ -452,6 +455,17 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet)
         << "the taught tolerance came with the program";
     EXPECT_FALSE(distance->Tolerances[TLine::LengthRecord].OutOfTolerance);
+    // The run's part is reported as a part measured by hand.
+    {
+        tavro::OpenerRecorder opened;
+        MainForm->Word1->trigger();
+        MainForm->Excel1->trigger();
+        ASSERT_EQ(opened.Opened().size(), 2u);
+        for (const fs::path& report : opened.Opened())
+            EXPECT_GT(fs::file_size(report), 0u) << report;
+        EXPECT_EQ(opened.Opened()[0].extension(), ".docx");
+        EXPECT_EQ(opened.Opened()[1].extension(), ".xlsx");
+    }
 
     // On the manual machine the operator brings the stage where the arrows point.
     Start(false);
