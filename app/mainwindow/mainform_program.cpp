@@ -461,7 +461,8 @@ void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     if (GeometricSet.ElementAt(shown)) {
         GeometricSet.Current = shown;
         GeometricSet.ShowSelectedResult();
-        ObjectIDPanelCaption.SetCaption(ObjectIDPanelCaption.Caption() + "   " + verdict);
+        ObjectIDPanelCaption.SetCaption(ObjectIDPanelCaption.Caption() + "   " +
+                                        ProgramRun->ShortVerdictText());
     }
     GeometricSet.RebuildTrees();
     StatusBar1->showMessage(QString::fromStdString(verdict));

@@ -27,6 +27,11 @@ enum : int {
     kTextTeachFirst = 6246,
     kTextSpcOtherQuantity = 6247,
     kTextStepNeeded = 6248,
+    kTextRunNothingJudged = 6249,
+    kTextRunShortInTolerance = 6250,
+    kTextRunShortOutOfTolerance = 6251,
+    kTextRunShortStopped = 6252,
+    kTextRunShortComplete = 6253,
 };
 
 namespace program_text {

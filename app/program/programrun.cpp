@@ -800,10 +800,22 @@ std::string TProgramRun::VerdictText() const {
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
         text = ProgramText(kTextRunOutOfTolerance, numbers);
     } else {
-        text = ProgramText(kTextRunInTolerance, result_.Judged);
+        text = result_.Judged > 0 ? ProgramText(kTextRunInTolerance, result_.Judged)
+                                  : ProgramText(kTextRunNothingJudged);
     }
     if (result_.Skipped > 0) text += " " + ProgramText(kTextRunSkipped, result_.Skipped);
     return text;
+}
+
+std::string TProgramRun::ShortVerdictText() const {
+    if (result_.Stopped) return ProgramText(kTextRunShortStopped);
+    if (!result_.OutOfTolerance.empty()) {
+        std::string numbers;
+        for (int i : result_.OutOfTolerance)
+            numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
+        return ProgramText(kTextRunShortOutOfTolerance, numbers);
+    }
+    return ProgramText(result_.Judged > 0 ? kTextRunShortInTolerance : kTextRunShortComplete);
 }
 
 std::string TProgramRun::StepText(int index) const {

@@ -141,6 +141,8 @@ public:
     const std::vector<int>& ElementMap() const { return elementOf_; }
     // The verdict text of the result (in the interface language).
     std::string VerdictText() const;
+    // Its short form, beside the element's caption above the result grid.
+    std::string ShortVerdictText() const;
 
 private:
     enum class TPhase { Idle, Step, Arrive, Settle, Play, Retry, Done };

@@ -448,7 +448,9 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     // The verdict: the small hole out of its tolerance, the distance within its own.
     const std::string verdict = ProgramText(kTextRunOutOfTolerance, "1");
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
-    EXPECT_NE(MainForm->ObjectIDPanel->text().toStdString().find(verdict), std::string::npos);
+    EXPECT_NE(
+        MainForm->ObjectIDPanel->text().toStdString().find(ProgramText(kTextRunShortOutOfTolerance, "1")),
+        std::string::npos);
     EXPECT_EQ(MainForm->GeometricSet.ShownIndex, 0) << "the grid shows the element out of tolerance";
     const auto* distance = dynamic_cast<const TLine*>(MainForm->GeometricSet.ElementAt(2));
     ASSERT_NE(distance, nullptr);
@@ -586,6 +588,7 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
     sim::TheMachine().LayPart(pose);
     RunToEnd();
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunNothingJudged));
     ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
     double sx = 0, sy = 0;
     pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
