@@ -209,6 +209,8 @@ void TMainForm::WireProgram() {
             static_cast<int>(GeometricSet.Elements.size()))
             AutoInspection.CurrentStep = row;
     });
+    // A few lines of steps, so the element list and the result grid above keep their room.
+    ListBox1->setMaximumHeight(ListBox1->fontMetrics().lineSpacing() * 7 + 2 * ListBox1->frameWidth());
     // The step list's menu acts on the line under the mouse.
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
