@@ -23,6 +23,8 @@
 #include "services.h"
 #include "shapefm.h"
 #include "shiftstate.h"
+#include "simulatedmachine.h"
+#include "simulatorwindow.h"
 #include "spcdefineform.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +145,15 @@ protected:
         });
         MainForm->H_AboutTAVRO25->trigger();
         ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
+    }
+
+    // The part laid down again with the simulator's "Part on the table" (angle in degrees).
+    static void LayPart(double x, double y, double degrees) {
+        sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
+        for (auto [name, value] :
+             {std::pair{"partX", x}, std::pair{"partY", y}, std::pair{"partAngle", degrees}})
+            simulator.findChild<QDoubleSpinBox*>(name)->setValue(value);
+        simulator.findChild<QPushButton*>("layPart")->click();
     }
 
     // The stage placed at once (the operator's hands), then live frames until it shows there.
@@ -441,7 +453,7 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
     ASSERT_NE(Item(itemName), nullptr) << "the program's SPC item is back";
     const int before = Item(itemName)->TotalCount;
-    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    LayPart(1.5, -0.8, 3.0);
     RunToEnd();
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, before + 1);
@@ -473,7 +485,7 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     Start(false);
     OpenProgram(file);
     const int manualBefore = Item(itemName)->TotalCount;
-    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    LayPart(1.5, -0.8, 3.0);
     MainForm->Btn_Run->click();
     FollowTheArrows();
     ASSERT_TRUE(WaitForRunEnd());
@@ -586,7 +598,7 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
 
     // The part laid down again: the frames are built from the circles the run finds.
     const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
-    sim::TheMachine().LayPart(pose);
+    LayPart(1.5, -0.8, 3.0);
     RunToEnd();
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunNothingJudged));
     ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
@@ -621,7 +633,7 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     turned.ToTable(kSmallHole.x, kSmallHole.y, tx, ty);
     turned.x = kSmallHole.x - tx;
     turned.y = kSmallHole.y - ty;
-    sim::TheMachine().LayPart(turned);
+    LayPart(turned.x, turned.y, 90.0);
     const auto measuredSmallHoleOnly = [&] {
         ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
         const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
@@ -659,7 +671,7 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     // presses Run; the run measures it there and goes on.
     MainForm->Btn_Run->click();
     ASSERT_TRUE(WaitForWaitingRun());
-    sim::TheMachine().LayPart({});
+    MainForm->SimulatedMachine->Window().findChild<QPushButton*>("partHome")->click();
     PlaceStage(kLargeHole.x + 0.1, kLargeHole.y - 0.1);
     MainForm->PR_Run->trigger();
     ASSERT_TRUE(WaitForRunEnd());
