@@ -239,6 +239,7 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     pendingResults_.clear();
     again_ = index;
     replaced_ = replaced;
+    renewed_.assign(set_.Elements.size(), false);
     document_.Playing = true;
     index_ = index;
     phase_ = TPhase::Step;
@@ -347,8 +348,50 @@ int TProgramRun::MapElement(int taught) const {
 void TProgramRun::NextStep() {
     ++index_;
     phase_ = TPhase::Step;
-    // A step measured again alone ends with it.
-    if (again_ >= 0 && index_ > again_) EndRun(false);
+    // A step measured again goes on only with the constructions made from what it renewed.
+    if (again_ < 0) return;
+    while (index_ < static_cast<int>(steps_.size()) && !TakesRenewed(steps_[static_cast<std::size_t>(index_)]))
+        ++index_;
+    if (index_ >= static_cast<int>(steps_.size())) EndRun(false);
+}
+
+bool TProgramRun::TakesRenewed(const TAutoMethodInspection& step) const {
+    if (step.Kind < 32 || step.Kind > 51) return false;
+    for (const TObjectPointTable& pick : step.PointTable)
+        if (pick.ElementIndex >= 0 && pick.ElementIndex < static_cast<int>(renewed_.size()) &&
+            renewed_[static_cast<std::size_t>(pick.ElementIndex)])
+            return true;
+    return false;
+}
+
+void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
+    // The new elements from `first` on take the places in order; the old ones go.
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const std::size_t place = static_cast<std::size_t>(places[k]);
+        std::swap(set_.Elements[place], set_.Elements[static_cast<std::size_t>(first) + k]);
+        if (place < renewed_.size()) renewed_[place] = true;
+    }
+    set_.Elements.resize(static_cast<std::size_t>(first));
+    // Every taught element is itself again.
+    for (std::size_t i = 0; i < elementOf_.size(); ++i)
+        elementOf_[i] = static_cast<int>(i);
+    set_.RebuildTrees();
+}
+
+bool TProgramRun::RenewConstruction(const TAutoMethodInspection& step) {
+    std::vector<int> places;
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        if (set_.Elements[static_cast<std::size_t>(i)] && set_.Elements[static_cast<std::size_t>(i)]->Number == index_)
+            places.push_back(i);
+    const int before = static_cast<int>(set_.Elements.size());
+    if (!RunConstruction(step)) return false;
+    if (static_cast<int>(set_.Elements.size()) - before != static_cast<int>(places.size())) {
+        set_.Elements.resize(static_cast<std::size_t>(before));
+        set_.RebuildTrees();
+        return false;
+    }
+    PutInPlace(places, before);
+    return true;
 }
 
 // ---- Steps without machine work ----
@@ -376,7 +419,7 @@ bool TProgramRun::RunDataStep(const TAutoMethodInspection& step) {
     }
     bool done = true;
     if (kind >= 32 && kind <= 51)
-        done = RunConstruction(step);
+        done = again_ >= 0 ? RenewConstruction(step) : RunConstruction(step);
     else if (kind >= 52 && kind <= 61)
         done = RunFrameStep(step);
     else if (kind == 1015)
@@ -633,10 +676,8 @@ void TProgramRun::FinishMachineStep() {
         // The new element in the old one's place; a gesture's further elements are not kept.
         while (static_cast<int>(set_.Elements.size()) > elementsBefore_ + 1)
             set_.Elements.pop_back();
-        std::swap(set_.Elements[static_cast<std::size_t>(replaced_)], set_.Elements.back());
-        set_.Elements.pop_back();
+        PutInPlace({replaced_}, elementsBefore_);
         elementsBefore_ = replaced_;
-        set_.RebuildTrees();
         set_.Current = replaced_;
     }
     pendingResults_.clear();

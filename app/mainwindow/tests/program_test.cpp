@@ -678,13 +678,18 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
 
-    // One step measured again: its element is measured anew, in the old one's place.
+    // One step measured again: its element is measured anew, in the old one's place, and the
+    // distance made from it follows; no further SPC value.
     const TElement* before = MainForm->GeometricSet.Elements[1].get();
+    const TElement* distanceBefore = MainForm->GeometricSet.Elements[2].get();
     StepMenu(1, MainForm->PS_MeasureAgain);
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_NE(MainForm->GeometricSet.Elements[1].get(), before);
     EXPECT_EQ(MainForm->GeometricSet.Elements[1]->Number, 1);
+    EXPECT_NE(MainForm->GeometricSet.Elements[2].get(), distanceBefore);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[2]->Number, 2);
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
 }
 
 } // namespace
