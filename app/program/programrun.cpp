@@ -350,7 +350,8 @@ void TProgramRun::NextStep() {
     phase_ = TPhase::Step;
     // A step measured again goes on only with the constructions made from what it renewed.
     if (again_ < 0) return;
-    while (index_ < static_cast<int>(steps_.size()) && !TakesRenewed(steps_[static_cast<std::size_t>(index_)]))
+    while (index_ < static_cast<int>(steps_.size()) &&
+           !TakesRenewed(steps_[static_cast<std::size_t>(index_)]))
         ++index_;
     if (index_ >= static_cast<int>(steps_.size())) EndRun(false);
 }
@@ -381,7 +382,8 @@ void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
 bool TProgramRun::RenewConstruction(const TAutoMethodInspection& step) {
     std::vector<int> places;
     for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
-        if (set_.Elements[static_cast<std::size_t>(i)] && set_.Elements[static_cast<std::size_t>(i)]->Number == index_)
+        if (set_.Elements[static_cast<std::size_t>(i)] &&
+            set_.Elements[static_cast<std::size_t>(i)]->Number == index_)
             places.push_back(i);
     const int before = static_cast<int>(set_.Elements.size());
     if (!RunConstruction(step)) return false;

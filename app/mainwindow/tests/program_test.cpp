@@ -491,6 +491,7 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, manualBefore + 1);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
 }
 
 TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) {
