@@ -41,7 +41,7 @@
 #include "twolinecrosspoint.h"
 #include "uisetupfile.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <algorithm>
 #include <cctype>
@@ -68,8 +68,17 @@ void Check(bool promise, const char* what) {
     std::abort();
 }
 
+namespace {
+
+// What every scratch file's name of this process begins with.
+std::string ScratchPrefix() {
+    return "tavro_fuzz_" + std::to_string(::getpid()) + "_";
+}
+
+} // namespace
+
 fs::path ScratchFile(const char* name) {
-    return fs::temp_directory_path() / ("tavro_fuzz_" + std::to_string(::getpid()) + "_" + name);
+    return fs::temp_directory_path() / (ScratchPrefix() + name);
 }
 
 fs::path ScratchFolder() {
@@ -108,13 +117,24 @@ fs::path& OwnHome() {
     return home;
 }
 
+} // namespace
+
 void RemoveScratchFiles() {
     std::error_code ignored;
-    for (const char* name : {"project.kdp", "image.bmp", "copy.bmp", "items.spf", "items2.spf", "settings.ini",
-                             "table.ocf", "table2.ocf", "drawing.dxf", "calibration.clf",
-                             "engineer.pwd", "engineer2.pwd"})
-        fs::remove(ScratchFile(name), ignored);
-    fs::remove_all(ScratchFolder(), ignored);
+    const std::string prefix = ScratchPrefix();
+    std::vector<fs::path> scratch;
+    for (fs::directory_iterator it(fs::temp_directory_path(), ignored), end; !ignored && it != end;
+         it.increment(ignored))
+        if (it->path().filename().string().starts_with(prefix)) scratch.push_back(it->path());
+    for (const fs::path& path : scratch)
+        fs::remove_all(path, ignored);
+}
+
+namespace {
+
+void RemoveAtExit() {
+    RemoveScratchFiles();
+    std::error_code ignored;
     if (!OwnHome().empty()) fs::remove_all(OwnHome(), ignored);
 }
 
@@ -424,18 +444,33 @@ TDxfObj ReadDrawing(const std::string& text) {
 
 const std::vector<NamedEntry>& Entries() {
     static const std::vector<NamedEntry> entries{
-        {"project_mm", ProjectFileMm}, {"project_inch", ProjectFileInch}, {"bitmap8", Bitmap8},
-        {"bitmap24", Bitmap24},        {"uisys", OutputFlags},            {"textforms", TextForms},
-        {"spcfile", SpcFile},          {"inifile", IniFile},              {"scaletable", ScaleTable},
+        {"project_mm", ProjectFileMm},
+        {"project_inch", ProjectFileInch},
+        {"bitmap8", Bitmap8},
+        {"bitmap24", Bitmap24},
+        {"uisys", OutputFlags},
+        {"textforms", TextForms},
+        {"spcfile", SpcFile},
+        {"inifile", IniFile},
+        {"scaletable", ScaleTable},
         {"dxf", DxfDrawing},
         {"uicfg", UISettings},
-        {"calibration", CalibrationFile}, {"joysticksys", JoystickCalibration}, {"joystickframes", JoystickFrames},
-        {"bandorsys", KestinParameters},  {"galilreplies", GalilReplies},       {"startup", StartUp},
+        {"calibration", CalibrationFile},
+        {"joysticksys", JoystickCalibration},
+        {"joystickframes", JoystickFrames},
+        {"bandorsys", KestinParameters},
+        {"galilreplies", GalilReplies},
+        {"startup", StartUp},
         {"passwords", Passwords},
         {"bandorpage", BandorParameters},
         {"appsettings", AppSettings},
         {"companionlines", CompanionLines},
         {"programfile", ProgramFile},
+        {"instancerequest", InstanceRequest},
+        {"dxftemplates", DxfTemplates},
+        {"settingtexts", SettingTexts},
+        {"utilityconfig", UtilityConfig},
+        {"boardreplies", BoardReplies},
     };
     return entries;
 }
@@ -449,7 +484,8 @@ void Initialise() {
         static int argc = 1;
         static char name[] = "tavro_fuzz";
         static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
+        // Utility's pages are widgets.
+        static QApplication app(argc, argv);
     }
     if (!std::getenv("TAVRO_HOME")) {
         const fs::path home = fs::temp_directory_path() / ("tavro_fuzz_home_" + std::to_string(::getpid()));
@@ -459,7 +495,7 @@ void Initialise() {
     }
     // Nothing the readers say may wait for an answer.
     static MessageBoxRecorder quiet;
-    std::atexit(RemoveScratchFiles);
+    std::atexit(RemoveAtExit);
 }
 
 void ProjectFileMm(const std::uint8_t* data, std::size_t size) {

@@ -90,6 +90,23 @@ void BandorParameters(const std::uint8_t* data, std::size_t size);
 // The part program file: a refused file leaves the program and names one of its lines; a read one
 // writes, reads and writes again unchanged.
 void ProgramFile(const std::uint8_t* data, std::size_t size);
+// The running instance's reading of a second start's request: only the one request line is
+// taken, anything else dropped, and a short text without a line end waits.
+void InstanceRequest(const std::uint8_t* data, std::size_t size);
+// The five DXF template files: any bytes are a template, read as they are; a missing one is the
+// program's own, written into the folder; a drawing copies them around its entities.
+void DxfTemplates(const std::uint8_t* data, std::size_t size);
+// The settings read as text: the names the reports carry are printable UTF-8 (a printable one
+// kept as typed), the about box opens a web address or nothing, the grabber code is the integer
+// written or the default.
+void SettingTexts(const std::uint8_t* data, std::size_t size);
+// Utility's pages on a "TAVROPAR.ini": confirmed as shown, a page either refuses (file untouched)
+// or writes values the main program takes, keeping every line but its own keys'.
+void UtilityConfig(const std::uint8_t* data, std::size_t size);
+// The board libraries (USB scale box, PCI counter card, motion card, chosen by the first byte)
+// over a board whose every reply comes from the input: values read are finite, a failed read
+// writes nothing.
+void BoardReplies(const std::uint8_t* data, std::size_t size);
 
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {

@@ -21,6 +21,9 @@ std::filesystem::path ScratchFile(const char* name);
 // A folder of this process for the readers that take a folder; removed when the process ends.
 std::filesystem::path ScratchFolder();
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// Every scratch file and folder of this process, whichever entry made it (the temporaries of
+// atomic saves beside them too); the process's end calls it.
+void RemoveScratchFiles();
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 } // namespace tavro::fuzz

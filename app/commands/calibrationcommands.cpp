@@ -66,7 +66,18 @@ void TCalibrationCommands::SaveCalibratedSlot(int slot) {
 }
 
 void TCalibrationCommands::CalibrateFileChange(int item) {
-    if (item >= 0 && item <= 3) LoadCalibratedSlot(item + 1);
+    if (item >= 0 && item <= 3) return LoadCalibratedSlot(item + 1);
+    const std::size_t zoom = static_cast<std::size_t>(item - 4);
+    if (item < 4 || zoom >= ZoomCalibrationFiles.size() || !Calibrate) return;
+    // A file that cannot be read is told and changes nothing.
+    if (StagePosition) Calibrate->SetStagePoint(StagePosition());
+    if (!Calibrate->LoadCalibrationFile(ZoomCalibrationFiles[zoom])) return;
+    // The reference again at the lens centre from the mapping as read: the file keeps six digits,
+    // and the lens centre must read the stage itself.
+    if (Calibrate->bLenCenter) {
+        TImgPoint centre = Calibrate->LenCenter;
+        Calibrate->PointToStageAsReference(centre);
+    }
 }
 
 // ---- Lens centre and zoom ---------------------------------------------------------------------

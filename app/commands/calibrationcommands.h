@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TCalibrate;
 class TCNC;
@@ -54,8 +55,10 @@ public:
     // Slots 1 to 4.
     void LoadCalibratedSlot(int slot);
     void SaveCalibratedSlot(int slot);
-    // cbCalibrateFile's item 0 to 3, -1 none.
+    // cbCalibrateFile's item: 0 to 3 the slots, from 4 on the zoom calibrations (a calibration
+    // file for each zoom position of the lens, in the order of this list), -1 none.
     void CalibrateFileChange(int item);
+    std::vector<std::string> ZoomCalibrationFiles;
 
     // ---- Lens centre and zoom ----
     void RCalibration();

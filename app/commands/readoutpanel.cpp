@@ -6,10 +6,9 @@
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "services.h"
+#include "units.h"
 
 namespace {
-
-constexpr double kInchPerMillimetre = 0.0393700787401574;
 
 bool AskYesNo(int text) {
     return tavro::MessageBox(MessageTable().Text(text), MessageTable().Caption, tavro::MsgButtons::YesNo) ==
@@ -48,7 +47,7 @@ void TReadoutPanel::PressSwitch() {
 void TReadoutPanel::SetOrigin(int axis, int item, double millimetres) {
     CounterCard->LocalOriginSet[axis] = true;
     SavedOriginSet[axis] = 1;
-    const double values[2] = {millimetres, millimetres * kInchPerMillimetre};
+    const double values[2] = {millimetres, MillimetresToInches(millimetres)};
     for (int unit = 0; unit < 2; ++unit) {
         float& origin = CounterCard->LocalOrigin[2 * axis + unit];
         origin = static_cast<float>(item == 1 ? (values[unit] + origin) * 0.5 : values[unit]);
@@ -85,10 +84,10 @@ void TReadoutPanel::Btn_ClearXYClick() {
     SavedOriginSet[0] = SavedOriginSet[1] = 1;
     CounterCard->LocalOriginSet[0] = true;
     CounterCard->LocalOrigin[0] = static_cast<float>(p.RealX);
-    CounterCard->LocalOrigin[1] = static_cast<float>(p.RealX * kInchPerMillimetre);
+    CounterCard->LocalOrigin[1] = static_cast<float>(MillimetresToInches(p.RealX));
     CounterCard->LocalOriginSet[1] = true;
     CounterCard->LocalOrigin[2] = static_cast<float>(p.RealY);
-    CounterCard->LocalOrigin[3] = static_cast<float>(p.RealY * kInchPerMillimetre);
+    CounterCard->LocalOrigin[3] = static_cast<float>(MillimetresToInches(p.RealY));
 }
 
 void TReadoutPanel::Btn_LocalMachineSwitchClick() {

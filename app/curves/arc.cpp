@@ -228,10 +228,9 @@ void TArc::PixelToGlobal(TGrid* grid) {
     UpdateRealBox();
 }
 
-void TArc::ScaleSizes(double k) {
-    Radius *= k;
-    Diameter *= k;
-    ArcLength *= k;
+void TArc::ScaleSizes(TUnitScale scale) {
+    for (double* length : {&Radius, &Diameter, &ArcLength})
+        *length = scale(*length);
 }
 
 void TArc::ForEachRecord(const TRecordVisitor& visit) {

@@ -123,7 +123,7 @@ public:
 
 private:
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
-    void ScaleSizes(double k) override;
+    void ScaleSizes(TUnitScale scale) override;
     // False, after message text 3, while fewer than three input points are held.
     bool HasArcPoints() const;
 };

@@ -149,14 +149,14 @@ void TCentredCurve::ToInch() {
     Center.ToInch();
     for (TPoint2D& p : Points)
         p.ToInch();
-    ScaleSizes(MillimetreToInch);
+    ScaleSizes(TUnitScale::ToInch());
 }
 
 void TCentredCurve::ToMillimetre() {
     Center.ToMillimetre();
     for (TPoint2D& p : Points)
         p.ToMillimetre();
-    ScaleSizes(InchToMillimetre);
+    ScaleSizes(TUnitScale::ToMillimetre());
 }
 
 void TCentredCurve::AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,

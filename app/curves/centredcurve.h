@@ -86,8 +86,8 @@ protected:
     // Every input point's PixelToGlobal; the centre's GlobalToLocal then every input point's.
     void PointsToGlobal(TGrid* grid);
     void PointsToLocal(TGrid* grid);
-    // The class's lengths and areas times the length factor k of a unit switch.
-    virtual void ScaleSizes(double k) = 0;
+    // The class's lengths and areas switched to the other unit.
+    virtual void ScaleSizes(TUnitScale scale) = 0;
     // IndexPoints, the number at the first input point, and the element's node.
     void AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<TTreeNode*>& nodes, int index,
                       const std::string& label, int imageIndex);

@@ -147,14 +147,10 @@ void TCircle::PixelToGlobal(TGrid* grid) {
     UpdateRealBox();
 }
 
-void TCircle::ScaleSizes(double k) {
-    Area *= k;
-    Area *= k;
-    MaxRadius *= k;
-    MinRadius *= k;
-    Roundness *= k;
-    Diameter *= k;
-    Radius *= k;
+void TCircle::ScaleSizes(TUnitScale scale) {
+    Area = scale.Squared()(Area);
+    for (double* length : {&MaxRadius, &MinRadius, &Roundness, &Diameter, &Radius})
+        *length = scale(*length);
 }
 
 void TCircle::ForEachRecord(const TRecordVisitor& visit) {

@@ -116,5 +116,5 @@ public:
 private:
     // The circle in the given pen; points and centre in theirs or, colored, in the same one.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
-    void ScaleSizes(double k) override;
+    void ScaleSizes(TUnitScale scale) override;
 };

@@ -296,11 +296,10 @@ void TEllipse::GlobalToPixel(TGrid* grid) {
     UpdatePixelBox();
 }
 
-void TEllipse::ScaleShape(double k) {
-    Area *= k * k;
-    MA *= k;
-    MB *= k;
-    FocalDistance *= k;
+void TEllipse::ScaleShape(TUnitScale scale) {
+    Area = scale.Squared()(Area);
+    for (double* length : {&MA, &MB, &FocalDistance})
+        *length = scale(*length);
 }
 
 void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
@@ -310,12 +309,12 @@ void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
 
 void TEllipse::ToInch() {
     ForEachPoint([](TPoint2D& p) { p.ToInch(); });
-    ScaleShape(MillimetreToInch);
+    ScaleShape(TUnitScale::ToInch());
 }
 
 void TEllipse::ToMillimetre() {
     ForEachPoint([](TPoint2D& p) { p.ToMillimetre(); });
-    ScaleShape(InchToMillimetre);
+    ScaleShape(TUnitScale::ToMillimetre());
 }
 
 void TEllipse::GlobalToLocal(TGrid* grid) {

@@ -131,8 +131,8 @@ private:
 
     // The outline from the first point back to it; nothing for an empty outline.
     void DrawOutline(TCanvas* canvas) const;
-    // Lengths and area times k; the points are converted by the caller.
-    void ScaleShape(double k);
+    // Lengths and area switched to the other unit; the points are converted by the caller.
+    void ScaleShape(TUnitScale scale);
     // f on the fit-frame centre, the axis ends, the outline, the centre and the input points.
     template <class F> void ForEachPoint(F f);
 };

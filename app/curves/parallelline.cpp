@@ -223,21 +223,20 @@ void TParallelLine::GlobalToPixelRaw(TGrid* grid) {
     UpdatePixelBox();
 }
 
-void TParallelLine::ScaleDistances(double k) {
-    // The distances are scaled, not recomputed; the angle has no unit.
-    MaxLength *= k;
-    MinLength *= k;
-    AverageLength *= k;
+void TParallelLine::ScaleDistances(TUnitScale scale) {
+    // The distances are switched, not recomputed; the angle has no unit.
+    for (double* length : {&MaxLength, &MinLength, &AverageLength})
+        *length = scale(*length);
 }
 
 void TParallelLine::ToInch() {
     ForEachLine([](TLine& line) { line.ToInch(); });
-    ScaleDistances(MillimetreToInch);
+    ScaleDistances(TUnitScale::ToInch());
 }
 
 void TParallelLine::ToMillimetre() {
     ForEachLine([](TLine& line) { line.ToMillimetre(); });
-    ScaleDistances(InchToMillimetre);
+    ScaleDistances(TUnitScale::ToMillimetre());
 }
 
 void TParallelLine::Write(std::ostream& out) const {

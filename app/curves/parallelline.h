@@ -122,8 +122,8 @@ private:
     // MiddleLine in silver with the cross marks off, or in the given colour and width, then the
     // end markers; the middle line's colour and the cross-mark switch get their values back.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);
-    // The three distances times the length factor k of a unit switch.
-    void ScaleDistances(double k);
+    // The three distances switched to the other unit.
+    void ScaleDistances(TUnitScale scale);
     // The three lines, one after the other.
     template <typename F> void ForEachLine(F f) {
         f(FirstLine);

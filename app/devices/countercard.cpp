@@ -5,6 +5,7 @@
 #include "kdmessage.h"
 #include "services.h"
 #include "settingrange.h"
+#include "units.h"
 #include "wait.h"
 
 #include <utility>
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kCompensationMissingText = 6346;
-
-constexpr double kInchPerMillimetre = 0.0393700787401574;
 
 bool IsAxis(int axis) {
     return axis >= 0 && axis <= 2;
@@ -35,7 +34,7 @@ std::array<TCounterCardMaker, 256>& Makers() {
 } // namespace
 
 double TCounterCard::GetPositionInch(int axis) {
-    return GetPosition(axis) * kInchPerMillimetre;
+    return MillimetresToInches(GetPosition(axis));
 }
 
 float TCounterCard::SignedCompensated(int axis, float value) const {

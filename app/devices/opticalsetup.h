@@ -5,6 +5,7 @@
 // keep millimetres, the unit the correction works in.
 
 #include "stringgrid.h"
+#include "units.h"
 
 #include <array>
 #include <string>
@@ -14,7 +15,6 @@ class TCounterCard;
 
 class TOpticalSetUp {
 public:
-    static constexpr double kInchPerMm = 0.0393700787401574;
     static constexpr int kRows = 7;
 
     TOpticalSetUp();
@@ -53,11 +53,11 @@ public:
     // Whether a double-click on this column edits a section of the axis.
     bool EditsSection(int axis, int column) const;
     // A millimetre reading in the unit the grid shows.
-    double Shown(double mm) const { return InchUnits() ? mm * kInchPerMm : mm; }
+    double Shown(double mm) const { return InchUnits() ? MillimetresToInches(mm) : mm; }
 
 private:
     void PrepareGrid();
     void RestoreCompensation();
     bool InchUnits() const;
-    double Stored(double shown) const { return InchUnits() ? shown / kInchPerMm : shown; }
+    double Stored(double shown) const { return InchUnits() ? InchesToMillimetres(shown) : shown; }
 };

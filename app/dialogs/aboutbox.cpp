@@ -133,8 +133,11 @@ void TAboutBox::OKButtonClick() {
 
 QUrl TAboutBox::WebSite() const {
     tavro::TIniFile* ini = host_.ApplicationIni();
-    if (!ini) return {};
-    const QUrl url(Text(ini->ReadString("MainForm", "WebSite", "")), QUrl::StrictMode);
+    return ini ? WebSiteOf(*ini) : QUrl();
+}
+
+QUrl TAboutBox::WebSiteOf(const tavro::TIniFile& ini) {
+    const QUrl url(Text(ini.ReadString("MainForm", "WebSite", "")), QUrl::StrictMode);
     const bool web =
         url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
     return web ? url : QUrl();

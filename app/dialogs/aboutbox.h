@@ -57,6 +57,7 @@ public:
     // The http(s) address of the setting "WebSite" of section "MainForm"; empty when unset or not
     // such an address, so nothing else can be started from the settings.
     QUrl WebSite() const;
+    static QUrl WebSiteOf(const tavro::TIniFile& ini);
 
     // Where the engineer passwords are kept (the machine folder's file unless a test says).
     std::filesystem::path PasswordFile;

@@ -257,28 +257,32 @@ void TEditableGrid::scrollContentsBy(int, int) {
     Invalidate();
 }
 
+void TEditableGrid::PaintCells(TCanvas& canvas) const {
+    for (int row = TopRow(); row < grid_->RowCount(); ++row) {
+        if (CellRect(0, row).top() >= canvas.Height()) break;
+        for (int col = 0; col < grid_->ColCount(); ++col) {
+            const QRect box = CellRect(col, row);
+            if (box.isEmpty()) continue;
+            const TRect rect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+            // The grid lines right of and below the cell.
+            canvas.Brush = TBrush{LineColor, bsSolid};
+            canvas.FillRect(TRect{rect.Left, rect.Top, rect.Right + kLine, rect.Bottom + kLine});
+            canvas.Brush = TBrush{Color, bsSolid};
+            canvas.FillRect(rect);
+            if (OnDrawCell)
+                OnDrawCell(canvas, col, row, rect);
+            else
+                canvas.TextOut(rect.Left + 2, rect.Top + 2, grid_->Cell(col, row));
+        }
+    }
+}
+
 void TEditableGrid::paintEvent(QPaintEvent*) {
     QImage image(viewport()->size(), QImage::Format_RGB32);
     image.fill(tavro::RgbFromColor(Color));
     {
         TCanvas canvas(&image);
-        for (int row = TopRow(); row < grid_->RowCount(); ++row) {
-            if (CellRect(0, row).top() >= image.height()) break;
-            for (int col = 0; col < grid_->ColCount(); ++col) {
-                const QRect box = CellRect(col, row);
-                if (box.isEmpty()) continue;
-                const TRect rect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
-                // The grid lines right of and below the cell.
-                canvas.Brush = TBrush{LineColor, bsSolid};
-                canvas.FillRect(TRect{rect.Left, rect.Top, rect.Right + kLine, rect.Bottom + kLine});
-                canvas.Brush = TBrush{Color, bsSolid};
-                canvas.FillRect(rect);
-                if (OnDrawCell)
-                    OnDrawCell(canvas, col, row, rect);
-                else
-                    canvas.TextOut(rect.Left + 2, rect.Top + 2, grid_->Cell(col, row));
-            }
-        }
+        PaintCells(canvas);
     }
     QPainter painter(viewport());
     painter.drawImage(0, 0, image);

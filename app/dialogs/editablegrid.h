@@ -30,6 +30,8 @@ public:
     QRect CellRect(int col, int row) const;
     // Paints every cell again from the owner.
     void Invalidate();
+    // The cells in view as the viewport shows them, painted on the canvas (the viewport's size).
+    void PaintCells(TCanvas& canvas) const;
     // Asks OnSelectCell, and makes the cell current when it may be selected.
     bool SelectCell(int col, int row);
 

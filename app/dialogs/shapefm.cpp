@@ -1,27 +1,47 @@
 #include "shapefm.h"
 
+#include "arc.h"
+#include "bspline.h"
 #include "captionapply.h"
+#include "circle.h"
+#include "depth.h"
 #include "editablegrid.h"
 #include "element.h"
 #include "elementkinds.h"
+#include "ellipse.h"
+#include "filterededit.h"
 #include "formatfloat.h"
 #include "geometricset.h"
 #include "image.h"
 #include "kdmessage.h"
+#include "line.h"
+#include "parallelline.h"
+#include "point2d.h"
+#include "point2dcollect.h"
 #include "quantityrows.h"
+#include "rectangle.h"
+#include "regressionline.h"
 #include "services.h"
 #include "tolerance.h"
+#include "twolinecrosspoint.h"
 
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 // What the refresh does for one element kind.
 struct TShapeKind {
@@ -36,6 +56,8 @@ struct TShapeKind {
     void (*DefaultNominals)(TElement& element);
     // The kind's page fills, after the default nominals.
     void (*RefreshPages)(TShapeFm& dialog);
+    // A new element of the kind, whose rows give the kind's labels.
+    std::unique_ptr<TElement> (*Make)();
 };
 
 namespace {
@@ -50,6 +72,24 @@ enum : unsigned {
     kConcentricity = 1u << 6,
 };
 constexpr int kTolerancePageCount = 7;
+
+// The grid's column titles.
+constexpr int kHeaderTexts[] = {2578, 2579, 2580, 2581, 2582};
+// The design's sizes: the grid's columns, the grid, the page control and the reference boxes. The
+// dialog grows from them as far as its texts need.
+constexpr int kDesignColWidths[] = {104, 58, 58, 58, 58, 58};
+constexpr QSize kDesignGrid{411, 169};
+constexpr QSize kDesignPages{425, 260};
+// A cell's text starts 2 pixels in; as much again stays free at its right.
+constexpr int kCellTextMargin = 4;
+// What stays free around the controls of a page.
+constexpr int kPageMargin = 4;
+// The widest figure a column is made for before any is shown: areas and coordinates to 99999.
+constexpr double kWideFigure = -88888.8888;
+
+template <class T> std::unique_ptr<TElement> Make() {
+    return std::make_unique<T>();
+}
 
 template <class T> void Defaults(TElement& element) {
     dynamic_cast<T&>(element).DefaultNominals();
@@ -72,21 +112,21 @@ void FillCirclePages(TShapeFm& dialog) {
 // Point-like kinds and lines default through the element's own virtual operation, so a crossing
 // point, a depth or a regression line applies its own version.
 const TShapeKind kShapeKinds[] = {
-    {"Point2D", 2584, nullptr, 3, kPosition, Defaults<TPoint2D>, nullptr},
-    {"TwoLineCrossPoint", 2585, nullptr, 4, kPosition, Defaults<TPoint2D>, nullptr},
-    {"Depth", 2586, nullptr, 2, 0, Defaults<TLine>, nullptr},
-    {"BSpline", -1, " : BSpline", 3, 0, nullptr, nullptr},
-    {"Point2DCollect", 2522, nullptr, 2, 0, nullptr, nullptr},
-    {"Rectangle", 2522, nullptr, 3, 0, nullptr, nullptr},
+    {"Point2D", 2584, nullptr, 3, kPosition, Defaults<TPoint2D>, nullptr, Make<TPoint2D>},
+    {"TwoLineCrossPoint", 2585, nullptr, 4, kPosition, Defaults<TPoint2D>, nullptr, Make<TTwoLineCrossPoint>},
+    {"Depth", 2586, nullptr, 2, 0, Defaults<TLine>, nullptr, Make<TDepth>},
+    {"BSpline", -1, " : BSpline", 3, 0, nullptr, nullptr, Make<TBSpline>},
+    {"Point2DCollect", 2522, nullptr, 2, 0, nullptr, nullptr, Make<TPoint2DCollect>},
+    {"Rectangle", 2522, nullptr, 3, 0, nullptr, nullptr, Make<TRectangle>},
     {"Line", 2587, nullptr, 8, kStraightness | kParallelism | kAngularity | kPerpendicularity,
-     Defaults<TLine>, FillLinePages},
+     Defaults<TLine>, FillLinePages, Make<TLine>},
     {"RegressionLine", 2588, nullptr, 11, kStraightness | kParallelism | kAngularity | kPerpendicularity,
-     Defaults<TLine>, FillLinePages},
+     Defaults<TLine>, FillLinePages, Make<TRegressionLine>},
     {"Circle", 2592, nullptr, 8, kPosition | kCircularity | kConcentricity, Defaults<TCircle>,
-     FillCirclePages},
-    {"Ellipse", 2589, nullptr, 6, kPosition, Defaults<TEllipse>, nullptr},
-    {"Arc", 2590, nullptr, 9, kPosition, Defaults<TArc>, nullptr},
-    {"ParallelLine", 2591, nullptr, 19, 0, Defaults<TParallelLine>, nullptr},
+     FillCirclePages, Make<TCircle>},
+    {"Ellipse", 2589, nullptr, 6, kPosition, Defaults<TEllipse>, nullptr, Make<TEllipse>},
+    {"Arc", 2590, nullptr, 9, kPosition, Defaults<TArc>, nullptr, Make<TArc>},
+    {"ParallelLine", 2591, nullptr, 19, 0, Defaults<TParallelLine>, nullptr, Make<TParallelLine>},
 };
 
 // The dialog's kind of an element, told by the type name of the model's kinds table; null for
@@ -98,6 +138,13 @@ const TShapeKind* ShapeKindOf(const TElement* element) {
     for (const TShapeKind& shape : kShapeKinds)
         if (std::strcmp(shape.TypeName, kind->TypeName) == 0) return &shape;
     return nullptr;
+}
+
+// What a cell of a quantity row shows; a count row shows its label and its count.
+std::string RowCellText(const TQuantityRow& row, int col) {
+    if (row.Record) return TShapeFm::QuantityCellText(col, row.Label, row.Value, *row.Record);
+    if (col == 0) return row.Label;
+    return col == 1 ? row.Text : std::string();
 }
 
 bool IsEditableColumn(int col) {
@@ -165,7 +212,7 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setIconSize(QSize(32, 32));
-    PageControl1->setGeometry(0, 0, 425, 260);
+    PageControl1->setGeometry(QRect(QPoint(0, 0), kDesignPages));
 
     QWidget** pages[] = {&ContentTbs,    &PositionTbs,         &StraightnessTbs, &ParallelismTbs,
                          &AngularityTbs, &PerpendicularityTbs, &CircularityTbs,  &ConcentricityTbs};
@@ -181,12 +228,11 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     Cells.SetRowCount(2);
     for (int row = 0; row < Cells.RowCount(); ++row)
         Cells.SetRowHeight(row, 16);
-    const int widths[] = {104, 58, 58, 58, 58, 58};
     for (int col = 0; col < 6; ++col)
-        Cells.SetColWidth(col, widths[col]);
+        Cells.SetColWidth(col, kDesignColWidths[col]);
     StringGrid1 = new TEditableGrid(&Cells, ContentTbs);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setGeometry(4, 4, 411, 169);
+    StringGrid1->setGeometry(QRect(QPoint(4, 4), kDesignGrid));
     StringGrid1->Color = clHighlightText;
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         StringGrid1SelectCell(col, row, canSelect);
@@ -207,6 +253,7 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     setFixedSize(425, 290);
     BuildTolerancePages();
     ApplyLanguage(1);
+    FitToTexts();
 
     if (set_ && !set_->Elements.empty()) {
         SelectedIndex = 0;
@@ -229,17 +276,19 @@ QWidget* TShapeFm::TolerancePage(int page) const {
 
 void TShapeFm::ApplyLanguage(std::uint8_t language) {
     ApplyCaptions(this, "TShapeFm", language);
+    FitToTexts();
 }
 
 void TShapeFm::showEvent(QShowEvent* event) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
     // The window is mapped after this event: a refresh that finds the part empty hides it once
     // the showing is over.
     inShowEvent_ = true;
     FormShow();
     inShowEvent_ = false;
+    // Centred at the size the refresh gave it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TShapeFm::FormShow() {
@@ -277,9 +326,8 @@ TElement* TShapeFm::ElementToWrite(bool* refreshed) {
 
 void TShapeFm::ShowSelectedElement() {
     Cells.ClearCells();
-    const int headers[] = {2578, 2579, 2580, 2581, 2582};
     for (int col = 1; col <= 5; ++col)
-        Cells.SetCell(col, 0, MessageTable().Text(headers[col - 1]));
+        Cells.SetCell(col, 0, MessageTable().Text(kHeaderTexts[col - 1]));
     if (!set_ || set_->Elements.empty()) {
         if (inShowEvent_)
             QTimer::singleShot(0, this, [this] {
@@ -309,7 +357,90 @@ void TShapeFm::ShowSelectedElement() {
         if (SelectedElement != positionFilledFor_ && PageControl1->currentWidget() == PositionTbs)
             SyncPositionPage();
     }
+    FitToTexts();
     RepaintGrid();
+}
+
+void TShapeFm::FitToTexts() {
+    FitGridColumns();
+    FitReferenceBoxes();
+    FitPagesAndWindow();
+}
+
+void TShapeFm::FitGridColumns() {
+    const TCanvas measure(1, 1); // the grid's cells are painted in the canvas's own font
+    int widest[6] = {};
+    const auto take = [&](int col, const std::string& text) {
+        widest[col] = std::max(widest[col], measure.TextWidth(text));
+    };
+    // The labels of every kind, so the grid keeps its width from one element to the next.
+    if (widestLabelLanguage_ != MessageTable().Language) {
+        widestLabel_ = 0;
+        for (const TShapeKind& kind : kShapeKinds) {
+            const std::unique_ptr<TElement> element = kind.Make();
+            for (const TQuantityRow& row : QuantityRows(*element))
+                widestLabel_ = std::max(widestLabel_, measure.TextWidth(row.Label));
+        }
+        widestLabelLanguage_ = MessageTable().Language;
+    }
+    widest[0] = widestLabel_;
+    const std::string wide = tavro::FormatFloat(MessageTable().NumberFormat, kWideFigure);
+    for (int col = 1; col <= 5; ++col) {
+        take(col, MessageTable().Text(kHeaderTexts[col - 1]));
+        take(col, wide);
+    }
+    if (TElement* element = ShownElement())
+        for (const TQuantityRow& row : QuantityRows(*element))
+            for (int col = 0; col <= 5; ++col)
+                take(col, RowCellText(row, col));
+    for (int col = 0; col <= 5; ++col) {
+        const int width = std::max(kDesignColWidths[col], widest[col] + kCellTextMargin);
+        if (Cells.ColWidth(col) != width) Cells.SetColWidth(col, width);
+    }
+}
+
+void TShapeFm::FitReferenceBoxes() {
+    const struct {
+        QComboBox* Box;
+        int DesignWidth;
+    } boxes[] = {
+        {ParallelismCbx, 160}, {AngularityCbx, 160}, {PerpendicularityCbx, 160}, {ConcentricityCbx, 161}};
+    for (const auto& b : boxes) {
+        const QFontMetrics metrics(b.Box->font());
+        int widest = 0;
+        for (int item = 0; item < b.Box->count(); ++item)
+            widest = std::max(widest, metrics.horizontalAdvance(b.Box->itemText(item)));
+        QStyleOptionComboBox option;
+        option.initFrom(b.Box);
+        const QSize needed = b.Box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                              QSize(widest + 4, metrics.height()), b.Box);
+        b.Box->resize(std::max(b.DesignWidth, needed.width()), b.Box->height());
+    }
+    // The angle stands beside its reference box.
+    const int angleX = std::max(196, AngularityCbx->geometry().right() + 25);
+    Label25->move(angleX, Label25->y());
+    Edit22->move(angleX, Edit22->y());
+}
+
+void TShapeFm::FitPagesAndWindow() {
+    int columns = 0;
+    for (int col = 0; col < Cells.ColCount(); ++col)
+        columns += Cells.ColWidth(col) + 1;
+    // Room for the grid lines, the frame and the scroll bar the longest kinds need.
+    const int bar = StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
+    StringGrid1->resize(std::max(kDesignGrid.width(), columns + 2 * StringGrid1->frameWidth() + bar),
+                        kDesignGrid.height());
+    for (int k = 0; k < PageControl1->count(); ++k) {
+        QWidget* page = PageControl1->widget(k);
+        const QRect used = page->childrenRect();
+        page->setMinimumSize(used.right() + 1 + kPageMargin, used.bottom() + 1 + kPageMargin);
+    }
+    const QSize pages = PageControl1->minimumSizeHint().expandedTo(kDesignPages);
+    PageControl1->resize(pages);
+    Btn_OK->move(pages.width() - Btn_OK->width() - 4, pages.height() + 4);
+    const QSize window(pages.width(), pages.height() + 30);
+    Panel1->resize(window);
+    setFixedSize(window);
 }
 
 void TShapeFm::ShowKind(const TShapeKind& kind) {
@@ -377,7 +508,7 @@ void TShapeFm::StringGrid1DrawCell(TCanvas& canvas, int col, int row, const TRec
             if (quantity.Record)
                 DrawQuantityCell(canvas, col, rect, quantity.Label, quantity.Value, *quantity.Record);
             else if (col == 0 || col == 1)
-                canvas.TextOut(rect.Left + 2, rect.Top + 2, col == 0 ? quantity.Label : quantity.Text);
+                canvas.TextOut(rect.Left + 2, rect.Top + 2, RowCellText(quantity, col));
         }
         canvas.Brush.Color = kept;
     } catch (const std::exception&) {
@@ -387,31 +518,29 @@ void TShapeFm::StringGrid1DrawCell(TCanvas& canvas, int col, int row, const TRec
 
 void TShapeFm::DrawQuantityCell(TCanvas& canvas, int col, const TRect& rect, const std::string& label,
                                 double value, const TStandardValue_Tolerance& record) {
+    if (col < 0 || col > 5) return;
+    canvas.TextOut(rect.Left + 2, rect.Top + 2, QuantityCellText(col, label, value, record));
+}
+
+std::string TShapeFm::QuantityCellText(int col, const std::string& label, double value,
+                                       const TStandardValue_Tolerance& record) {
     const auto format = [](double number) { return tavro::FormatFloat(MessageTable().NumberFormat, number); };
-    std::string text;
     switch (col) {
     case 0:
-        text = label;
-        break;
+        return label;
     case 1:
-        text = format(value);
-        break;
+        return format(value);
     case NominalColumn:
-        text = format(record.Nominal);
-        break;
+        return format(record.Nominal);
     case UpperColumn:
-        if (record.UpperSet) text = format(record.UpperTol);
-        break;
+        return record.UpperSet ? format(record.UpperTol) : std::string();
     case LowerColumn:
-        if (record.LowerSet) text = format(record.LowerTol);
-        break;
+        return record.LowerSet ? format(record.LowerTol) : std::string();
     case 5:
-        text = format(record.Deviation);
-        break;
+        return format(record.Deviation);
     default:
-        return;
+        return {};
     }
-    canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
 }
 
 void TShapeFm::StringGrid1KeyPress(char& key) {

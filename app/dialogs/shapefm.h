@@ -100,6 +100,11 @@ public:
     // The refresh: the set's current element with its kind's pages, caption, rows and default
     // nominals; an empty part hides the dialog.
     void ShowSelectedElement();
+    // Sizes the content grid's columns to the widest text each can show in the language (its
+    // title, the labels of every kind, a wide figure and the shown element's figures), the
+    // reference boxes to their longest item, and the pages and the window around them; never
+    // below the design sizes. The refresh and the language switch run it.
+    void FitToTexts();
     void FormShow();
     void Btn_OKClick();
     // Finishes the shown element before the dialog moves on: the main window's result table is
@@ -116,6 +121,9 @@ public:
 
     void DrawQuantityCell(TCanvas& canvas, int col, const TRect& rect, const std::string& label, double value,
                           const TStandardValue_Tolerance& record);
+    // The text DrawQuantityCell draws.
+    static std::string QuantityCellText(int col, const std::string& label, double value,
+                                        const TStandardValue_Tolerance& record);
     void FilterQuantityKey(double value, TStandardValue_Tolerance& record, char& key);
     void StartEmptyCell(char& key);
     void CommitQuantityCell(int col, int row, double value, TStandardValue_Tolerance& record);
@@ -176,6 +184,9 @@ private:
     // so through refreshed) and gives null.
     TElement* ElementToWrite(bool* refreshed = nullptr);
     void ShowKind(const TShapeKind& kind);
+    void FitGridColumns();
+    void FitReferenceBoxes();
+    void FitPagesAndWindow();
     // Commits a cell of the shown element's rows, telling the operator of a failure.
     void CommitCell(int col, int row);
     void RepaintGrid();
@@ -230,6 +241,9 @@ private:
     // the operator edited since.
     const TElement* positionFilledFor_ = nullptr;
     bool positionEdited_[2] = {false, false};
+    // The widest row label of every kind, in the language it was measured in.
+    int widestLabel_ = 0;
+    int widestLabelLanguage_ = -1;
 
     TGeometricSet* set_;
 };

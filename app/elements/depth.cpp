@@ -62,16 +62,16 @@ void TDepth::ForEachRecord(const TRecordVisitor& visit) {
 
 void TDepth::ToInch() {
     TLine::ToInch();
-    FirstHeight *= MillimetreToInch;
-    SecondHeight *= MillimetreToInch;
-    Depth *= MillimetreToInch;
+    FirstHeight = MillimetresToInches(FirstHeight);
+    SecondHeight = MillimetresToInches(SecondHeight);
+    Depth = MillimetresToInches(Depth);
 }
 
 void TDepth::ToMillimetre() {
     TLine::ToMillimetre();
-    FirstHeight *= InchToMillimetre;
-    SecondHeight *= InchToMillimetre;
-    Depth *= InchToMillimetre;
+    FirstHeight = InchesToMillimetres(FirstHeight);
+    SecondHeight = InchesToMillimetres(SecondHeight);
+    Depth = InchesToMillimetres(Depth);
 }
 
 void TDepth::Write(std::ostream& out) const {

@@ -75,10 +75,10 @@ void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) 
     canvas->TextRect(LabelBox, pixelX + 3, pixelY + 3, std::to_string(n));
 }
 
-void TElement::ScaleLengthRecords(double factor) {
-    ForEachRecord([factor](TStandardValue_Tolerance& record, TRecordDimension dimension) {
-        if (dimension == rdLength) record.ScaleLengths(factor);
-        if (dimension == rdArea) record.ScaleLengths(factor * factor);
+void TElement::ScaleLengthRecords(TUnitScale scale) {
+    ForEachRecord([scale](TStandardValue_Tolerance& record, TRecordDimension dimension) {
+        if (dimension == rdLength) record.ScaleLengths(scale);
+        if (dimension == rdArea) record.ScaleLengths(scale.Squared());
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "tolerance.h"
+#include "units.h"
 
 #include <algorithm>
 #include <array>
@@ -51,9 +52,6 @@ extern bool ShowCoordinateSystem;
 // Angles in the result tables and reports as degrees, minutes and seconds rather than decimal
 // degrees.
 extern bool AngleInDegMinSec;
-
-constexpr double MillimetreToInch = 0.0393700787401574;
-constexpr double InchToMillimetre = 25.4;
 
 // Which output quantities the result tables show (and the reports list): 81 flags in groups by
 // element type, flag first + k belonging to result row k + 1 of that type; all set at first.
@@ -177,8 +175,8 @@ public:
     // at their indices. Every class judges all the records it lists, so no verdict stays behind
     // a change; the measuring set's JudgeTolerances brings the element into the part frame first.
     virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) = 0;
-    // Every record's values scaled by factor (a length factor of a unit switch) to its dimension.
-    void ScaleLengthRecords(double factor);
+    // Every record's values switched to the other unit by its dimension (lengths once, areas twice).
+    void ScaleLengthRecords(TUnitScale scale);
 
     // The tree label "[ index + 1 ] label".
     static std::string NodeText(int index, const std::string& label);

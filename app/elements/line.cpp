@@ -228,18 +228,18 @@ void TLine::ToInch() {
     StartPoint.ToInch();
     EndPoint.ToInch();
     MiddlePoint.ToInch();
-    Length *= MillimetreToInch;
-    DeltaX *= MillimetreToInch;
-    DeltaY *= MillimetreToInch;
+    Length = MillimetresToInches(Length);
+    DeltaX = MillimetresToInches(DeltaX);
+    DeltaY = MillimetresToInches(DeltaY);
 }
 
 void TLine::ToMillimetre() {
     StartPoint.ToMillimetre();
     EndPoint.ToMillimetre();
     MiddlePoint.ToMillimetre();
-    Length *= InchToMillimetre;
-    DeltaX *= InchToMillimetre;
-    DeltaY *= InchToMillimetre;
+    Length = InchesToMillimetres(Length);
+    DeltaX = InchesToMillimetres(DeltaX);
+    DeltaY = InchesToMillimetres(DeltaY);
 }
 
 void TLine::Write(std::ostream& out) const {

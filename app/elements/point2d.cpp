@@ -404,13 +404,13 @@ void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
 }
 
 void TPoint2D::ToInch() {
-    GlobalX *= MillimetreToInch;
-    GlobalY *= MillimetreToInch;
+    GlobalX = MillimetresToInches(GlobalX);
+    GlobalY = MillimetresToInches(GlobalY);
 }
 
 void TPoint2D::ToMillimetre() {
-    GlobalX *= InchToMillimetre;
-    GlobalY *= InchToMillimetre;
+    GlobalX = InchesToMillimetres(GlobalX);
+    GlobalY = InchesToMillimetres(GlobalY);
 }
 
 void TPoint2D::UpdateRealBox() {

@@ -185,14 +185,14 @@ void TRectangle::ForEachRecord(const TRecordVisitor& visit) {
 
 void TRectangle::ToInch() {
     ForEachPoint([](TPoint2D& p) { p.ToInch(); });
-    Height *= MillimetreToInch;
-    Width *= MillimetreToInch;
+    Height = MillimetresToInches(Height);
+    Width = MillimetresToInches(Width);
 }
 
 void TRectangle::ToMillimetre() {
     ForEachPoint([](TPoint2D& p) { p.ToMillimetre(); });
-    Height *= InchToMillimetre;
-    Width *= InchToMillimetre;
+    Height = InchesToMillimetres(Height);
+    Width = InchesToMillimetres(Width);
 }
 
 void TRectangle::GlobalToLocal(TGrid* grid) {

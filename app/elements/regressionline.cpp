@@ -216,18 +216,18 @@ void TRegressionLine::ToInch() {
     TLine::ToInch();
     for (TPoint2D& p : InputPoints)
         p.ToInch();
-    AverageShift *= MillimetreToInch;
-    MaxShift *= MillimetreToInch;
-    MinShift *= MillimetreToInch;
+    AverageShift = MillimetresToInches(AverageShift);
+    MaxShift = MillimetresToInches(MaxShift);
+    MinShift = MillimetresToInches(MinShift);
 }
 
 void TRegressionLine::ToMillimetre() {
     TLine::ToMillimetre();
     for (TPoint2D& p : InputPoints)
         p.ToMillimetre();
-    AverageShift *= InchToMillimetre;
-    MaxShift *= InchToMillimetre;
-    MinShift *= InchToMillimetre;
+    AverageShift = InchesToMillimetres(AverageShift);
+    MaxShift = InchesToMillimetres(MaxShift);
+    MinShift = InchesToMillimetres(MinShift);
 }
 
 void TRegressionLine::GlobalToLocal(TGrid* grid) {

@@ -43,10 +43,10 @@ void TStandardValue_Tolerance::Clear() {
     *this = TStandardValue_Tolerance();
 }
 
-void TStandardValue_Tolerance::ScaleLengths(double factor) {
+void TStandardValue_Tolerance::ScaleLengths(TUnitScale scale) {
     // A value too large for the new unit keeps its old one rather than become infinite.
     for (double* value : {&Nominal, &UpperTol, &LowerTol, &UpperLimit, &LowerLimit, &Deviation, &Excess})
-        if (std::isfinite(*value * factor)) *value *= factor;
+        if (const double switched = scale(*value); std::isfinite(switched)) *value = switched;
 }
 
 void TStandardValue_Tolerance::Evaluate(double actual) {

@@ -3,6 +3,8 @@
 // tolerances, the limits, deviation and verdict of the last evaluation, and the datum, angle and
 // working reference element of the geometric tolerances measured against another element.
 
+#include "units.h"
+
 #include <iosfwd>
 #include <memory>
 
@@ -43,9 +45,9 @@ public:
     // Back to the empty record; the reference element is deleted.
     void Clear();
 
-    // A unit switch of a length quantity: nominal, tolerances, limits, deviation and excess times
-    // factor. The datum, the flags and the angle stay.
-    void ScaleLengths(double factor);
+    // A unit switch of a length (or area) quantity: nominal, tolerances, limits, deviation and
+    // excess switched by scale. The datum, the flags and the angle stay.
+    void ScaleLengths(TUnitScale scale);
 
     // Two-sided evaluation of an ordinary quantity, by the one rule of shownvalue.h: the value and
     // the limits are compared as the display shows them, so a value shown equal to a limit is in

@@ -29,12 +29,20 @@ void ThresholdRow(unsigned char* __restrict p, int n, unsigned char lo, unsigned
         p[i] = static_cast<unsigned char>(p[i] - lo) <= span ? 255 : 0;
 }
 
-void InvertRow(const unsigned char* __restrict s, unsigned char* __restrict d, int n) {
+// Inverting moves bytes as a copy does; the machine's widest vectors keep it at the speed of
+// memcpy (which picks them itself) also while the rows stay in the cache.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define TAVRO_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRO_WIDEST_VECTORS
+#endif
+
+TAVRO_WIDEST_VECTORS void InvertRow(const unsigned char* __restrict s, unsigned char* __restrict d, int n) {
     for (int i = 0; i < n; ++i)
         d[i] = static_cast<unsigned char>(255 - s[i]);
 }
 
-void InvertInPlace(unsigned char* p, int n) {
+TAVRO_WIDEST_VECTORS void InvertInPlace(unsigned char* p, int n) {
     for (int i = 0; i < n; ++i)
         p[i] = static_cast<unsigned char>(255 - p[i]);
 }

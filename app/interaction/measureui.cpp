@@ -34,6 +34,7 @@ bool TMeasureUI::AddElement(TImageElement& record) {
     for (std::uint32_t& index : LiveElements)
         if (index >= added) ++index;
     LiveElements.push_back(added);
+    LiveElementsStale = true;
     return true;
 }
 

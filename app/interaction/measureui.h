@@ -244,14 +244,20 @@ public:
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
     std::int32_t HandleMode = 0;
     TMyKz TemplateTool;
-    // The stage position of the previous live frame: a change refills LiveElements.
+    // The stage position and the element list of the previous live frame: a change of either
+    // refills LiveElements.
     TImgPoint LastFramePosition;
+    std::vector<const TElement*> LastFrameElements;
+    // Raised where LiveElements was changed between frames (an element added): the next frame
+    // takes the list again whatever it holds.
+    bool LiveElementsStale = false;
+    bool ElementListChanged() const;
 
     // One live frame after the camera picture has arrived: LiveElements refilled when the stage
-    // moved, the position stored in the calibration, the frame shown (the grey one for a grey
-    // camera), the cross axis drawn at the lens centre with that frame's grey level, the caller's
-    // own overlays (told whether the stage moved), then DrawActiveMeasurement. True when the
-    // stage moved. The caller repaints the live image.
+    // moved or the element list changed, the position stored in the calibration, the frame shown
+    // (the grey one for a grey camera), the cross axis drawn at the lens centre with that frame's
+    // grey level, the caller's own overlays (told whether the stage moved), then
+    // DrawActiveMeasurement. True when the stage moved. The caller repaints the live image.
     bool DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                        bool usePickedColour, bool grayCamera = false,
                        const std::function<void(bool moved)>& beforeMeasurement = {});

@@ -223,6 +223,42 @@ void WriteSettings(tavro::TIniFile& ini, const TAppSettingsTargets& targets, con
     ini.WriteFloat("MyMeasureUI", "VsDist", targets.MeasureUI->VsDist);
 }
 
+namespace {
+
+// "*.kdp" keeps its folder under "kdp"; another pattern under itself.
+std::string FileFolderKey(const std::string& kind) {
+    return kind.rfind("*.", 0) == 0 ? kind.substr(2) : kind;
+}
+
+// The file gives a value back without the blanks around it, and a line break would end it.
+bool ReadsBackAsWritten(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !text.empty() && text.find_first_of("\r\n") == std::string::npos && !blank(text.front()) &&
+           !blank(text.back());
+}
+
+} // namespace
+
+std::string ReadFileFolder(const tavro::TIniFile& ini, const std::string& kind) {
+    return ini.ReadString(kFileFoldersSection, FileFolderKey(kind), "");
+}
+
+void WriteFileFolder(tavro::TIniFile& ini, const std::string& kind, const std::string& folder) {
+    const std::string key = FileFolderKey(kind);
+    if (ReadsBackAsWritten(folder) && ReadsBackAsWritten(key) && key.find_first_of("=[") == std::string::npos)
+        ini.WriteString(kFileFoldersSection, key, folder);
+}
+
+TFileFoldersKept::TFileFoldersKept(tavro::TIniFile& ini)
+    : previous_(tavro::SetFolderMemory({[&ini](const std::string& kind) { return ReadFileFolder(ini, kind); },
+                                        [&ini](const std::string& kind, const std::string& folder) {
+                                            WriteFileFolder(ini, kind, folder);
+                                        }})) {}
+
+TFileFoldersKept::~TFileFoldersKept() {
+    tavro::SetFolderMemory(std::move(previous_));
+}
+
 bool SaveSettingsFile(tavro::TIniFile& ini) {
     std::string reason;
     if (ini.UpdateFile(&reason)) return true;

@@ -5,6 +5,8 @@
 // window uses travels in TWindowSettings. Reading never fails: a missing file, key or number gives
 // the key's default. Writing changes the file's text in memory; one UpdateFile saves it.
 
+#include "filechoice.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -72,6 +74,26 @@ void WriteZoomCalibration(tavro::TIniFile& ini, TCalibrate& calibrate);
 // Closing: every written key in its order. Values the window never writes (TimerInterval,
 // Machinetype, bLoadImgeFile) keep what the file holds.
 void WriteSettings(tavro::TIniFile& ini, const TAppSettingsTargets& targets, const TWindowSettings& window);
+
+// The folder last chosen for each kind of file, in a section of its own, "FileFolders", under a key
+// named by the kind's extension ("kdp=/home/lab/parts" for the filter pattern "*.kdp"), so the
+// next start's file dialogs open where the operator left. A folder the file could not give back as
+// it is (a line break in it, blanks around it) is not written.
+inline constexpr const char* kFileFoldersSection = "FileFolders";
+std::string ReadFileFolder(const tavro::TIniFile& ini, const std::string& kind);
+void WriteFileFolder(tavro::TIniFile& ini, const std::string& kind, const std::string& folder);
+// While alive, the file dialogs recall and keep their folders in the settings file (which must
+// outlive it); the settings' one save at closing writes them.
+class TFileFoldersKept {
+public:
+    explicit TFileFoldersKept(tavro::TIniFile& ini);
+    ~TFileFoldersKept();
+    TFileFoldersKept(const TFileFoldersKept&) = delete;
+    TFileFoldersKept& operator=(const TFileFoldersKept&) = delete;
+
+private:
+    tavro::FolderMemory previous_;
+};
 
 // Saves the file once; a file that cannot be saved is told to the operator with its name and the
 // reason, and the old file stays. False then.

@@ -113,7 +113,12 @@ const std::vector<TWindowRow>& Rows() {
         {"TReCoorSetupForm", [] { return new TReCoorSetupForm; }, StoreIn(ReCoorSetupForm)},
         {"TExportDataFormatFm", [] { return new TExportDataFormatFm; }, StoreIn(ExportDataFormatFm)},
         {"TAngleSetupFm", [] { return new TAngleSetupFm; }, StoreIn(AngleSetupFm)},
-        {"TDistanceMethodFm", [] { return new TDistanceMethodFm; }, StoreIn(DistanceMethodFm)},
+        {"TDistanceMethodFm", [] { return new TDistanceMethodFm; },
+         [](QWidget* window) {
+             DistanceMethodFm = static_cast<TDistanceMethodFm*>(window);
+             // The distance tools ask the operator's choice through it while it lives.
+             if (MainForm) MainForm->GeometricSet.DistanceDialog = DistanceMethodFm;
+         }},
         {"TShapeFm", [] { return new TShapeFm(&MainForm->GeometricSet); }, StoreIn(ShapeFm)},
         {"TPlaneCabForm", [] { return new TPlaneCabForm(MainForm->CalibrationCommands); },
          StoreIn(PlaneCabForm)},

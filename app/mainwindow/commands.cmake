@@ -4,6 +4,9 @@ if(TARGET tavro_mainwindow)
   target_link_libraries(tavro_mainwindow PUBLIC tavro_exchange)
 endif()
 
+# The keys reach the window as the desktop delivers them (QTest), so their shortcuts answer.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 tavro_tests(mainwindow_commands_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_commands_test.cpp
-  LIBS tavro_mainwindow)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/program_commands_test.cpp
+  LIBS tavro_mainwindow tavro_sim Qt6::Test)

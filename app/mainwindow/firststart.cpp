@@ -7,8 +7,11 @@
 #include "devicestartup.h"
 #include "inifile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,18 @@ bool Readable(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, ec) && in.good();
 }
 
+// The simulated joystick box reads a deflection to the right, away from the operator or up as
+// positive, and a card jogs a positive deflection in its direction 0: the minus drive of the
+// PCI-1240 and Orvane cards, the plus drive of the Galil controller. As a machine builder sets the
+// signs that make the stage follow the stick, so the simulated machine gets them for its card (the
+// keys count only once the machine is motorised, as Utility sets it up).
+void CompleteJoystickSigns(tavro::TIniFile& config) {
+    const char* k = kKernelSection;
+    const bool galil = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0)) == 2;
+    for (const char* key : {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"})
+        if (!config.ValueExists(k, key)) config.WriteBool(k, key, !galil);
+}
+
 // The simulated machine's configuration, key by key: a new folder gets them all, and a folder set up
 // by Utility or by hand gets the keys it lacks (the scale signs above all, whose default of 1 would
 // mirror the simulated scales) while every key it has stays as it is.
@@ -75,6 +90,7 @@ void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::
     text("QLPort1", settings.ledPort);
     integer("PedalType", 0);
     text("PedalPort", settings.pedalPort);
+    CompleteJoystickSigns(config);
     if (config.Modified()) SaveSettingsFile(config);
 }
 
@@ -112,8 +128,10 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
     if (!calibrate.FitLinear(sightings)) return false;
     calibrate.bLenCenter = true;
     calibrate.Rc = 1.0;
-    calibrate.LenCenter.PixelX = settings.lensU - crop.left;
-    calibrate.LenCenter.PixelY = settings.lensV - crop.top;
+    // The lens centre is the whole pixel the engine takes (it truncates), so the readouts map the
+    // very pixel the calibration's reference stands on.
+    calibrate.LenCenter.PixelX = std::trunc(settings.lensU - crop.left);
+    calibrate.LenCenter.PixelY = std::trunc(settings.lensV - crop.top);
     // The reference is the stage position the sightings were taken at: what the lens centre sees.
     calibrate.StagePoint = TImgPoint{};
     TImgPoint centre = calibrate.LenCenter;
@@ -121,11 +139,36 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
     return true;
 }
 
+std::vector<int> SimulatedZoomStops(const tavro::sim::MachineSettings& settings) {
+    std::vector<int> stops;
+    const int step = std::max(1, settings.zoomStep);
+    for (int zoom = 0; zoom <= settings.zoomMaximum; zoom += step)
+        stops.push_back(zoom);
+    return stops;
+}
+
+std::filesystem::path ZoomCalibrationFile(const std::filesystem::path& folder, int zoomPulses) {
+    return folder / kZoomCalibrationFolder / ("Zoom " + std::to_string(zoomPulses) + ".clf");
+}
+
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
                           int zoomPulses) {
     CompleteMachineConfig(folder / kMachineConfigFileName, settings);
+    WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
     if (FileExists(ini)) return;
     TCalibrate calibrate;
     if (CalibrateSimulatedCamera(settings, zoomPulses, calibrate)) WriteCameraCalibration(ini, calibrate);
+}
+
+void WriteZoomCalibrations(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / kZoomCalibrationFolder, ec);
+    for (const int zoom : SimulatedZoomStops(settings)) {
+        const std::filesystem::path file = ZoomCalibrationFile(folder, zoom);
+        if (FileExists(file)) continue;
+        TCalibrate calibrate;
+        // The file keeps the mapping and its reference; a failed save is told by name.
+        if (CalibrateSimulatedCamera(settings, zoom, calibrate)) calibrate.SaveCalibrationFile(file.string());
+    }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The first start on an empty machine folder: a machine configuration for the simulated machine
-// and a settings file holding only the calibration of its camera at the start zoom, so the new
-// user measures at once. A machine configuration that exists (set up by Utility, or by hand) gets
-// the keys it lacks and keeps every key it has; a settings file that exists is never touched.
+// The first start on an empty machine folder: a machine configuration for the simulated machine,
+// a settings file holding only the calibration of its camera at the start zoom, and a calibration
+// file for every zoom the simulator offers, so the new user measures at once at any zoom. A machine
+// configuration that exists (set up by Utility, or by hand) gets the keys it lacks and keeps every
+// key it has; a settings file or zoom calibration that exists is never touched.
 
 #include <filesystem>
+#include <vector>
 
 class TCalibrate;
 
@@ -26,3 +28,12 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
 // name, and one that cannot be read is left alone.
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
                           int zoomPulses);
+
+// The zoom positions the simulator's slider stops at, and the calibration the first start leaves
+// for each: "Zoom <pulses>.clf" in the machine folder's zoom calibration folder, fitted from the
+// camera's geometry as the start zoom's is. The calibration box offers them by their zoom.
+inline constexpr const char* kZoomCalibrationFolder = "Zoom calibrations";
+std::vector<int> SimulatedZoomStops(const tavro::sim::MachineSettings& settings);
+std::filesystem::path ZoomCalibrationFile(const std::filesystem::path& folder, int zoomPulses);
+// Writes each missing one (an existing file is the operator's and stays).
+void WriteZoomCalibrations(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings);

@@ -36,9 +36,12 @@ TImageWidget::TImageWidget(int width, int height, QWidget* parent) : QWidget(par
     setMouseTracking(true);
     // The picture covers the widget; nothing behind it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Whatever draws into the picture, the widget shows it at the next turn of the event loop.
+    Picture.Canvas()->SetChangeNotice([this] { update(); });
 }
 
 void TImageWidget::paintEvent(QPaintEvent*) {
+    Picture.Canvas()->ChangeShown();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, Picture.Picture());

@@ -1,8 +1,8 @@
 #pragma once
 // Shows a picture (TImage) on the main window: the live image, its hidden plot and binary
 // images, the element drawing and the pictures behind it. The widget owns its picture, which the
-// measuring objects draw into without a window; the widget paints it as it is on every update and
-// reports the mouse in the picture's pixels.
+// measuring objects draw into without a window; every change of the picture asks the widget to
+// repaint, so it shows the picture as it is, and it reports the mouse in the picture's pixels.
 
 #include "image.h"
 #include "shiftstate.h"

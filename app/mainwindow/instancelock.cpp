@@ -140,21 +140,31 @@ void TInstanceLock::Listen(bool locked) {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > MaxRequestLength) socket->abort();
+                switch (ReadInstanceRequest(socket->peek(MaxRequestLength + 1))) {
+                case TInstanceRequest::Incomplete:
                     return;
-                }
-                const QByteArray line = socket->readLine(MaxRequestLength).trimmed();
-                if (line != ActivateRequest) {
+                case TInstanceRequest::Refused:
                     socket->abort();
                     return;
+                case TInstanceRequest::Activate:
+                    break;
                 }
+                socket->readAll();
                 socket->write(QByteArray(ActivateAnswer) + '\n');
                 socket->flush();
                 if (OnActivate) OnActivate();
             });
         }
     });
+}
+
+TInstanceRequest ReadInstanceRequest(const QByteArray& received) {
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0)
+        return received.size() > MaxRequestLength ? TInstanceRequest::Refused : TInstanceRequest::Incomplete;
+    if (end >= MaxRequestLength) return TInstanceRequest::Refused;
+    return received.left(end).trimmed() == TInstanceLock::ActivateRequest ? TInstanceRequest::Activate
+                                                                          : TInstanceRequest::Refused;
 }
 
 bool ClaimInstance(TInstanceLock& lock) {

@@ -8,6 +8,7 @@
 // made at all (a full disk, a read-only folder) the operator decides whether to run unguarded.
 // The claim is given up when the lock object goes.
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QString>
 #include <filesystem>
@@ -65,6 +66,12 @@ private:
     std::unique_ptr<QLocalServer> server_;
     std::string trouble_;
 };
+
+// What the running instance makes of the bytes a connection has sent so far: wait for more, the
+// one request it takes (a line of at most the request length reading "activate", blanks around
+// it aside), or anything else, after which the connection is dropped.
+enum class TInstanceRequest { Incomplete, Activate, Refused };
+TInstanceRequest ReadInstanceRequest(const QByteArray& received);
 
 // The entry's first step: true when this instance may run. Otherwise the running one has been
 // asked to come to the front and, when it answered, the operator is told "TAVRO is running!!";

@@ -7,6 +7,7 @@
 #include "countercard.h"
 #include "directionicons.h"
 #include "distancemethodfm.h"
+#include "dxfexport.h"
 #include "element.h"
 #include "files.h"
 #include "filetrouble.h"
@@ -15,6 +16,7 @@
 #include "kdmessage.h"
 #include "lightspanel.h"
 #include "measuresetupform.h"
+#include "opener.h"
 #include "outputflags.h"
 #include "runningbackup.h"
 #include "screencursor.h"
@@ -183,6 +185,7 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    tavro::SetUnopenedTeller(std::move(previousTeller_));
     // The timers stop, and the controls that show the members go, before the members do.
     timerLive->stop();
     JoyStickTimer->stop();
@@ -384,8 +387,9 @@ void TMainForm::FormCreate() {
         reference.PixelY = halfHeight;
     }
     Calibrate.PointToStageAsReference(reference);
-    // 26. A picture to show at start comes with the picture commands.
+    // 26. The settings ask for a picture in place of the camera: the load command runs once.
     Step("FormCreate", 26);
+    if (bLoadImgeFile) LoadBmpClick();
     Step("FormCreate", 27);
     CrossAxis.Calibration = &Calibrate;
     CrossAxis.TargetImage = &imageRawImage->Picture;
@@ -401,6 +405,9 @@ void TMainForm::FormCreate() {
     PedalTm = &PedalControls->PedalTm;
     PedalTm->setObjectName("PedalTm");
     WireCommandObjects();
+    ListZoomCalibrations();
+    // File, "Export DXF" and its button write through the exchange's writer.
+    InstallDxfWriter();
     // From the first live tick on, the part and the SPC items are kept against any end.
     RunningBackup = std::make_unique<TRunningBackup>(BackupFolder(GeometricSet.ProgramFolder));
     WireProgram();
@@ -460,6 +467,7 @@ void TMainForm::SetupObjectGrid() {
 
 void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
+    ShowZoomCalibrationItems();
 }
 
 void TMainForm::ChooseLanguage(int language) {
@@ -511,6 +519,7 @@ void TMainForm::CaptionsApplied() {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
     if (UISetupForm) UISetupForm->FitListsToItems();
+    if (ShapeFm) ShapeFm->FitToTexts();
 }
 
 void TMainForm::SetSpcGridTitles() {

@@ -171,6 +171,8 @@ public:
 
     // ---- Members, in declaration order ----
     std::unique_ptr<tavro::TIniFile> AppIni;
+    // The file dialogs' last folders, kept in AppIni while it is the settings file.
+    std::unique_ptr<TFileFoldersKept> FileFolders;
     int IniLanguage = 0;
     TRS232COM* Rs232Foot = nullptr;
     TTriggerManager* TriggerManager = nullptr;
@@ -238,6 +240,11 @@ public:
     void StartJoystickPolling();
     // The command objects' ticks, downs and enabled states shown on their controls.
     void ShowCommandStates();
+    // The zoom calibrations of the machine folder into the calibration box, after its four slots,
+    // named by their zoom in the language shown.
+    void ListZoomCalibrations();
+    void ShowZoomCalibrationItems();
+    std::vector<int> ZoomCalibrationPulses;
 
     // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
     // Live timer events counted until the camera is switched on, on the fourth.
@@ -381,6 +388,15 @@ public:
     void Btn_LocalMachineSwitchClick();
     void Btn_bCallClick();
     void P_CallSwitchClick();
+    void SaveCalibratedSlotClick(int slot);
+    // The element menu's items enabled for what can be done when it opens.
+    void PopupMenu1Popup();
+    // Rows of the command table that run a command, for the walk of every control.
+    struct TCommandedControl {
+        std::string Name;
+        QObject* Control;
+    };
+    std::vector<TCommandedControl> CommandedControls() const;
     // The element trees: a click makes the node's element current, Up and Down move the choice.
     void ObjectTreeViewClick();
     void ObjectTreeViewKeyDown(std::uint16_t key);
@@ -674,6 +690,8 @@ private:
     bool refillingStepList_ = false;
     // The controls in the rows' order.
     std::vector<QObject*> controls_;
+    // Who was told of unopened files before this window.
+    std::function<void(const std::filesystem::path&)> previousTeller_;
 };
 
 // What start-up records for tests: constructor and creation steps, the windows in order and the

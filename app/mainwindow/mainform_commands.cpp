@@ -10,8 +10,10 @@
 #include "dxfexport.h"
 #include "dxfimport.h"
 #include "element.h"
+#include "files.h"
 #include "hourglass.h"
 #include "imagewidget.h"
+#include "inifile.h"
 #include "kdmessage.h"
 #include "manualinput.h"
 #include "measuresetupform.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -139,6 +142,10 @@ const TElementRow kElements[] = {
 };
 
 constexpr std::int16_t kBSplineMode = 16;
+// The construction tools are the measure modes 0 to 19.
+constexpr std::int16_t kConstructionModes = 20;
+// "Kept as calibrated file ": the quick slot's save says where the calibration went.
+constexpr int kSlotSavedText = 6055;
 enum : std::uint8_t { kNoDrag = 0, kZoomWindow = 4, kSelectWindow = 5 };
 
 // Runs a handler for one event of a control that has no signal for it (a panel's click, a resize).
@@ -177,6 +184,17 @@ public:
 private:
     std::function<void(std::uint16_t)> handler_;
 };
+
+constexpr const char* kHelpFile = "TAVRO Zezi.chm";
+// "The help file is missing:", "The maker's web site address is not set: ...", "No program of the
+// desktop opens this file. It is kept at:".
+constexpr int kHelpMissingText = 6052;
+constexpr int kWebSiteUnsetText = 6053;
+constexpr int kUnopenedText = 6051;
+
+void Tell(const std::string& text) {
+    tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+}
 
 void ShowStatus(QStatusBar* bar, int text) {
     bar->showMessage(QString::fromStdString(MessageTable().Text(text)));
@@ -397,6 +415,8 @@ void TMainForm::temp1SBtnClick() {
 }
 
 void TMainForm::Btn_SelectViewClick() {
+    // Down until the zoom window is drawn on the drawing view.
+    Btn_SelectView->setChecked(true);
     temp1SBtnClick();
     GeometricSet.DragAction = kZoomWindow;
 }
@@ -598,8 +618,22 @@ void TMainForm::E_UndoClick() {
 }
 
 void TMainForm::PopmenuDeleteNodeClick() {
-    GeometricSet.DeleteSelectedNode();
+    // Over the grid, or with no node chosen, the element the grid shows is the one meant.
+    if (!ObjectTreeViewModel.Selected() && !ObjectXTreeViewModel.Selected())
+        GeometricSet.DeleteCurrentElement();
+    else
+        GeometricSet.DeleteSelectedNode();
     ShowSelectedElement();
+}
+
+void TMainForm::PopupMenu1Popup() {
+    // The element menu offers what can be done now: a call only into a construction under way.
+    const bool any = !GeometricSet.Elements.empty();
+    const std::int16_t mode = GeometricSet.MeasureMode;
+    CallInput->setEnabled(any && mode >= 0 && mode < kConstructionModes);
+    PopmenuDeleteNode->setEnabled(any);
+    PopmenuDetail->setEnabled(any);
+    rResourceReturn->setEnabled(!GeometricSet.UndoStack.Empty());
 }
 
 void TMainForm::PopmenuDeleteAllClick() {
@@ -685,16 +719,27 @@ void TMainForm::W_SPCClick() {
 }
 
 void TMainForm::H_TAVRO25HelpClick() {
-    // The shell's answer is not the program's to report: a missing file shows nothing.
-    tavro::OpenDocument(std::filesystem::path(ExePath) / "TAVRO Zezi.chm");
+    // The help file stands beside the program; a missing one is named, never passed over.
+    const std::filesystem::path help = std::filesystem::path(ProgramFolder) / kHelpFile;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(help, error)) {
+        Tell(MessageTable().Text(kHelpMissingText) + "\n" + help.string());
+        return;
+    }
+    tavro::OpenDocument(help);
 }
 
 void TMainForm::OpenMakerWebSite() {
-    // Only an http or https address of the setting is ever handed on.
+    // Only an http or https address of the setting is ever handed on; an unset one is named.
     if (!AboutBox) return;
     const QUrl site = AboutBox->WebSite();
-    if (site.isEmpty() || !AboutBox->OpenUrl) return;
-    AboutBox->OpenUrl(site);
+    if (site.isEmpty()) {
+        const std::filesystem::path settings =
+            AppIni ? AppIni->FileName() : tavro::MachineFolder() / kAppSettingsFileName;
+        Tell(MessageTable().Text(kWebSiteUnsetText) + "\n" + settings.string());
+        return;
+    }
+    if (AboutBox->OpenUrl) AboutBox->OpenUrl(site);
 }
 
 void TMainForm::Word1Click() {
@@ -729,6 +774,10 @@ void TMainForm::PageControl1Change() {
 
 void TMainForm::ConnectCommandHandlers() {
     ExchangeHost = std::make_shared<TMainFormExchangeHost>(*this);
+    // A written file the desktop cannot open is not passed over: the operator learns where it is.
+    previousTeller_ = tavro::SetUnopenedTeller([](const std::filesystem::path& file) {
+        Tell(MessageTable().Text(kUnopenedText) + "\n" + file.string());
+    });
     // The count is the last preset plus the arrows' steps: it never goes below the preset.
     NumOfPoint->setReadOnly(true);
     UpDown1->setRange(0, 9999);
@@ -738,6 +787,7 @@ void TMainForm::ConnectCommandHandlers() {
     for (QTreeWidget* tree :
          {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)})
         new TTreeKeyHook(tree, [this](std::uint16_t key) { ObjectTreeViewKeyDown(key); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     // The B-spline button's double click is its second gesture: the smoothing alone.
     new TEventHook(Btn_BSpline, QEvent::MouseButtonDblClick, [this] { Btn_BSplineDblClick(); });
 }
@@ -814,6 +864,12 @@ void TMainForm::Degree2SecClick() {
 
 void TMainForm::tbCoorClick() {
     tbCoor->showMenu();
+}
+
+void TMainForm::SaveCalibratedSlotClick(int slot) {
+    CalibrationCommands.SaveCalibratedSlot(slot);
+    StatusBar1->showMessage(QString::fromStdString(MessageTable().Text(kSlotSavedText)) +
+                            QString::number(slot));
 }
 
 void TMainForm::cbZoomChange() {

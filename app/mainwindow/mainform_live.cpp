@@ -20,6 +20,7 @@
 #include "spcform.h"
 #include "tavroframegrabber.h"
 #include "triggermanager.h"
+#include "units.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,7 +42,6 @@ constexpr int kRestoreText = 6330;
 constexpr int kRunningBackupFailedText = 6333;
 // The camera starts on the fourth live event, when the windows have settled.
 constexpr int kCameraStartCount = 3;
-constexpr double kInchPerMillimetre = 0.0393700787401574;
 constexpr const char* kSearchHomeText = " Search Home!!";
 
 void ShowNoGrabber() {
@@ -157,8 +157,8 @@ void TMainForm::DisplayFrame() {
 
 void TMainForm::DrawStagePositionCross(TImgPoint position) {
     if (GeometricSet.InchUnits) {
-        position.RealX *= kInchPerMillimetre;
-        position.RealY *= kInchPerMillimetre;
+        position.RealX = MillimetresToInches(position.RealX);
+        position.RealY = MillimetresToInches(position.RealY);
     }
     GeometricSet.DrawPositionCross(position);
 }
@@ -368,6 +368,7 @@ void TMainForm::FormClose() {
     AutoInspection.StopWaiting = 1;
     if (Cnc.Motorized) Cnc.Stop();
 
+    FileFolders.reset();
     AppIni.reset();
     LampManager.Shutdown();
 

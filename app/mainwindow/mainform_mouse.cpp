@@ -12,6 +12,7 @@
 #include "services.h"
 #include "shapefm.h"
 #include "twolinecrosspoint.h"
+#include "units.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -325,8 +326,8 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
         target.PixelToGlobal(&GeometricSet.Grid);
         double stageX = target.GlobalX, stageY = target.GlobalY;
         if (CounterCard && CounterCard->InchUnits) {
-            stageX *= 25.4;
-            stageY *= 25.4;
+            stageX = InchesToMillimetres(stageX);
+            stageY = InchesToMillimetres(stageY);
         }
         const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
         MoveStage(static_cast<float>(stageX), static_cast<float>(stageY), static_cast<float>(z));
@@ -352,7 +353,11 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
 }
 
 void TMainForm::InspectImgMouseMove(TShiftState shift, int x, int y) {
+    const int current = GeometricSet.Current;
     GeometricSet.DrawingMouseMove(shift, x, y);
+    // The element under the mouse became current, and the trees show it: the grid shows it too,
+    // so what Delete takes is what every view shows.
+    if (GeometricSet.Current != current) GeometricSet.ShowSelectedResult();
 }
 
 void TMainForm::InspectImgMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

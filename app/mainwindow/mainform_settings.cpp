@@ -6,9 +6,10 @@
 #include "compensationforms.h"
 #include "countercard.h"
 #include "files.h"
-#include "imagewidget.h"
 #include "firststart.h"
+#include "imagewidget.h"
 #include "inifile.h"
+#include "kdmessage.h"
 #include "lightspanel.h"
 #include "machine.h"
 #include "motioncard.h"
@@ -20,10 +21,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
 namespace {
+
+// The calibration box's four slots come first; the zoom calibrations follow, "Zoom" and the pulses.
+constexpr int kCalibrationSlots = 4;
+constexpr int kZoomItemText = 6054;
 
 std::filesystem::path Folder() {
     return tavro::MachineFolder();
@@ -44,7 +54,9 @@ void TMainForm::LoadCursors() {
 
 void TMainForm::ReadSettings() {
     PrepareMachine(SimulatedMachine);
+    FileFolders.reset();
     AppIni = std::make_unique<tavro::TIniFile>(Folder() / kAppSettingsFileName);
+    FileFolders = std::make_unique<TFileFoldersKept>(*AppIni);
     ReadStartSettings(*AppIni, AutoInspection, WindowSettings);
     ::ReadSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
     IniLanguage = WindowSettings.IniLanguage;
@@ -145,6 +157,40 @@ void TMainForm::WireCommandObjects() {
 
     // The joystick box is polled once the start-up questions are answered (StartJoystickPolling).
     ShowCommandStates();
+}
+
+void TMainForm::ListZoomCalibrations() {
+    // "Zoom <pulses>.clf", by the zoom's pulses.
+    std::vector<std::pair<int, std::string>> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder() / kZoomCalibrationFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        int pulses = 0;
+        const char* first = name.data() + 5;
+        const char* last = name.data() + name.size() - 4;
+        if (name.size() <= 9 || name.compare(0, 5, "Zoom ") != 0 ||
+            name.compare(name.size() - 4, 4, ".clf") != 0)
+            continue;
+        const auto [end, error] = std::from_chars(first, last, pulses);
+        if (error == std::errc{} && end == last) found.emplace_back(pulses, entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    CalibrationCommands.ZoomCalibrationFiles.clear();
+    ZoomCalibrationPulses.clear();
+    for (const auto& [pulses, file] : found) {
+        CalibrationCommands.ZoomCalibrationFiles.push_back(file);
+        ZoomCalibrationPulses.push_back(pulses);
+    }
+    ShowZoomCalibrationItems();
+}
+
+void TMainForm::ShowZoomCalibrationItems() {
+    const QSignalBlocker quiet(cbCalibrateFile);
+    while (cbCalibrateFile->count() > kCalibrationSlots)
+        cbCalibrateFile->removeItem(cbCalibrateFile->count() - 1);
+    const QString zoom = QString::fromStdString(MessageTable().Text(kZoomItemText));
+    for (const int pulses : ZoomCalibrationPulses)
+        cbCalibrateFile->addItem(zoom + ' ' + QString::number(pulses));
 }
 
 void TMainForm::ShowCommandStates() {

@@ -457,6 +457,14 @@ void TMainForm::ConnectCommands() {
     }
 }
 
+std::vector<TMainForm::TCommandedControl> TMainForm::CommandedControls() const {
+    std::vector<TCommandedControl> controls;
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (ControlRows[i].Command.Way == TCommand::TWay::Runs && IsCommandKind(ControlRows[i].Kind))
+            controls.push_back({ControlRows[i].Name, controls_[i]});
+    return controls;
+}
+
 bool TMainForm::HasCommand(const QObject* control) const {
     for (std::size_t i = 0; i < controls_.size(); ++i)
         if (controls_[i] == control) return ControlRows[i].Command.Way != TCommand::TWay::Off;

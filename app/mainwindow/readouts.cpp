@@ -5,6 +5,7 @@
 #include "grid.h"
 #include "point2d.h"
 #include "readoutpanel.h"
+#include "units.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kInchPerMillimetre = 0.0393700787401574;
 // The degrees of a radian as the readout has always shown them: 180 / 3.1415926.
 constexpr double kDegreesPerRadian = 180.0 * 0.318309891613572;
 constexpr double kGalilDeadBand = 0.0011;
@@ -72,7 +72,7 @@ TDroReadout MakeDroReadout(double x, double y, double zMm, const TDroView& view,
     }
     if (view.Inch)
         for (double& v : shown)
-            v *= kInchPerMillimetre;
+            v = MillimetresToInches(v);
     if (view.Absolute && view.Origins) ApplyRelativeZeros(*view.Origins, view.Inch, shown);
 
     TDroReadout out;

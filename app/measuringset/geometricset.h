@@ -448,8 +448,10 @@ public:
     void DeleteCurrentElement();
     void DeleteSelectedElements();
     void DeleteSelectedNode();
-    // Undo of the newest deletion: its elements are appended in their order, then the view fits.
+    // Undo of the newest deletion: its elements return to the places they had, then the view fits.
     void RestoreDeleted();
+    // Datum references at or after the list index move up by one (an element goes back there).
+    void MakeRoomAt(int place);
 
     void NormaliseSelectRect();
     void SelectInWindow();
@@ -531,6 +533,9 @@ private:
     // Moves the element at index into group, its datum records holding their datum by pointer.
     void MoveToGroup(int index, TResourceVector& group);
     void RelabelNodes();
+    // The element's result, judged as of now, in the grid; then ResultShown. False for an index
+    // that names no element (the grid is left empty).
+    bool ShowResultOf(int index);
     // The current element in magenta on the drawing.
     void HighlightCurrent();
     void MovePickToCurrent();

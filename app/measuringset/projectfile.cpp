@@ -24,6 +24,8 @@ namespace {
 constexpr int kFileErrorText = 3;
 // The file-missing text of the file commands.
 constexpr int kFileMissingText = 1501;
+// "The DXF file could not be saved; the file was not changed."
+constexpr int kDxfNotSavedText = 6050;
 constexpr std::streamsize kProjectPrecision = 12;
 
 DxfWriter& CurrentDxfWriter() {
@@ -183,17 +185,17 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
 bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
     const TViewScope scope(*this);
     const DxfWriter& writer = CurrentDxfWriter();
-    if (!writer) return false;
-    if (local)
+    if (local && writer)
         for (const auto& element : Elements)
             if (element) element->GlobalToLocal(&Grid);
     tavro::AtomicFile file(fileName);
     std::string error;
-    const bool written = writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
+    // Without a writer nothing can be written, and the operator is told so like any failure.
+    const bool written =
+        writer && writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
     if (written && file.Commit(&error)) return true;
-    if (error.empty()) error = "the drawing could not be written";
-    tavro::MessageBox("The DXF file " + fileName + " could not be saved (" + error +
-                          "). The file was not changed.",
+    tavro::MessageBox(fileName + "\n" + MessageTable().Text(kDxfNotSavedText) +
+                          (error.empty() ? std::string() : "\n(" + error + ")"),
                       MessageTable().Caption, tavro::MsgButtons::Ok);
     return false;
 }

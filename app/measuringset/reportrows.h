@@ -93,6 +93,6 @@ public:
     std::filesystem::path File;
 };
 
-// "InspectorName" of section "MainForm" of the application INI, control characters dropped;
-// empty when unset.
+// "InspectorName" of section "MainForm" of the application INI as a report can carry it
+// (tavro::PrintableText); empty when unset.
 std::string InspectorName();

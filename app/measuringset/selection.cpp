@@ -148,30 +148,28 @@ void TGeometricSet::RelabelNodes() {
 
 // The result grid
 
-void TGeometricSet::ShowSelectedResult() {
+// The one way into the result grid: the element judged as of now, then its rows.
+bool TGeometricSet::ShowResultOf(int index) {
     const TViewScope scope(*this);
     ClearResultGrid();
-    TElement* element = ElementAt(Current);
+    TElement* element = ElementAt(index);
     if (element) {
-        JudgeTolerances(Current);
-        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
-        ShownIndex = Current;
+        JudgeTolerances(index);
+        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, index, OutputFlags);
     }
     if (ResultShown) ResultShown();
+    return element != nullptr;
+}
+
+void TGeometricSet::ShowSelectedResult() {
+    if (ShowResultOf(Current)) ShownIndex = Current;
 }
 
 void TGeometricSet::ShowLastResult() {
-    const TViewScope scope(*this);
     if (Elements.empty()) return;
     Current = static_cast<int>(Elements.size()) - 1;
-    ClearResultGrid();
-    if (TElement* element = ElementAt(Current)) {
-        JudgeTolerances(Current);
-        element->FillResultGrid(&Grid, ResultGrid, ResultCaption, Current, OutputFlags);
-        // The grid's element: what a double-click on its rows refers to.
-        ShownIndex = Current;
-    }
-    if (ResultShown) ResultShown();
+    // The grid's element: what a double-click on its rows refers to.
+    if (ShowResultOf(Current)) ShownIndex = Current;
 }
 
 // New elements

@@ -368,7 +368,7 @@ void TTwoLineCrossPoint::ToInch() {
     SecondLine.ToInch();
     for (TPointAngle& p : AnglePoints)
         p.ToInch();
-    MarkRadius *= MillimetreToInch;
+    MarkRadius = MillimetresToInches(MarkRadius);
 }
 
 void TTwoLineCrossPoint::ToMillimetre() {
@@ -377,7 +377,7 @@ void TTwoLineCrossPoint::ToMillimetre() {
     SecondLine.ToMillimetre();
     for (TPointAngle& p : AnglePoints)
         p.ToMillimetre();
-    MarkRadius *= InchToMillimetre;
+    MarkRadius = InchesToMillimetres(MarkRadius);
 }
 
 void TTwoLineCrossPoint::GlobalToLocal(TGrid* grid) {

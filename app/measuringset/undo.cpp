@@ -70,17 +70,21 @@ void TGeometricSet::MoveToGroup(int index, TResourceVector& group) {
 
 void TGeometricSet::DeleteCurrentElement() {
     const TViewScope scope(*this);
-    const int picked = PickedIndex;
-    if (!ElementAt(picked)) return;
-    FixDatumReferences(picked);
+    // What the trees and the grid show as current goes; the picked index only where there is no
+    // current element (after a construction the new element is current, the last pick is not).
+    const int doomed = ElementAt(Current) ? Current : PickedIndex;
+    if (!ElementAt(doomed)) return;
+    FixDatumReferences(doomed);
     TResourceVector group;
-    MoveToGroup(picked, group);
-    UndoStack.Push(std::move(group));
+    MoveToGroup(doomed, group);
+    UndoStack.Push(std::move(group), {doomed});
     RelabelNodes();
-    PickedIndex = std::max(picked - 1, 0);
+    PickedIndex = std::max(doomed - 1, 0);
     Current = PickedIndex;
     RedrawAll();
     HighlightCurrent();
+    // The grid follows: it shows the element now current, or nothing.
+    ShowSelectedResult();
 }
 
 void TGeometricSet::DeleteSelectedElements() {
@@ -89,20 +93,24 @@ void TGeometricSet::DeleteSelectedElements() {
     std::sort(Selection.begin(), Selection.end());
     Selection.erase(std::unique(Selection.begin(), Selection.end()), Selection.end());
     TResourceVector group;
+    std::vector<int> places;
     for (std::size_t i = 0; i < Selection.size(); ++i) {
         const int index = Selection[i];
         if (!ElementAt(index)) continue;
+        // Where the element stood before any of the group went.
+        places.push_back(index + static_cast<int>(places.size()));
         FixDatumReferences(index);
         MoveToGroup(index, group);
         for (std::size_t j = i + 1; j < Selection.size(); ++j)
             --Selection[j];
     }
-    UndoStack.Push(std::move(group));
+    UndoStack.Push(std::move(group), std::move(places));
     RefreshTrees();
     RedrawAll();
     Selection.clear();
     Current = Elements.empty() ? 0 : static_cast<int>(Elements.size()) - 1;
     PickedIndex = Current;
+    ShowSelectedResult();
 }
 
 void TGeometricSet::DeleteSelectedNode() {
@@ -111,7 +119,7 @@ void TGeometricSet::DeleteSelectedNode() {
         FixDatumReferences(index);
         TResourceVector group;
         MoveToGroup(index, group);
-        UndoStack.Push(std::move(group));
+        UndoStack.Push(std::move(group), {index});
         Current = std::max(Current - 1, 0);
         PickedIndex = Current;
     }
@@ -123,27 +131,37 @@ void TGeometricSet::DeleteSelectedNode() {
 
 // Undo
 
+void TGeometricSet::MakeRoomAt(int place) {
+    // The datum references of the elements at and after the place move up with them.
+    for (const auto& element : Elements)
+        if (element)
+            element->ForEachRecord([place](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+                if (record.DatumIndex >= place) ++record.DatumIndex;
+            });
+}
+
 void TGeometricSet::RestoreDeleted() {
     const TViewScope scope(*this);
     TResourceVector group;
-    if (UndoStack.Pop(group)) {
-        const std::size_t first = Elements.size();
-        for (std::unique_ptr<TElement>& element : group) {
-            if (!element) continue;
-            // Placed, drawn and entered into the hit map as every appended element is, so it is
-            // shown even when the fit below cannot run.
-            element->GlobalToPixel(&Grid);
-            element->UpdateRealBox();
-            if (TCanvas* canvas = DrawingCanvas()) element->Draw(canvas);
-            Elements.push_back(std::move(element));
-            const int index = static_cast<int>(Elements.size()) - 1;
-            Elements.back()->AddTreeNode(DrawingCanvas(), TreeView, XTreeView, TreeNodes, index);
-            DrawLastElement();
+    std::vector<int> places;
+    if (UndoStack.Pop(group, &places)) {
+        // Each element back where it stood (ascending places rebuild the old order); one whose
+        // place is gone, or was never kept, at the end.
+        std::vector<TElement*> restored;
+        int last = -1;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (!group[i]) continue;
+            const int size = static_cast<int>(Elements.size());
+            const int place = places[i] < 0 ? size : std::min(places[i], size);
+            if (place < size) MakeRoomAt(place);
+            restored.push_back(group[i].get());
+            Elements.insert(Elements.begin() + place, std::move(group[i]));
+            last = place;
         }
         // Datums by their new positions, now that the whole group is back; a datum that is not
         // in the list any more leaves its record empty.
-        for (std::size_t i = first; i < Elements.size(); ++i)
-            Elements[i]->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+        for (TElement* element : restored)
+            element->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
                 if (!RefersToDatum(record)) return;
                 const auto found = std::find_if(Elements.begin(), Elements.end(), [&](const auto& e) {
                     return record.Datum && e.get() == record.Datum;
@@ -153,12 +171,20 @@ void TGeometricSet::RestoreDeleted() {
                 else
                     record.DatumIndex = static_cast<int>(std::distance(Elements.begin(), found));
             });
-        ClearResultGrid();
-        if (!Elements.empty() && Elements.back())
-            Elements.back()->FillResultGrid(&Grid, ResultGrid, ResultCaption,
-                                            static_cast<int>(Elements.size()) - 1, OutputFlags);
+        for (TElement* element : restored) {
+            element->GlobalToPixel(&Grid);
+            element->UpdateRealBox();
+        }
+        // The numbers of the elements after them changed: the trees are listed again.
+        RebuildTrees();
+        if (last >= 0) {
+            Current = last;
+            PickedIndex = last;
+        }
+        ShowSelectedResult();
     }
-    FitView();
+    // The hit map holds list positions, so both views are drawn again from the list.
+    if (!FitView()) RedrawAll();
 }
 
 // Units
@@ -182,20 +208,20 @@ void TGeometricSet::ConvertAllToMillimetre() {
 }
 
 void TGeometricSet::ConvertAllUnits(bool toInch) {
-    const double factor = toInch ? MillimetreToInch : InchToMillimetre;
+    const TUnitScale scale = TUnitScale::Switch(toInch);
     const auto convert = [&](TElement& element) {
         if (toInch)
             element.ToInch();
         else
             element.ToMillimetre();
         // Nominals, tolerances and limits of lengths follow their values.
-        element.ScaleLengthRecords(factor);
+        element.ScaleLengthRecords(scale);
     };
     // The drawing keeps showing the same place at the same size: its frame is a length too.
-    PixelSize *= factor;
-    Grid.SetImageOrigin(Grid.GetImageOriginX() * factor, Grid.GetImageOriginY() * factor);
+    PixelSize = scale(PixelSize);
+    Grid.SetImageOrigin(scale(Grid.GetImageOriginX()), scale(Grid.GetImageOriginY()));
     for (TRealRect* box : {&Extent, &ZoomWindow})
-        *box = {box->Left * factor, box->Top * factor, box->Right * factor, box->Bottom * factor};
+        *box = {scale(box->Left), scale(box->Top), scale(box->Right), scale(box->Bottom)};
     for (const auto& element : Elements) {
         if (!element) continue;
         convert(*element);
@@ -215,8 +241,8 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
         element.UpdateRealBox();
     });
     // The coordinate set-up's shift is a length of the part frame; its turn is not.
-    Grid.Offset.X *= factor;
-    Grid.Offset.Y *= factor;
+    Grid.Offset.X = scale(Grid.Offset.X);
+    Grid.Offset.Y = scale(Grid.Offset.Y);
     for (TElement* origin :
          std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
         convert(*origin);

@@ -12,6 +12,7 @@
 #include "reportfile.h"
 #include "reportrows.h"
 #include "services.h"
+#include "textio.h"
 
 #include <algorithm>
 #include <functional>
@@ -54,9 +55,7 @@ void WriteHeaderRow(tavro::office::Table& table) {
 
 std::string InspectorName() {
     const tavro::TIniFile ini(tavro::MachineFolder() / "TAVRO.INI");
-    std::string name = ini.ReadString("MainForm", "InspectorName", "");
-    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-    return name;
+    return tavro::PrintableText(ini.ReadString("MainForm", "InspectorName", ""));
 }
 
 std::string TGeometricSet::SaveReportImage() {

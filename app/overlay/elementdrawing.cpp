@@ -6,6 +6,7 @@
 #include "image.h"
 #include "kdmessage.h"
 #include "snapgeometry.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace overlay {
 
 namespace {
 
-constexpr double kInchPerMillimetre = 0.03937007874015748;
 constexpr double kFullTurn = 6.283185307;
 constexpr double kTiny = 1e-6;
 constexpr TColor kDimensionGreen = clGreen;
@@ -155,7 +155,7 @@ TFont DimensionFont(int escapement) {
 }
 
 std::string DimensionText(const char* prefix, double millimetres, bool inch) {
-    const double value = inch ? millimetres * kInchPerMillimetre : millimetres;
+    const double value = inch ? MillimetresToInches(millimetres) : millimetres;
     std::string number = FormatPaddedNumber(value, MessageTable().NumberFormat);
     if (!number.empty())
         number.erase(0, static_cast<std::size_t>(std::count(number.begin(), number.end() - 1, ' ')));

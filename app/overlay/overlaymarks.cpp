@@ -6,6 +6,7 @@
 #include "image.h"
 #include "kdmessage.h"
 #include "point2d.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@
 namespace overlay {
 
 namespace {
-
-constexpr double kMillimetresPerInch = 25.4;
 
 // Both coordinates of a pixel position, or false when either is not a number.
 template <typename Round> bool RoundPair(Round round, double x, double y, int& px, int& py) {
@@ -88,10 +87,9 @@ void DrawImgPoint(const TOverlayView& view, int width, TImgPoint point) {
 std::string CoordinateLabelText(const TOverlayView& view, double realX, double realY) {
     // In inch mode the part frame is held in inch: the stage millimetres are converted before the
     // frame is applied, so a translated origin is subtracted in its own unit.
-    const double unit = view.InchDisplay ? 1.0 / kMillimetresPerInch : 1.0;
     TPoint2D local;
-    local.GlobalX = realX * unit;
-    local.GlobalY = realY * unit;
+    local.GlobalX = view.InchDisplay ? MillimetresToInches(realX) : realX;
+    local.GlobalY = view.InchDisplay ? MillimetresToInches(realY) : realY;
     local.LocalX = local.GlobalX;
     local.LocalY = local.GlobalY;
     local.GlobalToLocal(view.Grid);

@@ -29,6 +29,15 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
     return true;
 }
 
+bool TMeasureUI::ElementListChanged() const {
+    if (LiveElementsStale) return true;
+    const std::size_t count = GeometricSet ? GeometricSet->Elements.size() : 0;
+    if (count != LastFrameElements.size()) return true;
+    for (std::size_t i = 0; i < count; ++i)
+        if (GeometricSet->Elements[i].get() != LastFrameElements[i]) return true;
+    return false;
+}
+
 bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
                                bool usePickedColour, bool grayCamera,
                                const std::function<void(bool moved)>& beforeMeasurement) {
@@ -36,13 +45,19 @@ bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* cross
     const tavro::TTextFrame textFrame;
     const bool moved =
         stagePosition.RealX != LastFramePosition.RealX || stagePosition.RealY != LastFramePosition.RealY;
-    if (moved) {
+    // A project opened, a deletion or an undo change the list while the stage stands: the list
+    // is taken again then too.
+    if (moved || ElementListChanged()) {
         LiveElements.clear();
+        LastFrameElements.clear();
+        LiveElementsStale = false;
         if (GeometricSet) {
             const std::size_t count = GeometricSet->Elements.size();
-            for (std::size_t i = 0; i < count; ++i)
-                if (IsElementVisible(GeometricSet->Elements[i].get()))
-                    LiveElements.push_back(static_cast<std::uint32_t>(i));
+            for (std::size_t i = 0; i < count; ++i) {
+                TElement* element = GeometricSet->Elements[i].get();
+                LastFrameElements.push_back(element);
+                if (IsElementVisible(element)) LiveElements.push_back(static_cast<std::uint32_t>(i));
+            }
         }
     }
     LastFramePosition = stagePosition;

@@ -9,13 +9,14 @@
 #include "point2dcollect.h"
 #include "rectangle.h"
 #include "regressionline.h"
+#include "units.h"
 
 namespace recall {
 
 namespace {
 
 double UnitFactor(bool inch) {
-    return inch ? 25.4 : 1.0;
+    return inch ? InchToMillimetre : 1.0;
 }
 
 // Real position (times the unit factor) and mark of a point; pixels and the fifth value stay 0.

@@ -17,15 +17,13 @@
 #include "regressionline.h"
 #include "services.h"
 #include "snapgeometry.h"
+#include "units.h"
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace {
-
-// Millimetres per inch: projected records are in millimetres, the set's frame in its own unit.
-constexpr double kMillimetresPerInch = 25.4;
 
 void Toggle(bool& mark) {
     mark = !mark;
@@ -215,12 +213,16 @@ void TMeasureUI::SetOriginFromPick(const TCombineElement& pick) {
     TImgPoint frame;
     double angle = 0.0;
     GeometricSet->GetRotatedOrigin(frame, angle);
-    const double u = CounterCard && CounterCard->InchUnits ? 1.0 / kMillimetresPerInch : 1.0;
+    // Projected records are in millimetres, the set's frame in its own unit.
+    const bool inch = CounterCard && CounterCard->InchUnits;
+    const auto setUnit = [inch](double millimetres) {
+        return inch ? MillimetresToInches(millimetres) : millimetres;
+    };
 
     if (const auto* line = dynamic_cast<const TImgLine*>(record.get())) {
         TImgPoint snapped;
         if (SnapToLine(pick.pickPoint, *line, snapped)) {
-            GeometricSet->SetPartOrigin(snapped.RealX * u, snapped.RealY * u, angle);
+            GeometricSet->SetPartOrigin(setUnit(snapped.RealX), setUnit(snapped.RealY), angle);
         } else if (!(line->StartPoint == line->EndPoint)) {
             // Only the direction counts, so the ends go over in millimetres.
             GeometricSet->SetPartOriginFromLine(frame.RealX, frame.RealY, line->StartPoint.RealX,
@@ -231,7 +233,7 @@ void TMeasureUI::SetOriginFromPick(const TCombineElement& pick) {
         return;
     }
     if (const TImgPoint* point = OriginPoint(*record))
-        GeometricSet->SetPartOrigin(point->RealX * u, point->RealY * u, angle);
+        GeometricSet->SetPartOrigin(setUnit(point->RealX), setUnit(point->RealY), angle);
 }
 
 void TMeasureUI::SetOriginFromSelection() {

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -383,7 +384,9 @@ void TSpcFm::WriteRecordRows(const TSpcStatistic& item, const TSpcBasicStatistic
 void TSpcFm::ShowAnalysis(int k) {
     if (k < 0 || k >= ItemCount()) return;
     const TSpcStatistic& item = Items[k];
-    const TSpcBasicStatistic* record = item.Subgroups.empty() ? nullptr : &item.Subgroups.back();
+    const std::optional<TSpcBasicStatistic> last =
+        item.Subgroups.empty() ? std::nullopt : std::optional(item.Subgroups.back());
+    const TSpcBasicStatistic* record = last ? &*last : nullptr;
     SpcAnalysisStrGd.SetCell(1, 0, item.ItemName);
     SpcAnalysisStrGd.SetCell(3, 0, spc::Count(item.SubgroupSize));
     SpcAnalysisStrGd.SetCell(1, 1, spc::Shown(item.Nominal));

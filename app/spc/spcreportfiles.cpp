@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "kdmessage.h"
 #include "spctext.h"
+#include "textio.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ std::optional<double> LatestValue(const TSpcStatistic& item) {
 
 std::string SignerName() {
     const tavro::TIniFile ini(tavro::MachineFolder() / "TAVRO.INI");
-    return ini.ReadString("SPC", "SignerName", "");
+    return tavro::PrintableText(ini.ReadString("SPC", "SignerName", ""));
 }
 
 std::string ReportDate() { return tavro::office::ReportDate(); }

@@ -20,7 +20,8 @@ std::vector<double> AllValues(const TSpcStatistic& item);
 // The value added last: the open subgroup's last, else the last record's; none without values.
 std::optional<double> LatestValue(const TSpcStatistic& item);
 
-// "SignerName" of section "SPC" of the application INI; empty when unset.
+// "SignerName" of section "SPC" of the application INI as a report can carry it
+// (tavro::PrintableText); empty when unset.
 std::string SignerName();
 // The local date as year/month/day, digits without leading zeros ("2026/3/1").
 std::string ReportDate();

@@ -93,11 +93,244 @@ bool Refuse(std::istream& in) {
     return false;
 }
 
+// Statistics of a subgroup record from its own values: extremes, median, mean, deviations,
+// range, the factors of its size and the lines they give; no capability yet.
+void ComputeSubgroupStatistics(TSpcBasicMember& r) {
+    const int n = std::clamp(r.Size, SpcMinSize, SpcMaxSize);
+    double sorted[6] = {};
+    std::copy(r.Values, r.Values + n, sorted);
+    std::sort(sorted, sorted + n);
+    r.Max = sorted[n - 1];
+    r.Min = sorted[0];
+    // An even subgroup's median is the mean of its two middle values, which the median chart's
+    // factors assume.
+    r.Median = n % 2 == 1 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+
+    double sum = 0, shifted = 0, shiftedSq = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += r.Values[i];
+        const double d = r.Values[i] - r.Values[0];
+        shifted += d;
+        shiftedSq += d * d;
+    }
+    r.Mean = sum / n;
+    r.GrandMean = r.Mean;
+    r.MedianCentre = r.Median;
+    r.StdDev = ShiftedStdDev(shifted, shiftedSq, n);
+    r.MeanStdDev = r.StdDev;
+    r.Range = r.Max - r.Min;
+    r.MeanRange = r.Range;
+
+    double squares = 0;
+    for (int i = 0; i < n; ++i)
+        squares += (r.Values[i] - r.Mean) * (r.Values[i] - r.Mean);
+    r.SampleStdDev = std::sqrt(squares / (n - 1));
+
+    r.Constants = SpcConstantTable[n - SpcMinSize];
+    SetChartLimits(r);
+    std::fill(std::begin(r.Capability), std::end(r.Capability), 0.0);
+}
+
+// X-Rm lines of the item's first record, position by position from its own values.
+void StartXRmLines(TSpcBasicStatistic& first) {
+    double sum = first.Values[0], ranges = 0;
+    for (int j = 1; j < first.Size; ++j) {
+        sum += first.Values[j];
+        ranges += first.MovingRange[j];
+        first.PointLimits[j] = XRmLines(sum / (j + 1), ranges / j);
+    }
+}
+
 } // namespace
 
-TSpcBasicMember::TSpcBasicMember() {
-    std::copy(std::begin(SpcConstantTable), std::end(SpcConstantTable), ConstantTable);
+// Running sums
+
+void TSpcSums::TakeValue(double value, double movingRange) {
+    if (Count == 0) FirstValue = value;
+    Count += 1;
+    SumValues += value;
+    if (Count > 1) SumMovingRange += movingRange;
+    const double d = value - FirstValue;
+    SumShifted += d;
+    AddScaledSquare(d, SumShiftedSq, SquareScale);
 }
+
+void TSpcSums::TakeRecord(const TSpcBasicMember& record) {
+    SumMean += record.Mean;
+    SumRange += record.Range;
+    SumMedian += record.Median;
+    SumStdDev += record.StdDev;
+}
+
+// The records
+
+TSpcSubgroups::const_iterator::const_iterator(const TSpcSubgroups* owner, std::size_t index)
+    : owner_(owner), index_(index) {}
+
+TSpcSubgroups::const_iterator::reference TSpcSubgroups::const_iterator::operator*() const {
+    if (!made_) {
+        after_ = sums_;
+        record_ = owner_->Make(index_, after_);
+        made_ = true;
+    }
+    return record_;
+}
+
+TSpcSubgroups::const_iterator& TSpcSubgroups::const_iterator::operator++() {
+    if (made_)
+        sums_ = after_;
+    else
+        owner_->Advance(index_, sums_);
+    made_ = false;
+    ++index_;
+    return *this;
+}
+
+void TSpcSubgroups::Define(std::int32_t size, double upperLimit, double lowerLimit) {
+    size_ = std::clamp(size, SpcMinSize, SpcMaxSize);
+    upperLimit_ = upperLimit;
+    lowerLimit_ = lowerLimit;
+}
+
+void TSpcSubgroups::Reserve(std::size_t records) {
+    values_.reserve(records * static_cast<std::size_t>(size_));
+    kept_.reserve(records / kStride + 1);
+}
+
+void TSpcSubgroups::Append(const double* values) {
+    if (count_ == 0) kept_.assign(1, TSpcSums{});
+    values_.insert(values_.end(), values, values + size_);
+    ++count_;
+    // The sums before the next record, when it starts a stride.
+    if (count_ % kStride == 0) {
+        TSpcSums sums = kept_.back();
+        for (std::size_t i = count_ - kStride; i < count_; ++i)
+            Advance(i, sums);
+        kept_.push_back(sums);
+    }
+}
+
+TSpcSums TSpcSubgroups::SumsBefore(std::size_t index) const {
+    const std::size_t m = std::min(index / kStride, kept_.size() - 1);
+    TSpcSums sums = kept_[m];
+    for (std::size_t i = m * kStride; i < index; ++i)
+        Advance(i, sums);
+    return sums;
+}
+
+namespace {
+
+// What one subgroup adds to the sums, and its own figures: values, moving ranges against the
+// value before each (the item's first value has none), the running mean at each position and the
+// subgroup's statistics. The sums after each value go to valueSums and rangeSums.
+void TakeSubgroup(const double* values, const double* previous, std::int32_t size, TSpcSums& sums,
+                  TSpcBasicStatistic& r, double* valueSums, double* rangeSums) {
+    r.Size = size;
+    std::copy(values, values + size, r.Values);
+    for (int k = 0; k < size; ++k) {
+        r.MovingRange[k] = k > 0      ? std::fabs(values[k] - values[k - 1])
+                           : previous ? std::fabs(values[0] - *previous)
+                                      : 0.0;
+        sums.TakeValue(values[k], r.MovingRange[k]);
+        valueSums[k] = sums.SumValues;
+        rangeSums[k] = sums.SumMovingRange;
+        r.PointLimits[k].CentreX = sums.SumValues / static_cast<double>(sums.Count);
+    }
+    r.LastValue = values[size - 1];
+    ComputeSubgroupStatistics(r);
+    sums.TakeRecord(r);
+}
+
+} // namespace
+
+void TSpcSubgroups::Advance(std::size_t index, TSpcSums& sums) const {
+    TSpcBasicStatistic r;
+    double valueSums[6], rangeSums[6];
+    TakeSubgroup(ValuesOf(index), ValueBefore(index), size_, sums, r, valueSums, rangeSums);
+}
+
+TSpcBasicStatistic TSpcSubgroups::Make(std::size_t index, TSpcSums& sums) const {
+    TSpcBasicStatistic last;
+    double valueSums[6] = {}, rangeSums[6] = {};
+    TakeSubgroup(ValuesOf(index), ValueBefore(index), size_, sums, last, valueSums, rangeSums);
+    last.XRmStarted = index > 0;
+    // Figures over all records up to this one, from the running sums.
+    const double c = static_cast<double>(index + 1);
+    const double S = size_;
+    if (index == 0) StartXRmLines(last);
+    const double grandMean = sums.SumValues / (S * c);
+    if (index > 0) {
+        last.GrandMean = sums.SumMean / c;
+        last.MeanRange = sums.SumRange / c;
+        last.MedianCentre = sums.SumMedian / c;
+        last.MeanStdDev = sums.SumStdDev / c;
+        for (int j = 0; j < size_; ++j) {
+            const double g = (c - 1) * S + j;
+            last.PointLimits[j] = XRmLines(valueSums[j] / (g + 1), rangeSums[j] / g);
+        }
+        last.SampleStdDev = ShiftedStdDev(sums.SumShifted, sums.SumShiftedSq, S * c, sums.SquareScale);
+        SetChartLimits(last);
+        std::fill(std::begin(last.Capability), std::end(last.Capability), 0.0);
+    }
+
+    const double U = upperLimit_, L = lowerLimit_;
+    const double sigma = last.MeanRange * last.Constants.InvD2;
+    last.Capability[1] = U - L == 0 ? 1.0 : (grandMean - (U + L) * 0.5) / ((U - L) * 0.5);
+    last.Capability[2] = last.MeanRange == 0 ? 0.0 : (U - L) / (6 * sigma);
+    last.Capability[3] =
+        sigma == 0 ? 0.0 : std::min((U - grandMean) / (3 * sigma), (grandMean - L) / (3 * sigma));
+    return last;
+}
+
+TSpcBasicStatistic TSpcSubgroups::operator[](std::size_t index) const {
+    TSpcSums sums = index > 0 && index == readNext_ ? readSums_ : SumsBefore(index);
+    TSpcBasicStatistic record = Make(index, sums);
+    readNext_ = index + 1;
+    readSums_ = sums;
+    return record;
+}
+
+void TSpcSubgroups::pop_back() {
+    if (count_ == 0) return;
+    readNext_ = 0;
+    --count_;
+    values_.resize(count_ * static_cast<std::size_t>(size_));
+    kept_.resize(count_ == 0 ? 0 : count_ / kStride + 1);
+}
+
+TSpcSubgroups::const_iterator TSpcSubgroups::erase(const_iterator at) {
+    const std::size_t index = at.index_;
+    if (index >= count_) return end();
+    readNext_ = 0;
+    const auto first = values_.begin() + static_cast<std::ptrdiff_t>(index * static_cast<std::size_t>(size_));
+    values_.erase(first, first + size_);
+    --count_;
+    KeepSumsFrom(index / kStride);
+    return {this, index};
+}
+
+// The kept sums from the checkpoint on, after the records behind it changed.
+void TSpcSubgroups::KeepSumsFrom(std::size_t checkpoint) {
+    if (count_ == 0) {
+        kept_.clear();
+        return;
+    }
+    kept_.resize(std::min(checkpoint + 1, kept_.size()));
+    TSpcSums sums = kept_.back();
+    for (std::size_t i = (kept_.size() - 1) * kStride; i < count_; ++i) {
+        Advance(i, sums);
+        if ((i + 1) % kStride == 0) kept_.push_back(sums);
+    }
+}
+
+void TSpcSubgroups::clear() {
+    readNext_ = 0;
+    count_ = 0;
+    values_.clear();
+    kept_.clear();
+}
+
+// The item
 
 bool TSpcStatistic::SizeUsable() const {
     return SubgroupSize >= SpcMinSize && SubgroupSize <= SpcMaxSize && OpenCount >= 0 &&
@@ -128,19 +361,10 @@ void TSpcStatistic::TakeValue(double value) {
     if (k > 0)
         MovingRange[k] = std::fabs(Values[k] - Values[k - 1]);
     else
-        MovingRange[0] = c > 0 ? std::fabs(value - Subgroups.back().LastValue) : 0.0;
-
-    TRunning& r = running_;
-    if (r.Count == 0) r.FirstValue = value;
-    r.Count += 1;
-    r.SumValues += value;
-    if (r.Count > 1) r.SumMovingRange += MovingRange[k];
-    r.OpenValueSums[k] = r.SumValues;
-    r.OpenRangeSums[k] = r.SumMovingRange;
-    const double d = value - r.FirstValue;
-    r.SumShifted += d;
-    AddScaledSquare(d, r.SumShiftedSq, r.SquareScale);
-    PointLimits[k].CentreX = r.SumValues / static_cast<double>(r.Count);
+        MovingRange[0] =
+            c > 0 ? std::fabs(value - Subgroups.ValuesOf(c - 1)[Subgroups.RecordSize() - 1]) : 0.0;
+    running_.TakeValue(value, MovingRange[k]);
+    PointLimits[k].CentreX = running_.SumValues / static_cast<double>(running_.Count);
 
     if (k < SubgroupSize - 1) {
         OpenCount += 1;
@@ -153,93 +377,11 @@ void TSpcStatistic::CompleteSubgroup() {
     OpenCount = 0;
     LastValue = Values[SubgroupSize - 1];
     Size = SubgroupSize;
-    ComputeSubgroupStatistics();
-    Subgroups.push_back(static_cast<const TSpcBasicStatistic&>(*this));
-    UpdateCumulative();
-}
-
-void TSpcStatistic::ComputeSubgroupStatistics() {
-    const int n = std::clamp(Size, SpcMinSize, SpcMaxSize);
-    double sorted[6] = {};
-    std::copy(Values, Values + n, sorted);
-    std::sort(sorted, sorted + n);
-    Max = sorted[n - 1];
-    Min = sorted[0];
-    // An even subgroup's median is the mean of its two middle values, which the median chart's
-    // factors assume.
-    Median = n % 2 == 1 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
-
-    double sum = 0, shifted = 0, shiftedSq = 0;
-    for (int i = 0; i < n; ++i) {
-        sum += Values[i];
-        const double d = Values[i] - Values[0];
-        shifted += d;
-        shiftedSq += d * d;
-    }
-    Mean = sum / n;
-    GrandMean = Mean;
-    MedianCentre = Median;
-    StdDev = ShiftedStdDev(shifted, shiftedSq, n);
-    MeanStdDev = StdDev;
-    Range = Max - Min;
-    MeanRange = Range;
-
-    double squares = 0;
-    for (int i = 0; i < n; ++i)
-        squares += (Values[i] - Mean) * (Values[i] - Mean);
-    SampleStdDev = std::sqrt(squares / (n - 1));
-
-    Constants = ConstantTable[Size - SpcMinSize];
-    SetChartLimits(*this);
-    std::fill(std::begin(Capability), std::end(Capability), 0.0);
-}
-
-// X-Rm lines of the item's first record, position by position from its own values.
-void TSpcStatistic::StartXRmLines(TSpcBasicStatistic& first) const {
-    double sum = first.Values[0], ranges = 0;
-    for (int j = 1; j < SubgroupSize; ++j) {
-        sum += first.Values[j];
-        ranges += first.MovingRange[j];
-        first.PointLimits[j] = XRmLines(sum / (j + 1), ranges / j);
-    }
-}
-
-// Figures over all records, into the newest one, from the running sums.
-void TSpcStatistic::UpdateCumulative() {
-    TSpcBasicStatistic& last = Subgroups.back();
-    const double c = static_cast<double>(Subgroups.size());
-    const double S = SubgroupSize;
-    TRunning& r = running_;
-
-    if (!XRmStarted) {
-        StartXRmLines(Subgroups.front());
-        XRmStarted = true;
-    }
-    const double grandMean = r.SumValues / (S * c);
-    r.SumMean += last.Mean;
-    r.SumRange += last.Range;
-    r.SumMedian += last.Median;
-    r.SumStdDev += last.StdDev;
-
-    if (Subgroups.size() > 1) {
-        last.GrandMean = r.SumMean / c;
-        last.MeanRange = r.SumRange / c;
-        last.MedianCentre = r.SumMedian / c;
-        last.MeanStdDev = r.SumStdDev / c;
-        for (int j = 0; j < SubgroupSize; ++j) {
-            const double g = (c - 1) * S + j;
-            last.PointLimits[j] = XRmLines(r.OpenValueSums[j] / (g + 1), r.OpenRangeSums[j] / g);
-        }
-        last.SampleStdDev = ShiftedStdDev(r.SumShifted, r.SumShiftedSq, S * c, r.SquareScale);
-        SetChartLimits(last);
-        std::fill(std::begin(last.Capability), std::end(last.Capability), 0.0);
-    }
-
-    const double U = UpperLimit, L = LowerLimit;
-    const double sigma = last.MeanRange * Constants.InvD2;
-    last.Capability[1] = U - L == 0 ? 1.0 : (grandMean - (U + L) * 0.5) / ((U - L) * 0.5);
-    last.Capability[2] = last.MeanRange == 0 ? 0.0 : (U - L) / (6 * sigma);
-    last.Capability[3] = sigma == 0 ? 0.0 : std::min((U - grandMean) / (3 * sigma), (grandMean - L) / (3 * sigma));
+    ComputeSubgroupStatistics(*this);
+    if (Subgroups.empty()) Subgroups.Define(SubgroupSize, UpperLimit, LowerLimit);
+    Subgroups.Append(Values);
+    running_.TakeRecord(*this);
+    XRmStarted = true;
 }
 
 bool TSpcStatistic::IsOutside(double value) const {
@@ -248,9 +390,9 @@ bool TSpcStatistic::IsOutside(double value) const {
 
 void TSpcStatistic::CountOutside() {
     OutCount = 0;
-    for (const TSpcBasicStatistic& record : Subgroups)
-        for (int i = 0; i < std::clamp(record.Size, 0, SpcMaxSize); ++i)
-            if (IsOutside(record.Values[i])) ++OutCount;
+    const std::size_t stored = Subgroups.size() * static_cast<std::size_t>(Subgroups.RecordSize());
+    for (std::size_t i = 0; i < stored; ++i)
+        if (IsOutside(Subgroups.ValuesOf(0)[i])) ++OutCount;
     for (int i = 0; i < std::clamp(OpenCount, 0, SpcMaxSize); ++i)
         if (IsOutside(Values[i])) ++OutCount;
     OutRatio = TotalCount > 0 ? static_cast<double>(OutCount) / TotalCount : 0.0;
@@ -260,7 +402,7 @@ void TSpcStatistic::ResetFigures() {
     static_cast<TSpcBasicStatistic&>(*this) = TSpcBasicStatistic();
     Subgroups.clear();
     OpenCount = 0;
-    running_ = TRunning();
+    running_ = TSpcSums();
 }
 
 void TSpcStatistic::Clear() {
@@ -274,12 +416,12 @@ void TSpcStatistic::Clear() {
 void TSpcStatistic::Rebuild() {
     if (!SizeUsable()) return;
     std::vector<double> values;
-    values.reserve(Subgroups.size() * SubgroupSize + OpenCount);
-    for (const TSpcBasicStatistic& record : Subgroups)
-        values.insert(values.end(), record.Values, record.Values + std::clamp(record.Size, 0, SpcMaxSize));
+    const std::size_t stored = Subgroups.size() * static_cast<std::size_t>(Subgroups.RecordSize());
+    values.reserve(stored + static_cast<std::size_t>(OpenCount));
+    values.insert(values.end(), Subgroups.ValuesOf(0), Subgroups.ValuesOf(0) + stored);
     values.insert(values.end(), Values, Values + OpenCount);
     ResetFigures();
-    Constants = ConstantTable[SubgroupSize - SpcMinSize];
+    Constants = SpcConstantTable[SubgroupSize - SpcMinSize];
     for (double value : values)
         TakeValue(value);
 }
@@ -305,9 +447,9 @@ void TSpcStatistic::WriteToStream(std::ostream& out) const {
     WriteLine(out, TotalCount);
     WriteLine(out, OutCount);
     WriteLine(out, static_cast<int>(Subgroups.size()));
-    for (const TSpcBasicStatistic& record : Subgroups)
-        for (int i = 0; i < std::clamp(record.Size, 0, SpcMaxSize); ++i)
-            WriteLine(out, record.Values[i]);
+    for (std::size_t j = 0; j < Subgroups.size(); ++j)
+        for (int i = 0; i < Subgroups.RecordSize(); ++i)
+            WriteLine(out, Subgroups.ValuesOf(j)[i]);
     for (int i = 0; i < std::clamp(OpenCount, 0, SpcMaxSize); ++i)
         WriteLine(out, Values[i]);
     out.flags(flags);
@@ -340,10 +482,11 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     UpperLimit = AsFileKeeps(UpperLimit);
     LowerLimit = AsFileKeeps(LowerLimit);
     ResetFigures();
-    Constants = ConstantTable[size - SpcMinSize];
+    Constants = SpcConstantTable[size - SpcMinSize];
     UpperTolerance = UpperLimit - Nominal;
     LowerTolerance = LowerLimit - Nominal;
-    Subgroups.reserve(records);
+    Subgroups.Define(size, UpperLimit, LowerLimit);
+    Subgroups.Reserve(static_cast<std::size_t>(records));
     for (std::int32_t i = 0; i < total; ++i) {
         double value = 0;
         if (!ReadNumber(in, value)) return false;

@@ -454,6 +454,12 @@ const TKdText Set[] = {
     {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
     {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
     // the main window's commands and their files (6050-)
+    {6050, "The DXF file could not be saved; the file was not changed."},
+    {6051, "No program of the desktop opens this file. It is kept at:"},
+    {6052, "The help file is missing:"},
+    {6053, "The maker's web site address is not set: key \"WebSite\" of section \"MainForm\" in the settings file:"},
+    {6054, "Zoom"},
+    {6055, "Kept as calibrated file "},
     // tolerance verdicts (6120-)
     {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)

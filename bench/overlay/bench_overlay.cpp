@@ -106,7 +106,9 @@ BENCHMARK(BM_DimensionedLine)->Unit(benchmark::kMicrosecond);
 // (stage millimetres x / 50, -y / 50 for pixel (x, y)), always the same.
 class FrameOfElements {
 public:
-    explicit FrameOfElements(int times = 1) {
+    // labelled: every element shows each label it has (dimensions and coordinates), each a value
+    // of its own.
+    explicit FrameOfElements(int times = 1, bool labelled = false) : labelled_(labelled) {
         frame.Resize(640, 480);
         ui.LiveImage = &live;
         ui.PlotImage = &pick;
@@ -119,7 +121,7 @@ public:
         axis.TargetImage = &live;
         axis.Calibration = &calibration;
         for (int i = 0; i < 200 * times; ++i)
-            AddLine(i % 2 == 0);
+            AddLine(labelled || i % 2 == 0);
         for (int i = 0; i < 150 * times; ++i)
             AddCircle();
         for (int i = 0; i < 60 * times; ++i)
@@ -141,10 +143,11 @@ public:
     void Draw() { ui.DrawLiveFrame(TImgPoint{}, &axis, clWhite, false); }
 
 private:
-    static TPoint2D At(double x, double y) {
+    TPoint2D At(double x, double y) const {
         TPoint2D point;
         point.GlobalX = x / 50;
         point.GlobalY = -y / 50;
+        point.RecallMark = labelled_;
         return point;
     }
     double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
@@ -163,6 +166,7 @@ private:
         auto circle = std::make_unique<TCircle>();
         circle->Center = At(Uniform(0, 640), Uniform(0, 480));
         circle->Radius = Uniform(10, 100) / 50;
+        circle->RecallMark = labelled_;
         set.Elements.push_back(std::move(circle));
     }
     void AddArc() {
@@ -174,6 +178,7 @@ private:
         arc->StartAngle = start;
         arc->EndAngle = std::fmod(start + sweep, 360.0);
         arc->ArcAngle = sweep;
+        arc->RecallMark = labelled_;
         for (double a : {start, start + sweep / 2, start + sweep}) {
             const double t = a * std::numbers::pi / 180;
             arc->Points.push_back(At(x + r * std::cos(t), y - r * std::sin(t)));
@@ -215,6 +220,7 @@ private:
         set.Elements.push_back(std::move(cloud));
     }
 
+    bool labelled_ = false;
     std::mt19937 random{2026};
     TImage live{640, 480};
     TImage pick{640, 480};
@@ -243,6 +249,30 @@ void BM_FrameOfElements(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOfElements)->Arg(500)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same mix with every label shown (line lengths, radii, arc angles, the coordinates of line
+// ends and centres), every value a different one, at 500 to 10,000 elements: the wall time a
+// frame takes per element, which is what the operator sees, must stay that of the 500.
+void BM_FrameOfDistinctLabels(benchmark::State& state) {
+    FrameOfElements scene(static_cast<int>(state.range(0) / 500), true);
+    scene.Draw(); // the first frame makes the labels' rasters
+    for (auto _ : state) {
+        scene.Draw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
+    state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
+    state.counters["us_per_element"] =
+        benchmark::Counter(static_cast<double>(scene.Count()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOfDistinctLabels)
+    ->Arg(500)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,12 +1,18 @@
-// Loading an SPC file of 256 items × 12,000 values (subgroups of 5), the largest lists operators
-// keep; every figure of every record is rebuilt from the values.
+// Loading SPC files of 256 items × 750, 3,000 and 12,000 values (subgroups of 5; 192 k, 768 k and
+// 3.07 M values, the last the largest lists operators keep): every figure of every record is
+// rebuilt from the values. Time, and the peak of the heap above what it held before the load
+// against the file's size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdlib>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <new>
 #include <random>
 #include <unistd.h>
 
@@ -14,43 +20,89 @@
 
 namespace {
 
+// Every block the process takes from the heap, counted by its usable size.
+std::atomic<long long> heapNow{0}, heapPeak{0};
+
+void Took(void* block) {
+    const long long now = heapNow += static_cast<long long>(::malloc_usable_size(block));
+    long long peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    Took(block);
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (!block) return;
+    heapNow -= static_cast<long long>(::malloc_usable_size(block));
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
 constexpr int ItemCount = 256;
 constexpr int ValueCount = 12000;
 
-bool fileWritten = false;
+std::map<int, std::filesystem::path> filesWritten;
+
+const std::filesystem::path& FileOf(int valuesPerItem) {
+    std::filesystem::path& path = filesWritten[valuesPerItem];
+    if (!path.empty()) return path;
+    path = std::filesystem::temp_directory_path() /
+           ("tavro_bench_" + std::to_string(::getpid()) + "_" + std::to_string(valuesPerItem) + ".spf");
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(25.4, 0.01);
+    std::vector<TSpcStatistic> items(ItemCount);
+    for (int i = 0; i < ItemCount; ++i) {
+        TSpcStatistic& item = items[i];
+        item.ItemName = "item " + std::to_string(i);
+        item.QuantityName = "Circle_Diameter";
+        item.Nominal = 25.4;
+        item.UpperLimit = 25.43;
+        item.LowerLimit = 25.37;
+        for (int v = 0; v < valuesPerItem; ++v)
+            item.AddValue(std::round(noise(rng) * 1e4) / 1e4);
+    }
+    if (!SaveSpfFile(path, items)) path.clear();
+    return path;
+}
 
 const std::filesystem::path& LargeFile() {
-    static const std::filesystem::path file = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("tavro_bench_" + std::to_string(::getpid()) + ".spf");
-        std::mt19937 rng(7);
-        std::normal_distribution<double> noise(25.4, 0.01);
-        std::vector<TSpcStatistic> items(ItemCount);
-        for (int i = 0; i < ItemCount; ++i) {
-            TSpcStatistic& item = items[i];
-            item.ItemName = "item " + std::to_string(i);
-            item.QuantityName = "Circle_Diameter";
-            item.Nominal = 25.4;
-            item.UpperLimit = 25.43;
-            item.LowerLimit = 25.37;
-            for (int v = 0; v < ValueCount; ++v)
-                item.AddValue(std::round(noise(rng) * 1e4) / 1e4);
-        }
-        fileWritten = SaveSpfFile(path, items);
-        return path;
-    }();
-    return file;
+    return FileOf(ValueCount);
 }
 
-void BM_LoadLargeSpcFile(benchmark::State& state) {
-    const auto& file = LargeFile();
+void BM_LoadSpcFile(benchmark::State& state) {
+    const int perItem = static_cast<int>(state.range(0));
+    const auto& file = FileOf(perItem);
+    long long peak = 0;
     for (auto _ : state) {
-        std::vector<TSpcStatistic> items;
-        if (!LoadSpfFile(file, items) || items.size() != ItemCount) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(items.data());
+        const long long before = heapNow.load();
+        heapPeak = before;
+        {
+            std::vector<TSpcStatistic> items;
+            if (!LoadSpfFile(file, items) || items.size() != ItemCount) state.SkipWithError("load failed");
+            benchmark::DoNotOptimize(items.data());
+            peak = std::max(peak, heapPeak.load() - before);
+            state.PauseTiming(); // the list's end is no part of the load
+        }
+        state.ResumeTiming();
     }
-    state.counters["values"] = static_cast<double>(ItemCount) * ValueCount;
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+    state.counters["values"] = static_cast<double>(ItemCount) * perItem;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_per_file"] = static_cast<double>(peak) / fileBytes;
 }
-BENCHMARK(BM_LoadLargeSpcFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSpcFile)->Arg(750)->Arg(3000)->Arg(ValueCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Saving the same list: every value written with twelve significant digits.
 void BM_SaveLargeSpcFile(benchmark::State& state) {
@@ -90,6 +142,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::error_code ec;
-    if (fileWritten) std::filesystem::remove(LargeFile(), ec);
+    for (const auto& [perItem, path] : filesWritten)
+        if (!path.empty()) std::filesystem::remove(path, ec);
     return 0;
 }

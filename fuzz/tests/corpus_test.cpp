@@ -2,6 +2,7 @@
 // entries stop the process on a broken promise, and the sanitizers of the test build watch.
 
 #include "entries.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,3 +68,15 @@ TEST(FuzzCorpus, TextFormSeedsCoverEveryClass) {
 }
 
 } // namespace
+
+// A process leaves no scratch file behind, whichever entry made it: the settings entry's
+// "TAVRO.INI" once stayed in the temporary folder after every run.
+TEST(FuzzCorpus, NoScratchFileOutlivesTheCleanUp) {
+    tavro::fuzz::Initialise();
+    const std::string settings = "[MainForm]\nTop=10\n";
+    tavro::fuzz::AppSettings(reinterpret_cast<const std::uint8_t*>(settings.data()), settings.size());
+    tavro::fuzz::RemoveScratchFiles();
+    const std::string prefix = "tavro_fuzz_" + std::to_string(::getpid()) + "_";
+    for (const auto& item : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_FALSE(item.path().filename().string().starts_with(prefix)) << item.path();
+}

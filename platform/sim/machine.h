@@ -51,13 +51,18 @@ struct MachineSettings {
     // The zoom motor: pulses and pulses per second.
     int zoomMaximum = 2000;
     double zoomSpeed = 4000;
+    // The simulator's zoom slider and keys stop every zoomStep pulses (0 to zoomMaximum): the
+    // positions an operator calibrates once each.
+    int zoomStep = 100;
 
     // The camera.
     int width = 768;
     int height = 576;
     double mmPerPixel = 0.03; // at zoom 0 (1x); 11x at zoomMaximum
-    double lensU = 390.25;    // lens centre, pixel column (off the picture's centre)
-    double lensV = 283.5;     // lens centre, pixel row
+    // The lens centre, off the picture's centre, on a whole pixel of the live frame (the grabber
+    // shows the picture less 64 and 48 pixels), as the engine takes it.
+    double lensU = 390;       // pixel column
+    double lensV = 283;       // pixel row
     double rotation = 0.0035; // of the picture's axes against the stage's, radians
     double focusZ = 0;        // mm
     double sharpBlur = 0.6;   // px, in focus

@@ -125,7 +125,17 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     zoomRow->addWidget(new QLabel("Zoom", this));
     auto* zoom = zoom_ =
         MakeSlider(this, "zoom", Qt::Horizontal, 0, machine_.Settings().zoomMaximum, machine_.Zoom());
-    connect(zoom, &QSlider::valueChanged, this, [this](int v) { machine_.SetZoom(v); });
+    // The slider stops at the zoom steps only, each of which has its calibration.
+    const int step = std::max(1, machine_.Settings().zoomStep);
+    zoom->setSingleStep(step);
+    zoom->setPageStep(step);
+    zoom->setTickInterval(step);
+    zoom->setTickPosition(QSlider::TicksBelow);
+    connect(zoom, &QSlider::valueChanged, this, [this, zoom, step](int v) {
+        const int stop = (v + step / 2) / step * step;
+        if (stop != v) return zoom->setValue(stop);
+        machine_.SetZoom(v);
+    });
     zoomRow->addWidget(zoom);
     left->addLayout(zoomRow);
 
@@ -347,7 +357,8 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
     Axis axis;
     int direction;
     if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) {
-        machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? 100 : -100));
+        const int step = std::max(1, machine_.Settings().zoomStep);
+        machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? step : -step));
         return;
     }
     if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyPressEvent(event);

@@ -515,6 +515,11 @@ TCanvas::TCanvas(QImage* target) : target_(target) {
 
 TCanvas::~TCanvas() = default;
 
+void TCanvas::TellChange() {
+    noticePending_ = true;
+    notice_();
+}
+
 void TCanvas::MoveTo(int x, int y) {
     penPos_ = {x, y};
 }

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 using TColor = std::uint32_t;
@@ -156,8 +157,12 @@ public:
     int Width() const { return target_->width(); }
     int Height() const { return target_->height(); }
     TPoint PenPos() const { return penPos_; }
-    // The image drawn on (32-bit RGB); replacing it (a resize) keeps the canvas state.
-    QImage& Bitmap() { return *target_; }
+    // The image drawn on (32-bit RGB); replacing it (a resize) keeps the canvas state. Every
+    // drawing goes through it, so it is where a change is noticed.
+    QImage& Bitmap() {
+        if (notice_ && !noticePending_) TellChange();
+        return *target_;
+    }
     const QImage& Bitmap() const { return *target_; }
 
     virtual void MoveTo(int x, int y);
@@ -188,10 +193,21 @@ public:
     virtual void StretchDraw(const TRect& dest, const QImage& source);
     void Draw(int x, int y, const QImage& source);
 
+    // Told once after the image may have changed (a drawing, a write through Bitmap, a resize),
+    // until ChangeShown says the view that shows it has repainted; a window repaints at once.
+    void SetChangeNotice(std::function<void()> notice) {
+        notice_ = std::move(notice);
+        noticePending_ = false;
+    }
+    void ChangeShown() { noticePending_ = false; }
+
 private:
+    void TellChange();
     QImage own_;
     QImage* target_;
     TPoint penPos_;
+    std::function<void()> notice_;
+    bool noticePending_ = false;
 };
 
 namespace tavro {

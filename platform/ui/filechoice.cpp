@@ -20,15 +20,28 @@ std::string KindOf(const std::string& filter) {
     return filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
 }
 
-// The folder of the last file chosen for each kind, in this run.
-std::map<std::string, std::string>& LastFolders() {
+// The folder of the last file chosen for each kind, in this run, when no memory is installed.
+std::map<std::string, std::string>& RunFolders() {
     static std::map<std::string, std::string> folders;
     return folders;
 }
 
+FolderMemory RunMemory() {
+    return {[](const std::string& kind) {
+                const auto found = RunFolders().find(kind);
+                return found == RunFolders().end() ? std::string() : found->second;
+            },
+            [](const std::string& kind, const std::string& folder) { RunFolders()[kind] = folder; }};
+}
+
+FolderMemory& CurrentMemory() {
+    static FolderMemory memory = RunMemory();
+    return memory;
+}
+
 void RememberFolder(const std::string& filter, const std::string& chosen) {
     const std::filesystem::path folder = std::filesystem::path(chosen).parent_path();
-    if (folder.is_absolute()) LastFolders()[KindOf(filter)] = folder.string();
+    if (folder.is_absolute()) CurrentMemory().Keep(KindOf(filter), folder.string());
 }
 
 // A bare proposed name starts in the kind's folder; one with a folder of its own stays as it is.
@@ -58,8 +71,11 @@ FileChoiceHandler& CurrentFileChoice() {
 } // namespace
 
 std::string StartFolder(const std::string& filter) {
-    const auto last = LastFolders().find(KindOf(filter));
-    if (last != LastFolders().end() && std::filesystem::is_directory(last->second)) return last->second;
+    const std::string last = CurrentMemory().Recall(KindOf(filter));
+    std::error_code missing;
+    if (!last.empty() && std::filesystem::path(last).is_absolute() &&
+        std::filesystem::is_directory(last, missing))
+        return last;
     const std::filesystem::path projects = MachineFolder() / kProjectFolderName;
     std::error_code ignored;
     std::filesystem::create_directories(projects, ignored);
@@ -73,6 +89,12 @@ std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& fi
         handler ? handler(kind, filter, proposed) : ShowQtFileDialog(kind, filter, proposed);
     if (chosen) RememberFolder(filter, *chosen);
     return chosen;
+}
+
+FolderMemory SetFolderMemory(FolderMemory memory) {
+    FolderMemory previous = std::move(CurrentMemory());
+    CurrentMemory() = memory.Recall && memory.Keep ? std::move(memory) : RunMemory();
+    return previous;
 }
 
 FileChoiceHandler SetFileChoiceHandler(FileChoiceHandler handler) {

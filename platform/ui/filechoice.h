@@ -22,9 +22,20 @@ using FileChoiceHandler = std::function<std::optional<std::string>(FileChoiceKin
 inline constexpr const char* kProjectFolderName = "Projects";
 
 // Where the dialog for a kind of file opens (the filter's first pattern names the kind): the
-// folder of the last file chosen for that kind in this run, else the machine folder's
+// folder of the last file chosen for that kind, while it exists, else the machine folder's
 // "Projects", made when missing. A proposed bare name is offered there.
 std::string StartFolder(const std::string& filter);
+
+// Where the last folder of each kind of file is kept, the kind being its filter's first pattern
+// ("*.kdp"). Without one installed the folders are kept for the run only; the program keeps them
+// in its settings, so the next start opens where the operator left. Recall gives "" for a kind
+// never kept.
+struct FolderMemory {
+    std::function<std::string(const std::string& kind)> Recall;
+    std::function<void(const std::string& kind, const std::string& folder)> Keep;
+};
+// Installs a memory; returns the previous one. An empty memory restores the run's own.
+FolderMemory SetFolderMemory(FolderMemory memory);
 
 // A Qt file dialog by default (nothing without a widget application).
 std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& filter,

@@ -1,6 +1,9 @@
 #include "opener.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 #include <utility>
@@ -8,8 +11,27 @@
 namespace tavro {
 namespace {
 
+constexpr int kQueryTimeoutMs = 3000;
+
+// The desktop's launcher starts without waiting for the program, so a type that no program
+// opens would fail unseen: the desktop is asked first whether it has a program for the type.
+bool DesktopHasProgramFor(const QString& file) {
+    const QString query = QStandardPaths::findExecutable("xdg-mime");
+    if (query.isEmpty()) return true; // nothing to ask: the launcher answers itself
+    const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+    QProcess process;
+    process.start(query, {"query", "default", type});
+    if (!process.waitForFinished(kQueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(kQueryTimeoutMs);
+        return true;
+    }
+    return process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool OpenOnDesktop(const std::filesystem::path& file) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    const QString name = QString::fromStdString(file.string());
+    return DesktopHasProgramFor(name) && QDesktopServices::openUrl(QUrl::fromLocalFile(name));
 }
 
 OpenerHandler& CurrentOpener() {
@@ -17,15 +39,26 @@ OpenerHandler& CurrentOpener() {
     return handler;
 }
 
+UnopenedTeller& CurrentTeller() {
+    static UnopenedTeller teller;
+    return teller;
+}
+
 } // namespace
 
 bool OpenDocument(const std::filesystem::path& file) {
-    return CurrentOpener()(file);
+    if (CurrentOpener()(file)) return true;
+    if (CurrentTeller()) CurrentTeller()(file);
+    return false;
 }
 
 OpenerHandler SetOpenerHandler(OpenerHandler handler) {
     if (!handler) handler = OpenOnDesktop;
     return std::exchange(CurrentOpener(), std::move(handler));
+}
+
+UnopenedTeller SetUnopenedTeller(UnopenedTeller teller) {
+    return std::exchange(CurrentTeller(), std::move(teller));
 }
 
 OpenerRecorder::OpenerRecorder()

@@ -1,5 +1,6 @@
 #include "screencursor.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -28,6 +29,8 @@ Qt::CursorShape CursorShapeOf(TCursor id) {
         return Qt::SizeFDiagCursor;
     case crSizeWE:
         return Qt::SizeHorCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
     default:
         return Qt::ArrowCursor;
     }
@@ -91,6 +94,14 @@ void LoadArrowCursors() {
         const QImage image = ArrowCursorImage(id, &hotSpot);
         CursorTable().insert_or_assign(id, QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y()));
     }
+}
+
+void ShowBusyCursor(bool busy) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 QCursor CursorOf(TCursor id) {

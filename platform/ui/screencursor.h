@@ -18,6 +18,7 @@ constexpr TCursor crSizeNESW = -6;
 constexpr TCursor crSizeNS = -7;
 constexpr TCursor crSizeNWSE = -8;
 constexpr TCursor crSizeWE = -9;
+constexpr TCursor crHourGlass = -11;
 
 namespace tavro {
 
@@ -41,5 +42,9 @@ void LoadArrowCursors();
 
 // The cursor that shows an id: an entry of the table, else the Qt shape.
 QCursor CursorOf(TCursor id);
+
+// The busy cursor over every window of the program while long work runs (calls nest); nothing
+// without a graphical application.
+void ShowBusyCursor(bool busy);
 
 } // namespace tavro

@@ -38,7 +38,12 @@ MsgResult ShowQtMessageBox(const std::string& text, const std::string& caption, 
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), set,
                     QApplication::activeWindow());
-    switch (box.exec()) {
+    // A question asked in the middle of long work is answered with the arrow, not the busy cursor.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    switch (answer) {
     case QMessageBox::Cancel:
         return MsgResult::Cancel;
     case QMessageBox::Yes:

@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace tavro {
 
@@ -51,5 +52,10 @@ void WriteLine(std::ostream& out, const char* value);
 
 // Formats a double as WriteLine would, without the line end ("" and false when not finite).
 bool FormatNumber(const std::ostream& format, double value, std::string& text);
+
+// A text from a settings file as a report or a window can carry it: control characters dropped
+// (a report's XML cannot hold them), each byte that is not part of valid UTF-8 replaced by U+FFFD
+// (a name typed in another code page shows as a mark instead of breaking the file).
+std::string PrintableText(std::string_view text);
 
 } // namespace tavro

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace tavro {
 
@@ -73,6 +74,48 @@ void CentreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen())
         window.move(screen->availableGeometry().center() - QRect(QPoint(), Frame(window).size()).center());
     KeepOnScreen(window);
+}
+
+std::optional<QPoint> ClearPlace(const QRect& room, QSize frame, QPoint topLeft,
+                                 std::span<const QRect> clearOf) {
+    if (frame.width() > room.width() || frame.height() > room.height()) return std::nullopt;
+    // Corners worth trying: where the caller asked, against the room's edges, and against each
+    // side of each frame to keep clear.
+    std::vector<int> xs{topLeft.x(), room.left(), room.right() + 1 - frame.width()};
+    std::vector<int> ys{topLeft.y(), room.top(), room.bottom() + 1 - frame.height()};
+    for (const QRect& r : clearOf) {
+        xs.insert(xs.end(), {r.left(), r.right() + 1, r.left() - frame.width()});
+        ys.insert(ys.end(), {r.top(), r.bottom() + 1, r.top() - frame.height()});
+    }
+    const auto clear = [&](const QRect& place) {
+        return room.contains(place) && std::none_of(clearOf.begin(), clearOf.end(),
+                                                    [&](const QRect& r) { return r.intersects(place); });
+    };
+    std::optional<QPoint> best;
+    long long bestDistance = 0;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QPoint corner(std::clamp(x, room.left(), room.right() + 1 - frame.width()),
+                                std::clamp(y, room.top(), room.bottom() + 1 - frame.height()));
+            if (!clear(QRect(corner, frame))) continue;
+            const long long dx = corner.x() - topLeft.x(), dy = corner.y() - topLeft.y();
+            if (!best || dx * dx + dy * dy < bestDistance) {
+                best = corner;
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+    return best;
+}
+
+std::optional<QPoint> ClearPlace(const QWidget& window, QPoint topLeft, std::span<const QRect> clearOf,
+                                 QSize decoration) {
+    const QScreen* screen = window.screen();
+    if (!screen) return std::nullopt;
+    return ClearPlace(screen->availableGeometry(), window.size() + decoration, topLeft, clearOf);
+}
+
+void PlaceClearOf(QWidget& window, QPoint topLeft, std::span<const QRect> clearOf, QSize decoration) {
+    PlaceOnScreen(window, ClearPlace(window, topLeft, clearOf, decoration).value_or(topLeft));
 }
 
 } // namespace tavro

@@ -3,6 +3,11 @@
 // free area, without panels), whatever the designed place or the screen's size.
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+#include <span>
 
 class QWidget;
 
@@ -18,5 +23,18 @@ void CentreOnScreen(QWidget& window);
 // The window centred on its screen the first time it is shown, as a window placed at the screen's
 // centre opens; where the operator moves it afterwards, it stays for later shows.
 void CentreOnScreenWhenShown(QWidget& window);
+
+// Where a frame of this size lies within room and covers none of the frames to keep clear: the
+// free place nearest to topLeft among topLeft, room's edges and the places beside, above and below
+// each of those frames. Nothing when room has no such place.
+std::optional<QPoint> ClearPlace(const QRect& room, QSize frame, QPoint topLeft,
+                                 std::span<const QRect> clearOf);
+// The same on the window's screen, for its frame (its size and the decoration given, since a
+// window not yet shown has no frame yet).
+std::optional<QPoint> ClearPlace(const QWidget& window, QPoint topLeft, std::span<const QRect> clearOf,
+                                 QSize decoration);
+// The window's frame at its clear place nearest to topLeft where the screen has room for one, else
+// at topLeft; kept on the screen.
+void PlaceClearOf(QWidget& window, QPoint topLeft, std::span<const QRect> clearOf, QSize decoration);
 
 } // namespace tavro

@@ -154,8 +154,11 @@ public:
     void SetPage(QPushButton* button, QWidget* page, QTimer* timer, std::vector<QTimer*> timers = {});
     // A page shown from elsewhere (the board selection, the bit interpolation page).
     void AddPage(QWidget* page, std::vector<QTimer*> timers);
-    // Shows a page and brings it up; the first time, beside this window, within the screen.
+    // Shows a page and brings it up; the first time beside this window, within the screen, and
+    // where the screen has room, clear of this window and of the windows named here (the machine
+    // simulator standing beside it).
     void ShowPage(QWidget* page);
+    void KeepPagesClearOf(const QWidget* window);
 
     void Button1Click(); // Board Selection
     void Button6Click(); // Exit
@@ -173,7 +176,10 @@ private:
     };
     // Stops every page's timer; the ones that ran.
     std::vector<QTimer*> StopPageTimers();
+    // This window's frame and the visible frames of the windows to keep clear, each with a gap.
+    std::vector<QRect> FramesToKeepClear() const;
     std::vector<Page> pages_;
+    std::vector<const QWidget*> keepClear_;
 };
 
 // The program's windows, made in the program's order.

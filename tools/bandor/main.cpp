@@ -2,6 +2,7 @@
 #include "forms.h"
 #include "machine.h"
 #include "machinesimulation.h"
+#include "simulatorwindow.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     tavro::vendor::MachineSimulation simulation(tavro::sim::TheMachine());
     bandor::Forms forms;
     simulation.ShowBesideWhenShown(*forms.Form1);
+    forms.Form1->KeepPagesClearOf(&simulation.Window());
     tavro::KeepOnScreen(*forms.Form1);
     forms.Form1->show();
     return app.exec();

@@ -77,15 +77,34 @@ void TForm1::ShowPage(QWidget* page) {
     const auto it =
         std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.window == page; });
     if (it != pages_.end() && !it->placed) {
-        // Each page a step further down and right of the main window, never off the screen.
+        // Each page a step further down and right of the first free place beside the main window,
+        // never off the screen. A page not yet shown has no frame: this window's decoration stands
+        // for its own.
         const int step = 28 * static_cast<int>(it - pages_.begin());
         page->adjustSize();
-        tavro::PlaceOnScreen(*page, frameGeometry().topRight() + QPoint(8 + step, step));
+        const std::vector<QRect> clear = FramesToKeepClear();
+        const QSize decoration = frameGeometry().size() - size();
+        const QPoint beside = frameGeometry().topRight() + QPoint(8, 0);
+        const QPoint first = tavro::ClearPlace(*page, beside, clear, decoration).value_or(beside);
+        tavro::PlaceClearOf(*page, first + QPoint(step, step), clear, decoration);
         it->placed = true;
     }
     page->show();
     page->raise();
     tavro::KeepOnScreen(*page);
+}
+
+void TForm1::KeepPagesClearOf(const QWidget* window) {
+    keepClear_.push_back(window);
+}
+
+std::vector<QRect> TForm1::FramesToKeepClear() const {
+    // A gap of a few pixels about each, so the frames do not touch.
+    const QMargins gap(8, 8, 8, 8);
+    std::vector<QRect> frames{frameGeometry() + gap};
+    for (const QWidget* window : keepClear_)
+        if (window->isVisible()) frames.push_back(window->frameGeometry() + gap);
+    return frames;
 }
 
 std::vector<QTimer*> TForm1::StopPageTimers() {

@@ -258,12 +258,12 @@ TEST(MadeInputs, AreFoundWhileListedAndOfTheirClass) {
     EXPECT_EQ(b.set.FindMadeInput<TLine>(1), nullptr);
     EXPECT_EQ(b.set.FindMadeInput<TCircle>(0), nullptr);
 
-    PickedIndex = circle;
+    b.set.Current = PickedIndex = circle;
     b.set.DeleteCurrentElement();
     EXPECT_EQ(b.set.FindMadeInput<TCircle>(1), nullptr);
     b.set.RestoreDeleted();
     ASSERT_NE(b.set.FindMadeInput<TCircle>(1), nullptr);
-    EXPECT_EQ(b.set.FindMadeInput<TCircle>(1), b.set.Elements.back().get());
+    EXPECT_EQ(b.set.FindMadeInput<TCircle>(1), b.set.Elements[static_cast<std::size_t>(circle)].get());
 }
 
 TEST(ToolButtons, KeepEachModesPresetAndStatusText) {

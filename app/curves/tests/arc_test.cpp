@@ -78,9 +78,9 @@ TEST_F(ArcTest, ImageArcGivesThreePointsAndTheRecordsAngles) {
     EXPECT_EQ(local.PixelRadius, 30);
 
     arc.ToInch();
-    EXPECT_DOUBLE_EQ(arc.GetRadius(), 3 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(arc.ArcLength, 4.5 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(arc.GetPoints()[0].GlobalX, 10 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(arc.GetRadius(), MillimetresToInches(3));
+    EXPECT_DOUBLE_EQ(arc.ArcLength, MillimetresToInches(4.5));
+    EXPECT_DOUBLE_EQ(arc.GetPoints()[0].GlobalX, MillimetresToInches(10));
     EXPECT_EQ(arc.StartAngle, -10);
     EXPECT_EQ(arc.GetPixelRadius(), 30);
     arc.ToMillimetre();
@@ -539,7 +539,7 @@ TEST_F(ArcInputTest, AnInchSetHoldsTheArcInInches) {
     Pick(250, 200);
     Pick(200, 150);
     ASSERT_TRUE(Pick(230, 160));
-    EXPECT_NEAR(LastArc().GetRadius(), 50.0 / 128 * MillimetreToInch, 1e-9);
+    EXPECT_NEAR(LastArc().GetRadius(), MillimetresToInches(50.0 / 128), 1e-9);
     EXPECT_NEAR(LastArc().ArcAngle, 90, 1e-5);
     // The working arc stays in millimetres.
     EXPECT_NEAR(set.WorkArc.GetRadius(), 50.0 / 128, 1e-9);
@@ -569,7 +569,7 @@ TEST_F(ArcInputTest, AnImageArcBecomesAnArcOfTheSetInItsUnit) {
     EXPECT_EQ(LastArc().GetPointCount(), 3);
     EXPECT_NEAR(LastArc().GetRadius(), 1, 1e-12);
     EXPECT_EQ(LastArc().StartAngle, 10);
-    EXPECT_NEAR(LastArc().GetPoints()[2].GlobalX, 3 * MillimetreToInch, 1e-12);
+    EXPECT_NEAR(LastArc().GetPoints()[2].GlobalX, MillimetresToInches(3), 1e-12);
 }
 
 } // namespace

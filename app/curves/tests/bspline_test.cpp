@@ -226,8 +226,8 @@ TEST_F(BSplineTest, ConversionsMoveTheDrawnPointsOnly) {
     const auto controls = spline.ControlPoints;
     const auto knots = spline.Knots;
     spline.ToInch();
-    EXPECT_DOUBLE_EQ(spline.GetPoints()[1].GlobalX, 10 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(spline.CurvePoints[2].GlobalX, 10 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(spline.GetPoints()[1].GlobalX, MillimetresToInches(10));
+    EXPECT_DOUBLE_EQ(spline.CurvePoints[2].GlobalX, MillimetresToInches(10));
     EXPECT_EQ(spline.ControlPoints[2].RealX, controls[2].RealX);
     EXPECT_EQ(spline.Knots, knots);
     spline.ToMillimetre();

@@ -220,9 +220,9 @@ TEST_F(CircleTest, InchAndBackRestoreEveryLengthAndLeaveThePixelRadius) {
     TCircle circle = Populated();
     circle.PixelRadius = 33;
     circle.ToInch();
-    EXPECT_DOUBLE_EQ(circle.GetRadius(), 2 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(circle.Area, 12.566370614 * MillimetreToInch * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(circle.GetPoints()[3].GlobalX, 11.5 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(circle.GetRadius(), MillimetresToInches(2));
+    EXPECT_DOUBLE_EQ(circle.Area, MillimetresToInches(MillimetresToInches(12.566370614)));
+    EXPECT_DOUBLE_EQ(circle.GetPoints()[3].GlobalX, MillimetresToInches(11.5));
     EXPECT_EQ(circle.GetPixelRadius(), 33);
     circle.ToMillimetre();
     const TCircle original = Populated();
@@ -772,8 +772,8 @@ TEST_F(CircleInputTest, AnInchSetHoldsTheCircleInInches) {
     Pick(200, 150);
     ASSERT_TRUE(Pick(150, 200));
     const auto& circle = dynamic_cast<const TCircle&>(*set.Elements.at(0));
-    EXPECT_NEAR(circle.GetRadius(), 50.0 / 128 * MillimetreToInch, 1e-9);
-    EXPECT_NEAR(circle.GetCenter().GlobalX, Stage(calibration, 200, 200).RealX * MillimetreToInch, 1e-9);
+    EXPECT_NEAR(circle.GetRadius(), MillimetresToInches(50.0 / 128), 1e-9);
+    EXPECT_NEAR(circle.GetCenter().GlobalX, MillimetresToInches(Stage(calibration, 200, 200).RealX), 1e-9);
 }
 
 TEST_F(CircleInputTest, APickTheCalibrationCannotPlaceIsRefused) {

@@ -215,9 +215,9 @@ TEST_F(EllipseTest, CopiesRecordsAndUnits) {
     TEllipse units = Drawn();
     units.Angle = 0.3;
     units.ToInch();
-    EXPECT_DOUBLE_EQ(units.MA, 40 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(units.Outline[0].GlobalX, 140 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(units.AxisEnds[3].GlobalY, 180 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(units.MA, MillimetresToInches(40));
+    EXPECT_DOUBLE_EQ(units.Outline[0].GlobalX, MillimetresToInches(140));
+    EXPECT_DOUBLE_EQ(units.AxisEnds[3].GlobalY, MillimetresToInches(180));
     units.ToMillimetre();
     EXPECT_NEAR(units.Area, Drawn().Area, 1e-9);
     EXPECT_NEAR(units.MB, 20, 1e-12);
@@ -497,10 +497,10 @@ TEST_F(EllipseInputTest, AnInchSetHoldsTheEllipseInInches) {
     ASSERT_TRUE(PickAll(kOnEllipse));
     ASSERT_EQ(set.Elements.size(), 1u);
     const auto& e = dynamic_cast<const TEllipse&>(*set.Elements[0]);
-    EXPECT_NEAR(e.MA, 2 * MillimetreToInch, 1e-11);
-    EXPECT_NEAR(e.Area, 2 * kPi * MillimetreToInch * MillimetreToInch, 1e-11);
-    EXPECT_NEAR(e.Center.GlobalX, 300 * MillimetreToInch, 1e-9);
-    EXPECT_NEAR(e.Outline[0].GlobalX, 302 * MillimetreToInch, 1e-9);
+    EXPECT_NEAR(e.MA, MillimetresToInches(2), 1e-11);
+    EXPECT_NEAR(e.Area, MillimetresToInches(MillimetresToInches(2 * kPi)), 1e-11);
+    EXPECT_NEAR(e.Center.GlobalX, MillimetresToInches(300), 1e-9);
+    EXPECT_NEAR(e.Outline[0].GlobalX, MillimetresToInches(302), 1e-9);
     EXPECT_EQ(e.Angle, set.WorkEllipse.Angle);
 }
 
@@ -516,9 +516,9 @@ TEST_F(EllipseTest, ImageRecordJoinsTheSet) {
     ASSERT_EQ(set.Elements.size(), 1u);
     const auto& e = dynamic_cast<const TEllipse&>(*set.Elements[0]);
     ASSERT_EQ(e.Outline.size(), 30u);
-    EXPECT_DOUBLE_EQ(e.Outline[0].GlobalX, 12 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(e.MA, 2 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(e.RealBox.Right, 12 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(e.Outline[0].GlobalX, MillimetresToInches(12));
+    EXPECT_DOUBLE_EQ(e.MA, MillimetresToInches(2));
+    EXPECT_DOUBLE_EQ(e.RealBox.Right, MillimetresToInches(12));
     EXPECT_EQ(set.Current, 0);
 
     record.MB = std::numeric_limits<double>::quiet_NaN();

@@ -76,6 +76,33 @@ TEST_F(OutputFormatTest, PageButtonsTouchTheirPageOnly) {
     EXPECT_EQ(reread.Flags, flags.Flags);
 }
 
+// Each list's ticks against the flag numbers the result tables and reports read, written out
+// here rather than taken from the dialog's own table.
+TEST_F(OutputFormatTest, EachListTicksItsOwnFlags) {
+    const std::pair<const char*, std::pair<int, int>> lists[] = {
+        {"PointClb", {0, 2}},
+        {"LineClb", {3, 13}},
+        {"CircleClb", {14, 23}},
+        {"ArcClb", {24, 32}},
+        {"EllipseClb", {33, 38}},
+        {"TwoLineCrossPointClb", {39, 42}},
+        {"TwoLineDistanceClb", {43, 60}},
+        {"BSplineClb", {61, 62}},
+        {"RegressionLineClb", {63, 76}},
+        {"PointGroupClb", {77, 77}},
+        {"DepthClb", {78, 78}},
+    };
+    for (const auto& [list, range] : lists) {
+        SCOPED_TRACE(list);
+        PressAll("btnRA");
+        dialog.findChild<QPushButton*>(QString("btnSA") + list)->click();
+        dialog.btnOK->click();
+        for (int i = 0; i < 79; ++i)
+            EXPECT_EQ(flags[i], i >= range.first && i <= range.second) << i;
+        dialog.show();
+    }
+}
+
 TEST(OutputFormatWithoutRecord, LoadsAndStoresNothing) {
     TestMachineFolder folder;
     TExportDataFormatFm dialog;

@@ -47,9 +47,9 @@ TEST_F(DepthTest, DepthIsTheHeightDifferenceEitherWay) {
 
     TDepth depth = Heights(10.0, 7.5);
     depth.ToInch();
-    EXPECT_DOUBLE_EQ(depth.FirstHeight, 10 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(depth.Depth, 2.5 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(depth.Length, 5 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(depth.FirstHeight, MillimetresToInches(10));
+    EXPECT_DOUBLE_EQ(depth.Depth, MillimetresToInches(2.5));
+    EXPECT_DOUBLE_EQ(depth.Length, MillimetresToInches(5));
     depth.ToMillimetre();
     EXPECT_NEAR(depth.FirstHeight, 10.0, 1e-12);
     EXPECT_NEAR(depth.SecondHeight, 7.5, 1e-12);

@@ -59,9 +59,9 @@ TEST_F(LineTest, DerivedQuantitiesFollowTheEnds) {
     EXPECT_EQ(line.PixelBox, (TRect{-3, 1, 0, 4}));
 
     line.ToInch();
-    EXPECT_DOUBLE_EQ(line.Length, 5 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(line.StartPoint.GlobalY, 2 * MillimetreToInch);
-    EXPECT_DOUBLE_EQ(line.MiddlePoint.GlobalX, 2.5 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(line.Length, MillimetresToInches(5));
+    EXPECT_DOUBLE_EQ(line.StartPoint.GlobalY, MillimetresToInches(2));
+    EXPECT_DOUBLE_EQ(line.MiddlePoint.GlobalX, MillimetresToInches(2.5));
     line.ToMillimetre();
     EXPECT_NEAR(line.Length, 5.0, 1e-12);
     EXPECT_NEAR(line.DeltaX, 3.0, 1e-12);
@@ -190,7 +190,7 @@ TEST_F(LineTest, LineRecordsBecomeLinesOfTheSet) {
     set.InchUnits = true;
     set.AddImageElement(record);
     ASSERT_EQ(set.Elements.size(), 2u);
-    EXPECT_DOUBLE_EQ(dynamic_cast<const TLine&>(*set.Elements[1]).EndPoint.GlobalX, 0.5 * MillimetreToInch);
+    EXPECT_DOUBLE_EQ(dynamic_cast<const TLine&>(*set.Elements[1]).EndPoint.GlobalX, MillimetresToInches(0.5));
 
     // Ends that are not finite, or too far apart to measure, add nothing.
     record.EndPoint.RealX = std::nan("");

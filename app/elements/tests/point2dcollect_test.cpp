@@ -255,7 +255,7 @@ TEST_F(CollectTest, TheSetRefusesAGroupWithAPositionThatIsNotFinite) {
     set.InchUnits = true;
     set.AddImageElement(group);
     ASSERT_EQ(set.Elements.size(), 1u);
-    EXPECT_EQ(Added(0).GetPoints()[1].GlobalY, 2 * MillimetreToInch);
+    EXPECT_EQ(Added(0).GetPoints()[1].GlobalY, MillimetresToInches(2));
 }
 
 } // namespace

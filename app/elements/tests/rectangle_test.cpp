@@ -323,7 +323,7 @@ TEST_F(RectangleTest, TheSetAddsAnImageRectangleInItsUnit) {
     const auto& rect = dynamic_cast<const TRectangle&>(*set.Elements[0]);
     EXPECT_NEAR(rect.Width, 10 / 25.4, 1e-12);
     EXPECT_NEAR(rect.Corners[2].GlobalX, 9 / 25.4, 1e-12);
-    EXPECT_EQ(rect.RealBox.Left, -1 * MillimetreToInch);
+    EXPECT_EQ(rect.RealBox.Left, MillimetresToInches(-1));
 
     record.Corners[1].RealY = std::nan("");
     set.AddImageElement(record);

@@ -68,8 +68,10 @@ public:
         PixelY = static_cast<int>(-GlobalY / PixelSize);
         UpdatePixelBox();
     }
-    void ToInch() override { GlobalX *= MillimetreToInch, GlobalY *= MillimetreToInch; }
-    void ToMillimetre() override { GlobalX *= InchToMillimetre, GlobalY *= InchToMillimetre; }
+    void ToInch() override { GlobalX = MillimetresToInches(GlobalX), GlobalY = MillimetresToInches(GlobalY); }
+    void ToMillimetre() override {
+        GlobalX = InchesToMillimetres(GlobalX), GlobalY = InchesToMillimetres(GlobalY);
+    }
     void DrawNumber(TCanvas* canvas, int index) override { DrawNumberAt(canvas, PixelX, PixelY, index); }
     void AddTreeNode(TCanvas* canvas, TTreeView*, TTreeView* second, std::vector<TTreeNode*>& nodes,
                      int index) override {

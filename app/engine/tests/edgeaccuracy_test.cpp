@@ -214,3 +214,39 @@ TEST(EngineEdgeAccuracy, NoisyBlurredEdgesKeepTheirLine) {
     EXPECT_LT(off.value, 0.1);
     EXPECT_LT(turn.value, 1.0);
 }
+
+// The arc tool (code 3) on discs of 25 and 60 px, at three sub-pixel phases, over the whole disc
+// and over its right half (an arc the region's edge cuts): its radius stays within 0.02 px of the
+// picture's edge at every blur, as the circle tools' does, since its points are placed by the
+// same edge locator.
+TEST(EngineEdgeAccuracy, ArcToolOnLargerDiscsAndTheirArcsAtEveryBlur) {
+    TCamera camera;
+    tavro::BeepRecorder beeps;
+    for (const double blur : kBlurs) {
+        TWorst radiusOff, centreOff;
+        for (const double r : {25.0, 60.0})
+            for (int k = 0; k < 3; ++k) {
+                const double px = 120 + 0.31 * k, py = 90 + 0.23 * k;
+                const bool darkDisc = k % 2 == 0;
+                const Vec2 centre = camera.Table(px, py);
+                camera.Render({Shape::Disc(centre, r * kMm, Colour::Gray(darkDisc ? kDark : kLight))},
+                              darkDisc ? kLight : kDark, blur);
+                const double edge = r - blur * blur / (2 * r);
+                const int x = static_cast<int>(px), y = static_cast<int>(py), m = static_cast<int>(r) + 12;
+                for (const int left : {x - m, x}) {
+                    const TMeasure& engine = camera.Run(3, left, y - m, x + m, y + m);
+                    ASSERT_EQ(engine.Arcs.size(), 1u) << "blur " << blur << " r " << r << " from " << left;
+                    const TImgArc& arc = engine.Arcs[0];
+                    radiusOff.Note(arc.Radius / kMm - edge);
+                    centreOff.Note(std::hypot(arc.Center.RealX - centre.x, arc.Center.RealY - centre.y) /
+                                   kMm);
+                }
+            }
+        std::printf(
+            "blur %.1f: arc tool on discs of 25 and 60 px and their halves: radius within %.4f px, centre "
+            "within %.4f px\n",
+            blur, radiusOff.value, centreOff.value);
+        EXPECT_LT(radiusOff.value, 0.02) << blur;
+        EXPECT_LT(centreOff.value, 0.05) << blur;
+    }
+}

@@ -72,13 +72,10 @@ TEST_F(DxfExport, HandlesCountFromTwoBAndAnInchPartTakesTheInchTemplate) {
         ASSERT_TRUE(set.AddImageElement(point));
     }
     ASSERT_TRUE(set.ExportDxf(Path("inch.dxf"), false));
-    // The inches as the points hold them, to the last digit.
-    const auto x = [this](int i) {
-        return FormatDxfNumber(dynamic_cast<const TPoint2D&>(*set.Elements[i]).GlobalX);
-    };
+    // 25.4 and 50.8 mm are whole inches to the last digit.
     EXPECT_EQ(ReadAll(folder / "inch.dxf"), Template("Header") + "2e\n" + Template("Header1I") + "2d\n" +
-                                                Template("Header2") + PointLines("2b", x(0).c_str(), "0") +
-                                                PointLines("2c", x(1).c_str(), "0") + Template("End"));
+                                                Template("Header2") + PointLines("2b", "1", "0") +
+                                                PointLines("2c", "2", "0") + Template("End"));
 }
 
 // Our templates as a CAD reader needs them: fixed handles below the first entity's, the model

@@ -4,6 +4,7 @@
 #include "calibrate.h"
 #include "cnc.h"
 #include "crossaxis.h"
+#include "filechoice.h"
 #include "inifile.h"
 #include "measureui.h"
 #include "readonlyfolder.h"
@@ -221,6 +222,43 @@ TEST_F(AppSettings, ASettingsFileThatCannotBeSavedIsToldOnceByName) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_NE(boxes.Calls()[0].text.find(File().string()), std::string::npos);
     EXPECT_EQ(ReadText(File()), "[MainForm]\nTop=9\n");
+}
+
+// The file dialogs' folders go into the file while it is kept there, one key per kind of file,
+// and only a folder that reads back as it was chosen: a line break would write a line of its own.
+TEST_F(AppSettings, EachKindOfFileKeepsTheFolderLastChosenForItWhereItReadsBack) {
+    const struct {
+        const char* folder;
+        const char* kept; // what the next start reads back
+    } cases[] = {
+        {"/lab/parts", "/lab/parts"},    {"/lab/零件 2024", "/lab/零件 2024"},
+        {"/lab/a=b;c", "/lab/a=b;c"},    {"/lab/parts\n[MainForm]\nTop=0", "/lab/earlier"},
+        {"/lab/parts ", "/lab/earlier"}, {"/lab/parts\r", "/lab/earlier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        WriteText(File(), "[FileFolders]\nkdp=/lab/earlier\n");
+        {
+            tavro::TIniFile ini(File());
+            const TFileFoldersKept kept(ini);
+            const std::string filter = "Project File(*.kdp)|*.kdp|All Files(*.*)|*.*";
+            tavro::FileChoiceRecorder files;
+            files.Answer(std::string(c.folder) + "/plate.kdp");
+            ASSERT_TRUE(tavro::ChooseFile(tavro::FileChoiceKind::Save, filter));
+            ASSERT_TRUE(SaveSettingsFile(ini));
+        }
+        const tavro::TIniFile next(File());
+        EXPECT_EQ(ReadFileFolder(next, "*.kdp"), c.kept);
+        EXPECT_TRUE(next.ForeignLines().empty());
+        EXPECT_FALSE(next.ValueExists("MainForm", "Top"));
+    }
+    // Another kind has a key of its own; a pattern that is no extension keeps its text as the key.
+    tavro::TIniFile ini(File());
+    WriteFileFolder(ini, "*.dxf", "/lab/drawings");
+    WriteFileFolder(ini, "plate*", "/lab/plates");
+    EXPECT_EQ(ini.ReadString(kFileFoldersSection, "dxf", ""), "/lab/drawings");
+    EXPECT_EQ(ReadFileFolder(ini, "*.kdp"), "/lab/earlier");
+    EXPECT_EQ(ReadFileFolder(ini, "plate*"), "/lab/plates");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "autoinspection.h"
 #include "calibrate.h"
+#include "calibrationcommands.h"
 #include "camera.h"
 #include "cnc.h"
 #include "countercard.h"
@@ -13,6 +14,7 @@
 #include "lampmanager.h"
 #include "machine.h"
 #include "measureui.h"
+#include "readouts.h"
 #include "simulatedmachine.h"
 
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 
 #include "startuptest.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -75,8 +78,8 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     for (const char* line : {"Motorized=0\n", "RulerResolution=0.001\n", "RulerSignY=0\n", "QLPort1=COM1\n",
                              "PedalPort=COM2\n", "ImageCardType=0\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
-    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n", "LenCenterU=326.25\n",
-                             "LenCenterV=235.5\n"})
+    for (const char* line : {"CoeffLinear5=", "InitialPointY=", "bLenCenter=1\n", "Rc=1\n",
+                             "LenCenterU=326\n", "LenCenterV=235\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line;
 
     machine.PlaceAt(tavro::sim::Axis::X, -4);
@@ -89,7 +92,7 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     // Each pixel maps to the table point the camera sees there.
     tavro::sim::Camera camera(machine);
     const tavro::sim::CameraGeometry seen = camera.Geometry();
-    const double pixels[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {326.25, 235.5}};
+    const double pixels[][2] = {{0, 0}, {639, 0}, {0, 479}, {639, 479}, {326, 235}};
     for (const auto& [x, y] : pixels) {
         const tavro::sim::Vec2 mapped = start.Map(x, y);
         const tavro::sim::Vec2 table = seen.PixelToStage(x + 64, y + 48);
@@ -98,6 +101,43 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     }
     const tavro::sim::Vec2 a = start.Map(100, 240), b = start.Map(200, 240);
     EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 0.5, 1e-9);
+    // The readouts map the engine's lens-centre pixel: they read the stage's own position, as the
+    // elements do the table's.
+    const TImgPoint readout =
+        LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
+    EXPECT_NEAR(readout.RealX, -4, 1e-7);
+    EXPECT_NEAR(readout.RealY, -1.8, 1e-7);
+
+    // Every zoom the simulator stops at has its calibration file, which maps the frame at that zoom
+    // as the start zoom's calibration does.
+    const std::vector<int> stops = SimulatedZoomStops(machine.Settings());
+    ASSERT_EQ(stops.size(), 21u);
+    EXPECT_EQ(stops.front(), 0);
+    EXPECT_EQ(stops.back(), 2000);
+    for (const int zoom : stops)
+        EXPECT_TRUE(std::filesystem::is_regular_file(ZoomCalibrationFile(folder, zoom))) << zoom;
+    // The calibration box's items after the four slots.
+    TCalibrationCommands box;
+    box.Calibrate = &start.calibrate;
+    for (const int zoom : stops)
+        box.ZoomCalibrationFiles.push_back(ZoomCalibrationFile(folder, zoom).string());
+    for (const int zoom : {0, 700, 2000}) {
+        SCOPED_TRACE(zoom);
+        machine.SetZoom(zoom);
+        ASSERT_TRUE(WaitFor([&] { return machine.Zoom() == zoom; }));
+        box.CalibrateFileChange(4 + zoom / 100);
+        const tavro::sim::CameraGeometry zoomed = camera.Geometry();
+        for (const auto& [x, y] : pixels) {
+            const tavro::sim::Vec2 mapped = start.Map(x, y);
+            const tavro::sim::Vec2 table = zoomed.PixelToStage(x + 64, y + 48);
+            EXPECT_NEAR(mapped.x, table.x, 1e-4) << x << ", " << y;
+            EXPECT_NEAR(mapped.y, table.y, 1e-4) << x << ", " << y;
+        }
+        const TImgPoint centre =
+            LensCentreStagePoint(start.devices.CounterCard.get(), &start.calibrate, &start.ui.Measure);
+        EXPECT_NEAR(centre.RealX, -4, 1e-7);
+        EXPECT_NEAR(centre.RealY, -1.8, 1e-7);
+    }
 
     // The scales count with the stage.
     const double before = start.devices.CounterCard->GetPosition(0);
@@ -109,9 +149,11 @@ TEST(FirstStart, TheSimulatedCameraIsCalibratedAndTheFilesAreKept) {
     std::ofstream(folder / "TAVROPAR.ini", std::ios::app) << "PedalType=-1\n";
     std::ofstream(folder / "TAVRO.INI", std::ios::trunc) << "[MainForm]\nTop=30\n";
     const std::string editedConfig = ReadText(folder / "TAVROPAR.ini");
+    std::ofstream(ZoomCalibrationFile(folder, 700), std::ios::trunc) << "mine\n";
     WriteFirstStartFiles(folder, machine.Settings(), kStartZoomPulses);
     EXPECT_EQ(ReadText(folder / "TAVROPAR.ini"), editedConfig);
     EXPECT_EQ(ReadText(folder / "TAVRO.INI"), "[MainForm]\nTop=30\n");
+    EXPECT_EQ(ReadText(ZoomCalibrationFile(folder, 700)), "mine\n");
 }
 
 // A configuration set up before the first start gets the keys it lacks; a key that is there keeps
@@ -139,6 +181,33 @@ TEST(FirstStart, AnExistingConfigurationIsCompletedNeverOverwritten) {
     std::filesystem::create_directory(unreadable);
     WriteFirstStartFiles(other.path().toStdString(), settings, kStartZoomPulses);
     EXPECT_TRUE(std::filesystem::is_directory(unreadable));
+}
+
+// The stick's signs follow the card's direction rule, so a folder that becomes motorised jogs the
+// way the stick is pushed; a sign that is there stays.
+TEST(FirstStart, JoystickSignsSuitTheConfiguredCard) {
+    struct Case {
+        const char* name;
+        const char* kernel;
+        std::array<int, 3> signs;
+    };
+    const Case cases[] = {
+        {"a new folder (the Orvane card by default)", "", {1, 1, 1}},
+        {"the PCI-1240 card", "MotionCardType=0\n", {1, 1, 1}},
+        {"the Galil controller", "Motorized=1\nMotionCardType=2\n", {0, 0, 0}},
+        {"a sign set by hand", "MotionCardType=1\nJoyStickSignY=0\n", {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::filesystem::path folder = dir.path().toStdString();
+        if (*c.kernel) std::ofstream(folder / "TAVROPAR.ini") << "[KERNEL]\n" << c.kernel;
+        WriteFirstStartFiles(folder, tavro::sim::MachineSettings{}, kStartZoomPulses);
+        const tavro::TIniFile config(folder / "TAVROPAR.ini");
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(config.ReadInteger("KERNEL", std::string("JoyStickSign") + "XYZ"[a], -1), c.signs[a])
+                << "XYZ"[a];
+    }
 }
 
 } // namespace

@@ -546,13 +546,28 @@ TEST_F(CommandWindow, ManualInputSmoothingHelpAndWebSite) {
         EXPECT_EQ(form->GeometricSet.MeasureMode, 16);
     }
 
-    // Help opens the file beside the program through the desktop.
+    // Help opens the file beside the program through the desktop; a missing file is named, and
+    // so is one the desktop cannot open.
     {
+        QTemporaryDir programFolder;
+        form->ProgramFolder = programFolder.path().toStdString() + "/";
+        const fs::path help = fs::path(form->ProgramFolder) / "TAVRO Zezi.chm";
+        tavro::MessageBoxRecorder boxes;
         tavro::OpenerRecorder opened;
         form->H_TAVRO25Help->trigger();
+        EXPECT_TRUE(opened.Opened().empty());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(6052) + "\n" + help.string());
+        std::ofstream(help) << "help";
+        form->H_TAVRO25Help->trigger();
         ASSERT_EQ(opened.Opened().size(), 1u);
-        EXPECT_EQ(opened.Opened()[0].filename(), "TAVRO Zezi.chm");
-        EXPECT_EQ(opened.Opened()[0].parent_path(), fs::path(form->ExePath).parent_path());
+        EXPECT_EQ(opened.Opened()[0], help);
+        EXPECT_EQ(boxes.Calls().size(), 1u);
+        const auto previous = tavro::SetOpenerHandler([](const fs::path&) { return false; });
+        form->H_TAVRO25Help->trigger();
+        tavro::SetOpenerHandler(previous);
+        ASSERT_EQ(boxes.Calls().size(), 2u);
+        EXPECT_EQ(boxes.Calls()[1].text, MessageTable().Text(6051) + "\n" + help.string());
     }
 
     // The web commands hand on only an http(s) address of the setting.
@@ -560,14 +575,21 @@ TEST_F(CommandWindow, ManualInputSmoothingHelpAndWebSite) {
     TAboutBox about(*form);
     const Installed<TAboutBox> aboutBox(AboutBox, &about);
     about.OpenUrl = [&](const QUrl& url) { urls.push_back(url); };
+    // An address that is not set (or not such an address) is named with the file that holds it.
     const std::pair<const char*, bool> settings[] = {
         {"https://maker.example/", true}, {"file:///bin/sh", false}, {"", false}};
     for (const auto& [site, opens] : settings) {
         form->AppIni->WriteString("MainForm", "WebSite", site);
         urls.clear();
+        tavro::MessageBoxRecorder boxes;
         form->H_AboutHarvick->trigger();
         form->NHarvick1->trigger();
         EXPECT_EQ(urls.size(), opens ? 2u : 0u) << site;
+        ASSERT_EQ(boxes.Calls().size(), opens ? 0u : 2u) << site;
+        if (!opens) {
+            EXPECT_EQ(boxes.Calls()[0].text,
+                      MessageTable().Text(6053) + "\n" + form->AppIni->FileName().string());
+        }
     }
 }
 

@@ -333,9 +333,10 @@ TEST_F(ManualWindow, TheAngleOfANewCrossingIsChosenOnce) {
 
 TEST_F(MotorisedWindow, AMiddleClickOnTheDrawingInInchMovesTheStageInMillimetres) {
     form->CounterCard->InchUnits = true;
+    // Far from the origin against a drawing pixel, so that dividing by 25.4 could not pass.
     TPoint2D target;
-    target.GlobalX = 1.0;
-    target.GlobalY = 2.0;
+    target.GlobalX = 60.0;
+    target.GlobalY = 80.0;
     target.GlobalToPixel(&form->GeometricSet.Grid);
     Press(Drawing(), mbMiddle, target.PixelX, target.PixelY);
     ASSERT_EQ(moves.size(), 1u);
@@ -344,9 +345,10 @@ TEST_F(MotorisedWindow, AMiddleClickOnTheDrawingInInchMovesTheStageInMillimetres
     next.PixelX = target.PixelX + 1;
     next.PixelY = target.PixelY + 1;
     next.PixelToGlobal(&form->GeometricSet.Grid);
-    const double pixel = 25.4 * std::max(std::abs(next.GlobalX - 1.0), std::abs(next.GlobalY - 2.0)) + 1e-6;
-    EXPECT_NEAR(moves[0].x, 25.4, pixel);
-    EXPECT_NEAR(moves[0].y, 50.8, pixel);
+    const double pixel = 25.4 * std::max(std::abs(next.GlobalX - 60.0), std::abs(next.GlobalY - 80.0)) + 1e-6;
+    ASSERT_LT(pixel, 60.0);
+    EXPECT_NEAR(moves[0].x, 60.0 * 25.4, pixel);
+    EXPECT_NEAR(moves[0].y, 80.0 * 25.4, pixel);
     EXPECT_TRUE(moves[0].busy);
     EXPECT_FALSE(form->StageMoveBusy);
 }

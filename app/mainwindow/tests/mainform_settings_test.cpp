@@ -131,7 +131,7 @@ TEST_F(WindowOnFolder, AFirstStartRunsOnTheSimulatedMachine) {
     form.WriteSettings();
     const std::string settings = ReadText(Folder() / "TAVRO.INI");
     EXPECT_NE(settings.find("Top=40\nLeft=30\n"), std::string::npos);
-    EXPECT_NE(settings.find("LenCenterU=326.25\n"), std::string::npos);
+    EXPECT_NE(settings.find("LenCenterU=326\n"), std::string::npos);
     form.hide();
 }
 

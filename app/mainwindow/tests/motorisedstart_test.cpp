@@ -33,12 +33,13 @@ std::array<double, 3> Stage() {
 }
 
 // A motorised machine on the simulated motion board and scales, the joystick box on its port with
-// this calibration, the stick held at this deflection from the start. The operator answers No to
-// every question; what the window held when "Search Home!!" was asked is noted.
+// this calibration, the stick held at this deflection from the start, the folder set up for this
+// card as Utility sets it up (no joystick signs of its own). The operator answers No to every
+// question; what the window held when "Search Home!!" was asked is noted.
 class MotorisedStart : public wholeprogram::Program {
 protected:
-    MotorisedStart(const char* calibration, std::array<double, 3> stick)
-        : calibration_(calibration), stick_(stick) {
+    MotorisedStart(const char* calibration, std::array<double, 3> stick, int cardType = 1)
+        : calibration_(calibration), stick_(stick), cardType_(cardType) {
         previous_ = tavro::SetMessageBoxHandler(
             [this](const std::string& text, const std::string&, tavro::MsgButtons) {
                 texts.push_back(text);
@@ -52,8 +53,8 @@ protected:
     ~MotorisedStart() override { tavro::SetMessageBoxHandler(previous_); }
     void PrepareFolder(const std::filesystem::path& folder) override {
         std::ofstream(folder / "TAVROPAR.ini")
-            << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\n"
-               "JoyStickType=2\nJoyStickPort="
+            << "[KERNEL]\nMotorized=1\nMotionCardType=" << cardType_
+            << "\nCounterCardType=0\nJoyStickType=2\nJoyStickPort="
             << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
         std::ofstream(folder / "JoyStick.sys") << calibration_;
         sim::TheMachine().SetJoystick(stick_[0], stick_[1], stick_[2]);
@@ -87,6 +88,7 @@ protected:
 private:
     const char* calibration_;
     std::array<double, 3> stick_;
+    int cardType_;
     tavro::MessageBoxHandler previous_;
 };
 
@@ -98,6 +100,11 @@ protected:
 class StickHeldOver : public MotorisedStart {
 protected:
     StickHeldOver() : MotorisedStart(kBoxCalibration, {1, 0, 0}) {}
+};
+
+class StickOnANewMotorisedMachine : public MotorisedStart, public testing::WithParamInterface<int> {
+protected:
+    StickOnANewMotorisedMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, GetParam()) {}
 };
 
 TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
@@ -124,5 +131,31 @@ TEST_F(StickHeldOver, JogsOnlyOnceTheStartQuestionsAreAnswered) {
     ASSERT_TRUE(WaitFor([&] { return std::abs(Stage()[0] - start[0]) > 0.5; }));
     EXPECT_TRUE(MainForm->JoyStickTimer->isActive());
 }
+
+// The stick pushed right, away from the operator or up moves the stage +X, +Y or +Z, as the
+// simulator's arrow and Page keys do, on each card.
+TEST_P(StickOnANewMotorisedMachine, MovesTheStageTheWayItIsPushed) {
+    ASSERT_TRUE(Asked());
+    ASSERT_TRUE(WaitFor([] { return MainForm->JoyStickTimer->isActive(); }));
+    const sim::Axis axes[] = {sim::Axis::X, sim::Axis::Y, sim::Axis::Z};
+    for (std::size_t a = 0; a < 3; ++a) {
+        SCOPED_TRACE("XYZ"[a]);
+        std::array<double, 3> stick{};
+        stick[a] = 0.6;
+        const double before = Stage()[a];
+        sim::TheMachine().SetJoystick(stick[0], stick[1], stick[2]);
+        ASSERT_TRUE(WaitFor([&] { return std::abs(Stage()[a] - before) > 0.3; }));
+        EXPECT_GT(Stage()[a], before);
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return !sim::TheMachine().Busy(axes[a]); }));
+    }
+}
+
+std::string CardName(const testing::TestParamInfo<int>& card) {
+    const char* names[] = {"PCI1240", "Orvane", "Galil"};
+    return names[card.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, StickOnANewMotorisedMachine, testing::Values(0, 1, 2), CardName);
 
 } // namespace

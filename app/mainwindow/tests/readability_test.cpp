@@ -4,11 +4,14 @@
 #include "mainform.h"
 
 #include "captions.h"
+#include "editablegrid.h"
 #include "filechoice.h"
 #include "files.h"
 #include "geometricset.h"
 #include "imagewidget.h"
 #include "kdmessage.h"
+#include "oneofeach.h"
+#include "recordingcanvas.h"
 #include "services.h"
 #include "shapefm.h"
 #include "spcform.h"
@@ -18,15 +21,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "wholeprogram.h"
@@ -223,6 +231,51 @@ TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenPro
     EXPECT_EQ(MainForm->windowTitle(), caption);
 }
 
+// Each kind of file's dialog opens where a file of that kind was last chosen, in the next run
+// too: the settings file keeps the folder. A folder removed since opens the project folder.
+TEST_F(Readability, FileDialogsOpenWhereTheirKindOfFileWasLastChosenAlsoAfterARestart) {
+    namespace fs = std::filesystem;
+    using namespace wholeprogram;
+    const fs::path parts = Folder() / "parts";
+    const fs::path drawings = Folder() / "drawings";
+    fs::create_directories(parts);
+    fs::create_directories(drawings);
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    tavro::MessageBoxRecorder boxes;
+    const auto opensIn = [](QAction* item) {
+        tavro::FileChoiceRecorder files; // cancels
+        item->trigger();
+        return files.Calls().empty() ? std::string("no dialog") : files.Calls().back().folder;
+    };
+    {
+        tavro::FileChoiceRecorder files;
+        files.Answer((parts / "plate.kdp").string());
+        files.Answer((drawings / "plate.dxf").string());
+        MainForm->SaveNewFile->trigger();
+        MainForm->DXF->trigger();
+        ASSERT_EQ(files.Calls().size(), 2u);
+    }
+    EXPECT_EQ(opensIn(MainForm->DXFINPUT), drawings.string());
+
+    boxes.Answer(tavro::MsgResult::Yes); // the exit question
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    program.reset();
+    const std::string settings = ReadText(Folder() / "TAVRO.INI");
+    EXPECT_NE(settings.find("[FileFolders]\nkdp=" + parts.string() + "\ndxf=" + drawings.string() + "\n"),
+              std::string::npos)
+        << settings;
+    fs::remove_all(drawings);
+    program = std::make_unique<TProgram>(10);
+    ASSERT_TRUE(program->Start());
+    EXPECT_EQ(opensIn(MainForm->Open), parts.string());
+    EXPECT_EQ(opensIn(MainForm->SaveNewFile), parts.string());
+    const fs::path projects = tavro::MachineFolder() / tavro::kProjectFolderName;
+    EXPECT_EQ(opensIn(MainForm->DXF), projects.string());
+    EXPECT_EQ(opensIn(MainForm->DXFINPUT), projects.string());
+}
+
 // The windows the menus open without holding the main window open centred on the screen, not
 // in its corner over the main window's menus.
 TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
@@ -249,36 +302,147 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
     }
 }
 
+// The element of the part chosen with a click on its row of the element tree.
+void ChooseInTree(int index) {
+    auto* tree = static_cast<QTreeWidget*>(MainForm->ObjectXTreeView);
+    QApplication::processEvents();
+    QTreeWidgetItem* item = tree->topLevelItem(index);
+    ASSERT_NE(item, nullptr) << index;
+    tree->scrollToItem(item);
+    const QRect row = tree->visualItemRect(item);
+    wholeprogram::Click(tree->viewport(), Qt::LeftButton, QPoint(row.left() + 60, row.center().y()));
+    QApplication::processEvents();
+    ASSERT_EQ(MainForm->GeometricSet.Current, index);
+}
+
+// A caption shown whole in its control: on one line within it, or wrapped at its blanks within it.
+void ExpectWhole(const QLabel& label, const QWidget& room) {
+    SCOPED_TRACE(label.objectName().toStdString() + ": " + label.text().toStdString());
+    const QFontMetrics metrics(label.font());
+    const int width = label.contentsRect().width();
+    if (label.wordWrap()) {
+        for (const QString& word : label.text().split(' ', Qt::SkipEmptyParts))
+            EXPECT_LE(metrics.horizontalAdvance(word), width);
+        EXPECT_LE(label.heightForWidth(label.width()), label.height());
+    } else {
+        EXPECT_LE(metrics.horizontalAdvance(label.text()), width);
+    }
+    EXPECT_TRUE(QRect(QPoint(0, 0), room.size()).contains(label.geometry()));
+}
+
+// Every text the tolerance dialog shows, whole: each cell of the content grid (all its rows) within
+// its column and the columns within the grid's view; every caption of every page within its
+// control and its page, no control over another; each item of the reference boxes within the box;
+// the button's caption.
+void ExpectToleranceDialogWhole() {
+    TShapeFm& dialog = *ShapeFm;
+    TEditableGrid& grid = *dialog.StringGrid1;
+    const TStringGrid& cells = *grid.Grid();
+    TRecordingCanvas canvas(grid.viewport()->width(), 4000);
+    grid.PaintCells(canvas);
+    int texts = 0;
+    for (const TCanvasCall& call : canvas.CallsOf("TextOut")) {
+        if (call.Text.empty()) continue;
+        const QPoint at(call.Args[0], call.Args[1]);
+        for (int row = 0; row < cells.RowCount(); ++row)
+            for (int col = 0; col < cells.ColCount(); ++col) {
+                const QRect cell = grid.CellRect(col, row);
+                if (!cell.contains(at)) continue;
+                TCanvas measure(1, 1);
+                measure.Font = call.Font;
+                ++texts;
+                EXPECT_LE(at.x() + measure.TextWidth(call.Text), cell.right() + 1)
+                    << "column " << col << ": " << call.Text;
+                EXPECT_LE(cell.right() + 1, grid.viewport()->width()) << "column " << col << " out of view";
+            }
+    }
+    EXPECT_GT(texts, 6);
+
+    const QWidget& page = *dialog.PageControl1->currentWidget();
+    for (int k = 0; k < dialog.PageControl1->count(); ++k) {
+        const QWidget* sheet = dialog.PageControl1->widget(k);
+        const QList<QWidget*> controls = sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* control : controls) {
+            if (control->isHidden()) continue;
+            EXPECT_TRUE(QRect(QPoint(0, 0), page.size()).contains(control->geometry()))
+                << control->objectName().toStdString() << " leaves its page";
+            for (const QWidget* other : controls)
+                if (other != control && !other->isHidden()) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << control->objectName().toStdString() << " over "
+                        << other->objectName().toStdString();
+                }
+        }
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) ExpectWhole(*label, page);
+        for (const QComboBox* box : sheet->findChildren<QComboBox*>()) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const QFontMetrics metrics(box->font());
+            for (int item = 0; item < box->count(); ++item)
+                EXPECT_LE(metrics.horizontalAdvance(box->itemText(item)) + 2, field.width())
+                    << box->objectName().toStdString() << ": " << box->itemText(item).toStdString();
+        }
+    }
+    const QPushButton& ok = *dialog.Btn_OK;
+    EXPECT_LE(QFontMetrics(ok.font()).horizontalAdvance(ok.text()) +
+                  2 * ok.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &ok),
+              ok.width());
+    EXPECT_TRUE(QRect(QPoint(0, 0), dialog.size()).contains(ok.geometry()));
+}
+
 // In each language every column of the window's grids (the object grid, the SPC window's) is as
-// wide as its widest text, and every list of the user-interface set-up shows its longest item
-// without scrolling sideways.
+// wide as its widest text, every text of the tolerance dialog shows whole, for every kind of
+// element, and every list of the user-interface set-up shows its longest item without scrolling
+// sideways.
 TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
-    using namespace wholeprogram;
-    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
-    ASSERT_NE(MeasureHole(), nullptr); // the object grid holds a circle's quantities
+    // A part with one element of every kind, opened as a project.
+    const std::filesystem::path file = Folder() / "every kind.kdp";
+    {
+        TGeometricSet part;
+        ASSERT_TRUE(AddOneOfEachKind(part));
+        ASSERT_TRUE(part.SaveToFile(file.string()));
+    }
+    {
+        tavro::FileChoiceRecorder files;
+        files.Answer(file.string());
+        MainForm->Open->trigger();
+    }
+    const int elements = static_cast<int>(MainForm->GeometricSet.Elements.size());
+    ASSERT_GE(elements, 12);
+    MainForm->PopmenuDetail->trigger();
+    ASSERT_TRUE(WaitFor([] { return ShapeFm->isVisible(); }));
     MainForm->W_SPC->trigger();
     MainForm->UISetup->trigger();
     for (int language : {0, 1, 2}) {
         SCOPED_TRACE(language);
         LanguageItem(language)->trigger();
         QApplication::processEvents();
-        QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
-        for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
-            grids.push_back(grid);
-        ASSERT_GE(grids.size(), 5u);
-        for (QTableWidget* grid : grids) {
-            if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
-            const QFontMetrics metrics(grid->font());
-            for (int col = 0; col < grid->columnCount(); ++col) {
-                if (grid->isColumnHidden(col)) continue;
-                for (int row = 0; row < grid->rowCount(); ++row) {
-                    const QTableWidgetItem* cell = grid->item(row, col);
-                    if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
-                    EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
-                        << grid->objectName().toStdString() << " column " << col << ": "
-                        << cell->text().toStdString();
+        for (int element = 0; element < elements; ++element) {
+            SCOPED_TRACE(MainForm->GeometricSet.Elements[static_cast<std::size_t>(element)]->GetName());
+            ChooseInTree(element);
+            QList<QTableWidget*> grids = MainForm->findChildren<QTableWidget*>();
+            if (element == 0)
+                for (QTableWidget* grid : SpcFm->findChildren<QTableWidget*>())
+                    grids.push_back(grid);
+            ASSERT_GE(grids.size(), element == 0 ? 5 : 1);
+            for (QTableWidget* grid : grids) {
+                if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
+                const QFontMetrics metrics(grid->font());
+                for (int col = 0; col < grid->columnCount(); ++col) {
+                    if (grid->isColumnHidden(col)) continue;
+                    for (int row = 0; row < grid->rowCount(); ++row) {
+                        const QTableWidgetItem* cell = grid->item(row, col);
+                        if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                        EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                            << grid->objectName().toStdString() << " column " << col << ": "
+                            << cell->text().toStdString();
+                    }
                 }
             }
+            ExpectToleranceDialogWhole();
         }
         QTabWidget* pages = UISetupForm->PageControl1;
         for (int page = 0; page < pages->count(); ++page) {

@@ -1,15 +1,17 @@
 // tavro_screenshots: the program as a new user sees it, in each language, as pictures to look at.
 // Started on a machine folder of its own under a real X server (scripts/screenshots runs it under
-// Xvfb), it measures the small hole of the test part and a distance, then for English,
-// Traditional and Simplified Chinese, chosen from the Language menu, writes the whole screen and
-// the main window, the tolerance dialog, the user-interface set-up and the SPC window, each
-// opened from its own menu item. Last, at the engineer's level, a part program is taught on the
-// two holes and their distance and run again: the step list and its menu, a run guiding the
-// operator, and its verdict.
+// Xvfb), it measures two holes of the test part and the distance of their centres, then for
+// English, Traditional and Simplified Chinese, chosen from the Language menu, writes the whole
+// screen and the main window, every page of the tolerance dialog for a circle and for the
+// distance (a line), the user-interface set-up and the SPC window, each opened from its own menu
+// item. Last, at the engineer's level, a part program is taught on the two holes and their
+// distance and run again: the step list and its menu, a run guiding the operator, and its verdict.
 //     tavro_screenshots <folder for the pictures>
 #include "mainform.h"
 
+#include "appwindows.h"
 #include "camera.h"
+#include "circle.h"
 #include "distancemethodfm.h"
 #include "eventually.h"
 #include "imagewidget.h"
@@ -29,8 +31,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <cmath>
@@ -68,17 +72,20 @@ void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
 
 // The circle tool: three clicks on the hole's rim and a right click, where the camera sees them.
 void MeasureHole(sim::Vec2 centre, double radius) {
-    const double x = centre.x + 0.2, y = centre.y + 0.1;
+    const double x = centre.x + 0.2;
+    const double y = centre.y + 0.1;
     sim::TheMachine().PlaceAt(sim::Axis::X, x);
     sim::TheMachine().PlaceAt(sim::Axis::Y, y);
-    // Clicks on the picture taken there.
-    WaitFor(
-        [x, y] { return std::abs(MainForm->StageX - x) < 0.01 && std::abs(MainForm->StageY - y) < 0.01; });
-    const std::uint64_t shown = MainForm->LiveFramesShown;
-    WaitFor([shown] { return MainForm->LiveFramesShown > shown + 2; });
+    // Frames until the readouts, and so the picture measured on, show the new place.
+    int ticks = 0;
+    WaitFor([&] {
+        const bool there = std::abs(MainForm->StageX - x) < 0.01 && std::abs(MainForm->StageY - y) < 0.01;
+        ticks = there ? ticks + 1 : 0;
+        return ticks > 3;
+    });
     Settle();
     // The button toggles its tool: pressed until the circle tool is the one chosen.
-    for (int presses = 0; presses < 2 && !MainForm->Btn_ToolOfCircleMeasuring->isChecked(); ++presses)
+    for (int presses = 0; presses < 2 && MainForm->MeasureUI.Measure.ToolCode != 27; ++presses)
         MainForm->Btn_ToolOfCircleMeasuring->click();
     const sim::CameraGeometry geometry = sim::Camera(sim::TheMachine()).Geometry();
     // The live frame is the centre of the camera's picture.
@@ -95,6 +102,40 @@ void MeasureHole(sim::Vec2 centre, double radius) {
               at({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
     }
     Click(MainForm->imageRawImage, Qt::RightButton, at(centre));
+    Settle();
+}
+
+void Hover(QWidget* view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+// The distance of the two circles' centres, picked on the drawing with the right button.
+void MeasureCentreDistance() {
+    if (MainForm->GeometricSet.Elements.size() < 2) return;
+    MainForm->PageControl1->setCurrentWidget(MainForm->TS_Geometric);
+    Settle();
+    // Asked once: the centres' distance, without asking again.
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    for (int index : {0, 1}) {
+        const auto& circle = dynamic_cast<const TCircle&>(*MainForm->GeometricSet.Elements[index]);
+        const QPoint edge(circle.PixelBox.Right, static_cast<int>(std::lround(circle.Center.PixelY)));
+        Hover(MainForm->InspectImg, edge);
+        Click(MainForm->InspectImg, Qt::RightButton, edge);
+    }
+    Settle();
+    MainForm->PageControl1->setCurrentWidget(MainForm->TS_Image);
+}
+
+// The element of the list chosen in the element tree, as a click on its row.
+void ChooseElement(int index) {
+    auto* tree = static_cast<QTreeWidget*>(MainForm->ObjectXTreeView);
+    QTreeWidgetItem* item = tree->topLevelItem(index);
+    if (!item) return;
+    const QPoint at = tree->visualItemRect(item).center();
+    Click(tree->viewport(), Qt::LeftButton, at);
     Settle();
 }
 
@@ -121,10 +162,7 @@ void PickOnDrawing(int index) {
     for (int y = 0; y < hits->Height(); ++y)
         for (int x = 0; x < hits->Width(); ++x)
             if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
-                QMouseEvent move(QEvent::MouseMove, QPointF(x, y),
-                                 MainForm->InspectImg->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
-                                 Qt::NoModifier);
-                QApplication::sendEvent(MainForm->InspectImg, &move);
+                Hover(MainForm->InspectImg, QPoint(x, y));
                 Click(MainForm->InspectImg, Qt::RightButton, QPoint(x, y));
                 return;
             }
@@ -203,6 +241,7 @@ int main(int argc, char** argv) {
 
     MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
+    MeasureCentreDistance();
 
     QAction* const languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
                                   MainForm->L_SimplifiedChinese};
@@ -212,8 +251,20 @@ int main(int argc, char** argv) {
         languages[language]->trigger();
         Settle();
         written = Shoot(MainForm, folder + "/main-" + tag + ".png") && written;
-        MainForm->PopmenuDetail->trigger();
-        written = Shoot(ShapeFm, folder + "/tolerance-" + tag + ".png") && written;
+        // Each page of the tolerance dialog the circle and the distance have.
+        for (int element : {1, 2}) {
+            ChooseElement(element);
+            MainForm->PopmenuDetail->trigger();
+            QTabWidget* pages = ShapeFm->PageControl1;
+            for (int page = 0; page < pages->count(); ++page) {
+                if (!pages->isTabVisible(page) || (element == 2 && page == 0)) continue;
+                pages->setCurrentIndex(page);
+                const QString name =
+                    page == 0 ? QString() : "-" + pages->widget(page)->objectName().chopped(3).toLower();
+                written = Shoot(ShapeFm, folder + "/tolerance-" + tag + name + ".png") && written;
+            }
+            pages->setCurrentIndex(0);
+        }
         MainForm->UISetup->trigger();
         written = Shoot(UISetupForm, folder + "/uisetup-" + tag + ".png") && written;
         MainForm->W_SPC->trigger();

@@ -119,9 +119,9 @@ TEST_F(ListTest, TypeTextsComeInTheLanguageOfTheMoment) {
 
 // Deletion and undo
 
-TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoAppendsIt) {
+TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoPutsItBackInItsPlace) {
     AddFivePoints();
-    PickedIndex = 1;
+    set.Current = PickedIndex = 1;
     set.DeleteCurrentElement();
     EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 30, 40}));
     EXPECT_EQ(Labels(),
@@ -135,10 +135,13 @@ TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoAppendsIt) {
     EXPECT_EQ(set.UndoStack.Count(), 1);
 
     set.RestoreDeleted();
-    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 30, 40, 10}));
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 10, 20, 30, 40}));
     EXPECT_EQ(Labels().back(), PointLabel(5));
-    EXPECT_EQ(caption.Caption(), MessageTable().Text(1510) + "5 : " + MessageTable().Text(2000));
+    // The element back is the current one, and the grid shows it.
+    EXPECT_EQ(set.Current, 1);
+    EXPECT_EQ(caption.Caption(), MessageTable().Text(1510) + "2 : " + MessageTable().Text(2000));
     EXPECT_EQ(set.HitIndexAt(Point(4).PixelX, Point(4).PixelY), 4);
+    EXPECT_EQ(set.HitIndexAt(Point(1).PixelX, Point(1).PixelY), 1);
     EXPECT_TRUE(set.UndoStack.Empty());
 
     // Nothing left to undo: the view only fits.
@@ -148,7 +151,7 @@ TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoAppendsIt) {
     EXPECT_EQ(set.ZoomState, 0);
 
     // A picked index that names no element deletes nothing.
-    PickedIndex = 5;
+    set.Current = PickedIndex = 5;
     set.DeleteCurrentElement();
     EXPECT_EQ(set.Elements.size(), 5u);
     EXPECT_TRUE(set.UndoStack.Empty());
@@ -156,7 +159,7 @@ TEST_F(ListTest, DeletingTheCurrentElementRenumbersAndUndoAppendsIt) {
 
 TEST_F(ListTest, TheOnlyElementComesBackAsNumberOneWithItsResult) {
     AddPoint(3, 4);
-    PickedIndex = 0;
+    set.Current = PickedIndex = 0;
     set.DeleteCurrentElement();
     EXPECT_TRUE(set.Elements.empty());
     EXPECT_EQ(xtree.Count(), 0);
@@ -169,7 +172,7 @@ TEST_F(ListTest, TheOnlyElementComesBackAsNumberOneWithItsResult) {
     EXPECT_EQ(set.HitIndexAt(Point(0).PixelX, Point(0).PixelY), 0);
 }
 
-TEST_F(ListTest, AWindowSelectionIsDeletedAsOneGroupAndUndoneInDeletionOrder) {
+TEST_F(ListTest, AWindowSelectionIsDeletedAsOneGroupAndUndoneInItsPlaces) {
     AddFivePoints();
     // A band across the higher points 1 and 3 only.
     const int y = Point(1).PixelY;
@@ -192,7 +195,7 @@ TEST_F(ListTest, AWindowSelectionIsDeletedAsOneGroupAndUndoneInDeletionOrder) {
     EXPECT_EQ(set.UndoStack.Count(), 1);
 
     set.RestoreDeleted();
-    EXPECT_EQ(Xs(), (std::vector<double>{0, 20, 40, 10, 30}));
+    EXPECT_EQ(Xs(), (std::vector<double>{0, 10, 20, 30, 40}));
     EXPECT_EQ(Labels().size(), 5u);
 
     // An empty selection still pushes a group, whose undo restores nothing.
@@ -295,7 +298,7 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
     for (const Case c : {Case{1, 1, 2, 1.0}, Case{3, 2, -1, 0.0}, Case{5, 2, 3, 0.0}}) {
         SCOPED_TRACE(c.deleted);
         DatumBench fresh;
-        PickedIndex = c.deleted;
+        fresh.set.Current = PickedIndex = c.deleted;
         fresh.set.DeleteCurrentElement();
         const TStandardValue_Tolerance& record = fresh.Parallelism(c.lineAt);
         EXPECT_EQ(record.DatumIndex, c.datum);
@@ -309,7 +312,7 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
     TStandardValue_Tolerance& perpendicularity = fresh.Line(2).Tolerances[TLine::PerpendicularityRecord];
     perpendicularity.HasDatum = true;
     perpendicularity.DatumIndex = 3;
-    PickedIndex = 1;
+    fresh.set.Current = PickedIndex = 1;
     fresh.set.DeleteCurrentElement();
     EXPECT_EQ(perpendicularity.DatumIndex, 2);
     EXPECT_NEAR(perpendicularity.Nominal, 10.0, 1e-12);
@@ -317,33 +320,35 @@ TEST(DatumTable, DeletionReindexesDatumsBeforeAtAndAfterTheDeletedIndex) {
 }
 
 TEST_F(DatumTest, AnUndoneElementFindsItsDatumWhereverItIsNow) {
-    PickedIndex = 2;
+    set.Current = PickedIndex = 2;
     set.DeleteCurrentElement(); // the line
-    PickedIndex = 0;
+    set.Current = PickedIndex = 0;
     set.DeleteCurrentElement(); // a point before the datum, which moves to 1
     set.RestoreDeleted();
+    // The point back at 0 moved the datum up again.
+    EXPECT_EQ(set.Elements.size(), 5u);
     set.RestoreDeleted();
     ASSERT_EQ(set.Elements.size(), 6u);
-    EXPECT_EQ(Parallelism(5).DatumIndex, 1);
-    EXPECT_EQ(Parallelism(5).Datum, set.Elements[1].get());
+    EXPECT_EQ(Parallelism(2).DatumIndex, 3);
+    EXPECT_EQ(Parallelism(2).Datum, set.Elements[3].get());
 }
 
 TEST_F(DatumTest, ADatumDeletedWithItsLineIsFoundAfterTheWholeGroupIsBack) {
     set.Selection = {2, 3};
     set.DeleteSelectedElements();
     set.RestoreDeleted();
-    // Back in deletion order: the line at 4, its datum at 5.
-    EXPECT_EQ(Parallelism(4).DatumIndex, 5);
-    EXPECT_TRUE(Parallelism(4).HasDatum);
+    // Back in their places: the line at 2, its datum at 3.
+    EXPECT_EQ(Parallelism(2).DatumIndex, 3);
+    EXPECT_TRUE(Parallelism(2).HasDatum);
 }
 
 TEST_F(DatumTest, ADatumIndexThatNamedNoElementLeavesTheRecordClearedOnUndo) {
     Parallelism(2).DatumIndex = 99;
     Parallelism(2).UpperSet = true;
-    PickedIndex = 2;
+    set.Current = PickedIndex = 2;
     set.DeleteCurrentElement();
     set.RestoreDeleted();
-    const TStandardValue_Tolerance& record = Parallelism(5);
+    const TStandardValue_Tolerance& record = Parallelism(2);
     EXPECT_FALSE(record.HasDatum);
     EXPECT_EQ(record.DatumIndex, -1);
     EXPECT_FALSE(record.UpperSet);
@@ -359,7 +364,7 @@ TEST_F(ListTest, ACircleJudgesItsConcentricityAgainWhenItsDatumMoves) {
         dynamic_cast<TCircle&>(*set.Elements[1]).Tolerances[TCircle::ConcentricityRecord];
     concentricity.HasDatum = true;
     concentricity.DatumIndex = 2;
-    PickedIndex = 0;
+    set.Current = PickedIndex = 0;
     set.DeleteCurrentElement();
     EXPECT_EQ(concentricity.DatumIndex, 1);
     EXPECT_NEAR(concentricity.Nominal, 10.0, 1e-12); // twice the centre's distance from (3, 4)
@@ -379,7 +384,7 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheFrame) {
     TStandardValue_Tolerance& x = Point(0).XTolerance;
     x.Nominal = 22.86, x.NominalSet = true, x.UpperTol = 0.254, x.UpperSet = true, x.Deviation = 2.54;
     AddPoint(127, 0);
-    PickedIndex = 2;
+    set.Current = PickedIndex = 2;
     set.DeleteCurrentElement(); // converted while deleted
     // Stage points of an input under way stay in machine millimetres.
     set.InputPoints.emplace_back();
@@ -502,11 +507,11 @@ TEST_F(ListTest, EveryRecordOfEveryKindFollowsAUnitSwitchAsItsValueDoes) {
                 int power = 0;
                 if (toInch) {
                     if (!(std::fabs(shown.millimetres) >= 0.5 && std::fabs(value) >= 0.005)) continue;
-                    const double p = std::log(value / shown.millimetres) / std::log(MillimetreToInch);
+                    const double p = std::log(value / shown.millimetres) / -std::log(InchToMillimetre);
                     ASSERT_NEAR(p, std::round(p), 0.05) << value << " from " << shown.millimetres;
                     power = static_cast<int>(std::round(p));
                 }
-                const double factor = std::pow(MillimetreToInch, power);
+                const double factor = std::pow(InchToMillimetre, -power);
                 const Fields now = fieldsOf(*records[static_cast<std::size_t>(shown.record)]);
                 const Fields& was = before[e][static_cast<std::size_t>(shown.record)];
                 for (int f = 0; f < kFields; ++f)
@@ -524,11 +529,13 @@ TEST_F(ListTest, AreasConvertByTheSquareOfTheLengthFactor) {
     ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit = 1290.32;
     ellipse.Tolerances[TEllipse::MARecord].Nominal = 25.4;
     set.ConvertAllToInch();
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 1.0, 1e-12);
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit, 2.0, 1e-12);
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::MARecord].Nominal, 1.0, 1e-12);
+    // Whole square inches and inches to the last digit, and back.
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 1.0);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].UpperLimit, 2.0);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::MARecord].Nominal, 1.0);
     set.ConvertAllToMillimetre();
-    EXPECT_NEAR(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 645.16, 1e-9);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::AreaRecord].Nominal, 645.16);
+    EXPECT_EQ(ellipse.Tolerances[TEllipse::MARecord].Nominal, 25.4);
 }
 
 TEST_F(ListTest, AUnitSwitchKeepsALonePointWhereItIsDrawn) {
@@ -537,7 +544,7 @@ TEST_F(ListTest, AUnitSwitchKeepsALonePointWhereItIsDrawn) {
     set.ToggleInchUnits();
     EXPECT_EQ(Point(0).PixelX, x);
     EXPECT_EQ(Point(0).PixelY, y);
-    EXPECT_NEAR(set.View.PixelSize, MillimetreToInch, 1e-15);
+    EXPECT_NEAR(set.View.PixelSize, MillimetresToInches(1.0), 1e-15);
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(SetTest, PointRecordsTakeTheSetsUnit) {
         double scale;
     };
     for (const Case& c :
-         {Case{false, false, 1.0}, Case{true, false, MillimetreToInch}, Case{true, true, 1.0}}) {
+         {Case{false, false, 1.0}, Case{true, false, MillimetresToInches(1.0)}, Case{true, true, 1.0}}) {
         TGeometricSet units;
         units.InchUnits = c.inch;
         units.ImportingDxf = c.dxf;

@@ -374,8 +374,11 @@ TEST_F(ProjectFileTest, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
 
 TEST_F(ProjectFileTest, TheDxfWriterGetsThePartInItsUnit) {
     AddOneOfEach(set);
+    // Without a writer nothing is written, and the operator is told.
     EXPECT_FALSE(set.ExportDxf(File("none.dxf").string(), false));
     EXPECT_FALSE(fs::exists(File("none.dxf")));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find(MessageTable().Text(6050)), std::string::npos);
 
     int unit = 0;
     bool local = false;
@@ -402,7 +405,7 @@ TEST_F(ProjectFileTest, TheDxfWriterGetsThePartInItsUnit) {
     set.InchUnits = false;
     EXPECT_FALSE(set.ExportDxf(File("part.dxf").string(), false));
     EXPECT_EQ(ReadAll(File("part.dxf")), "0\nEOF\n");
-    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls().size(), 2u);
     SetDxfWriter(nullptr);
 }
 

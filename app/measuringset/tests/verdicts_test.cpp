@@ -56,6 +56,17 @@ TEST_F(VerdictTest, TheFrameTheUnitAndTheDigitsJudgeTheShownElementAgain) {
     EXPECT_EQ(ShownExcessOfX(), "0.0004");
 }
 
+TEST_F(VerdictTest, AnElementUndoneIsShownAsJudgedNow) {
+    AddPoint(10.0504, 5.0);
+    Tolerate(Point(0).XTolerance, 10.0, 0.05);
+    set.ShowSelectedResult();
+    EXPECT_EQ(ShownExcessOfX(), "");
+    set.DeleteCurrentElement();
+    MessageTable().NumberFormat = "0.0000";
+    set.RestoreDeleted();
+    EXPECT_EQ(ShownExcessOfX(), "0.0004");
+}
+
 TEST_F(VerdictTest, AReferenceThatMovesJudgesItsDependantAgain) {
     AddLine(0, 0, 10, 0);
     AddLine(0, 1, 10, 1.03);

@@ -72,22 +72,39 @@ TEST_F(OverlayFrameTest, PickImageIsClearedOnlyWhileTheElementLayerIsOn) {
     EXPECT_EQ(CountColoured(plot, clWhite), 320 * 240);
 }
 
-TEST_F(OverlayFrameTest, FrameRefillsTheLiveListOnlyWhenTheStageMoved) {
+TEST_F(OverlayFrameTest, FrameRefillsTheLiveListWhenTheStageMovesOrTheListChanges) {
     TGeometricSet set;
     for (int i = 0; i < 3; ++i)
         set.Elements.push_back(std::make_unique<TPoint2D>());
     ui.GeometricSet = &set;
-    ui.LiveElements = {7};
+    // The first frame takes the list as it is.
     ui.DrawLiveFrame(TImgPoint{}, nullptr, clWhite, false);
-    EXPECT_EQ(ui.LiveElements, std::vector<std::uint32_t>{7}); // first frame at (0, 0): still
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1, 2}));
     TImgPoint moved;
     moved.RealX = 0.5;
     ui.DrawLiveFrame(moved, nullptr, clWhite, false);
     EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(calibration.StagePoint.RealX, 0.5);
+    // Standing still with the same list: the list is kept as it is.
     ui.LiveElements.push_back(9);
     ui.DrawLiveFrame(moved, nullptr, clWhite, false);
     EXPECT_EQ(ui.LiveElements.size(), 4u);
+    // A deletion, an element put back elsewhere and a list read anew, while the stage stands.
+    set.Elements.erase(set.Elements.begin() + 1);
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1}));
+    std::swap(set.Elements[0], set.Elements[1]);
+    ui.LiveElements.push_back(9);
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1}));
+    set.Elements.clear();
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_TRUE(ui.LiveElements.empty());
+    // An element added between frames and gone again before the next: no index of it stays.
+    ui.LiveElements.push_back(0);
+    ui.LiveElementsStale = true;
+    ui.DrawLiveFrame(moved, nullptr, clWhite, false);
+    EXPECT_TRUE(ui.LiveElements.empty());
 }
 
 } // namespace

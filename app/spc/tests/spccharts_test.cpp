@@ -111,10 +111,13 @@ std::vector<double> Range(double from, double to) {
     return r;
 }
 
+// Skewed subgroups, whose means and medians differ, within base ± 0.05.
 std::vector<double> Values(int count, double base = 10) {
     std::vector<double> v;
-    for (int i = 0; i < count; ++i)
-        v.push_back(base + 0.01 * ((i * 7) % 5) - 0.02);
+    for (int i = 0; i < count; ++i) {
+        const int k = (i * 7) % 5;
+        v.push_back(base + 0.004 * k * k - 0.02);
+    }
     return v;
 }
 
@@ -128,6 +131,7 @@ TEST_F(SpcChartsTest, FillPlotsRecordsAndEveryValueAtItsPosition) {
               (std::vector<QPointF>{{0, item.Subgroups[0].Mean}, {1, item.Subgroups[1].Mean}}));
     EXPECT_EQ(Points(form.Chart1, form.XSeriesXm_R),
               (std::vector<QPointF>{{0, item.Subgroups[0].Median}, {1, item.Subgroups[1].Median}}));
+    ASSERT_NE(item.Subgroups[0].Median, item.Subgroups[0].Mean); // the location series tell them apart
     EXPECT_EQ(Points(form.Chart3, form.RSeriesX_S),
               (std::vector<QPointF>{{0, item.Subgroups[0].StdDev}, {1, item.Subgroups[1].StdDev}}));
     EXPECT_EQ(Points(form.Chart3, form.RSeriesX_R),

@@ -60,10 +60,10 @@ TEST(SpcStatistic, FiveValuesCompleteOneSubgroupWithItsFigures) {
     EXPECT_EQ(r.Capability[4], 0);
     EXPECT_DOUBLE_EQ(item.UpperTolerance, 4.5);
     EXPECT_DOUBLE_EQ(item.LowerTolerance, 1.5);
-    // The stored factor rows keep their historic last digits.
-    EXPECT_EQ(r.ConstantTable[1].D4, 2.575);
-    EXPECT_EQ(r.ConstantTable[3].D4, 2.115);
-    EXPECT_EQ(r.ConstantTable[2].m3, 1.09);
+    // The factor rows keep their historic last digits.
+    EXPECT_EQ(SpcConstantTable[1].D4, 2.575);
+    EXPECT_EQ(SpcConstantTable[3].D4, 2.115);
+    EXPECT_EQ(SpcConstantTable[2].m3, 1.09);
     EXPECT_EQ(r.Constants.A2, 0.577);
 }
 
@@ -361,6 +361,43 @@ TEST(SpcStatistic, RebuildAfterRemovingARecordEqualsFeedingTheValuesLeft) {
     EXPECT_EQ(a.Capability[3], b.Capability[3]);
     EXPECT_EQ(item.PointLimits[1].CentreX, fed.PointLimits[1].CentreX);
     EXPECT_EQ(item.MovingRange[1], fed.MovingRange[1]);
+}
+
+// The records are kept as their values: read in any order, after removals too, each has the
+// figures it had when it was the newest.
+TEST(SpcStatistic, RecordsReadInAnyOrderAreTheRecordsTheyWereWhenNewest) {
+    for (int size : {2, 5, 6}) {
+        SCOPED_TRACE(size);
+        TSpcStatistic item = Item(size, 10.2, 9.8, 10);
+        std::mt19937 random(size);
+        std::normal_distribution<double> value(10, 0.1);
+        std::vector<TSpcBasicStatistic> newest;
+        for (int i = 0; i < 41 * size - 1; ++i)
+            if (item.AddValue(value(random))) newest.push_back(item.Subgroups.back());
+        ASSERT_EQ(item.Subgroups.size(), 40u);
+        for (std::size_t j : {39u, 0u, 17u, 16u, 15u, 32u, 31u, 33u, 1u})
+            EXPECT_TRUE(item.Subgroups[j] == newest[j]) << j;
+        std::size_t j = 0;
+        for (const TSpcBasicStatistic& record : item.Subgroups)
+            EXPECT_TRUE(record == newest[j++]) << j;
+        EXPECT_EQ(j, 40u);
+
+        // The last records taken off (as the window's delete does), the rest as they were.
+        item.Subgroups.pop_back();
+        item.Subgroups.pop_back();
+        ASSERT_EQ(item.Subgroups.size(), 38u);
+        EXPECT_TRUE(item.Subgroups.back() == newest[37]);
+        EXPECT_TRUE(item.Subgroups[16] == newest[16]);
+        // The first taken off: what follows is read as if fed from the second record on.
+        TSpcStatistic fed = Item(size, 10.2, 9.8, 10);
+        for (std::size_t r = 1; r < 38; ++r)
+            for (int k = 0; k < size; ++k)
+                fed.AddValue(item.Subgroups.ValuesOf(r)[k]);
+        item.Subgroups.erase(item.Subgroups.begin());
+        ASSERT_EQ(item.Subgroups.size(), 37u);
+        for (std::size_t r : {36u, 0u, 16u, 20u})
+            EXPECT_TRUE(item.Subgroups[r] == fed.Subgroups[r]) << r;
+    }
 }
 
 } // namespace

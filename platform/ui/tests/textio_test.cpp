@@ -257,3 +257,23 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
 
 } // namespace
 } // namespace tavro
+
+// Names from a settings file reach report files and windows: control characters go, bytes that
+// are no UTF-8 (a name saved in another code page) become U+FFFD, everything else stays.
+TEST(TextIo, PrintableTextKeepsWhatAReportCanCarry) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Lin Wei", "Lin Wei"},
+        {"A\x01" "B\x7f" "C\tD\r\n", "ABCD"},
+        {"\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e", "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e"}, // three CJK characters
+        {"M\xfcller", "M\xef\xbf\xbdller"},                                                // Latin-1
+        {"\xc3\x28", "\xef\xbf\xbd("},                                                     // a broken pair
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},                                      // cut short
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                                      // overlong '/'
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // a surrogate
+        {"x\xc2\x85y", "xy"},                                                              // C1 control
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                                      // four bytes
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(tavro::PrintableText(text), shown) << text;
+}
+

@@ -173,6 +173,34 @@ TEST_F(BandorTest, EveryPageOpensOnTheScreenWithItsTabsShown) {
     EXPECT_GE(tabs.tabBar()->width(), tabs.tabBar()->sizeHint().width());
 }
 
+// The machine simulator stands beside Bandor's window: the pages that have room on the screen open
+// clear of both windows, so the simulator stays in sight.
+TEST_F(BandorTest, PagesOpenClearOfTheSimulatorWhereThereIsRoom) {
+    OpenBoard();
+    bandor::TForm1& main = *forms->Form1;
+    const QRect room = main.screen()->availableGeometry();
+    main.show();
+    main.move(room.topLeft());
+    QWidget simulator; // the simulator's window, as it stands beside the main window
+    simulator.resize(200, 150);
+    simulator.show();
+    simulator.move(main.frameGeometry().topRight() + QPoint(1, 0));
+    main.KeepPagesClearOf(&simulator);
+    for (QPushButton* page :
+         {main.Button1, main.Button2, main.Button3, main.Button4, main.Button9, main.Button7, main.Button8})
+        page->click();
+    // The pages small enough for this test screen (800 x 600) beside or below the two windows.
+    for (QWidget* page : std::initializer_list<QWidget*>{forms->Form2.get(), forms->Form6.get(),
+                                                         forms->Form9.get(), forms->Form10.get()}) {
+        SCOPED_TRACE(page->windowTitle().toStdString());
+        ASSERT_TRUE(page->isVisible());
+        const QRect frame = page->frameGeometry();
+        EXPECT_TRUE(room.contains(frame));
+        EXPECT_FALSE(frame.intersects(simulator.frameGeometry()));
+        EXPECT_FALSE(frame.intersects(main.frameGeometry()));
+    }
+}
+
 // Every status the motion library returns comes with the sentence that says what it means.
 TEST(BandorStatus, EveryLibraryStatusHasItsSentence) {
     const std::uint16_t statuses[] = {
