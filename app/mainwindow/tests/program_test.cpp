@@ -106,15 +106,28 @@ protected:
         store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
         ASSERT_TRUE(store.Write(home_ / "Engineer.pwd"));
         sim::TheMachine().LayPart({});
+        // The motorised start offers to search the machine's home: not now, whatever was asked
+        // before it. Every other box goes to the recorder.
+        recorder_ = tavro::SetMessageBoxHandler(
+            [this](const std::string& text, const std::string& caption, tavro::MsgButtons buttons) {
+                if (text.find("Search Home!!") != std::string::npos) return tavro::MsgResult::No;
+                return recorder_(text, caption, buttons);
+            });
     }
     void TearDown() override {
         program_.reset();
+        tavro::SetMessageBoxHandler(recorder_);
         sim::TheMachine().LayPart({});
         ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
     }
 
     // A start as the entry starts it; a motorised one drives the simulated motion card.
     void Start(bool motorised) {
+        // The program before ends as the operator ends it: Exit, the question answered Yes.
+        if (program_ && MainForm && !MainForm->Closed()) {
+            MainForm->Exit->trigger();
+            ASSERT_TRUE(MainForm->Closed());
+        }
         program_.reset();
         if (fs::exists(home_ / "TAVROPAR.ini")) {
             tavro::TIniFile config((home_ / "TAVROPAR.ini").string());
@@ -124,8 +137,6 @@ protected:
         } else {
             ASSERT_FALSE(motorised) << "the first start writes the manual machine's files";
         }
-        // The motorised start offers to search the machine's home: not now.
-        if (motorised) boxes_.Answer(tavro::MsgResult::No);
         program_ = std::make_unique<TProgram>(10);
         ASSERT_TRUE(program_->Start());
         ASSERT_NE(MainForm, nullptr);
@@ -419,6 +430,7 @@ protected:
     }
 
     tavro::MessageBoxRecorder boxes_;
+    tavro::MessageBoxHandler recorder_;
     tavro::ShiftKeyOverride shiftUp_{false};
     std::unique_ptr<TProgram> program_;
     fs::path home_;
