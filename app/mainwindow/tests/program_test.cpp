@@ -566,6 +566,15 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     EXPECT_EQ(boxes_.Calls().back().text, "Learning mode is not available!!");
     EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
 
+    // Nor does a drawing imported while learning: no file is asked for.
+    {
+        tavro::FileChoiceRecorder choices;
+        MainForm->DXFINPUT->trigger();
+        EXPECT_TRUE(choices.Calls().empty());
+        ASSERT_EQ(boxes_.Calls().size(), boxesBefore + 2);
+        EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNotRepeatable));
+    }
+
     // Open starts anew too.
     {
         tavro::FileChoiceRecorder choices;
