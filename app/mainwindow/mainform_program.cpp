@@ -319,6 +319,9 @@ void TMainForm::MeasureStepAgainClick() {
 void TMainForm::DeleteStepClick() {
     if (ProgramRunning() || !(AutoInspection.Learning && AutoInspection.Mode == 1)) return;
     const int step = ListBox1Model.ItemIndex();
+    if (step >= 0 && step < static_cast<int>(AutoInspection.Steps.size()) &&
+        TAutoInspection::InFrameDefinition(AutoInspection.Steps[static_cast<std::size_t>(step)].Kind))
+        return Tell(ProgramText(kTextStepInDefinition, step + 1));
     std::vector<int> needers;
     if (AutoInspection.DeleteStep(step, needers)) return;
     if (needers.empty()) return;

@@ -32,6 +32,7 @@ enum : int {
     kTextRunShortOutOfTolerance = 6251,
     kTextRunShortStopped = 6252,
     kTextRunShortComplete = 6253,
+    kTextStepInDefinition = 6254,
 };
 
 namespace program_text {

@@ -317,6 +317,7 @@ void TAutoInspection::TakeTolerancesFromPart() {
 bool TAutoInspection::DeleteStep(int index, std::vector<int>& needers) {
     needers.clear();
     if (!MeasuringSet || index < 0 || index >= static_cast<int>(Steps.size())) return false;
+    if (InFrameDefinition(Steps[static_cast<std::size_t>(index)].Kind)) return false;
     TGeometricSet& set = *MeasuringSet;
     std::vector<int> made;
     for (int i = 0; i < static_cast<int>(set.Elements.size()); ++i)

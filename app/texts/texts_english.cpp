@@ -509,6 +509,7 @@ const TKdText Set[] = {
     {6251, "Run: NG %1"},
     {6252, "Run stopped"},
     {6253, "Run complete"},
+    {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

@@ -615,6 +615,12 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     // A coordinate frame on the second definition's circles.
     TwoPointsFormX(3, 2);
     ASSERT_EQ(StepsOfKind(59), 1);
+    // A definition's step is not deleted alone.
+    const std::size_t told = boxes_.Calls().size();
+    StepMenu(4, MainForm->PS_DeleteStep);
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextStepInDefinition, 5));
+    EXPECT_EQ(steps.size(), 7u);
     const fs::path file = home_ / "programs" / "frames.tpp";
     SaveProgram(file);
 
