@@ -37,6 +37,21 @@ void WriteHead(Sheet& sheet, bool inch) {
     sheet.Range("A1").Value(T(558)).Next().Centre().Value(InspectorName()).Next().Centre().Value(T(inch ? 13 : 14));
 }
 
+// Columns as wide as the head, the titles, labels and figures need (a title or label longer than
+// kLongestLabel wraps); the column headings of headingRow (counted from 0) wrap within them,
+// centred over their figures.
+constexpr double kLongestLabel = 24;
+
+void FitToTexts(Sheet& sheet, int headingRow) {
+    const int lastRow = std::max(sheet.LastFilledRow(), headingRow);
+    const int lastCol = std::max(sheet.LastFilledColumn(), 0);
+    sheet.FitColumns({{0, 0}, {0, lastCol}}, kLongestLabel);
+    sheet.FitColumns({{headingRow + 1, 0}, {lastRow, lastCol}}, kLongestLabel);
+    sheet.FitColumns({{headingRow, 0}, {headingRow, lastCol}}, 0);
+    for (int col = 0; col <= lastCol; ++col)
+        if (sheet.Find({headingRow, col})) tavro::office::Cursor(sheet, {headingRow, col}).Centre();
+}
+
 // ---- The table ------------------------------------------------------------------------------
 
 // Row 2 from C2 on, one header per column: a literal or a message text.
@@ -223,8 +238,9 @@ bool WriteExcelReport(TGeometricSet& set, const std::string& kind, const tavro::
 }
 
 // The table runs far to the right: landscape pages across, each with the element's number and
-// kind and the two head rows. The list's seven columns fit one portrait page wide.
-constexpr tavro::office::PageSetup kTablePage{true, 0, 0, 2, 2};
+// kind and the two head rows, numbered across first so that the picture comes after the table.
+// The list's seven columns fit one portrait page wide.
+constexpr tavro::office::PageSetup kTablePage{true, 0, 0, 2, 2, 0, true};
 constexpr tavro::office::PageSetup kListPage{false, 1, 0, 3, 0};
 
 } // namespace
@@ -259,6 +275,7 @@ bool TGeometricSet::ExportExcelTable() {
         const std::size_t count = Elements.size();
         for (std::size_t k = 0; k < count; ++k)
             row = WriteTableRow(sheet, row + 1, *Elements[k], static_cast<int>(k));
+        FitToTexts(sheet, 1);
     });
 }
 
@@ -274,5 +291,6 @@ bool TGeometricSet::ExportExcelList() {
             for (const TReportRow& r : block.Rows)
                 WriteReportRow(CellsOf(sheet, row++), r);
         }
+        FitToTexts(sheet, 2);
     });
 }

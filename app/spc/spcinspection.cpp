@@ -38,7 +38,13 @@ Sheet& OpenSheet(tavro::office::Workbook& book, const tavro::office::PageSetup& 
 void TSpcFm::ExportInspectionSheet() {
     tavro::office::Workbook book;
     // The values run to the right: landscape, scaled to one page wide, the heads on every page.
-    Sheet& sheet = OpenSheet(book, spc::SpcPage(true, 6));
+    // Rows of more values than such a page shows readably spread over pages across, each with the
+    // item's number and specification.
+    tavro::office::PageSetup page = spc::SpcPage(true, 6);
+    page.MinFitPercent = 60;
+    page.RepeatColumns = 4;
+    page.Across = true;
+    Sheet& sheet = OpenSheet(book, page);
     const std::string e;
     WriteRun(sheet, "A1", {spc::Text(558), spc::Name(spc::SignerName()), spc::ReportDate()});
     WriteRun(sheet, "A2", {"某大公司品檢報告Report", kNoValue});
@@ -78,6 +84,11 @@ void TSpcFm::ExportInspectionSheet() {
         return k >= count;
     });
     if (!finished) return;
+    // Room for the signer, the heads of rows 3 to 6 and every figure.
+    sheet.FitColumns({{0, 0}, {0, 2}}, spc::LongestLabel);
+    sheet.FitColumns({{2, 7}, {3, 7}}, spc::LongestLabel);
+    sheet.FitColumns({{4, 0}, {std::max(sheet.LastFilledRow(), 5), std::max(sheet.LastFilledColumn(), 0)}},
+                     spc::LongestLabel);
     // Below the rows, so it hides no value, fitted to the printed page.
     if (auto picture = spc::LoadChartPicture(ChartBitmapPath))
         sheet.PlacePictureBelow(std::move(picture->Png), picture->Width, picture->Height);
@@ -120,6 +131,7 @@ void TSpcFm::SpeedButton3Click() {
             .Centre()
             .FontColor(ng ? tavro::office::ColorRed : tavro::office::ColorBlack);
     }
+    sheet.FitColumns({{0, 0}, {std::max(sheet.LastFilledRow(), 1), 4}}, spc::LongestLabel);
     spc::SaveReport("OK-NG table", book);
 }
 
@@ -144,8 +156,9 @@ void FormHeadings(Sheet& sheet, int col) {
     sheet.Merge({at(4, 3), at(4, 4)});
     put(at(4, 3), spc::Text(580)).CentreHorizontally();
     sheet.Merge({at(4, 5), at(5, 5)});
-    put(at(4, 5), "OK     NG");
-    sheet.RisingDiagonal(at(4, 5)); // a stroke between the two words
+    // In the middle, so that the stroke from corner to corner passes between the two words.
+    Cursor(sheet, at(4, 5)).Value("OK     NG").Centre();
+    sheet.RisingDiagonal(at(4, 5));
     const int headings[] = {581, 582, 581, 582};
     for (int i = 0; i < 4; ++i)
         put(at(5, 1 + i), spc::Text(headings[i])).CentreHorizontally();
@@ -155,20 +168,24 @@ void FormItem(Sheet& sheet, const TSpcStatistic& item, int i) {
     const bool left = i < kHalfRows;
     const int row = left ? i + 6 : i - 19;
     const int col = left ? 1 : 7; // 1-based, A or G
+    // Centred under their headings, so that the nominal and the tolerance beside it do not run
+    // together.
     sheet.Cells(row, col).Entry(spc::Count(i + 1));
-    sheet.Cells(row, col + 1).Entry(spc::Shown(item.Nominal));
+    sheet.Cells(row, col + 1).Entry(spc::Shown(item.Nominal)).CentreHorizontally();
     sheet.Cells(row, col + 2)
         .FontSize(10)
-        .Value(spc::Shown(item.UpperTolerance) + " / " + spc::Shown(item.LowerTolerance));
+        .Value(spc::Shown(item.UpperTolerance) + " / " + spc::Shown(item.LowerTolerance))
+        .CentreHorizontally();
     const std::optional<double> latest = spc::LatestValue(item);
     if (!latest) return;
     // A number in both halves, shown with the display digits.
-    sheet.Cells(row, col + 3).Entry(spc::Shown(*latest));
+    sheet.Cells(row, col + 3).Entry(spc::Shown(*latest)).CentreHorizontally();
     if (!left) sheet.Cells(row, col + 4).Value("");
     const bool ok = !item.IsOutside(*latest);
     sheet.Cells(row, col + 5)
         .Value(ok ? "OK" : "NG")
-        .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed);
+        .FontColor(ok ? tavro::office::ColorBlack : tavro::office::ColorRed)
+        .CentreHorizontally();
 }
 
 } // namespace

@@ -53,6 +53,9 @@ tavro::office::Cursor WriteRun(tavro::office::Sheet& sheet, const std::string& a
 // How every SPC workbook prints: A4, scaled to one page wide; portrait for the narrow tables.
 tavro::office::PageSetup SpcPage(bool landscape, int repeatRows = 0);
 
+// Labels longer than this (in characters) wrap rather than widen their column further.
+inline constexpr double LongestLabel = 24;
+
 // Saves and opens a report; a report that could not be written shows its name and text 3.
 bool SaveReport(const std::string& kind, const tavro::office::Workbook& book);
 bool SaveReport(const std::string& kind, const tavro::office::Document& document);

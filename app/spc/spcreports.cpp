@@ -49,6 +49,17 @@ void CentredBlank(Cursor c) {
     c.Next().Centre();
 }
 
+// Columns wide enough for the labels and figures (a label past spc::LongestLabel wraps); the grade
+// texts of rows 10 to 12 run as paragraphs across B to I, whole.
+void FitFigures(tavro::office::Sheet& sheet) {
+    const int last = sheet.LastFilledRow();
+    sheet.FitColumns({{0, 0}, {8, 9}}, spc::LongestLabel);
+    sheet.FitColumns({{9, 0}, {11, 0}}, spc::LongestLabel);
+    sheet.FitColumns({{12, 0}, {last, 9}}, spc::LongestLabel);
+    for (int row = 9; row <= 11; ++row)
+        sheet.WrapAcross({{row, 1}, {row, 8}});
+}
+
 // Below the figures, so it hides none of them, fitted to the printed page.
 void InsertChart(tavro::office::Sheet& sheet, const std::filesystem::path& bitmap) {
     if (auto picture = spc::LoadChartPicture(bitmap))
@@ -135,6 +146,7 @@ void TSpcFm::ExportExcel() {
                 .Entry(spc::Shown(record.Range));
         }
         if (item->OpenCount > 0) dataRow(completed, OpenValues(*item));
+        FitFigures(sheet);
     }
     InsertChart(sheet, ChartBitmapPath);
     spc::SaveReport("SPC", book);

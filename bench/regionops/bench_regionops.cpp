@@ -1,7 +1,8 @@
 // The region copy and invert of the image library on 8-bit frames of 640 x 480, 1600 x 1200 and
 // 4096 x 3000, the region set in by (3, 2) pixels with a width of width - 7 (rows start and end off
 // any block boundary), against the par of a memory-bound operation: std::memcpy of the same rows
-// between the same two images. Both only move bytes, so their par is the memory's bandwidth.
+// between the same two images. Both only move bytes, so their par is the memory's bandwidth. Where
+// OpenCV is installed, its Mat::copyTo and cv::bitwise_not on the same regions, on one thread.
 
 #include "imageops.h"
 #include "kzimage.h"
@@ -9,6 +10,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+
+#if TAVRO_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#endif
 
 namespace {
 
@@ -56,15 +61,48 @@ void BM_Invert(benchmark::State& state) {
     Run(state, [](Frames& f) { KzImage().Invert(&f.from, &f.to); });
 }
 
+#if TAVRO_BENCH_OPENCV
+cv::Mat MatOf(KzROIBW8& region) {
+    return {region.GetHeight(), region.GetWidth(), CV_8UC1, region.PixelAddress(0, 0),
+            static_cast<std::size_t>(region.GetPitch())};
+}
+void BM_CvCopyTo(benchmark::State& state) {
+    Run(state, [](Frames& f) { MatOf(f.from).copyTo(MatOf(f.to)); });
+}
+void BM_CvBitwiseNot(benchmark::State& state) {
+    Run(state, [](Frames& f) {
+        cv::Mat target = MatOf(f.to);
+        cv::bitwise_not(MatOf(f.from), target);
+    });
+}
+#endif
+
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Args({640, 480})->Args({1600, 1200})->Args({4096, 3000})->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    b->Args({640, 480})
+        ->Args({1600, 1200})
+        ->Args({4096, 3000})
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_ParMemcpyRows)->Apply(Sizes);
 BENCHMARK(BM_CopyROI)->Apply(Sizes);
 BENCHMARK(BM_Invert)->Apply(Sizes);
+#if TAVRO_BENCH_OPENCV
+BENCHMARK(BM_CvCopyTo)->Apply(Sizes);
+BENCHMARK(BM_CvBitwiseNot)->Apply(Sizes);
+#endif
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if TAVRO_BENCH_OPENCV
+    cv::setNumThreads(1);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

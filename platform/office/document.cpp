@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "textwidth.h"
 #include "utf8.h"
 
 #include <zip.h>
@@ -37,6 +38,55 @@ void Table::SetText(int row, int column, std::string text) { text_[Index(row, co
 const std::string& Table::Text(int row, int column) const { return text_[Index(row, column)]; }
 void Table::SetFontSize(int row, int column, int points) { size_[Index(row, column)] = std::max(0, points); }
 int Table::FontSize(int row, int column) const { return size_[Index(row, column)]; }
+
+namespace {
+
+constexpr int kTwipsPerPx = 15;       // at 96 dpi
+constexpr int kCellMarginTwips = 108; // left and right of every cell's text
+// A little room beyond the measured text, for the reader's own rounding.
+constexpr double kSlackPx = 2;
+
+} // namespace
+
+std::vector<int> Table::ColumnTwips(int widthTwips) const {
+    // Each column's least width (its longest word) and the width that keeps every text on one line.
+    std::vector<double> least(static_cast<std::size_t>(columns_)), whole(least.size());
+    for (int r = 1; r <= rows_; ++r)
+        for (int c = 1; c <= columns_; ++c) {
+            const std::string& text = Text(r, c);
+            const double points = FontSize(r, c) > 0 ? FontSize(r, c) : DocumentPoints;
+            auto k = static_cast<std::size_t>(c - 1);
+            least[k] = std::max(least[k], LongestWordPx(text, points));
+            whole[k] = std::max(whole[k], TextWidthPx(text, points));
+        }
+    const double pad = 2.0 * kCellMarginTwips + kSlackPx * kTwipsPerPx;
+    double leastSum = 0, wholeSum = 0;
+    for (std::size_t k = 0; k < least.size(); ++k) {
+        least[k] = least[k] * kTwipsPerPx + pad;
+        whole[k] = whole[k] * kTwipsPerPx + pad;
+        leastSum += least[k];
+        wholeSum += whole[k];
+    }
+    // Room to spare is shared out equally; too little room is taken from the columns whose texts
+    // can wrap, in proportion to what wrapping saves; without even the words' room, all shrink.
+    std::vector<double> width(least.size());
+    for (std::size_t k = 0; k < width.size(); ++k) {
+        if (wholeSum <= widthTwips)
+            width[k] = whole[k] + (widthTwips - wholeSum) / columns_;
+        else if (leastSum <= widthTwips)
+            width[k] = least[k] + (widthTwips - leastSum) * (whole[k] - least[k]) / (wholeSum - leastSum);
+        else
+            width[k] = least[k] * widthTwips / leastSum;
+    }
+    std::vector<int> twips;
+    int used = 0;
+    for (const double w : width) {
+        twips.push_back(static_cast<int>(w));
+        used += twips.back();
+    }
+    twips.back() += widthTwips - used;
+    return twips;
+}
 
 Table& Document::AddTable(int rows, int columns) {
     Table table(rows, columns);
@@ -175,22 +225,28 @@ struct Package {
     std::vector<const InlinePicture*> pictures;
 };
 
-// A table's cells; its columns share the text width. A sized cell's size is in half points.
+// A table's cells across the text width. A sized cell's size is in half points.
 std::string TableXml(const Table& t, int textWidthPx) {
-    const int columnTwips = textWidthPx * 15 / t.Columns(); // 15 twips to the pixel at 96 dpi
+    const std::vector<int> columns = t.ColumnTwips(textWidthPx * kTwipsPerPx);
     const std::string border = " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
-    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(columnTwips * t.Columns()) +
+    const std::string margin = std::to_string(kCellMarginTwips);
+    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(textWidthPx * kTwipsPerPx) +
                       "\" w:type=\"dxa\"/><w:tblBorders>";
     for (const char* edge : {"top", "left", "bottom", "right", "insideH", "insideV"})
         xml += std::string("<w:") + edge + border;
-    xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
-    const std::string width = std::to_string(columnTwips);
-    for (int c = 1; c <= t.Columns(); ++c) xml += "<w:gridCol w:w=\"" + width + "\"/>";
+    xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" + margin +
+           "\" w:type=\"dxa\"/><w:right w:w=\"" + margin +
+           "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
+    for (const int w : columns)
+        xml += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
     xml += "</w:tblGrid>";
     for (int r = 1; r <= t.Rows(); ++r) {
-        xml += "<w:tr>";
+        // The heading again on every page; a row whole on one page.
+        xml += r == 1 ? "<w:tr><w:trPr><w:cantSplit/><w:tblHeader/></w:trPr>"
+                      : "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
         for (int c = 1; c <= t.Columns(); ++c) {
-            xml += "<w:tc><w:tcPr><w:tcW w:w=\"" + width + "\" w:type=\"dxa\"/></w:tcPr><w:p>";
+            xml += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(columns[static_cast<std::size_t>(c - 1)]) +
+                   "\" w:type=\"dxa\"/></w:tcPr><w:p>";
             const std::string& text = t.Text(r, c);
             const int size = t.FontSize(r, c);
             if (size > 0) {
@@ -252,8 +308,23 @@ Package Compose(const std::vector<Paragraph>& paragraphs, const std::deque<Table
             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""
             " Target=\"media/image" +
             std::to_string(i) + ".png\"/>";
-    pkg.relationships += "</Relationships>";
+    pkg.relationships +=
+        "<Relationship Id=\"rIdStyles\""
+        " Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""
+        " Target=\"styles.xml\"/></Relationships>";
     return pkg;
+}
+
+// The document's font and size: the text is measured in them, so the reader must not choose its own.
+std::string StylesXml() {
+    const std::string size = std::to_string(DocumentPoints * 2);
+    return std::string(kDeclaration) +
+           "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+           "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" "
+           "w:cs=\"Arial\"/>"
+           "<w:sz w:val=\"" +
+           size + "\"/><w:szCs w:val=\"" + size +
+           "\"/></w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults></w:styles>";
 }
 
 constexpr const char* kContentTypes =
@@ -263,6 +334,8 @@ constexpr const char* kContentTypes =
     "<Default Extension=\"png\" ContentType=\"image/png\"/>"
     "<Override PartName=\"/word/document.xml\""
     " ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\""
+    " ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
     "</Types>";
 
 constexpr const char* kPackageRelationships =
@@ -292,6 +365,7 @@ bool Document::Save(const std::filesystem::path& path, std::string* error) const
     const Package pkg = Compose(paragraphs_, tables_, landscape_, TextWidthPx());
     const std::string contentTypes = std::string(kDeclaration) + kContentTypes;
     const std::string packageRels = std::string(kDeclaration) + kPackageRelationships;
+    const std::string styles = StylesXml();
 
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -303,10 +377,9 @@ bool Document::Save(const std::filesystem::path& path, std::string* error) const
         return false;
     }
     std::vector<std::pair<std::string, const std::string*>> parts = {
-        {"[Content_Types].xml", &contentTypes},
-        {"_rels/.rels", &packageRels},
-        {"word/document.xml", &pkg.document},
-        {"word/_rels/document.xml.rels", &pkg.relationships},
+        {"[Content_Types].xml", &contentTypes}, {"_rels/.rels", &packageRels},
+        {"word/document.xml", &pkg.document},   {"word/_rels/document.xml.rels", &pkg.relationships},
+        {"word/styles.xml", &styles},
     };
     for (std::size_t i = 0; i < pkg.pictures.size(); ++i)
         parts.emplace_back("word/media/image" + std::to_string(i + 1) + ".png", &pkg.pictures[i]->Png);

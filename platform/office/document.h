@@ -1,8 +1,8 @@
 #pragma once
 // A word-processor document as the reports type it: text at the insertion point (a line feed
 // ends a paragraph, TAB is a tab, blanks are kept), inline PNG pictures and the page orientation,
-// written as a .docx package through libzip, and tables of equal columns with single borders
-// placed at the insertion point.
+// written as a .docx package through libzip, and tables with single borders placed at the
+// insertion point. Text is set in Arial, 11 points, unless a cell says otherwise.
 
 #include <deque>
 #include <filesystem>
@@ -23,8 +23,13 @@ struct InlinePicture {
     int HeightPx = 0;
 };
 
-// rows x columns cells of text, equal columns across the text width, single borders. Cells are
-// counted from 1; a cell outside the table throws std::out_of_range.
+// The document's font size, in points.
+inline constexpr int DocumentPoints = 11;
+
+// rows x columns cells of text with single borders, across the text width. Each column takes the
+// room its texts need (every word whole where the width allows), the rest shared out; row 1 is
+// the heading, printed again at the top of every page the table runs on, and no row is split
+// between pages. Cells are counted from 1; a cell outside the table throws std::out_of_range.
 class Table {
 public:
     Table(int rows, int columns);
@@ -35,6 +40,8 @@ public:
     // In points; 0 keeps the document's default size.
     void SetFontSize(int row, int column, int points);
     int FontSize(int row, int column) const;
+    // The columns' widths in twentieths of a point for a table across widthTwips.
+    std::vector<int> ColumnTwips(int widthTwips) const;
 
 private:
     std::size_t Index(int row, int column) const;

@@ -1,12 +1,15 @@
 #include "workbook.h"
 
+#include "textwidth.h"
 #include "utf8.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 namespace tavro::office {
@@ -244,27 +247,40 @@ int PrintableHeightPx(const PageSetup& page) {
     return static_cast<int>(((page.Landscape ? kA4Short : kA4Long) - 2 * kTopMargin) * kPixelsPerInch);
 }
 
+namespace {
+
+constexpr double kDefaultColumnWidth = 8.43; // characters
+constexpr double kDefaultRowHeight = 15.0;   // points
+
+double SizeOr(const std::map<int, double>& sizes, int at, double otherwise) {
+    const auto it = sizes.find(at);
+    return it == sizes.end() ? otherwise : it->second;
+}
+
+} // namespace
+
 int Sheet::ColumnWidthPx(int col) const {
     // The default font's digits are 7 pixels wide, and a column adds 5 pixels of padding.
-    const auto it = columnWidths_.find(col);
-    const double width = it == columnWidths_.end() ? 8.43 : it->second;
+    const double width = SizeOr(columnWidths_, col, kDefaultColumnWidth);
     return width < 1.0 ? static_cast<int>(width * 12.0 + 0.5) : static_cast<int>(width * 7.0 + 0.5) + 5;
 }
 
 int Sheet::RowHeightPx(int row) const {
-    const auto it = rowHeights_.find(row);
-    const double points = it == rowHeights_.end() ? 15.0 : it->second;
-    return static_cast<int>(points * kPixelsPerInch / 72.0 + 0.5);
+    return static_cast<int>(SizeOr(rowHeights_, row, kDefaultRowHeight) * kPixelsPerInch / 72.0 + 0.5);
 }
 
-int Sheet::LastFilledRow() const {
+int Sheet::LastFilled(int CellRef::*along) const {
     int last = -1;
     for (const auto& [ref, cell] : cells_)
         if (cell.Type != Cell::Kind::Empty && !(cell.Type == Cell::Kind::Text && cell.Text.empty()))
-            last = std::max(last, ref.Row);
+            last = std::max(last, ref.*along);
     for (const CellRange& m : merges_)
-        last = std::max(last, m.Last.Row);
+        last = std::max(last, m.Last.*along);
     return last;
+}
+
+int Sheet::LastFilledRow() const {
+    return LastFilled(&CellRef::Row);
 }
 
 void Sheet::BreakPageBefore(int row) {
@@ -276,16 +292,160 @@ void Sheet::PlacePictureBelow(std::string png, int widthPx, int heightPx) {
     if (png.empty() || widthPx <= 0 || heightPx <= 0) return;
     const int row = LastFilledRow() + 2;
     if (row > MaxRow) return;
-    const double room = kFitRoom * std::min(PrintableWidthPx(page_) / static_cast<double>(widthPx),
-                                            PrintableHeightPx(page_) / static_cast<double>(heightPx));
+    // A few pixels into its row: a picture whose edge lies on a page break is drawn on the page
+    // before too, a stray line at its foot.
+    constexpr int kOffset = 3;
+    const double room =
+        kFitRoom * std::min(PrintableWidthPx(page_) / static_cast<double>(widthPx),
+                            (PrintableHeightPx(page_) - kOffset) / static_cast<double>(heightPx));
     const double scale = std::min(1.0, room);
     // Scaled to fit the width, the rows above take no more room than at 100 %: a picture that
     // ends on the first page there ends on it in print.
-    long long above = 0;
+    long long above = kOffset;
     for (int r = 0; r < row; ++r)
         above += RowHeightPx(r);
     if (above + heightPx * scale > PrintableHeightPx(page_)) BreakPageBefore(row);
     InsertPicture({row, 0}, std::move(png), widthPx, heightPx, scale);
+    pictures_.back().OffsetYPx = kOffset;
+}
+
+namespace {
+
+// A column's width counts the digits of the workbook's default font (11 points) it shows, and the
+// office program draws it so wide in whatever font stands in for that one. So texts are measured
+// in those digits: a Chinese character is about two of them, the letters of the default font run
+// a little wider against its digits than the measured font's do, and a cell keeps a digit for its
+// margins.
+constexpr double kDefaultPoints = 11;
+constexpr double kWideEm = 2.1 * 0.636; // two digits of 0.636 em
+constexpr double kLetterSlack = 1.08;
+constexpr double kMarginDigits = 1.0;
+
+double PointsOf(const Cell& cell) {
+    return cell.Style.FontSize > 0 ? cell.Style.FontSize : kDefaultPoints;
+}
+
+double DigitsOf(double px) {
+    return px * kLetterSlack / DigitWidthPx(kDefaultPoints);
+}
+
+// The text's width, its longest word's, and the lines it takes within a column, in digits.
+double TextDigits(const Cell& cell, const std::string& shown) {
+    return DigitsOf(TextWidthPx(shown, PointsOf(cell), kWideEm));
+}
+
+double WordDigits(const Cell& cell, const std::string& shown) {
+    return DigitsOf(LongestWordPx(shown, PointsOf(cell), kWideEm));
+}
+
+int LinesWithin(const Cell& cell, const std::string& shown, double columnWidth) {
+    const double room = (columnWidth - kMarginDigits) * DigitWidthPx(kDefaultPoints) / kLetterSlack;
+    return WrappedLines(shown, PointsOf(cell), room, kWideEm);
+}
+
+double RoundedWidth(double digits) {
+    return std::ceil((digits + kMarginDigits) * 4.0) / 4.0;
+}
+
+} // namespace
+
+std::string Sheet::ShownText(const Cell& cell) {
+    if (cell.Type == Cell::Kind::Text) return cell.Text;
+    if (cell.Type != Cell::Kind::Number) return {};
+    std::string format = cell.Style.NumberFormat;
+    double value = cell.Number;
+    const bool percent = format.ends_with('%');
+    if (percent) {
+        format.pop_back();
+        value *= 100;
+    }
+    char buffer[64];
+    char* end = buffer;
+    if (format.empty() || format == "General") {
+        end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    } else {
+        const std::size_t dot = format.find('.');
+        const int decimals = dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    }
+    return std::string(buffer, end) + (percent ? "%" : "");
+}
+
+void Sheet::FitColumns(CellRange block, double maxWidth) {
+    const auto cellsOf = [&](int col, const auto& visit) {
+        for (int r = block.First.Row; r <= block.Last.Row; ++r) {
+            const CellRef ref{r, col};
+            const Cell* cell = Find(ref);
+            if (!cell || cell->Type == Cell::Kind::Empty || MergeOf(ref)) continue;
+            const std::string shown = ShownText(*cell);
+            if (!shown.empty()) visit(ref, *cell, shown);
+        }
+    };
+    for (int col = std::max(block.First.Col, 0); col <= std::min(block.Last.Col, MaxCol); ++col) {
+        double whole = 0, unbroken = 0;
+        cellsOf(col, [&](CellRef, const Cell& cell, const std::string& shown) {
+            whole = std::max(whole, TextDigits(cell, shown));
+            // A figure is never broken: the office program shows "###" for one that does not fit.
+            unbroken = std::max(unbroken, cell.Type == Cell::Kind::Number ? TextDigits(cell, shown)
+                                                                          : WordDigits(cell, shown));
+        });
+        const double want = std::max(std::min(RoundedWidth(whole), maxWidth), RoundedWidth(unbroken));
+        if (whole > 0 && want > SizeOr(columnWidths_, col, kDefaultColumnWidth)) columnWidths_[col] = want;
+        const double width = SizeOr(columnWidths_, col, kDefaultColumnWidth);
+        cellsOf(col, [&](CellRef ref, const Cell& cell, const std::string& shown) {
+            if (cell.Type != Cell::Kind::Text || TextDigits(cell, shown) + kMarginDigits <= width) return;
+            cells_[ref].Style.Wrap = true;
+            const double height = LinesWithin(cell, shown, width) * LineHeightPt(PointsOf(cell));
+            rowHeights_[ref.Row] = std::max(SizeOr(rowHeights_, ref.Row, kDefaultRowHeight), height);
+        });
+    }
+}
+
+void Sheet::WrapAcross(CellRange block) {
+    const Cell* first = Find(block.First);
+    if (!first || ShownText(*first).empty() || !InSheet(block.Last)) return;
+    if (!(block.First == block.Last) && !MergeOf(block.First) && !Merge(block)) return;
+    Cell& cell = cells_[block.First];
+    cell.Style.Wrap = true;
+    cell.Style.Horizontal = HAlign::General;
+    cell.Style.Vertical = VAlign::Top;
+    double width = 0;
+    for (int c = block.First.Col; c <= block.Last.Col; ++c)
+        width += SizeOr(columnWidths_, c, kDefaultColumnWidth);
+    const double height = LinesWithin(cell, ShownText(cell), width) * LineHeightPt(PointsOf(cell));
+    double rows = 0;
+    for (int r = block.First.Row; r <= block.Last.Row; ++r)
+        rows += SizeOr(rowHeights_, r, kDefaultRowHeight);
+    if (rows < height)
+        rowHeights_[block.Last.Row] =
+            SizeOr(rowHeights_, block.Last.Row, kDefaultRowHeight) + (height - rows);
+}
+
+int Sheet::LastFilledColumn() const {
+    int last = LastFilled(&CellRef::Col);
+    for (const Picture& p : pictures_) {
+        int col = p.Anchor.Col;
+        for (double right = p.WidthPx * p.Scale - ColumnWidthPx(col); right > 0 && col < MaxCol;
+             right -= ColumnWidthPx(++col)) {
+        }
+        last = std::max(last, col);
+    }
+    return last;
+}
+
+PageSetup Sheet::PrintedPage() const {
+    PageSetup page = page_;
+    if (page.FitWide <= 0 || page.MinFitPercent <= 0) return page;
+    long long width = 0, repeated = 0;
+    for (int c = 0; c <= LastFilledColumn(); ++c)
+        width += ColumnWidthPx(c);
+    for (int c = 0; c < page.RepeatColumns; ++c)
+        repeated += ColumnWidthPx(c);
+    // The office program fits the repeated columns into every page beside the sheet's own.
+    const long long room = 100LL * PrintableWidthPx(page) - repeated * page.MinFitPercent;
+    const long long pages = room <= 0 ? 1000 : (width * page.MinFitPercent + room - 1) / room;
+    page.FitWide = static_cast<int>(std::clamp<long long>(pages, page.FitWide, 1000));
+    return page;
 }
 
 const CellRange* Sheet::MergeOf(CellRef cell) const {
@@ -332,6 +492,7 @@ public:
         if (!style.FontName.empty()) format_set_font_name(f, ValidUtf8(style.FontName).c_str());
         if (style.ThinBorder) format_set_border(f, LXW_BORDER_THIN);
         if (!style.NumberFormat.empty()) format_set_num_format(f, style.NumberFormat.c_str());
+        if (style.Wrap) format_set_text_wrap(f);
         if (style.RisingDiagonal) {
             format_set_diag_type(f, LXW_DIAGONAL_BORDER_UP);
             format_set_diag_border(f, LXW_BORDER_THIN);
@@ -375,10 +536,11 @@ bool Check(lxw_error rc, std::string* error, const char* what) {
 }
 
 bool WritePageSetup(const Sheet& sheet, lxw_worksheet* ws, std::string* error) {
-    const PageSetup& page = sheet.Page();
+    const PageSetup page = sheet.PrintedPage();
     worksheet_set_paper(ws, 9); // A4
     worksheet_set_margins(ws, kSideMargin, kSideMargin, kTopMargin, kTopMargin);
     if (page.Landscape) worksheet_set_landscape(ws);
+    if (page.Across) worksheet_print_across(ws);
     if (page.FitWide > 0)
         worksheet_fit_to_pages(ws, static_cast<std::uint16_t>(page.FitWide),
                                static_cast<std::uint16_t>(page.FitTall));
@@ -430,6 +592,7 @@ bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::de
         lxw_image_options options{};
         options.x_scale = p.Scale;
         options.y_scale = p.Scale;
+        options.y_offset = p.OffsetYPx;
         const std::string& png = pngs.emplace_back(Without96DpiDrift(p.Png));
         const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
         if (!Check(worksheet_insert_image_buffer_opt(ws, p.Anchor.Row, p.Anchor.Col, bytes, png.size(),
@@ -437,6 +600,66 @@ bool WriteSheet(const Sheet& sheet, lxw_worksheet* ws, Formats& formats, std::de
                    error, "picture"))
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Each picture's two-cell anchor as an anchor at its top-left cell with the picture's size.
+std::string OneCellAnchors(std::string drawing) {
+    const std::string open = "<xdr:twoCellAnchor editAs=\"oneCell\">", close = "</xdr:twoCellAnchor>";
+    for (std::size_t at = 0; (at = drawing.find(open, at)) != std::string::npos;) {
+        const std::size_t end = drawing.find(close, at);
+        const std::size_t to = drawing.find("<xdr:to>", at);
+        const std::size_t toEnd = drawing.find("</xdr:to>", at);
+        const std::size_t ext = drawing.find("<a:ext ", at);
+        const std::size_t extEnd = ext == std::string::npos ? ext : drawing.find("/>", ext);
+        if (end == std::string::npos || to > end || toEnd > end || ext > end || extEnd > end) break;
+        const std::string size = drawing.substr(ext + 7, extEnd - ext - 7);
+        drawing.replace(end, close.size(), "</xdr:oneCellAnchor>");
+        drawing.replace(to, toEnd + 9 - to, "<xdr:ext " + size + "/>");
+        drawing.replace(at, open.size(), "<xdr:oneCellAnchor>");
+        at += 1;
+    }
+    return drawing;
+}
+
+struct ZipDiscard {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// The writer anchors a picture by two cells, which an office program drawing the columns in
+// another font than the workbook's stretches to the cells' new widths; anchored by its top-left
+// cell and its size, the picture keeps its shape in any font.
+bool AnchorPicturesByOneCell(const std::filesystem::path& path, std::string* error) {
+    int code = 0;
+    std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(path.c_str(), 0, &code));
+    if (!zip) return Fail(error, "cannot reopen " + path.string());
+    std::deque<std::string> parts; // libzip reads them only when the archive is closed
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip.get(), i, 0);
+        zip_stat_t st;
+        if (!name || !std::string_view(name).starts_with("xl/drawings/drawing") ||
+            !std::string_view(name).ends_with(".xml") || zip_stat_index(zip.get(), i, 0, &st) != 0)
+            continue;
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(zip.get(), i, 0);
+        const bool read = f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        if (f) zip_fclose(f);
+        if (!read) return Fail(error, "cannot read back " + path.string());
+        const std::string& anchored = parts.emplace_back(OneCellAnchors(std::move(bytes)));
+        zip_source_t* src = zip_source_buffer(zip.get(), anchored.data(), anchored.size(), 0);
+        if (!src || zip_file_replace(zip.get(), static_cast<zip_uint64_t>(i), src, 0) < 0) {
+            if (src) zip_source_free(src);
+            return Fail(error, "cannot write " + path.string() + ": " + zip_strerror(zip.get()));
+        }
+    }
+    if (zip_close(zip.get()) != 0)
+        return Fail(error, "cannot write " + path.string() + ": " + zip_strerror(zip.get()));
+    zip.release();
     return true;
 }
 
@@ -469,7 +692,13 @@ bool Workbook::Save(const std::filesystem::path& path, std::string* error) const
         std::filesystem::remove(path, ec);
         return false;
     }
-    return Check(rc, error, ("cannot write " + path.string()).c_str());
+    if (!Check(rc, error, ("cannot write " + path.string()).c_str())) return false;
+    if (!AnchorPicturesByOneCell(path, error)) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return false;
+    }
+    return true;
 }
 
 } // namespace tavro::office

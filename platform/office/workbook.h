@@ -46,6 +46,7 @@ struct CellStyle {
     std::string FontName;        // empty: the workbook's default
     bool ThinBorder = false;     // thin line on all four edges
     bool RisingDiagonal = false; // thin line from bottom left to top right
+    bool Wrap = false;           // the text broken into lines within the column
     std::string NumberFormat;    // empty: General
     bool operator==(const CellStyle&) const = default;
 };
@@ -66,13 +67,15 @@ struct CellRange {
     }
 };
 
-// A PNG anchored by its top-left corner at a cell, shown at its 96-dpi size times Scale.
+// A PNG anchored by its top-left corner at a cell (OffsetYPx pixels below the cell's top), shown at
+// its 96-dpi size times Scale.
 struct Picture {
     CellRef Anchor;
     std::string Png;
     int WidthPx = 0;
     int HeightPx = 0;
     double Scale = 1.0;
+    int OffsetYPx = 0;
 };
 
 // How a sheet prints: on A4 paper with margins of 0.7 inch left and right and 0.75 inch top and
@@ -83,6 +86,11 @@ struct PageSetup {
     int FitTall = 0;       // with FitWide: pages down, 0 as many as the rows take
     int RepeatRows = 0;    // rows 1 .. RepeatRows are printed at the top of every page
     int RepeatColumns = 0; // columns A .. are printed at the left of every page
+    // With FitWide: the smallest print, in percent; a sheet that would print smaller is fitted to
+    // as many pages across as keep it at least so large, its repeated columns on each of them
+    // (0: fitted however small).
+    int MinFitPercent = 0;
+    bool Across = false; // pages numbered across the sheet first, then down
     bool operator==(const PageSetup&) const = default;
 };
 // The printable area of one page, in pixels at 96 dpi.
@@ -158,8 +166,19 @@ public:
     // end on the first one. So it covers no figure and no page break cuts it.
     void PlacePictureBelow(std::string png, int widthPx, int heightPx);
 
+    // The columns of the block widened to the texts and figures in it: to the whole text up to
+    // maxWidth characters, and always to its longest word and widest figure. A text that still
+    // does not fit is wrapped and its row made tall enough for its lines. Merged cells are left
+    // alone; no column gets narrower.
+    void FitColumns(CellRange block, double maxWidth);
+    // The text of the block's first cell as a paragraph across the block: merged, wrapped, from the
+    // top left, its row tall enough for the lines. For a text too long to run over the next cells.
+    void WrapAcross(CellRange block);
+
     void SetPageSetup(const PageSetup& page) { page_ = page; }
     const PageSetup& Page() const { return page_; }
+    // The set-up it prints with: FitWide raised as far as MinFitPercent asks.
+    PageSetup PrintedPage() const;
     // A manual page break above row (counted from 0).
     void BreakPageBefore(int row);
     const std::vector<int>& PageBreaks() const { return breaks_; }
@@ -169,6 +188,10 @@ public:
     int RowHeightPx(int row) const;
     // The last row holding a value or a merged block, counted from 0; -1 for an empty sheet.
     int LastFilledRow() const;
+    // The last column holding a value, a merged block or a picture, counted from 0; -1 for none.
+    int LastFilledColumn() const;
+    // The text a cell shows: its text, or its number in its format.
+    static std::string ShownText(const Cell& cell);
 
     const std::vector<CellRange>& Merges() const { return merges_; }
     const std::map<int, double>& ColumnWidths() const { return columnWidths_; }
@@ -178,6 +201,9 @@ public:
     const CellRange* MergeOf(CellRef cell) const;
 
 private:
+    // The last row or column (CellRef::Row or ::Col) holding a value or a merged block.
+    int LastFilled(int CellRef::*along) const;
+
     std::string name_;
     std::map<CellRef, Cell> cells_;
     std::vector<CellRange> merges_;

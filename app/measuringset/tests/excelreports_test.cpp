@@ -116,8 +116,9 @@ TEST_F(ExcelReportTest, TheTableHeadHeadersWidthsAndPictureAndNoDate) {
     }
     EXPECT_EQ(FilledColumns(s, 2).size(), kEnglishHeaders.size() - 4); // A2, B2 and the four DX/DY empty
     EXPECT_EQ(s.Value("A2"), "");
-    EXPECT_EQ(s.ColumnWidths.size(), 13u);
-    for (int c = 1; c <= 13; ++c) EXPECT_NEAR(s.ColumnWidths.at(c), 12, 1.0 / 7) << c;
+    // A to M 12 wide, wider only where a heading's word needs it.
+    for (int c = 1; c <= 13; ++c)
+        EXPECT_GE(s.ColumnWidths.at(c), 12 - 1.0 / 7) << c;
     ASSERT_EQ(s.Pictures.size(), 1u);
     EXPECT_EQ(s.Pictures[0].Anchor, "A4"); // one row below the headers
     EXPECT_EQ(s.Pictures[0].WidthEmu, 495 * 9525);
@@ -460,6 +461,29 @@ TEST_F(ExcelReportTest, ThePictureCoversNoFigureAndThePagesPrintWhole) {
     }
 }
 
+// Every title, label, heading and figure of a part of every kind shows whole in both workbooks,
+// in each language; the table's pages run across before they run down, so its picture comes last.
+TEST_F(ExcelReportTest, EveryTextAndFigureShowsWholeInEachLanguage) {
+    ASSERT_TRUE(AddOneOfEachKind(bench.set));
+    for (auto& element : bench.set.Elements)
+        element->Checked = true;
+    AngleInDegMinSec = true; // the widest angles
+    for (const std::uint8_t language : {0, 1, 2}) {
+        MessageTable().SetLanguage(language);
+        for (const auto report : {&TGeometricSet::ExportExcelTable, &TGeometricSet::ExportExcelList}) {
+            const bool table = report == &TGeometricSet::ExportExcelTable;
+            SCOPED_TRACE(std::string(table ? "table" : "list") + " in language " + std::to_string(language));
+            const ReadSheet s = Report(report);
+            const auto cut = s.CutTexts();
+            EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first " << cut.front();
+            const std::string heading = table ? "E2" : "C3";
+            EXPECT_EQ(s.Find(heading)->Style.Horizontal, "center");
+            EXPECT_EQ(s.Page.Across, table);
+            EXPECT_EQ(s.Page.PrintTitles, table ? "$A:$B,$1:$2" : "$1:$3");
+        }
+    }
+}
+
 TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/python3")) << "scripts/setup installs python3";
     ASSERT_TRUE(AddOneOfEachKind(bench.set));
@@ -502,7 +526,7 @@ TEST_F(ExcelReportTest, BothWorkbooksOpenInAnIndependentReaderWithTheirCellTypes
     EXPECT_EQ(run("C4 B4 A4 G3"),
               (std::vector<std::string>{
                   "C4 float 10.125 0.000 None", "B4 str '  X ' General None",
-                  "A4 str '1. Point ' General None", "G3 str 'Beyond Tolerance' General None",
+                  "A4 str '1. Point ' General None", "G3 str 'Beyond Tolerance' General center",
                   "width 12.7109375 pictures 1", "picture at 0 83 page portrait 9 True None 0"}));
     // Nothing under either picture, no figure as text.
     for (const auto report : {&TGeometricSet::ExportExcelTable, &TGeometricSet::ExportExcelList}) {

@@ -344,4 +344,43 @@ TEST_F(WordReportTest, TheDocumentOpensInAnIndependentReader) {
     EXPECT_EQ(static_cast<int>(count), bench.set.CountWordTableRows());
 }
 
+// Every word of the table whole, in each language: each column takes the room its texts need;
+// the heading is printed again on each page the table runs on, and no row is split between pages
+// (python-docx reads the same).
+TEST_F(WordReportTest, TheTableKeepsEveryWordWholeAndItsHeadingOnEveryPage) {
+    ASSERT_TRUE(AddOneOfEachKind(bench.set));
+    for (auto& element : bench.set.Elements)
+        element->Checked = true;
+    AngleInDegMinSec = true;
+    for (const std::uint8_t language : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        MessageTable().SetLanguage(language);
+        const ReadDocument doc = Report();
+        ASSERT_EQ(doc.Tables.size(), 1u);
+        const auto& table = doc.Tables[0];
+        // In the document's font, and in the wider one a desktop without it draws in.
+        for (const std::string& font : {doc.Font, std::string("DejaVu Sans")}) {
+            const auto cut = table.CutWords(font, doc.FontPoints);
+            EXPECT_TRUE(cut.empty()) << font << ": " << cut.front();
+        }
+        EXPECT_EQ(table.HeadingRows, 1);
+        EXPECT_TRUE(table.RowsKeptWhole);
+    }
+    const std::string script =
+        "import docx,sys\n"
+        "from docx.oxml.ns import qn\n"
+        "rows=docx.Document(sys.argv[1]).tables[0].rows\n"
+        "heads=[r._tr.trPr is not None and r._tr.trPr.find(qn(\"w:tblHeader\")) is not None for r in rows]\n"
+        "whole=[r._tr.trPr is not None and r._tr.trPr.find(qn(\"w:cantSplit\")) is not None for r in rows]\n"
+        "print(heads.index(False), all(whole))\n";
+    const auto out = tavro::MachineFolder() / "heading.txt";
+    const std::string command =
+        "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' > '" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "1 True");
+}
+
 } // namespace

@@ -55,8 +55,8 @@ TEST_F(SpcReportTest, InspectionSheetRowsHoldEveryValueInMeasuringOrder) {
     EXPECT_TRUE(Centred(s, "Q8") && s.Shown("Q8").empty());
     EXPECT_EQ(s.Shown("D9"), "9.950");
     EXPECT_EQ(s.Shown("E9"), "");
-    for (int c = 1; c <= 13; ++c)
-        EXPECT_NEAR(s.ColumnWidths.at(c), 15, 1.0 / 7);
+    for (int c = 1; c <= 13; ++c) // 15 wide, wider where a heading needs it
+        EXPECT_GE(s.ColumnWidths.at(c), 15 - 1.0 / 7);
     ASSERT_EQ(s.Pictures.size(), 1u);
     EXPECT_EQ(s.Pictures[0].Anchor, "A11"); // below the items
     EXPECT_TRUE(s.Page.Landscape);
@@ -64,6 +64,29 @@ TEST_F(SpcReportTest, InspectionSheetRowsHoldEveryValueInMeasuringOrder) {
     EXPECT_EQ(waits.Calls()[0].texts, (std::vector<std::string>{"1 / 3", "2 / 3", "3 / 3"}));
     // The button stays hidden.
     EXPECT_TRUE(form.SpeedButton2->isHidden());
+}
+
+// Three dozen values of an item would print at a third of their size on one page: the sheet
+// spreads over the fewest pages across that keep it at 60 %, numbered across first, each with the
+// head rows and the item's number and specification.
+TEST_F(SpcReportTest, InspectionSheetOfManyValuesSpreadsOverPagesAcrossReadably) {
+    Add(Numbered("Diameter", 5, 37));
+    const ReadSheet s = Written([this] { form.SpeedButton2Click(); });
+    EXPECT_EQ(s.Shown("AO7"), tavro::FormatFloat("0.000", 37));
+    // A to AO in pixels, as the office program draws the columns, and A to D on every page.
+    const auto px = [&](int first, int last) {
+        double width = 0;
+        for (int c = first; c <= last; ++c)
+            width += (s.ColumnWidths.count(c) ? s.ColumnWidths.at(c) : 8.43) * 7 + 5;
+        return width;
+    };
+    const auto printed = [&](int pages) { return 0.6 * (px(1, 41) + pages * px(1, 4)); };
+    const double page = (11.69 - 1.4) * 96;
+    EXPECT_GE(s.Page.FitToWidth * page, printed(s.Page.FitToWidth));
+    EXPECT_LT((s.Page.FitToWidth - 1) * page, printed(s.Page.FitToWidth - 1));
+    EXPECT_GE(s.Page.FitToWidth, 2);
+    EXPECT_TRUE(s.Page.Across);
+    EXPECT_EQ(s.Page.PrintTitles, "$A:$D,$1:$6");
 }
 
 TEST_F(SpcReportTest, InspectionSheetRowsStopAtTheLastColumnAndTheItemsCutAreNamed) {
@@ -220,6 +243,12 @@ TEST_F(SpcReportTest, InspectionFormListsFiftyItemsInTwoHalves) {
     EXPECT_EQ(s.Find("L6")->Style.FontColor, "FFFF0000");
     EXPECT_EQ(s.Shown("D8"), ""); // no values: no measurement, no verdict
     EXPECT_EQ(s.Shown("F8"), "");
+    // Centred under their headings, so that the nominal and the tolerance beside it keep apart;
+    // the verdict heading in the middle of its cell, the stroke between its two words.
+    for (const char* a1 : {"B6", "C6", "D6", "F6", "H6", "I6", "J6", "L6"})
+        EXPECT_EQ(s.Find(a1)->Style.Horizontal, "center") << a1;
+    for (const char* a1 : {"F4", "L4"})
+        EXPECT_TRUE(Centred(s, a1)) << a1;
     for (const auto& [a1, cell] : s.Cells)
         EXPECT_NE(cell.Value, "51") << a1;
     EXPECT_TRUE(form.Btn_Hollis->isVisibleTo(&form));
@@ -253,9 +282,10 @@ TEST_F(SpcReportTest, EveryWorkbookReadsInAnotherReaderWithNumbersAndAFreeChart)
         const std::vector<std::string> lines = tavro::office::testing::CheckWithOpenpyxl(opened.Opened()[0]);
         ASSERT_GE(lines.size(), 4u) << (lines.empty() ? "" : lines[0]);
         // A4, fitted one page wide (None: the file's default 1), as many pages down as it takes or,
-        // for the form, one.
-        const std::string pages =
-            r.report == &TSpcFm::Btn_HollisClick ? " 9 True None None" : " 9 True None 0";
+        // for the form, one; the inspection sheet's 23 values two pages wide.
+        const std::string pages = r.report == &TSpcFm::Btn_HollisClick     ? " 9 True None None"
+                                  : r.report == &TSpcFm::SpeedButton2Click ? " 9 True 2 0"
+                                                                           : " 9 True None 0";
         EXPECT_TRUE(lines[1].starts_with("PAGE ") && lines[1].ends_with(pages)) << lines[1];
         EXPECT_GT(std::stoi(lines[2].substr(8)), 0) << lines[2];
         EXPECT_EQ(lines[3], "NUMBERTEXT");
@@ -265,6 +295,42 @@ TEST_F(SpcReportTest, EveryWorkbookReadsInAnotherReaderWithNumbersAndAFreeChart)
             EXPECT_EQ(lines[5], "UNDER");
         }
     }
+}
+
+// Every SPC report of an item of a few dozen values, in each language: no text or figure cut in
+// the workbooks, no word broken in the Word report's table, whose heading is on every page.
+TEST_F(SpcReportTest, EveryReportReadsWholeInEachLanguage) {
+    TSpcStatistic item = Item("Hole 5 diameter", 5, 8, 8.02, 7.99);
+    for (int i = 0; i < 37; ++i)
+        item.AddValue(8.0 + 0.001 * ((i * 7) % 23));
+    Add(item);
+    Add(Numbered("Hole 6 centre X", 5, 11));
+    WriteChart(700, 562);
+    tavro::WaitScript waits;
+    for (const std::uint8_t language : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        MessageTable().SetLanguage(language);
+        for (const auto report : {&TSpcFm::ExportExcel, &TSpcFm::SpeedButton2Click,
+                                  &TSpcFm::SpeedButton3Click, &TSpcFm::Btn_HollisClick}) {
+            tavro::OpenerRecorder opened;
+            (form.*report)();
+            ASSERT_EQ(opened.Opened().size(), 1u);
+            const auto sheets = tavro::office::testing::ReadWorkbook(Package(opened.Opened()[0]));
+            ASSERT_EQ(sheets.size(), 1u);
+            const auto cut = sheets[0].CutTexts();
+            EXPECT_TRUE(cut.empty()) << cut.front();
+        }
+        tavro::OpenerRecorder opened;
+        form.ExportWord();
+        ASSERT_EQ(opened.Opened().size(), 1u);
+        const auto doc = tavro::office::testing::ReadWordDocument(Package(opened.Opened()[0]));
+        ASSERT_EQ(doc.Tables.size(), 1u);
+        for (const std::string& font : {doc.Font, std::string("DejaVu Sans")})
+            EXPECT_TRUE(doc.Tables[0].CutWords(font, doc.FontPoints).empty()) << font;
+        EXPECT_EQ(doc.Tables[0].HeadingRows, 1);
+        EXPECT_TRUE(doc.Tables[0].RowsKeptWhole);
+    }
+    MessageTable().SetLanguage(0);
 }
 
 TEST_F(SpcReportTest, InspectionFormTimeIsLocalWithoutLeadingZeros) {

@@ -10,6 +10,7 @@
 #include "spcreporttesting.h"
 #include "spcwindowtesting.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <QImage>
@@ -56,8 +57,17 @@ TEST_F(SpcReportTest, ExcelReportOfAnItemWithOpenValues) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
             EXPECT_EQ(s.Shown(a1), rows[r][c]) << a1;
-            EXPECT_EQ(Centred(s, a1), c > 0) << a1; // the first cell is taken by address, the rest by Next
+            // The first cell is taken by address, the rest by Next; a grade text is a paragraph.
+            const bool grade = c == 1 && r >= 9 && r <= 11;
+            EXPECT_EQ(Centred(s, a1), c > 0 && !grade) << a1;
         }
+    }
+    // The grade texts read whole: each a paragraph across B to I, wrapped from the top left.
+    for (const char* row : {"10", "11", "12"}) {
+        const std::string b = std::string("B") + row;
+        EXPECT_NE(std::find(s.Merges.begin(), s.Merges.end(), b + ":I" + row), s.Merges.end()) << b;
+        EXPECT_TRUE(s.Find(b)->Style.Wrap) << b;
+        EXPECT_EQ(s.Find(b)->Style.Vertical, "top") << b;
     }
     EXPECT_EQ(s.Shown("B1"), ""); // no signer set
     EXPECT_FALSE(s.Find("I2"));

@@ -46,12 +46,14 @@ protected:
         if (sheets.empty()) return {};
         const ReadSheet& sheet = sheets[0];
         EXPECT_TRUE(sheet.ValuesHiddenInMerges().empty());
-        // Every figure a number, no picture over one, and an A4 page the sheet fits across.
+        // Every figure a number, no picture over one, nothing cut, and an A4 page the sheet fits
+        // across (a wide inspection sheet: pages across).
         EXPECT_TRUE(sheet.NumbersAsText().empty()) << sheet.NumbersAsText().front();
         EXPECT_TRUE(sheet.ValuesUnderPictures().empty()) << sheet.ValuesUnderPictures().front();
+        EXPECT_TRUE(sheet.CutTexts().empty()) << sheet.CutTexts().front();
         EXPECT_EQ(sheet.Page.PaperSize, 9);
         EXPECT_TRUE(sheet.Page.FitToPage);
-        EXPECT_EQ(sheet.Page.FitToWidth, 1);
+        EXPECT_GE(sheet.Page.FitToWidth, 1);
         return sheet;
     }
     tavro::office::testing::ReadDocument Word() {

@@ -3,6 +3,8 @@
 #include "workbook.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 #include <QXmlStreamReader>
@@ -93,6 +95,79 @@ std::string ElementText(QXmlStreamReader& xml) {
     return xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// Text as a font draws it, in pixels at 96 dpi: measured at a large size and scaled, so that the
+// screen's resolution plays no part. Characters the font lacks are measured in the font the
+// desktop puts in their place.
+class TextMeasure {
+public:
+    explicit TextMeasure(const std::string& family) : font_(QString::fromStdString(family)) {
+        font_.setPixelSize(kBase);
+    }
+    double Width(const std::string& text, double points) const {
+        return QFontMetricsF(font_).horizontalAdvance(QString::fromStdString(text)) * Scale(points);
+    }
+    double Ink(const std::string& text, double points) const {
+        return QFontMetricsF(font_).tightBoundingRect(QString::fromStdString(text)).height() * Scale(points);
+    }
+    double LineSpacing(double points) const { return QFontMetricsF(font_).lineSpacing() * Scale(points); }
+    // The pieces a line breaks between: words, and each Chinese character.
+    static std::vector<std::string> Words(const std::string& text) {
+        std::vector<std::string> words;
+        const QString q = QString::fromStdString(text);
+        QString word;
+        const auto flush = [&] {
+            if (!word.isEmpty()) words.push_back(word.toStdString());
+            word.clear();
+        };
+        for (const QChar c : q) {
+            if (c.isSpace()) {
+                flush();
+            } else if (c.unicode() >= 0x2E80) {
+                flush();
+                words.push_back(QString(c).toStdString());
+            } else {
+                word += c;
+            }
+        }
+        flush();
+        return words;
+    }
+    double LongestWord(const std::string& text, double points) const {
+        double widest = 0;
+        for (const std::string& w : Words(text))
+            widest = std::max(widest, Width(w, points));
+        return widest;
+    }
+    int Lines(const std::string& text, double points, double width) const {
+        int lines = 1;
+        double line = 0;
+        const double blank = Width(" ", points);
+        for (const std::string& w : Words(text)) {
+            const double ww = Width(w, points);
+            if (line > 0 && line + blank + ww > width) {
+                ++lines;
+                line = 0;
+            }
+            line += (line > 0 ? blank : 0) + ww;
+        }
+        return lines;
+    }
+
+private:
+    static constexpr int kBase = 1000;
+    static double Scale(double points) { return points * 96.0 / 72.0 / kBase; }
+    QFont font_;
+};
+
 struct Styles {
     std::vector<SheetCellStyle> fonts, borders; // only their font or border fields
     std::vector<SheetCellStyle> xfs;
@@ -170,6 +245,7 @@ Styles ReadStyles(const std::string& text) {
         } else if (section == CellXfs && Is(xml, "alignment") && !s.xfs.empty()) {
             s.xfs.back().Horizontal = Attr(xml, "horizontal");
             s.xfs.back().Vertical = Attr(xml, "vertical");
+            s.xfs.back().Wrap = Attr(xml, "wrapText") == "1";
         }
     }
     return s;
@@ -194,26 +270,68 @@ void ReadPictures(const Package& package, const std::string& drawingPart, ReadSh
     QXmlStreamReader xml(QByteArray::fromStdString(*text));
     enum { None, From, To } corner = None;
     CellRef from, to;
+    bool hasTo = false, inPicture = false;
+    long long fromRowOffset = 0, cx = 0, cy = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && (Is(xml, "from") || Is(xml, "to"))) corner = None;
+        if (xml.isEndElement() && Is(xml, "pic")) inPicture = false;
         if (!xml.isStartElement()) continue;
         CellRef* at = corner == From ? &from : corner == To ? &to : nullptr;
-        if (Is(xml, "from")) {
+        if (Is(xml, "twoCellAnchor") || Is(xml, "oneCellAnchor")) {
+            hasTo = false;
+            fromRowOffset = cx = cy = 0;
+        } else if (Is(xml, "from")) {
             corner = From;
         } else if (Is(xml, "to")) {
             corner = To;
+            hasTo = true;
         } else if (at && Is(xml, "col")) {
             at->Col = std::stoi(ElementText(xml));
         } else if (at && Is(xml, "row")) {
             at->Row = std::stoi(ElementText(xml));
+        } else if (corner == From && Is(xml, "rowOff")) {
+            fromRowOffset = std::stoll(ElementText(xml));
+        } else if (Is(xml, "pic")) {
+            // A one-cell anchor gives its size before the picture, a two-cell one inside it.
+            sheet.Pictures.push_back({A1(from), hasTo ? A1(to) : "", cx, cy, {}, fromRowOffset, !hasTo});
+            inPicture = true;
         } else if (Is(xml, "ext") && !Attr(xml, "cx").empty()) {
-            sheet.Pictures.push_back(
-                {A1(from), A1(to), std::stoll(Attr(xml, "cx")), std::stoll(Attr(xml, "cy")), {}});
-        } else if (Is(xml, "blip") && !sheet.Pictures.empty()) {
+            cx = std::stoll(Attr(xml, "cx"));
+            cy = std::stoll(Attr(xml, "cy"));
+            if (inPicture && sheet.Pictures.back().WidthEmu == 0) {
+                sheet.Pictures.back().WidthEmu = cx;
+                sheet.Pictures.back().HeightEmu = cy;
+            }
+        } else if (Is(xml, "blip") && inPicture) {
             const auto target = rels.find(Attr(xml, "embed"));
             if (target != rels.end()) sheet.Pictures.back().Png = package.Part(target->second).value_or("");
         }
+    }
+}
+
+// The cell a picture anchored by one cell and its size ends in, as the office program draws the
+// columns in the workbook's own font.
+void FindPictureEnds(ReadSheet& sheet) {
+    const auto columnPx = [&](int col) {
+        const auto it = sheet.ColumnWidths.find(col + 1);
+        return it == sheet.ColumnWidths.end() ? 64.0 : std::round(it->second * 7 + 5);
+    };
+    const auto rowPx = [&](int row) {
+        const auto it = sheet.RowHeights.find(row + 1);
+        return (it == sheet.RowHeights.end() ? 15.0 : it->second) * 96.0 / 72.0;
+    };
+    for (SheetPicture& p : sheet.Pictures) {
+        const auto first = ParseA1(p.Anchor);
+        if (!p.To.empty() || !first) continue;
+        CellRef end = *first;
+        for (double right = p.WidthEmu / 9525.0 - columnPx(end.Col); right > 0 && end.Col < MaxCol;
+             right -= columnPx(++end.Col)) {
+        }
+        for (double down = (p.OffsetYEmu + p.HeightEmu) / 9525.0 - rowPx(end.Row);
+             down > 0 && end.Row < MaxRow; down -= rowPx(++end.Row)) {
+        }
+        p.To = A1(end);
     }
 }
 
@@ -272,6 +390,7 @@ ReadSheet ReadOneSheet(const Package& package, const std::string& part,
             sheet.Page.PaperSize = number("paperSize", 0);
             sheet.Page.FitToWidth = number("fitToWidth", 1);
             sheet.Page.FitToHeight = number("fitToHeight", 1);
+            sheet.Page.Across = Attr(xml, "pageOrder") == "overThenDown";
         } else if (Is(xml, "brk") && !Attr(xml, "id").empty()) {
             sheet.Page.RowBreaks.push_back(std::stoi(Attr(xml, "id")));
         } else if (Is(xml, "drawing")) {
@@ -280,6 +399,7 @@ ReadSheet ReadOneSheet(const Package& package, const std::string& part,
                 if (rid == id || id.empty()) ReadPictures(package, target, sheet);
         }
     }
+    FindPictureEnds(sheet);
     return sheet;
 }
 
@@ -435,6 +555,97 @@ std::vector<std::string> ReadSheet::NumbersAsText() const {
     return texts;
 }
 
+std::vector<std::string> ReadSheet::CutTexts() const {
+    const TextMeasure measure("DejaVu Sans");
+    const double digit = measure.Width("0", 11);
+    constexpr double kPad = 3; // the cell's margins and grid line
+    // A column as wide as its digits and the padding the file counts with them; a row as high as
+    // the file says, the default where it does not.
+    const auto columnPx = [&](int col) {
+        const auto it = ColumnWidths.find(col + 1);
+        return ((it == ColumnWidths.end() ? 8.43 : it->second) + 5.0 / 7) * digit;
+    };
+    const auto rowPx = [&](int row) {
+        const auto it = RowHeights.find(row + 1);
+        return (it == RowHeights.end() ? 15.0 : it->second) * 96.0 / 72.0;
+    };
+    const auto filled = [&](CellRef ref) {
+        const SheetCell* c = Find(A1(ref));
+        return c && c->HasValue && !(c->Value.empty() && !c->Number);
+    };
+    std::vector<CellRange> merges;
+    for (const std::string& m : Merges) {
+        const auto [first, last] = Corners(m);
+        merges.push_back({first, last});
+    }
+    const auto mergeOf = [&](CellRef ref) -> const CellRange* {
+        for (const CellRange& m : merges)
+            if (m.Contains(ref)) return &m;
+        return nullptr;
+    };
+    // The empty cells beside a cell that its text may run over, in pixels.
+    const auto span = [&](CellRef ref, int step) {
+        double px = 0;
+        for (CellRef c{ref.Row, ref.Col + step}; c.Col >= 0 && c.Col <= MaxCol && !filled(c) && !mergeOf(c);
+             c.Col += step)
+            px += columnPx(c.Col);
+        return px;
+    };
+    std::vector<std::string> cut;
+    for (const auto& [a1, cell] : Cells) {
+        const auto ref = ParseA1(a1);
+        if (!ref || !filled(*ref)) continue;
+        const CellRange* merge = mergeOf(*ref);
+        if (merge && !(merge->First == *ref)) continue;
+        const CellRange block = merge ? *merge : CellRange{*ref, *ref};
+        const std::string shown = Shown(a1);
+        const double points = cell.Style.FontSize > 0 ? cell.Style.FontSize : 11;
+        double width = -kPad, height = 0;
+        for (int c = block.First.Col; c <= block.Last.Col; ++c)
+            width += columnPx(c);
+        for (int r = block.First.Row; r <= block.Last.Row; ++r)
+            height += rowPx(r);
+        double room = width;
+        if (cell.Style.Wrap) {
+            if (measure.LongestWord(shown, points) > room ||
+                (measure.Lines(shown, points, room) - 1) * measure.LineSpacing(points) +
+                        measure.Ink(shown, points) >
+                    height)
+                cut.push_back(a1 + " '" + shown + "' wrapped");
+            continue;
+        }
+        if (!merge && !cell.Number) {
+            if (cell.Style.Horizontal == "center")
+                room += 2 * std::min(span(*ref, -1), span(*ref, 1));
+            else if (cell.Style.Horizontal.empty() || cell.Style.Horizontal == "left" ||
+                     cell.Style.Horizontal == "general")
+                room += span(*ref, 1);
+        }
+        const bool tallEnough =
+            !(merge || RowHeights.count(ref->Row + 1)) || measure.Ink(shown, points) <= height;
+        if (measure.Width(shown, points) > room || !tallEnough)
+            cut.push_back(a1 + " '" + shown + "' " +
+                          std::to_string(static_cast<int>(measure.Width(shown, points))) + " px in " +
+                          std::to_string(static_cast<int>(room)) + " x " +
+                          std::to_string(static_cast<int>(height)));
+    }
+    return cut;
+}
+
+std::vector<std::string> ReadDocument::Table::CutWords(const std::string& font, double points) const {
+    const TextMeasure measure(font.empty() ? "DejaVu Sans" : font);
+    std::vector<std::string> cut;
+    for (std::size_t r = 0; r < Rows.size(); ++r)
+        for (std::size_t c = 0; c < Rows[r].size() && c < ColumnWidths.size(); ++c) {
+            const Cell& cell = Rows[r][c];
+            const double room = (ColumnWidths[c] - 2.0 * CellMarginTwips) / 15.0;
+            for (const std::string& word : TextMeasure::Words(cell.Text))
+                if (measure.Width(word, cell.FontSize > 0 ? cell.FontSize : points) > room)
+                    cut.push_back("(" + std::to_string(r + 1) + ", " + std::to_string(c + 1) + ") " + word);
+        }
+    return cut;
+}
+
 std::vector<std::string> CheckWithOpenpyxl(const std::filesystem::path& workbook) {
     const std::string command = "/usr/bin/python3 '" TAVRO_XLSX_CHECK "' '" + workbook.string() + "' 2>&1";
     std::vector<std::string> lines;
@@ -458,6 +669,17 @@ std::vector<ReadSheet> ReadWorkbook(const Package& package) {
     const auto rels = Relationships(package, "xl/workbook.xml");
     const auto strings = SharedStrings(package);
     const Styles styles = ReadStyles(package.Part("xl/styles.xml").value_or(""));
+    std::map<int, std::string> titles; // the rows and columns each sheet repeats, by its index
+    Walk(*workbook, [&](QXmlStreamReader& xml) {
+        if (!Is(xml, "definedName") || Attr(xml, "name") != "_xlnm.Print_Titles") return;
+        const std::string sheet = Attr(xml, "localSheetId");
+        std::string ranges;
+        for (const std::string& range : Split(ElementText(xml), ',')) {
+            const std::size_t bang = range.rfind('!');
+            ranges += (ranges.empty() ? "" : ",") + range.substr(bang == std::string::npos ? 0 : bang + 1);
+        }
+        titles[sheet.empty() ? 0 : std::stoi(sheet)] = ranges;
+    });
     Walk(*workbook, [&](QXmlStreamReader& xml) {
         if (!Is(xml, "sheet")) return;
         const std::string id = Attr(xml, "id");
@@ -465,6 +687,7 @@ std::vector<ReadSheet> ReadWorkbook(const Package& package) {
         if (it == rels.end()) return;
         ReadSheet sheet = ReadOneSheet(package, it->second, strings, styles);
         sheet.Name = Attr(xml, "name");
+        sheet.Page.PrintTitles = titles[static_cast<int>(sheets.size())];
         sheets.push_back(std::move(sheet));
     });
     return sheets;
@@ -477,27 +700,38 @@ ReadDocument ReadWordDocument(const Package& package) {
     QXmlStreamReader xml(QByteArray::fromStdString(*text));
     bool inParagraph = false;
     ReadDocument::Table* table = nullptr;
-    int singleEdges = 0;
+    int singleEdges = 0, keptWhole = 0;
+    bool inCellMargins = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && Is(xml, "p")) inParagraph = false;
         if (xml.isEndElement() && Is(xml, "tbl")) {
             table->SingleBorders = singleEdges == 6;
+            table->RowsKeptWhole = !table->Rows.empty() && keptWhole == static_cast<int>(table->Rows.size());
             table = nullptr;
         }
+        if (xml.isEndElement() && Is(xml, "tblCellMar")) inCellMargins = false;
         if (!xml.isStartElement()) continue;
         if (Is(xml, "tbl")) {
             doc.Tables.emplace_back();
             table = &doc.Tables.back();
             table->AfterParagraph = doc.Paragraphs.size();
-            singleEdges = 0;
+            singleEdges = keptWhole = 0;
         } else if (table && Is(xml, "tr")) {
             table->Rows.emplace_back();
+        } else if (table && Is(xml, "tblHeader")) {
+            if (table->HeadingRows + 1 == static_cast<int>(table->Rows.size())) ++table->HeadingRows;
+        } else if (table && Is(xml, "cantSplit")) {
+            ++keptWhole;
+        } else if (table && table->Rows.empty() && inCellMargins && Is(xml, "left")) {
+            table->CellMarginTwips = std::stoi(Attr(xml, "w"));
+        } else if (table && Is(xml, "tblCellMar")) {
+            inCellMargins = true;
         } else if (table && Is(xml, "tc")) {
             table->Rows.back().emplace_back();
         } else if (table && Is(xml, "gridCol")) {
             table->ColumnWidths.push_back(std::stoi(Attr(xml, "w")));
-        } else if (table && table->Rows.empty() &&
+        } else if (table && table->Rows.empty() && !inCellMargins &&
                    (Is(xml, "top") || Is(xml, "left") || Is(xml, "bottom") || Is(xml, "right") ||
                     Is(xml, "insideH") || Is(xml, "insideV"))) {
             if (Attr(xml, "val") == "single") ++singleEdges;
@@ -522,6 +756,11 @@ ReadDocument ReadWordDocument(const Package& package) {
                 Attr(xml, "orient") == "landscape" && std::stoi(Attr(xml, "w")) > std::stoi(Attr(xml, "h"));
         }
     }
+    const auto styles = package.Part("word/styles.xml");
+    Walk(styles.value_or(""), [&](QXmlStreamReader& xml) {
+        if (Is(xml, "rFonts") && doc.Font.empty()) doc.Font = Attr(xml, "ascii");
+        if (Is(xml, "sz") && doc.FontPoints == 0) doc.FontPoints = std::stod(Attr(xml, "val")) / 2;
+    });
     return doc;
 }
 

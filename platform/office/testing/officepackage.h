@@ -32,9 +32,10 @@ struct SheetCellStyle {
     std::string FontColor;            // "FF000000", "FFFF0000", empty for automatic
     double FontSize = 0;
     std::string FontName;
-    bool Border = false;   // thin lines on all four edges
-    bool Diagonal = false; // a thin rising diagonal
+    bool Border = false;      // thin lines on all four edges
+    bool Diagonal = false;    // a thin rising diagonal
     std::string NumberFormat; // the format code ("0.000"), empty for General
+    bool Wrap = false;        // the text broken into lines within the cell
 };
 
 struct SheetCell {
@@ -48,7 +49,11 @@ struct SheetPicture {
     std::string Anchor; // "A1"
     std::string To;     // the cell its bottom-right corner lies in
     long long WidthEmu = 0, HeightEmu = 0;
-    std::string Png; // the picture's bytes
+    std::string Png;          // the picture's bytes
+    long long OffsetYEmu = 0; // below the top of its anchor row
+    // Anchored by its top-left cell and its size (To then found from the columns and rows), so
+    // that it keeps its shape whatever font the office program draws the columns in.
+    bool ByOneCell = false;
 };
 
 // How the sheet prints.
@@ -59,6 +64,8 @@ struct SheetPage {
     int FitToWidth = 1, FitToHeight = 1; // the file's defaults, used only with FitToPage
     std::vector<int> RowBreaks;          // 1-based rows a page break lies after
     double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0; // inches
+    bool Across = false;     // pages numbered across the sheet first, then down
+    std::string PrintTitles; // the rows and columns printed on every page ("$A:$D,$1:$6")
 };
 
 struct ReadSheet {
@@ -82,6 +89,12 @@ struct ReadSheet {
     std::vector<std::string> ValuesUnderPictures() const;
     // Cells holding text that an office program would take for a number ("12.500", "7").
     std::vector<std::string> NumbersAsText() const;
+    // Cells whose text or figure the sheet cuts, as LibreOffice draws it where the workbook's font
+    // is missing: in DejaVu Sans, a column as many of its digits wide as the file says. A text
+    // may run over the empty cells beside it (to the right, or both sides when centred), a figure
+    // may not; a wrapped text must have every word fit and its lines the row's height; a line of
+    // any cell must fit its row's height. Each entry names the cell and its text.
+    std::vector<std::string> CutTexts() const;
 };
 
 // The workbook's sheets in order.
@@ -104,7 +117,15 @@ struct ReadDocument {
         std::vector<std::vector<Cell>> Rows;
         std::vector<int> ColumnWidths; // twips, from the grid
         bool SingleBorders = false;    // single lines on every edge and inside
+        int HeadingRows = 0;           // the leading rows printed again on every page
+        bool RowsKeptWhole = false;    // no row is split between pages
+        int CellMarginTwips = 0;       // left and right of a cell's text (the left one)
+        // Cells with a word wider than its column leaves it (the reader then breaks the word), as
+        // the document's font draws it, or DejaVu Sans where that is missing; cell and word.
+        std::vector<std::string> CutWords(const std::string& font, double points) const;
     };
+    std::string Font;          // of the document's defaults, empty for the reader's own
+    double FontPoints = 0;     // the defaults' size, 0 for the reader's own
     std::vector<Table> Tables; // their cells' paragraphs are not in Paragraphs
 };
 ReadDocument ReadWordDocument(const Package& package);

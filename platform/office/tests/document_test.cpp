@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <numeric>
 #include <stdexcept>
 
 namespace tavro::office {
@@ -57,7 +57,7 @@ TEST(Document, AnEmptyDocumentIsAPortraitPageThatOpensAndAnUnwritableFileFails) 
     EXPECT_FALSE(error.empty());
 }
 
-TEST(Document, ATableFollowsThePictureWithEqualBorderedColumnsAndSizedCells) {
+TEST(Document, ATableFollowsThePictureWithBorderedColumnsAndSizedCells) {
     Document doc;
     doc.TypeText("Unit : mm\n");
     doc.AddPicture(testing::TestPng(40, 30), 40, 30);
@@ -82,7 +82,7 @@ TEST(Document, ATableFollowsThePictureWithEqualBorderedColumnsAndSizedCells) {
     EXPECT_EQ(read.Pictures[0].Paragraph, 1u);
     EXPECT_TRUE(t.SingleBorders);
     ASSERT_EQ(t.ColumnWidths.size(), 7u);
-    EXPECT_EQ(std::set<int>(t.ColumnWidths.begin(), t.ColumnWidths.end()).size(), 1u);
+    EXPECT_EQ(std::accumulate(t.ColumnWidths.begin(), t.ColumnWidths.end(), 0), doc.TextWidthPx() * 15);
     ASSERT_EQ(t.Rows.size(), 3u);
     EXPECT_EQ(t.Rows[0][0].Text, "Object");
     EXPECT_EQ(t.Rows[2][6].Text, "A&B <x>");
@@ -90,6 +90,54 @@ TEST(Document, ATableFollowsThePictureWithEqualBorderedColumnsAndSizedCells) {
     EXPECT_EQ(t.Rows[0][5].Text, "Negative Tolerance");
     EXPECT_EQ(t.Rows[0][4].FontSize, 0);
     std::filesystem::remove(file);
+}
+
+// The report tables: each column as wide as its texts need, so no word is broken (as the
+// document's font draws it, or a wider one), the heading again on every page and no row split;
+// with more words than the page holds, the columns still share the text width.
+TEST(Document, TableColumnsKeepEveryWordWholeAndTheHeadingOnEveryPage) {
+    struct Case {
+        const char* name;
+        int columns;
+        bool fits;
+    } cases[] = {{"a report's seven columns", 7, true}, {"more words than the width holds", 14, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        doc.SetLandscape(true);
+        Table& table = doc.AddTable(40, c.columns);
+        const char* headings[] = {"Object",
+                                  "Content",
+                                  "Measuring Value",
+                                  "Standard Value",
+                                  "Positive Tolerance",
+                                  "Negative Tolerance",
+                                  "Beyond Tolerance"};
+        for (int col = 1; col <= c.columns; ++col)
+            table.SetText(1, col, headings[(col - 1) % 7]);
+        for (int row = 2; row <= 40; ++row) {
+            table.SetText(row, 1, row == 2 ? "16.  The Avg. Distance of Two Lines" : "");
+            table.SetText(row, 2, row % 2 ? " Perpendicularity " : "    第二線長度 ");
+            for (int col = 3; col <= c.columns; ++col)
+                table.SetText(row, col, col > 7 ? "Perpendicularity" : "-1234.567");
+        }
+        const auto file = std::filesystem::temp_directory_path() / "document_words.docx";
+        ASSERT_TRUE(doc.Save(file));
+        const testing::ReadDocument read = testing::ReadWordDocument(testing::Package(file));
+        std::filesystem::remove(file);
+        ASSERT_EQ(read.Tables.size(), 1u);
+        const auto& t = read.Tables[0];
+        EXPECT_EQ(read.Font, "Arial");
+        EXPECT_EQ(read.FontPoints, DocumentPoints);
+        EXPECT_EQ(t.CutWords(read.Font, read.FontPoints).empty(), c.fits);
+        EXPECT_EQ(t.CutWords("DejaVu Sans", read.FontPoints).empty(), c.fits);
+        EXPECT_EQ(std::accumulate(t.ColumnWidths.begin(), t.ColumnWidths.end(), 0), doc.TextWidthPx() * 15);
+        EXPECT_EQ(t.HeadingRows, 1);
+        EXPECT_TRUE(t.RowsKeptWhole);
+        if (c.fits) {
+            EXPECT_LT(t.ColumnWidths[2], t.ColumnWidths[1]); // figures take less than labels
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tavro::office {
 namespace {
 
@@ -180,7 +182,7 @@ TEST(Workbook, APictureBelowTheFiguresFitsItsPageAndTheSheetPrintsAsSetUp) {
     } cases[] = {
         {"short, at full size", 3, 495, 414, {false, 1, 0, 0, 0}, 1.0, {}},
         {"long: a page of its own", 40, 495, 414, {true, 1, 0, 2, 1}, 1.0, {42}},
-        {"larger than the page", 1, 2000, 3000, {false, 1, 1, 0, 0}, 0.98 * 978 / 3000, {3}},
+        {"larger than the page", 1, 2000, 3000, {false, 1, 1, 0, 0}, 0.98 * (978 - 3) / 3000, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +202,10 @@ TEST(Workbook, APictureBelowTheFiguresFitsItsPageAndTheSheetPrintsAsSetUp) {
         const testing::ReadSheet s = testing::ReadWorkbook(package)[0];
         ASSERT_EQ(s.Pictures.size(), 1u);
         EXPECT_EQ(s.Pictures[0].Anchor, "A" + std::to_string(c.rows + 3));
+        // A few pixels into its row: on a page break its edge would show at the foot of the page before.
+        EXPECT_EQ(s.Pictures[0].OffsetYEmu, 3 * 9525);
+        // By its corner and size: drawn in another font, wider columns would stretch it.
+        EXPECT_TRUE(s.Pictures[0].ByOneCell);
         EXPECT_TRUE(s.ValuesUnderPictures().empty());
         EXPECT_NEAR(static_cast<double>(s.Pictures[0].WidthEmu), c.width * c.scale * 9525, 9525);
         EXPECT_NEAR(static_cast<double>(s.Pictures[0].HeightEmu), c.height * c.scale * 9525, 9525);
@@ -212,6 +218,116 @@ TEST(Workbook, APictureBelowTheFiguresFitsItsPageAndTheSheetPrintsAsSetUp) {
         EXPECT_EQ(s.Page.TopMargin, 0.75);
         EXPECT_EQ(s.Page.RowBreaks, c.breaks);
         std::filesystem::remove(file);
+    }
+}
+
+testing::ReadSheet SavedAndRead(const Workbook& book, const char* name) {
+    const auto file = TestFile(name);
+    std::string error;
+    EXPECT_TRUE(book.Save(file, &error)) << error;
+    const auto sheets = testing::ReadWorkbook(testing::Package(file));
+    std::filesystem::remove(file);
+    return sheets.empty() ? testing::ReadSheet{} : sheets[0];
+}
+
+// Labels, headings and figures wider than their columns, in letters and in Chinese: fitted, the
+// columns widen to the texts up to the limit and to every word and figure, the rest wraps in a row
+// tall enough, and nothing is cut as the sheet is drawn in another font.
+TEST(Workbook, FittedColumnsShowEveryTextAndFigureWhole) {
+    const auto fill = [](Sheet& sheet) {
+        sheet.ColumnWidth(0, 4, 12);
+        sheet.Range("A1").Value("Spec Uppter Limitation").Next().Entry("8.020");
+        sheet.Range("F1").Entry("-123456.789"); // in a column of the default width
+        sheet.Range("A2").Value("Manufacture Process Capability Index").Next().Value("x");
+        sheet.Range("A3")
+            .Value("第二條線長度及角度")
+            .Next()
+            .Value("y")
+            .Next()
+            .Value("Number of Data Set")
+            .Next()
+            .Entry("37");
+        sheet.Range("B5").Value("Positive Tolerance").Next().Value("Perpendicularity").Next().Value("DX");
+        sheet.Range("B6").Entry("0.050").Next().Entry("0.012").Next().Entry("80.002");
+        sheet.Merge({{7, 0}, {7, 1}});
+        sheet.SetText({7, 0}, "a merged block keeps its own width");
+        sheet.Range("C8").Value("z");
+    };
+    Workbook before;
+    fill(before.AddSheet());
+    const testing::ReadSheet unfitted = SavedAndRead(before, "workbook_unfitted.xlsx");
+    const auto cut = unfitted.CutTexts();
+    for (const std::string a1 : {"A1", "A2", "A3", "F1", "C3", "B5", "C5"})
+        EXPECT_TRUE(std::any_of(cut.begin(), cut.end(),
+                                [&](const std::string& c) { return c.starts_with(a1 + " "); }))
+            << a1 << " is cut before fitting";
+
+    Workbook book;
+    Sheet& sheet = book.AddSheet();
+    fill(sheet);
+    sheet.FitColumns({{0, 0}, {3, 5}}, 24);
+    sheet.FitColumns({{4, 0}, {4, 5}}, 0); // headings wrap within the figures' widths
+    sheet.FitColumns({{5, 0}, {7, 5}}, 24);
+    const testing::ReadSheet s = SavedAndRead(book, "workbook_fitted.xlsx");
+    EXPECT_EQ(s.CutTexts(), std::vector<std::string>{});
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_GE(s.ColumnWidths.at(c), 12 - 1.0 / 7) << c; // never narrower
+    EXPECT_LE(s.ColumnWidths.at(1), 24 + 1.0);
+    EXPECT_TRUE(s.Find("A2")->Style.Wrap);  // longer than the limit
+    EXPECT_GT(s.RowHeights.at(2), 15.0);    // and its row holds both lines
+    EXPECT_FALSE(s.Find("A1")->Style.Wrap); // within it: one line
+    EXPECT_TRUE(s.Find("B5")->Style.Wrap);  // a heading wraps rather than widen its column
+    EXPECT_FALSE(s.Find("A8")->Style.Wrap); // a merged block is left alone
+}
+
+// A text too long for the cells beside it becomes a paragraph across them, whole in its row.
+TEST(Workbook, AParagraphAcrossCellsWrapsWithinThemInARowTallEnough) {
+    const std::string grade =
+        "Degree E: Inspect All Products To Understand Problems. Analyze All Inspection "
+        "Data And Feeback Analyzed Results To Relative Departments To Improve the Situation.";
+    Workbook book;
+    Sheet& sheet = book.AddSheet();
+    sheet.ColumnWidth(0, 8, 15);
+    sheet.Range("A12").Value("Cpk").Next().Centre().Value(grade);
+    sheet.Range("A13").Value("Serial Number").Next().Centre().Value("Sample1");
+    sheet.WrapAcross({{11, 1}, {11, 4}});
+    sheet.WrapAcross({{12, 5}, {12, 8}}); // nothing to wrap there: no merge
+    const testing::ReadSheet s = SavedAndRead(book, "workbook_paragraph.xlsx");
+    EXPECT_EQ(s.Merges, std::vector<std::string>{"B12:E12"});
+    EXPECT_EQ(s.Find("B12")->Style.Horizontal, "");
+    EXPECT_EQ(s.Find("B12")->Style.Vertical, "top");
+    EXPECT_TRUE(s.Find("B12")->Style.Wrap);
+    EXPECT_GE(s.RowHeights.at(12), 2 * 15.0);
+    EXPECT_EQ(s.CutTexts(), std::vector<std::string>{});
+}
+
+// A sheet too wide for one page at a readable size is fitted to more pages across, numbered
+// across first, with its heading columns and rows on each.
+TEST(Workbook, AWideSheetSpreadsOverPagesAcrossWhileOneThatFitsStaysOnOne) {
+    for (const int columns : {10, 41}) {
+        SCOPED_TRACE(columns);
+        Workbook book;
+        Sheet& sheet = book.AddSheet();
+        PageSetup page{true, 1, 0, 6, 4, 60, true};
+        sheet.SetPageSetup(page);
+        sheet.ColumnWidth(0, 12, 15);
+        for (int c = 0; c < columns; ++c)
+            sheet.SetNumber({6, c}, c);
+        long long width = 0, repeated = 0;
+        for (int c = 0; c < columns; ++c)
+            width += sheet.ColumnWidthPx(c);
+        for (int c = 0; c < 4; ++c)
+            repeated += sheet.ColumnWidthPx(c);
+        const testing::ReadSheet s = SavedAndRead(book, "workbook_wide.xlsx");
+        EXPECT_TRUE(s.Page.FitToPage);
+        // The fewest pages across that print at least 60 %, the four heading columns on each.
+        const int pages = s.Page.FitToWidth;
+        const auto printed = [&](int n) { return (width + n * repeated) * 0.6; };
+        EXPECT_GE(pages * PrintableWidthPx(page), printed(pages));
+        EXPECT_TRUE(pages == 1 || (pages - 1) * PrintableWidthPx(page) < printed(pages - 1));
+        EXPECT_EQ(pages > 1, columns == 41);
+        EXPECT_TRUE(s.Page.Across);
+        EXPECT_EQ(s.Page.PrintTitles, "$A:$D,$1:$6");
     }
 }
 
