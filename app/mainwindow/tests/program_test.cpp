@@ -118,8 +118,11 @@ protected:
         } else {
             ASSERT_FALSE(motorised) << "the first start writes the manual machine's files";
         }
-        // The motorised start offers to search the machine's home: not now.
-        if (motorised) boxes_.Answer(tavro::MsgResult::No);
+        // The motorised start offers to search the machine's home: not now. Answered by their
+        // texts: the previous start may have left a running backup (it ended without the exit
+        // question), whose offer of the last part comes first and is declined.
+        if (motorised) boxes_.AnswerTo(" Search Home!!", tavro::MsgResult::No);
+        boxes_.AnswerTo(MessageTable().Text(6330), tavro::MsgResult::No);
         program_ = std::make_unique<TProgram>(10);
         ASSERT_TRUE(program_->Start());
         ASSERT_NE(MainForm, nullptr);
