@@ -503,6 +503,13 @@ const TKdText Set[] = {
     {6245, "Running the part program: press Esc to stop."},
     {6246, "The part program is taught from a part: Window, Learn, then measure it."},
     {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
+    {6248, "Step %1 cannot be deleted: step %2 uses what it measured."},
+    {6249, "Run complete: no element has a tolerance."},
+    {6250, "Run: OK"},
+    {6251, "Run: NG %1"},
+    {6252, "Run stopped"},
+    {6253, "Run complete"},
+    {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

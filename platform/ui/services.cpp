@@ -1,7 +1,5 @@
 #include "services.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -117,13 +115,6 @@ MessageBoxRecorder::MessageBoxRecorder() {
     previous_ =
         SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MsgButtons b) {
             calls_.push_back({text, caption, b});
-            const auto keyed =
-                std::find_if(keyed_.begin(), keyed_.end(), [&](const auto& k) { return k.first == text; });
-            if (keyed != keyed_.end()) {
-                const MsgResult r = keyed->second;
-                keyed_.erase(keyed);
-                return r;
-            }
             if (answers_.empty()) return DefaultAnswer(b);
             const MsgResult r = answers_.front();
             answers_.pop_front();

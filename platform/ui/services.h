@@ -50,14 +50,11 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     void Answer(MsgResult result) { answers_.push_back(result); }
-    // Answers the next box of exactly this text, whatever boxes come before it.
-    void AnswerTo(std::string text, MsgResult result) { keyed_.emplace_back(std::move(text), result); }
     const std::vector<Call>& Calls() const { return calls_; }
 
 private:
     std::vector<Call> calls_;
     std::deque<MsgResult> answers_;
-    std::vector<std::pair<std::string, MsgResult>> keyed_;
     MessageBoxHandler previous_;
 };
 

@@ -41,10 +41,12 @@ inline constexpr double kHoleRadius = sim::TestPartLayout::smallHoleRadius;
 inline constexpr int kCropLeft = 64;
 inline constexpr int kCropTop = 48;
 
+// A hand's click: what the press set going (a refresh, a repaint) runs before the release comes.
 inline void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)), button, button,
                       Qt::NoModifier);
     QApplication::sendEvent(view, &press);
+    QCoreApplication::processEvents();
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view->mapToGlobal(QPointF(at)), button,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &release);
