@@ -312,7 +312,7 @@ void TMainForm::MeasureStepAgainClick() {
     if (ProgramRunning()) return;
     const int step = ListBox1Model.ItemIndex();
     if (!ProgramRun->MeasureAgain(step, FailureMethodOf(AutoInspection.MeasureFailureMethod)))
-        return Tell(ProgramText(kTextNotRepeatable));
+        return Tell(ProgramText(kTextNothingToMeasureAgain, step + 1));
     qApp->installEventFilter(runStopKey_);
 }
 

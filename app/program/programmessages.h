@@ -33,6 +33,7 @@ enum : int {
     kTextRunShortStopped = 6252,
     kTextRunShortComplete = 6253,
     kTextStepInDefinition = 6254,
+    kTextNothingToMeasureAgain = 6255,
 };
 
 namespace program_text {

@@ -706,8 +706,12 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
 
-    // One step measured again: its element is measured anew, in the old one's place, and the
-    // distance made from it follows; no further SPC value.
+    // One step measured again from the step list (shown while learning): its element is measured
+    // anew, in the old one's place, and the distance made from it follows; no further SPC value
+    // and no further step.
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    ASSERT_TRUE(MainForm->ListBox1->isVisible());
     const TElement* before = MainForm->GeometricSet.Elements[1].get();
     const TElement* distanceBefore = MainForm->GeometricSet.Elements[2].get();
     StepMenu(1, MainForm->PS_MeasureAgain);
@@ -718,6 +722,13 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     EXPECT_NE(MainForm->GeometricSet.Elements[2].get(), distanceBefore);
     EXPECT_EQ(MainForm->GeometricSet.Elements[2]->Number, 2);
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    // The distance is made, not measured: nothing of its own to measure again.
+    const std::size_t told = boxes_.Calls().size();
+    StepMenu(2, MainForm->PS_MeasureAgain);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNothingToMeasureAgain, 3));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ const std::pair<int, int> ShownRanges[] = {
     // devices and start-up checks
     {6200, 6202},
     // part programs
-    {6230, 6254},
+    {6230, 6255},
     // ending, backups and settings
     {6330, 6349},
     // the tools and machine set-up
