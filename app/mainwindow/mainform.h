@@ -587,6 +587,10 @@ public:
     bool RefuseWhileLearning();
     void SaveProgramClick();
     void OpenProgramClick();
+    // The step list's menu: the selected step measured again in place, or deleted with what it
+    // measured (while learning).
+    void MeasureStepAgainClick();
+    void DeleteStepClick();
     void UseProgram(TProgramFile program);
     // Run: a run of the program on the part laid down now; while a run waits, the operator's go.
     void RunProgramClick();

@@ -811,6 +811,8 @@ void TMainForm::SaveNewFileClick() {
 }
 
 void TMainForm::DXFINPUTClick() {
+    // Imported elements are no measurement a program repeats.
+    if (RefuseWhileLearning()) return;
     TDxfImportCommand(GeometricSet, *ExchangeHost).Execute();
 }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -208,6 +209,14 @@ void TMainForm::WireProgram() {
             static_cast<int>(GeometricSet.Elements.size()))
             AutoInspection.CurrentStep = row;
     });
+    // A few lines of steps, so the element list and the result grid above keep their room.
+    ListBox1->setMaximumHeight(ListBox1->fontMetrics().lineSpacing() * 7 + 2 * ListBox1->frameWidth());
+    // The step list's menu acts on the line under the mouse.
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QListWidgetItem* item = ListBox1->itemAt(at)) ListBox1->setCurrentItem(item);
+        PopupSteps->popup(ListBox1->mapToGlobal(at));
+    });
     runHost_ = std::make_shared<TMainFormRunHost>(*this);
     ProgramRun = std::make_unique<TProgramRun>(AutoInspection, GeometricSet, *runHost_);
     runStopKey_ = new TRunStopKey(*this);
@@ -295,6 +304,31 @@ bool TMainForm::RefuseWhileLearning() {
     if (!(AutoInspection.Learning && AutoInspection.Mode == 1)) return false;
     Tell(ProgramText(kTextNotRepeatable));
     return true;
+}
+
+// ---- The step list's menu ----
+
+void TMainForm::MeasureStepAgainClick() {
+    if (ProgramRunning()) return;
+    const int step = ListBox1Model.ItemIndex();
+    if (!ProgramRun->MeasureAgain(step, FailureMethodOf(AutoInspection.MeasureFailureMethod)))
+        return Tell(ProgramText(kTextNothingToMeasureAgain, step + 1));
+    qApp->installEventFilter(runStopKey_);
+}
+
+void TMainForm::DeleteStepClick() {
+    if (ProgramRunning() || !(AutoInspection.Learning && AutoInspection.Mode == 1)) return;
+    const int step = ListBox1Model.ItemIndex();
+    if (step >= 0 && step < static_cast<int>(AutoInspection.Steps.size()) &&
+        TAutoInspection::InFrameDefinition(AutoInspection.Steps[static_cast<std::size_t>(step)].Kind))
+        return Tell(ProgramText(kTextStepInDefinition, step + 1));
+    std::vector<int> needers;
+    if (AutoInspection.DeleteStep(step, needers)) return;
+    if (needers.empty()) return;
+    std::string numbers;
+    for (int n : needers)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    Tell(ProgramText(kTextStepNeeded, step + 1, numbers));
 }
 
 // ---- The program file ----
@@ -432,7 +466,8 @@ void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     if (GeometricSet.ElementAt(shown)) {
         GeometricSet.Current = shown;
         GeometricSet.ShowSelectedResult();
-        ObjectIDPanelCaption.SetCaption(ObjectIDPanelCaption.Caption() + "   " + verdict);
+        ObjectIDPanelCaption.SetCaption(ObjectIDPanelCaption.Caption() + "   " +
+                                        ProgramRun->ShortVerdictText());
     }
     GeometricSet.RebuildTrees();
     StatusBar1->showMessage(QString::fromStdString(verdict));

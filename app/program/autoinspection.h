@@ -198,6 +198,11 @@ public:
     // The program's steps with the nominals and tolerances the part's elements hold now (the
     // elements each step produced, while the part is the one the steps made).
     void TakeTolerancesFromPart();
+    // Removes a step with the elements it produced, when no other step takes them: false, with
+    // nothing changed and the numbers (from 1) of the steps that need them in needers. A step of a
+    // reference-frame definition is never removed alone: the frame would be built from too few.
+    bool DeleteStep(int index, std::vector<int>& needers);
+    static bool InFrameDefinition(int kind) { return kind >= 1000 && kind <= 1014; }
 
     // ---- The step list (steplist.cpp) ----
     // Appends the step's line to StepList; nothing for an index that names no step.

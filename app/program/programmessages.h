@@ -26,6 +26,14 @@ enum : int {
     kTextRunning = 6245,
     kTextTeachFirst = 6246,
     kTextSpcOtherQuantity = 6247,
+    kTextStepNeeded = 6248,
+    kTextRunNothingJudged = 6249,
+    kTextRunShortInTolerance = 6250,
+    kTextRunShortOutOfTolerance = 6251,
+    kTextRunShortStopped = 6252,
+    kTextRunShortComplete = 6253,
+    kTextStepInDefinition = 6254,
+    kTextNothingToMeasureAgain = 6255,
 };
 
 namespace program_text {

@@ -204,11 +204,44 @@ bool TProgramRun::Start(TFailureMethod method) {
         for (int i = 0; i < static_cast<int>(steps_.size()) && alignment_.size() < 2; ++i)
             if (NeedsMachine(steps_[static_cast<std::size_t>(i)])) alignment_.push_back(i);
 
+    again_ = replaced_ = -1;
     document_.Playing = true;
     set_.Clear();
     set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
+    phase_ = TPhase::Step;
+    Tick();
+    return true;
+}
+
+bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
+    if (Active() || index < 0 || index >= static_cast<int>(document_.Steps.size())) return false;
+    const TAutoMethodInspection& step = document_.Steps[static_cast<std::size_t>(index)];
+    if (!NeedsMachine(step)) return false;
+    int replaced = -1;
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        if (set_.Elements[static_cast<std::size_t>(i)] &&
+            set_.Elements[static_cast<std::size_t>(i)]->Number == index)
+            replaced = i;
+    if (replaced < 0) return false;
+    document_.TakeTolerancesFromPart();
+    steps_ = document_.Steps;
+    method_ = method;
+    result_ = TResult();
+    // The part lies as it was taught: every taught element is itself.
+    elementOf_.resize(set_.Elements.size());
+    for (std::size_t i = 0; i < elementOf_.size(); ++i)
+        elementOf_[i] = static_cast<int>(i);
+    alignment_.clear();
+    alignmentFound_ = TAlignment();
+    map_ = TPartMap();
+    pendingResults_.clear();
+    again_ = index;
+    replaced_ = replaced;
+    renewed_.assign(set_.Elements.size(), false);
+    document_.Playing = true;
+    index_ = index;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -315,6 +348,52 @@ int TProgramRun::MapElement(int taught) const {
 void TProgramRun::NextStep() {
     ++index_;
     phase_ = TPhase::Step;
+    // A step measured again goes on only with the constructions made from what it renewed.
+    if (again_ < 0) return;
+    while (index_ < static_cast<int>(steps_.size()) &&
+           !TakesRenewed(steps_[static_cast<std::size_t>(index_)]))
+        ++index_;
+    if (index_ >= static_cast<int>(steps_.size())) EndRun(false);
+}
+
+bool TProgramRun::TakesRenewed(const TAutoMethodInspection& step) const {
+    if (step.Kind < 32 || step.Kind > 51) return false;
+    for (const TObjectPointTable& pick : step.PointTable)
+        if (pick.ElementIndex >= 0 && pick.ElementIndex < static_cast<int>(renewed_.size()) &&
+            renewed_[static_cast<std::size_t>(pick.ElementIndex)])
+            return true;
+    return false;
+}
+
+void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
+    // The new elements from `first` on take the places in order; the old ones go.
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const std::size_t place = static_cast<std::size_t>(places[k]);
+        std::swap(set_.Elements[place], set_.Elements[static_cast<std::size_t>(first) + k]);
+        if (place < renewed_.size()) renewed_[place] = true;
+    }
+    set_.Elements.resize(static_cast<std::size_t>(first));
+    // Every taught element is itself again.
+    for (std::size_t i = 0; i < elementOf_.size(); ++i)
+        elementOf_[i] = static_cast<int>(i);
+    set_.RebuildTrees();
+}
+
+bool TProgramRun::RenewConstruction(const TAutoMethodInspection& step) {
+    std::vector<int> places;
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        if (set_.Elements[static_cast<std::size_t>(i)] &&
+            set_.Elements[static_cast<std::size_t>(i)]->Number == index_)
+            places.push_back(i);
+    const int before = static_cast<int>(set_.Elements.size());
+    if (!RunConstruction(step)) return false;
+    if (static_cast<int>(set_.Elements.size()) - before != static_cast<int>(places.size())) {
+        set_.Elements.resize(static_cast<std::size_t>(before));
+        set_.RebuildTrees();
+        return false;
+    }
+    PutInPlace(places, before);
+    return true;
 }
 
 // ---- Steps without machine work ----
@@ -342,7 +421,7 @@ bool TProgramRun::RunDataStep(const TAutoMethodInspection& step) {
     }
     bool done = true;
     if (kind >= 32 && kind <= 51)
-        done = RunConstruction(step);
+        done = again_ >= 0 ? RenewConstruction(step) : RunConstruction(step);
     else if (kind >= 52 && kind <= 61)
         done = RunFrameStep(step);
     else if (kind == 1015)
@@ -595,12 +674,20 @@ void TProgramRun::FinishMachineStep() {
         return;
     }
     ++result_.StepsRun;
+    if (again_ >= 0) {
+        // The new element in the old one's place; a gesture's further elements are not kept.
+        while (static_cast<int>(set_.Elements.size()) > elementsBefore_ + 1)
+            set_.Elements.pop_back();
+        PutInPlace({replaced_}, elementsBefore_);
+        elementsBefore_ = replaced_;
+        set_.Current = replaced_;
+    }
     pendingResults_.clear();
-    for (int k = 1; k < made; ++k)
+    for (int k = 1; k < made && again_ < 0; ++k)
         pendingResults_.push_back(elementsBefore_ + k);
     TakeResults(step, elementsBefore_, 1);
     if (IsAlignmentStep(index_)) AlignBy(step, *first);
-    if (IsFrameCapture(step.Kind)) {
+    if (IsFrameCapture(step.Kind) && again_ < 0) {
         definitionElements_.push_back(elementsBefore_);
         if (definitionElements_.size() == 2) FinishDefinition(index_);
     }
@@ -756,10 +843,22 @@ std::string TProgramRun::VerdictText() const {
             numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
         text = ProgramText(kTextRunOutOfTolerance, numbers);
     } else {
-        text = ProgramText(kTextRunInTolerance, result_.Judged);
+        text = result_.Judged > 0 ? ProgramText(kTextRunInTolerance, result_.Judged)
+                                  : ProgramText(kTextRunNothingJudged);
     }
     if (result_.Skipped > 0) text += " " + ProgramText(kTextRunSkipped, result_.Skipped);
     return text;
+}
+
+std::string TProgramRun::ShortVerdictText() const {
+    if (result_.Stopped) return ProgramText(kTextRunShortStopped);
+    if (!result_.OutOfTolerance.empty()) {
+        std::string numbers;
+        for (int i : result_.OutOfTolerance)
+            numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
+        return ProgramText(kTextRunShortOutOfTolerance, numbers);
+    }
+    return ProgramText(result_.Judged > 0 ? kTextRunShortInTolerance : kTextRunShortComplete);
 }
 
 std::string TProgramRun::StepText(int index) const {

@@ -103,6 +103,11 @@ public:
     // Starts a run of the document's steps on an emptied part; false (nothing changed) for a
     // program without a step.
     bool Start(TFailureMethod method);
+    // One measured step again on the part in the set, which its steps made: its element is
+    // measured where the step was taught and takes the old one's place, and the constructions
+    // made from it are made again in theirs (no SPC value is posted). False, nothing changed,
+    // for a step without a measurement of its own.
+    bool MeasureAgain(int index, TFailureMethod method);
     // One pass after a live frame.
     void Tick();
     // The operator's go (the pedal, the Run command while a run waits): the guided target counts
@@ -137,6 +142,8 @@ public:
     const std::vector<int>& ElementMap() const { return elementOf_; }
     // The verdict text of the result (in the interface language).
     std::string VerdictText() const;
+    // Its short form, beside the element's caption above the result grid.
+    std::string ShortVerdictText() const;
 
 private:
     enum class TPhase { Idle, Step, Arrive, Settle, Play, Retry, Done };
@@ -166,6 +173,11 @@ private:
     bool Plausible(const TAutoMethodInspection& step, const TElement& found) const;
     void AlignBy(const TAutoMethodInspection& step, const TElement& found);
     bool RunConstruction(const TAutoMethodInspection& step);
+    // Measuring a step again: whether a construction takes an element made anew, the new
+    // elements put in the old ones' places, and a construction made again in its own.
+    bool TakesRenewed(const TAutoMethodInspection& step) const;
+    void PutInPlace(const std::vector<int>& places, int first);
+    bool RenewConstruction(const TAutoMethodInspection& step);
     bool RunFrameStep(const TAutoMethodInspection& step);
     bool PostSpc(const TAutoMethodInspection& step);
     void TakeTolerances(const TAutoMethodInspection& step, TElement& element, int slot);
@@ -207,4 +219,9 @@ private:
     int definitionPartFrame_ = 0;
     std::vector<int> definitionElements_;
     TResult result_;
+    // The step measured again alone, and the element it replaces (-1: a whole run); the elements
+    // measured or constructed anew since, which the later constructions made from them follow.
+    int again_ = -1;
+    int replaced_ = -1;
+    std::vector<bool> renewed_;
 };

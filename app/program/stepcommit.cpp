@@ -313,3 +313,51 @@ void TAutoInspection::TakeTolerancesFromPart() {
         });
     }
 }
+
+bool TAutoInspection::DeleteStep(int index, std::vector<int>& needers) {
+    needers.clear();
+    if (!MeasuringSet || index < 0 || index >= static_cast<int>(Steps.size())) return false;
+    if (InFrameDefinition(Steps[static_cast<std::size_t>(index)].Kind)) return false;
+    TGeometricSet& set = *MeasuringSet;
+    std::vector<int> made;
+    for (int i = 0; i < static_cast<int>(set.Elements.size()); ++i)
+        if (set.Elements[static_cast<std::size_t>(i)] &&
+            set.Elements[static_cast<std::size_t>(i)]->Number == index)
+            made.push_back(i);
+    const auto isMade = [&](int element) {
+        return std::find(made.begin(), made.end(), element) != made.end();
+    };
+    for (int j = 0; j < static_cast<int>(Steps.size()); ++j) {
+        if (j == index) continue;
+        const TAutoMethodInspection& other = Steps[static_cast<std::size_t>(j)];
+        bool needs = other.Kind == 1015 && isMade(other.Spc.ElementNumber - 1);
+        for (const TObjectPointTable& pick : other.PointTable)
+            needs = needs || isMade(pick.ElementIndex);
+        if (needs) needers.push_back(j + 1);
+    }
+    if (!needers.empty()) return false;
+
+    // The elements go without an undo: the program would lose track of one brought back.
+    for (auto at = made.rbegin(); at != made.rend(); ++at) {
+        PickedIndex = *at;
+        set.DeleteCurrentElement();
+        TResourceVector dropped;
+        set.UndoStack.Pop(dropped);
+        for (TAutoMethodInspection& step : Steps) {
+            for (TObjectPointTable& pick : step.PointTable)
+                if (pick.ElementIndex > *at) --pick.ElementIndex;
+            if (step.Kind == 1015 && step.Spc.ElementNumber - 1 > *at) --step.Spc.ElementNumber;
+            if (step.ElementIndex > *at) --step.ElementIndex;
+        }
+    }
+    Steps.erase(Steps.begin() + index);
+    // Elements and copies name their step by its index.
+    for (const auto& element : set.Elements)
+        if (element && element->Number > index) --element->Number;
+    for (TAutoMethodInspection& step : Steps)
+        for (const std::shared_ptr<TElement>& product : {step.FirstProduct, step.SecondProduct})
+            if (product && product->Number > index) --product->Number;
+    CurrentStep = std::clamp(CurrentStep, 0, std::max(0, static_cast<int>(Steps.size()) - 1));
+    ListAllSteps();
+    return true;
+}

@@ -146,6 +146,8 @@ const TCaptionRow Rows[] = {
     {"TMainForm", "Windows", "Caption", -1, {"Window[&W]", "視窗顯示[&W]", "视窗显示[&W]", nullptr}},
     {"TMainForm", "W_Learn", "Caption", -1, {"Learn", "學習", "学习", nullptr}},
     {"TMainForm", "W_ReferenceFrame", "Caption", -1, {"Reference Frame...", "基準座標...", "基准座标...", nullptr}},
+    {"TMainForm", "PS_MeasureAgain", "Caption", -1, {"Measure Again", "重新量測", "重新量测", nullptr}},
+    {"TMainForm", "PS_DeleteStep", "Caption", -1, {"Delete Step", "刪除步驟", "删除步骤", nullptr}},
     {"TMainForm", "Program", "Caption", -1, {"Program[&P]", "零件程式[&P]", "零件程序[&P]", nullptr}},
     {"TMainForm", "PR_Run", "Caption", -1, {"Run", "執行", "执行", nullptr}},
     {"TMainForm", "PR_OpenProgram", "Caption", -1, {"Open Program...", "開啟程式...", "打开程序...", nullptr}},

@@ -460,6 +460,7 @@ const TKdText Set[] = {
     {6053, "The maker's web site address is not set: key \"WebSite\" of section \"MainForm\" in the settings file:"},
     {6054, "Zoom"},
     {6055, "Kept as calibrated file "},
+    {6056, "\nThis is not a project file (.kdp): nothing was opened."},
     // tolerance verdicts (6120-)
     {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)
@@ -503,6 +504,14 @@ const TKdText Set[] = {
     {6245, "Running the part program: press Esc to stop."},
     {6246, "The part program is taught from a part: Window, Learn, then measure it."},
     {6247, "The SPC item %1 collects %2; give an item for this quantity a name of its own."},
+    {6248, "Step %1 cannot be deleted: step %2 uses what it measured."},
+    {6249, "Run complete: no element has a tolerance."},
+    {6250, "Run: OK"},
+    {6251, "Run: NG %1"},
+    {6252, "Run stopped"},
+    {6253, "Run complete"},
+    {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
+    {6255, "Step %1 measures nothing on the part itself: measure again the steps it is made from."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

@@ -1,6 +1,9 @@
 #include "treeviewwidget.h"
 
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 TTreeViewWidget::TTreeViewWidget(TTreeView* tree, QWidget* parent) : QTreeWidget(parent), tree_(tree) {
     setColumnCount(1);
@@ -42,31 +45,65 @@ QTreeWidgetItem* TTreeViewWidget::ItemOf(const TTreeNode* node) const {
     return nullptr;
 }
 
-void TTreeViewWidget::AddItems(TTreeNode* node, QTreeWidgetItem* parent) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-    nodes_[item] = node;
+void TTreeViewWidget::ShowNode(QTreeWidgetItem* item, const TTreeNode* node) {
     item->setText(0, QString::fromStdString(node->Text()));
     const int image = node->Selected() ? node->SelectedIndex() : node->ImageIndex();
-    if (image >= 0 && image < static_cast<int>(images_.size()))
-        item->setIcon(0, images_[static_cast<std::size_t>(image)]);
+    item->setIcon(0, image >= 0 && image < static_cast<int>(images_.size())
+                         ? images_[static_cast<std::size_t>(image)]
+                         : QIcon());
     if (node->StateIndex() == 1 || node->StateIndex() == 2 || node->StateIndex() == 3) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, node->StateIndex() == 2   ? Qt::Checked
                                : node->StateIndex() == 3 ? Qt::PartiallyChecked
                                                          : Qt::Unchecked);
+    } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::CheckStateRole, QVariant());
     }
+}
+
+void TTreeViewWidget::AddItems(TTreeNode* node, QTreeWidgetItem* parent) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    nodes_[item] = node;
+    ShowNode(item, node);
     for (int i = 0; i < node->Count(); ++i)
         AddItems(node->Item(i), item);
     item->setExpanded(true);
 }
 
+bool TTreeViewWidget::ShowsTheTreesNodes() {
+    // The items' nodes may be gone from the tree: they are compared, never read.
+    using TPlace = std::pair<const TTreeNode*, const TTreeNode*>; // node, parent
+    std::vector<TPlace> shown;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        QTreeWidgetItem* parent = (*it)->parent();
+        shown.emplace_back(NodeOf(*it), parent ? NodeOf(parent) : nullptr);
+    }
+    std::vector<TPlace> tree;
+    const std::function<void(const TTreeNode*)> walk = [&](const TTreeNode* node) {
+        tree.emplace_back(node, node->Parent());
+        for (int i = 0; i < node->Count(); ++i)
+            walk(node->Item(i));
+    };
+    for (int i = 0; i < tree_->TopCount(); ++i)
+        walk(tree_->TopItem(i));
+    return shown == tree;
+}
+
 void TTreeViewWidget::Refresh() {
     pending_ = false;
     applying_ = true;
-    clear();
-    nodes_.clear();
-    for (int i = 0; i < tree_->TopCount(); ++i)
-        AddItems(tree_->TopItem(i), nullptr);
+    // The same nodes are shown again in their items: a press whose release is still to come
+    // keeps its item, so the release is still the click on it.
+    if (ShowsTheTreesNodes()) {
+        for (const auto& [item, node] : nodes_)
+            ShowNode(item, node);
+    } else {
+        clear();
+        nodes_.clear();
+        for (int i = 0; i < tree_->TopCount(); ++i)
+            AddItems(tree_->TopItem(i), nullptr);
+    }
     setCurrentItem(ItemOf(tree_->Selected()));
     applying_ = false;
     if (!tree_->Visible() && !isHidden()) {

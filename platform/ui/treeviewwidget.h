@@ -25,6 +25,9 @@ public:
 
 private:
     void AddItems(TTreeNode* node, QTreeWidgetItem* parent);
+    void ShowNode(QTreeWidgetItem* item, const TTreeNode* node);
+    // The widget's items stand for the tree's nodes, one for one, in the tree's order.
+    bool ShowsTheTreesNodes();
 
     TTreeView* tree_;
     std::vector<QIcon> images_;

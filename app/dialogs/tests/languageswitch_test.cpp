@@ -175,6 +175,8 @@ const char* const kMenuItems[] = {
     "PR_Retry",
     "PR_Skip",
     "PR_Stop",
+    "PS_MeasureAgain",
+    "PS_DeleteStep",
     "Language",
     "L_English",
     "L_TriditionalChinese",
@@ -442,7 +444,7 @@ TEST_F(LanguageSwitchTest, AMissingControlIsReportedByName) {
     EXPECT_EQ(misses, (std::vector<std::string>{"TMainForm: G_Digit.Caption", "TMainForm: Btn_Lock.Hint"}));
     // An absent window counts every row it would have taken.
     FakeHost alone{{}};
-    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 567u); // with the language items
+    EXPECT_EQ(ChangeLanguage(alone, 2).size(), 569u); // with the language items
 }
 
 TEST_F(LanguageSwitchTest, TheTableSwitchesFirstAndTheRefreshStepsFollowInOrder) {

@@ -15,6 +15,7 @@
 #include "imagewidget.h"
 #include "inifile.h"
 #include "machine.h"
+#include "opener.h"
 #include "passwordform.h"
 #include "passwordstore.h"
 #include "programentry.h"
@@ -22,6 +23,8 @@
 #include "services.h"
 #include "shapefm.h"
 #include "shiftstate.h"
+#include "simulatedmachine.h"
+#include "simulatorwindow.h"
 #include "spcdefineform.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
@@ -29,9 +32,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -100,15 +106,28 @@ protected:
         store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
         ASSERT_TRUE(store.Write(home_ / "Engineer.pwd"));
         sim::TheMachine().LayPart({});
+        // The motorised start offers to search the machine's home: not now, whatever was asked
+        // before it. Every other box goes to the recorder.
+        recorder_ = tavro::SetMessageBoxHandler(
+            [this](const std::string& text, const std::string& caption, tavro::MsgButtons buttons) {
+                if (text.find("Search Home!!") != std::string::npos) return tavro::MsgResult::No;
+                return recorder_(text, caption, buttons);
+            });
     }
     void TearDown() override {
         program_.reset();
+        tavro::SetMessageBoxHandler(recorder_);
         sim::TheMachine().LayPart({});
         ::setenv("TAVRO_HOME", savedHome_.c_str(), 1);
     }
 
     // A start as the entry starts it; a motorised one drives the simulated motion card.
     void Start(bool motorised) {
+        // The program before ends as the operator ends it: Exit, the question answered Yes.
+        if (program_ && MainForm && !MainForm->Closed()) {
+            MainForm->Exit->trigger();
+            ASSERT_TRUE(MainForm->Closed());
+        }
         program_.reset();
         if (fs::exists(home_ / "TAVROPAR.ini")) {
             tavro::TIniFile config((home_ / "TAVROPAR.ini").string());
@@ -118,8 +137,6 @@ protected:
         } else {
             ASSERT_FALSE(motorised) << "the first start writes the manual machine's files";
         }
-        // The motorised start offers to search the machine's home: not now.
-        if (motorised) boxes_.Answer(tavro::MsgResult::No);
         program_ = std::make_unique<TProgram>(10);
         ASSERT_TRUE(program_->Start());
         ASSERT_NE(MainForm, nullptr);
@@ -139,6 +156,15 @@ protected:
         });
         MainForm->H_AboutTAVRO25->trigger();
         ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
+    }
+
+    // The part laid down again with the simulator's "Part on the table" (angle in degrees).
+    static void LayPart(double x, double y, double degrees) {
+        sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
+        for (auto [name, value] :
+             {std::pair{"partX", x}, std::pair{"partY", y}, std::pair{"partAngle", degrees}})
+            simulator.findChild<QDoubleSpinBox*>(name)->setValue(value);
+        simulator.findChild<QPushButton*>("layPart")->click();
     }
 
     // The stage placed at once (the operator's hands), then live frames until it shows there.
@@ -280,6 +306,16 @@ protected:
         QApplication::processEvents();
     }
 
+    // The step list's menu on a line, and one of its items chosen.
+    static void StepMenu(int line, QAction* item) {
+        QListWidget* list = MainForm->ListBox1;
+        const QPoint at = list->visualItemRect(list->item(line)).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menu);
+        item->trigger();
+        MainForm->PopupSteps->hide();
+    }
+
     static int StepsOfKind(int kind) {
         int n = 0;
         for (const TAutoMethodInspection& step : MainForm->AutoInspection.Steps)
@@ -394,6 +430,7 @@ protected:
     }
 
     tavro::MessageBoxRecorder boxes_;
+    tavro::MessageBoxHandler recorder_;
     tavro::ShiftKeyOverride shiftUp_{false};
     std::unique_ptr<TProgram> program_;
     fs::path home_;
@@ -412,6 +449,9 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     ASSERT_EQ(StepsOfKind(1015), 1) << "the SPC item of the distance";
     EXPECT_TRUE(MainForm->ListBox1->isVisible());
     EXPECT_EQ(MainForm->ListBox1->count(), 4);
+    // The element chosen last on the drawing (the small hole, for its tolerance) is its step's.
+    EXPECT_EQ(MainForm->ListBox1->currentRow(), 0);
+    EXPECT_EQ(MainForm->AutoInspection.CurrentStep, 0);
     ASSERT_EQ(SpcFm->Items.size(), 1u);
     const std::string itemName = SpcFm->Items[0].ItemName;
     EXPECT_EQ(SpcFm->Items[0].QuantityName, "Line_Length");
@@ -425,31 +465,45 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
     ASSERT_NE(Item(itemName), nullptr) << "the program's SPC item is back";
     const int before = Item(itemName)->TotalCount;
-    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    LayPart(1.5, -0.8, 3.0);
     RunToEnd();
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, before + 1);
     // The verdict: the small hole out of its tolerance, the distance within its own.
     const std::string verdict = ProgramText(kTextRunOutOfTolerance, "1");
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
-    EXPECT_NE(MainForm->ObjectIDPanel->text().toStdString().find(verdict), std::string::npos);
+    EXPECT_NE(
+        MainForm->ObjectIDPanel->text().toStdString().find(ProgramText(kTextRunShortOutOfTolerance, "1")),
+        std::string::npos);
     EXPECT_EQ(MainForm->GeometricSet.ShownIndex, 0) << "the grid shows the element out of tolerance";
     const auto* distance = dynamic_cast<const TLine*>(MainForm->GeometricSet.ElementAt(2));
     ASSERT_NE(distance, nullptr);
     EXPECT_TRUE(distance->Tolerances[TLine::LengthRecord].UpperSet)
         << "the taught tolerance came with the program";
     EXPECT_FALSE(distance->Tolerances[TLine::LengthRecord].OutOfTolerance);
+    // The run's part is reported as a part measured by hand.
+    {
+        tavro::OpenerRecorder opened;
+        MainForm->Word1->trigger();
+        MainForm->Excel1->trigger();
+        ASSERT_EQ(opened.Opened().size(), 2u);
+        for (const fs::path& report : opened.Opened())
+            EXPECT_GT(fs::file_size(report), 0u) << report;
+        EXPECT_EQ(opened.Opened()[0].extension(), ".docx");
+        EXPECT_EQ(opened.Opened()[1].extension(), ".xlsx");
+    }
 
     // On the manual machine the operator brings the stage where the arrows point.
     Start(false);
     OpenProgram(file);
     const int manualBefore = Item(itemName)->TotalCount;
-    sim::TheMachine().LayPart({1.5, -0.8, 3.0 * std::numbers::pi / 180.0});
+    LayPart(1.5, -0.8, 3.0);
     MainForm->Btn_Run->click();
     FollowTheArrows();
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, manualBefore + 1);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), verdict);
 }
 
 TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) {
@@ -459,6 +513,31 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     PlaceStage(-3.8, -1.7);
     MeasureHole(kSmallHole, kSmallRadius);
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    // A step can be taken back: not while another step uses what it measured.
+    PlaceStage(-3.9, 2.1);
+    MeasureHole(kLargeHole, kLargeRadius);
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    PickOnDrawing(0);
+    PickOnDrawing(1);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 3u);
+    std::size_t told = boxes_.Calls().size();
+    StepMenu(0, MainForm->PS_DeleteStep);
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextStepNeeded, 1, "3"));
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 3u);
+    StepMenu(2, MainForm->PS_DeleteStep);
+    StepMenu(1, MainForm->PS_DeleteStep);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_EQ(MainForm->ListBox1->count(), 1);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[0]->Number, 0);
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+    MainForm->E_Undo->trigger();
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u)
+        << "a deleted step's element does not come back alone";
+    PlaceStage(-3.8, -1.7);
+
     const fs::path project = home_ / "hole.kdp";
     {
         tavro::FileChoiceRecorder choices;
@@ -478,6 +557,23 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
     EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
     EXPECT_EQ(MainForm->AutoInspection.Steps[0].ElementIndex, 0);
+
+    // A construction's mode takes no stage point while learning: a program could not repeat it.
+    MainForm->Btn_CenterToCenterDistance->click();
+    const std::size_t boxesBefore = boxes_.Calls().size();
+    Click(MainForm->imageRawImage, Qt::LeftButton, PixelOf(kSmallHole));
+    ASSERT_EQ(boxes_.Calls().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, "Learning mode is not available!!");
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+
+    // Nor does a drawing imported while learning: no file is asked for.
+    {
+        tavro::FileChoiceRecorder choices;
+        MainForm->DXFINPUT->trigger();
+        EXPECT_TRUE(choices.Calls().empty());
+        ASSERT_EQ(boxes_.Calls().size(), boxesBefore + 2);
+        EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNotRepeatable));
+    }
 
     // Open starts anew too.
     {
@@ -519,13 +615,20 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     // A coordinate frame on the second definition's circles.
     TwoPointsFormX(3, 2);
     ASSERT_EQ(StepsOfKind(59), 1);
+    // A definition's step is not deleted alone.
+    const std::size_t told = boxes_.Calls().size();
+    StepMenu(4, MainForm->PS_DeleteStep);
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextStepInDefinition, 5));
+    EXPECT_EQ(steps.size(), 7u);
     const fs::path file = home_ / "programs" / "frames.tpp";
     SaveProgram(file);
 
     // The part laid down again: the frames are built from the circles the run finds.
     const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
-    sim::TheMachine().LayPart(pose);
+    LayPart(1.5, -0.8, 3.0);
     RunToEnd();
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunNothingJudged));
     ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
     double sx = 0, sy = 0;
     pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
@@ -558,7 +661,7 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     turned.ToTable(kSmallHole.x, kSmallHole.y, tx, ty);
     turned.x = kSmallHole.x - tx;
     turned.y = kSmallHole.y - ty;
-    sim::TheMachine().LayPart(turned);
+    LayPart(turned.x, turned.y, 90.0);
     const auto measuredSmallHoleOnly = [&] {
         ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
         const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
@@ -596,12 +699,36 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     // presses Run; the run measures it there and goes on.
     MainForm->Btn_Run->click();
     ASSERT_TRUE(WaitForWaitingRun());
-    sim::TheMachine().LayPart({});
+    MainForm->SimulatedMachine->Window().findChild<QPushButton*>("partHome")->click();
     PlaceStage(kLargeHole.x + 0.1, kLargeHole.y - 0.1);
     MainForm->PR_Run->trigger();
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+
+    // One step measured again from the step list (shown while learning): its element is measured
+    // anew, in the old one's place, and the distance made from it follows; no further SPC value
+    // and no further step.
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    ASSERT_TRUE(MainForm->ListBox1->isVisible());
+    const TElement* before = MainForm->GeometricSet.Elements[1].get();
+    const TElement* distanceBefore = MainForm->GeometricSet.Elements[2].get();
+    StepMenu(1, MainForm->PS_MeasureAgain);
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    EXPECT_NE(MainForm->GeometricSet.Elements[1].get(), before);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[1]->Number, 1);
+    EXPECT_NE(MainForm->GeometricSet.Elements[2].get(), distanceBefore);
+    EXPECT_EQ(MainForm->GeometricSet.Elements[2]->Number, 2);
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    // The distance is made, not measured: nothing of its own to measure again.
+    const std::size_t told = boxes_.Calls().size();
+    StepMenu(2, MainForm->PS_MeasureAgain);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNothingToMeasureAgain, 3));
 }
 
 } // namespace

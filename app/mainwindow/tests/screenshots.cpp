@@ -4,7 +4,8 @@
 // English, Traditional and Simplified Chinese, chosen from the Language menu, writes the whole
 // screen and the main window, every page of the tolerance dialog for a circle and for the
 // distance (a line), the user-interface set-up and the SPC window, each opened from its own menu
-// item.
+// item. Last, at the engineer's level, a part program is taught on the two holes and their
+// distance and run again: the step list and its menu, a run guiding the operator, and its verdict.
 //     tavro_screenshots <folder for the pictures>
 #include "mainform.h"
 
@@ -26,6 +27,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTabWidget>
@@ -152,6 +155,70 @@ bool Shoot(QWidget* window, const QString& file) {
     return Save(WindowShot(window), file);
 }
 
+// A right click on the drawing where it shows the element, after the mouse came there.
+void PickOnDrawing(int index) {
+    const TImage* hits = MainForm->GeometricSet.HitMapImage;
+    if (!hits) return;
+    for (int y = 0; y < hits->Height(); ++y)
+        for (int x = 0; x < hits->Width(); ++x)
+            if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
+                Hover(MainForm->InspectImg, QPoint(x, y));
+                Click(MainForm->InspectImg, Qt::RightButton, QPoint(x, y));
+                return;
+            }
+}
+
+// The two holes and their distance taught, then in each language the step list and its menu, a
+// run on the manual machine while its arrow guides (the stage then brought to each target, as
+// the operator brings it), and the run's verdict.
+bool ShootPartProgram(const QString& folder, QAction* const (&languages)[3], const char* const (&names)[3]) {
+    MainForm->ShowAllEngineeringItems();
+    MainForm->W_Learn->trigger();
+    MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
+    MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
+    const int first = static_cast<int>(MainForm->GeometricSet.Elements.size()) - 2;
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    PickOnDrawing(first);
+    PickOnDrawing(first + 1);
+    Settle();
+    bool written = true;
+    for (int language = 0; language < 3; ++language) {
+        const QString tag = QString::fromLatin1(names[language]);
+        languages[language]->trigger();
+        if (!MainForm->W_Learn->isChecked()) MainForm->W_Learn->trigger();
+        Settle();
+        written = Shoot(MainForm, folder + "/program-" + tag + ".png") && written;
+        QListWidget* list = MainForm->ListBox1;
+        list->setCurrentRow(1);
+        MainForm->PopupSteps->popup(list->mapToGlobal(list->visualItemRect(list->item(1)).center()));
+        Settle();
+        written = Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       folder + "/program-steps-menu-" + tag + ".png") &&
+                  written;
+        MainForm->PopupSteps->hide();
+        sim::TheMachine().PlaceAt(sim::Axis::X, 0.0);
+        sim::TheMachine().PlaceAt(sim::Axis::Y, 0.0);
+        Settle();
+        MainForm->Btn_Run->click();
+        WaitFor([] { return MainForm->AutoInspection.ReplayOverlay != 0; });
+        Settle();
+        written = Shoot(MainForm, folder + "/program-run-" + tag + ".png") && written;
+        // The operator's hands: the stage where the arrow points, until the run ends.
+        WaitFor([] {
+            const TAutoInspection& document = MainForm->AutoInspection;
+            if (MainForm->ProgramRunning() && document.ReplayOverlay && !document.ReplayBlink) {
+                sim::TheMachine().PlaceAt(sim::Axis::X, MainForm->StageX + document.DirectionX);
+                sim::TheMachine().PlaceAt(sim::Axis::Y, MainForm->StageY + document.DirectionY);
+            }
+            return !MainForm->ProgramRunning();
+        });
+        Settle();
+        written = Shoot(MainForm, folder + "/program-verdict-" + tag + ".png") && written;
+    }
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -176,9 +243,9 @@ int main(int argc, char** argv) {
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
     MeasureCentreDistance();
 
-    QAction* languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
-                            MainForm->L_SimplifiedChinese};
-    const char* names[] = {"english", "traditional", "simplified"};
+    QAction* const languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
+                                  MainForm->L_SimplifiedChinese};
+    const char* const names[] = {"english", "traditional", "simplified"};
     for (int language = 0; language < 3; ++language) {
         const QString tag = QString::fromLatin1(names[language]);
         languages[language]->trigger();
@@ -209,5 +276,6 @@ int main(int argc, char** argv) {
         UISetupForm->close();
         ShapeFm->close();
     }
+    written = ShootPartProgram(folder, languages, names) && written;
     return written ? 0 : 1;
 }

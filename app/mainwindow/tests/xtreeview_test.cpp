@@ -17,11 +17,14 @@ protected:
         widget.Refresh();
     }
 
-    void Press(const QPoint& at) {
+    // A hand's click: the event loop runs between the press and the release, as it does while
+    // the button is held.
+    void Press(const QPoint& at, bool loopBeforeRelease = false) {
         widget.Refresh();
         QMouseEvent press(QEvent::MouseButtonPress, at, widget.viewport()->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget.viewport(), &press);
+        if (loopBeforeRelease) QCoreApplication::processEvents();
         QMouseEvent release(QEvent::MouseButtonRelease, at, widget.viewport()->mapToGlobal(at),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget.viewport(), &release);
@@ -75,6 +78,21 @@ TEST_F(XTreeView, APressOnTheLabelSelectsAndKeepsTheState) {
     EXPECT_EQ(tree.FReadCheckState(0), csChecked);
     EXPECT_EQ(tree.Selected(), first);
     EXPECT_EQ(reports, 0);
+}
+
+TEST_F(XTreeView, AClickHeldWhileTheWidgetFollowsTheTreeStaysAClick) {
+    // The press selects (and a press on the box cycles the state); the widget follows the tree
+    // before the release comes, and the release must still be the click on that node.
+    std::vector<TTreeNode*> clicked;
+    QObject::connect(&widget, &QTreeWidget::itemClicked,
+                     [&](QTreeWidgetItem* item) { clicked.push_back(widget.NodeOf(item)); });
+    tree.FWriteCheckState(1, csUnchecked);
+    widget.Refresh();
+    Press(widget.visualItemRect(widget.ItemOf(second)).topLeft() + QPoint(60, 6), true);
+    Press(widget.StateRect(first).center(), true);
+    EXPECT_EQ(clicked, (std::vector<TTreeNode*>{second, first}));
+    EXPECT_EQ(tree.Selected(), first);
+    EXPECT_EQ(tree.FReadCheckState(0), csUnchecked) << "the box's press cycled it once";
 }
 
 TEST_F(XTreeView, BoxesOffHideThePicturesAndKeepTheStates) {

@@ -52,7 +52,7 @@ TEST(CaptionRows, EveryLanguageNamesTheSameTargetsOnce) {
 
 TEST(CaptionRows, TheSwitchWritesTheCountsOfItsWindows) {
     const std::map<std::string_view, int> counts{
-        {"TMainForm", 282},        {"TUISetupForm", 194},    {"TAcquisitionDeviceForm", 10},
+        {"TMainForm", 284},        {"TUISetupForm", 194},    {"TAcquisitionDeviceForm", 10},
         {"TMeasureSetupForm", 33}, {"TDistanceMethodFm", 4}, {"TShapeFm", 40},
         {"TPlaneCabForm", 1},
     };
@@ -65,9 +65,9 @@ TEST(CaptionRows, TheSwitchWritesTheCountsOfItsWindows) {
         total += rows;
     }
     // The English and Traditional routines' 552; the Simplified one writes a hint twice. Two more
-    // are the Windows menu's ways into learning and the reference-frame dialog, ten the part
-    // program's menu and its two tool buttons.
-    EXPECT_EQ(total, 564);
+    // are the Windows menu's ways into learning and the reference-frame dialog, twelve the part
+    // program's menu, its two tool buttons and the step list's menu.
+    EXPECT_EQ(total, 566);
     int hints = 0, items = 0, menus = 0;
     for (const TCaptionRow& row : CaptionRowsOf("TMainForm")) {
         hints += std::strcmp(row.Property, "Hint") == 0;
@@ -76,7 +76,7 @@ TEST(CaptionRows, TheSwitchWritesTheCountsOfItsWindows) {
     }
     EXPECT_EQ(hints, 104);
     EXPECT_EQ(items, 7);
-    EXPECT_EQ(menus, 170); // 167 menu items and 3 captions
+    EXPECT_EQ(menus, 172); // 169 menu items and 3 captions
 }
 
 // A Chinese text that reads as the English one, on purpose: names and codes.

@@ -26,7 +26,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the first start and the main window's layout
     {6000, 6001},
     // the main window's commands and their files
-    {6050, 6055},
+    {6050, 6056},
     // tolerance verdicts
     {6120, 6120},
     // exchange files and reports
@@ -34,7 +34,7 @@ const std::pair<int, int> ShownRanges[] = {
     // devices and start-up checks
     {6200, 6202},
     // part programs
-    {6230, 6247},
+    {6230, 6255},
     // ending, backups and settings
     {6330, 6349},
     // the tools and machine set-up
