@@ -208,7 +208,9 @@ void ProjectFile(const std::uint8_t* data, std::size_t size, bool inch) {
         Check(first.messages.empty(), "a good load tells the operator nothing");
         const LoadResult again = Load(first.saved, inch);
         Check(again.ok, "a saved part loads again");
-        Check(again.saved == first.saved, "save, load and save give the same file");
+        // The verdicts are judged again at each save, from values the file keeps to 12 digits: a
+        // value read with more digits than that may move a judged figure once, never again.
+        Check(Load(again.saved, inch).saved == again.saved, "what the program writes loads and saves unchanged");
         return;
     }
     Check(first.messages.size() == 1, "a failed load tells the operator once");

@@ -127,12 +127,13 @@ std::string DevicePathOf(const std::string& name) {
         const auto it = r.paths.find(key);
         if (it != r.paths.end()) return it->second;
     }
-    // A number too long for an int names no port, as 0 and 257 do.
+    // A number too long for an int names no port, as 0, 257 and a leading zero ("COM01") do: each
+    // port has one name.
     int n = 0;
     const char* digits = key.data() + std::min<std::size_t>(key.size(), 3);
     const char* end = key.data() + key.size();
-    if (key.size() > 3 && key.compare(0, 3, "COM") == 0 && std::from_chars(digits, end, n).ptr == end &&
-        n >= 1 && n <= 256)
+    if (key.size() > 3 && key.compare(0, 3, "COM") == 0 && *digits != '0' &&
+        std::from_chars(digits, end, n).ptr == end && n >= 1 && n <= 256)
         return "/dev/ttyS" + std::to_string(n - 1);
     return {};
 }

@@ -110,7 +110,7 @@ TEST(SerialPort, InjectedFaultsAndMissingDevicesFailAndFreeTheName) {
     EXPECT_EQ(DevicePathOf("COM41"), "/dev/ttyS40");
     // Names that name no port at all, one too long for any number among them.
     for (const char* name :
-         {"", "LPT1", "COM", "COM0", "COM257", "COM99999999999", "COM-1", "COM1x", "COM 1"}) {
+         {"", "LPT1", "COM", "COM0", "COM01", "COM257", "COM99999999999", "COM-1", "COM1x", "COM 1"}) {
         EXPECT_EQ(port.Open(name), OpenResult::BadName) << name;
         EXPECT_FALSE(IsUsablePortName(name)) << name;
     }
@@ -197,7 +197,8 @@ TEST(SerialPort, LockFilesArePrivateAndForeignOnesAreRefused) {
              std::filesystem::permissions(lock, std::filesystem::perms::all);
          },
          OpenResult::InUse},
-        {"a second name for another file", [&] { std::filesystem::create_hard_link(bait, lock); }, OpenResult::InUse},
+        {"a second name for another file", [&] { std::filesystem::create_hard_link(bait, lock); },
+         OpenResult::InUse},
         {"none yet", [] {}, OpenResult::Ok},
     };
     for (const Case& c : cases) {
