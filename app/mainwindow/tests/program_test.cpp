@@ -499,6 +499,10 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
     const int manualBefore = Item(itemName)->TotalCount;
     LayPart(1.5, -0.8, 3.0);
     MainForm->Btn_Run->click();
+    // The arrow, and the status bar saying what it asks.
+    ASSERT_TRUE(WaitFor([] { return MainForm->AutoInspection.ReplayOverlay != 0; }));
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString().find(ProgramText(kTextGuidance)),
+              std::string::npos);
     FollowTheArrows();
     ASSERT_TRUE(WaitForRunEnd());
     ExpectTheTwoHoles();
@@ -513,6 +517,12 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     PlaceStage(-3.8, -1.7);
     MeasureHole(kSmallHole, kSmallRadius);
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    // The step's line follows the language.
+    const QString english = MainForm->ListBox1->item(0)->text();
+    MainForm->L_TriditionalChinese->trigger();
+    EXPECT_NE(MainForm->ListBox1->item(0)->text(), english);
+    MainForm->L_English->trigger();
+    EXPECT_EQ(MainForm->ListBox1->item(0)->text(), english);
     // A step can be taken back: not while another step uses what it measured.
     PlaceStage(-3.9, 2.1);
     MeasureHole(kLargeHole, kLargeRadius);
