@@ -69,10 +69,12 @@ void UsbScaleBox(const std::uint8_t* data, std::size_t size) {
     const dio::DeviceId id = dio::RegisterNamed("ezusb-0", board);
     const std::int32_t opened = qmzOpenSession_SCALE();
     Check(opened == 0 || opened == 1, "the open answers 1 or 0");
-    char version[64];
+    // The version is one byte, written only when the box answered it.
+    char version[8];
     std::memset(version, 0x55, sizeof version);
-    if (qmzVersion_SCALE(version))
-        Check(std::memchr(version, 0, sizeof version) != nullptr, "a version is a text");
+    const bool versionRead = qmzVersion_SCALE(version) == 1;
+    for (std::size_t i = versionRead ? 1 : 0; i < sizeof version; ++i)
+        Check(version[i] == 0x55, "the version is one byte, written only when read");
     std::uint8_t descriptor[18];
     qmzGetUSB_DEVICE_DESCRIPTOR(descriptor);
     std::int32_t x = 0, y = 0, z = 0;

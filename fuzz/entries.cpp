@@ -409,11 +409,11 @@ TOpticalRulerTableManager ScaleRig() {
 
 // ---- DXF drawing
 
-// The entities as the writer writes them.
-std::string EntitiesText(const TDxfObj& document) {
+// The entities as the writer writes them: all, or the first count.
+std::string EntitiesText(const TDxfObj& document, std::size_t count = SIZE_MAX) {
     std::ostringstream out;
-    for (const auto& entity : document.Entities)
-        entity->WriteEntity(out);
+    for (std::size_t i = 0; i < document.Entities.size() && i < count; ++i)
+        document.Entities[i]->WriteEntity(out);
     return out.str();
 }
 
@@ -645,7 +645,13 @@ void DxfDrawing(const std::uint8_t* data, std::size_t size) {
     const std::string entities = EntitiesText(document);
     if (document.Damaged) {
         Check(document.Fault.Line >= 1 && !document.Fault.Text().empty(), "a damaged drawing names its line");
-        Check(EntitiesText(ReadDrawing(LinesBefore(bytes, document.Fault.Line))) == entities,
+        // Cut before a malformed pair, the entity that pair was in ends with the file, whole, and
+        // is kept there; the damaged drawing drops it.
+        const TDxfObj before = ReadDrawing(LinesBefore(bytes, document.Fault.Line));
+        const std::size_t kept = document.Entities.size();
+        const bool oneEnded =
+            document.Fault.Kind == TDxfFaultKind::MalformedPair && before.Entities.size() == kept + 1;
+        Check((before.Entities.size() == kept || oneEnded) && EntitiesText(before, kept) == entities,
               "the lines before the fault give the entities kept");
     }
     std::ostringstream file;

@@ -1,17 +1,17 @@
 #include "projectcommands.h"
 
-#include "filecommands.h"
 #include "filechoice.h"
+#include "filecommands.h"
 #include "geometricset.h"
 #include "hourglass.h"
 #include "kdmessage.h"
 #include "services.h"
 
-
 namespace {
 
 constexpr int kSaveFileText = 1500;
 constexpr int kMissingFileText = 1501;
+constexpr int kNotAProjectText = 6056;
 constexpr int kEmptyStatusText = 2500;
 constexpr int kPointStatusText = 2501;
 constexpr const char* kProjectFilter = "Project File(*.kdp)|*.kdp|All Files(*.*)|*.*";
@@ -30,7 +30,8 @@ bool IsProjectExtension(const std::string& extension) {
 bool TProjectCommands::CloseProject() {
     host_.temp1SBtnClick();
     if (!set_.Elements.empty()) {
-        const tavro::MsgResult answer = Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
+        const tavro::MsgResult answer =
+            Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
         if (answer == tavro::MsgResult::Cancel) return false;
         // A save that wrote nothing keeps the part: closing it would lose the operator's work.
         if (answer == tavro::MsgResult::Yes && !SaveClick()) return false;
@@ -66,6 +67,8 @@ bool TProjectCommands::OpenClick() {
             Ask(name + MessageTable().Text(kMissingFileText), tavro::MsgButtons::Ok);
         else if (IsProjectExtension(ExtensionOf(name)))
             read = set_.LoadFromFile(name);
+        else // another kind of file is no project: opening nothing says so
+            Ask(name + MessageTable().Text(kNotAProjectText), tavro::MsgButtons::Ok);
         if (read) {
             set_.ProjectNamed = true;
             set_.ProjectFileName = name;

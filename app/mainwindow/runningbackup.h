@@ -61,6 +61,9 @@ public:
 
 private:
     struct TRound {
+        // Written out: clang does not see a nested class with member initialisers as default
+        // constructible while the enclosing class is being defined (round_.emplace()).
+        TRound() {}
         std::ostringstream Part;
         std::vector<const TElement*> Elements; // those written, in the part's order
         bool Inch = false;

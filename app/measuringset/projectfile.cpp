@@ -194,6 +194,7 @@ bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
     const bool written =
         writer && writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
     if (written && file.Commit(&error)) return true;
+    if (!file.IsOpen()) file.Commit(&error); // only says why no file could be made
     tavro::MessageBox(fileName + "\n" + MessageTable().Text(kDxfNotSavedText) +
                           (error.empty() ? std::string() : "\n(" + error + ")"),
                       MessageTable().Caption, tavro::MsgButtons::Ok);

@@ -1,5 +1,6 @@
 // Inspection reports over every SPC item: the inspection sheet with every value, the OK/NG
 // table of latest values and the customer's inspection form.
+#include "hourglass.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "spcform.h"
@@ -36,6 +37,7 @@ Sheet& OpenSheet(tavro::office::Workbook& book, const tavro::office::PageSetup& 
 // ---- Inspection sheet -----------------------------------------------------------------------
 
 void TSpcFm::ExportInspectionSheet() {
+    const THourglass busy; // every value of every item takes a while
     tavro::office::Workbook book;
     // The values run to the right: landscape, scaled to one page wide, the heads on every page.
     // Rows of more values than such a page shows readably spread over pages across, each with the

@@ -1,4 +1,5 @@
 // The Excel and Word reports of the current SPC item.
+#include "hourglass.h"
 #include "spcform.h"
 #include "spcreportfiles.h"
 #include "spctext.h"
@@ -93,6 +94,7 @@ void WriteSubgroupTable(tavro::office::Document& doc, const TSpcStatistic& item)
 } // namespace
 
 void TSpcFm::ExportExcel() {
+    const THourglass busy; // a large item's report takes a while
     using spc::Text;
     tavro::office::Workbook book;
     tavro::office::Sheet& sheet = book.AddSheet();
@@ -153,6 +155,7 @@ void TSpcFm::ExportExcel() {
 }
 
 void TSpcFm::ExportWord() {
+    const THourglass busy; // a large item's report takes a while
     using spc::Text;
     tavro::office::Document doc;
     doc.SetLandscape(true);

@@ -460,6 +460,7 @@ const TKdText Set[] = {
     {6053, "尚未设置厂商网站地址：设置文件中 \"MainForm\" 段落的 \"WebSite\" 键："},
     {6054, "缩放"},
     {6055, "已存为校正档 "},
+    {6056, "\n这不是专案档 (.kdp)，未开启任何文件。"},
     // tolerance verdicts (6120-)
     {6120, "数值 %1 未加入 SPC 项目 %2：SPC 项目只保存 -1E150 到 1E150 之间的数值，也就是 SPC 文件能存放的数值。"},
     // exchange files and reports (6150-)

@@ -466,6 +466,7 @@ const TKdText Set[] = {
     {6053, "尚未設定廠商網站位址：設定檔中 \"MainForm\" 段落的 \"WebSite\" 鍵："},
     {6054, "縮放"},
     {6055, "已存為校正檔 "},
+    {6056, "\n這不是專案檔 (.kdp)，未開啟任何檔案。"},
     // tolerance verdicts (6120-)
     {6120, "數值 %1 未加入 SPC 項目 %2：SPC 項目只保存 -1E150 到 1E150 之間的數值，也就是 SPC 檔案能存放的數值。"},
     // exchange files and reports (6150-)

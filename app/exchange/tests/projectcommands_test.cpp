@@ -126,7 +126,7 @@ TEST_F(ProjectCommands, SaveAsWritesProjectNamesOnlyAndNamesTheProjectOnlyWhenWr
     const struct {
         const char* name;
         std::string chosen;
-        bool existing;                  // the chosen file holds "old" before
+        bool existing;                    // the chosen file holds "old" before
         std::optional<MsgResult> replace; // the answer to question 1502
         std::string written;              // the file that holds the project; "" none
     } cases[] = {
@@ -207,7 +207,7 @@ TEST_F(ProjectCommands, OpenReadsProjectFilesAndShowsTheirUnit) {
     } cases[] = {
         {"a millimetre project", "mm.kdp", true, false, "", {"mm"}},
         {"an inch project, .KDP", "inch.KDP", true, true, "", {"inch"}},
-        {".Kdp", "inch.Kdp", false, false, "", {"mm"}},
+        {".Kdp is no project", "inch.Kdp", false, false, MessageTable().Text(6056), {"mm"}},
         {"missing", "gone.kdp", false, false, MessageTable().Text(1501), {"mm"}},
         {"cancelled", std::nullopt, false, false, "", {}},
     };

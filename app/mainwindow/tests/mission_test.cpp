@@ -65,4 +65,16 @@ TEST_F(Mission, ThreeClicksOnAHoleEdgeMeasureItsCircle) {
     EXPECT_NEAR(second->Diameter, 2 * kHoleRadius, 0.001);
 }
 
+// An operator's clicks land a few pixels off the rim: the tool measures the edge the camera sees,
+// not the circle through the clicks.
+TEST_F(Mission, ClicksBesideTheRimStillMeasureTheHoleEdge) {
+    for (double offRim : {-5.0, 5.0}) {
+        const TCircle* circle = MeasureHole(offRim);
+        ASSERT_NE(circle, nullptr) << offRim;
+        EXPECT_NEAR(circle->Diameter, 2 * kHoleRadius, 0.0002) << offRim;
+        EXPECT_NEAR(circle->GetCenter().GlobalX, kHole.x, 0.0002) << offRim;
+        EXPECT_NEAR(circle->GetCenter().GlobalY, kHole.y, 0.0002) << offRim;
+    }
+}
+
 } // namespace

@@ -168,6 +168,24 @@ bool ShowsItsPicture(TImageWidget* view) {
     return shown == view->Picture.Picture().copy(visible).convertToFormat(QImage::Format_RGB32);
 }
 
+// The files below the folder and their sizes. The program's own temporaries come and go while
+// it runs (the running backup's writer): a listing that met one going is taken again.
+std::map<std::string, std::uintmax_t> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::uintmax_t> files;
+    for (int listing = 0; listing < 100; ++listing) {
+        files.clear();
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code gone;
+            if (!it->is_regular_file(gone)) continue;
+            const std::uintmax_t size = it->file_size(gone);
+            if (!gone) files[it->path().string()] = size;
+        }
+        if (!ec) break;
+    }
+    return files;
+}
+
 // Answers the modal dialogs the commands open: each dialog seen once goes to the handler, which
 // uses the dialog's own controls.
 class DialogResponder : public QObject {
@@ -559,9 +577,7 @@ protected:
         sight.Dialogs = responder ? responder->Answered + responder->Popups : 0;
         sight.Opened = opened;
         sight.Sites = sites;
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(Folder(), ec))
-            if (entry.is_regular_file(ec)) sight.Files[entry.path().string()] = entry.file_size(ec);
+        sight.Files = FilesIn(Folder());
         for (const auto& element : MainForm->GeometricSet.Elements)
             sight.Part.push_back(element.get());
         sight.Current = MainForm->GeometricSet.Current;

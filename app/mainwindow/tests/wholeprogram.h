@@ -64,19 +64,26 @@ inline bool PlaceStage(double x, double y) {
     });
 }
 
-// Three clicks on the hole's edge, a right click, and the circle the part gained (null: none).
-inline const TCircle* MeasureHole() {
+// Three clicks on the hole's edge (or offRim pixels outside it, inside when negative, as a hand
+// clicks), a right click, and the circle the part gained (null: none).
+inline const TCircle* MeasureHole(double offRim = 0) {
     MainForm->Btn_ToolOfCircleMeasuring->click();
     const sim::CameraGeometry geometry = sim::Camera(sim::TheMachine()).Geometry();
     const std::size_t before = MainForm->GeometricSet.Elements.size();
     for (double degrees : {30.0, 150.0, 270.0}) {
         const double a = degrees * std::numbers::pi / 180.0;
-        const sim::Vec2 edge{kHole.x + kHoleRadius * std::cos(a), kHole.y + kHoleRadius * std::sin(a)};
+        const double r = kHoleRadius + offRim * geometry.mmPerPixel;
+        const sim::Vec2 edge{kHole.x + r * std::cos(a), kHole.y + r * std::sin(a)};
         const sim::Vec2 pixel = geometry.StageToPixel(edge);
         Click(MainForm->imageRawImage, Qt::LeftButton,
               QPoint(static_cast<int>(std::lround(pixel.x)) - kCropLeft,
                      static_cast<int>(std::lround(pixel.y)) - kCropTop));
+        const auto seen = MainForm->LiveFramesShown;
+        if (!WaitFor([&] { return MainForm->LiveFramesShown >= seen + 3; })) return nullptr;
     }
+    // A hand takes a few frames to reach the right button: the live image shows the tool meanwhile.
+    const auto shown = MainForm->LiveFramesShown;
+    if (!WaitFor([&] { return MainForm->LiveFramesShown >= shown + 3; })) return nullptr;
     const sim::Vec2 centre = geometry.StageToPixel(kHole);
     Click(MainForm->imageRawImage, Qt::RightButton,
           QPoint(static_cast<int>(centre.x) - kCropLeft, static_cast<int>(centre.y) - kCropTop));

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +408,11 @@ TEST_F(ProjectFileTest, TheDxfWriterGetsThePartInItsUnit) {
     EXPECT_FALSE(set.ExportDxf(File("part.dxf").string(), false));
     EXPECT_EQ(ReadAll(File("part.dxf")), "0\nEOF\n");
     EXPECT_EQ(boxes.Calls().size(), 2u);
+
+    // A drawing that has no place to go says why.
+    EXPECT_FALSE(set.ExportDxf(File("gone/part.dxf").string(), false));
+    ASSERT_EQ(boxes.Calls().size(), 3u);
+    EXPECT_NE(boxes.Calls()[2].text.find(std::strerror(ENOENT)), std::string::npos) << boxes.Calls()[2].text;
     SetDxfWriter(nullptr);
 }
 

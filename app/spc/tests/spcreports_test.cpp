@@ -1,6 +1,6 @@
-#include "localclock.h"
 #include "files.h"
 #include "formatfloat.h"
+#include "localclock.h"
 #include "officepackage.h"
 #include "opener.h"
 #include "reportfile.h"
@@ -10,11 +10,12 @@
 #include "spcreporttesting.h"
 #include "spcwindowtesting.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <QImage>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,8 +238,8 @@ TEST_F(SpcReportTest, WordReportTypesTheLinesAndListsOnlyCompletedSubgroups) {
                                "t=docx.Document(sys.argv[1]).tables\n"
                                "print(len(t), len(t[0].rows), [c.text for c in t[0].rows[1].cells])\n";
     const fs::path out = tavro::MachineFolder() / "docx.txt";
-    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + opener.Opened()[0].string() + "' > '" +
-                                out.string() + "' 2>&1";
+    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + opener.Opened()[0].string() +
+                                "' > '" + out.string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out);
     std::string line;
@@ -264,6 +265,22 @@ TEST_F(SpcReportTest, TheButtonsWriteTheChartPictureFirst) {
     ASSERT_EQ(sheets.size(), 1u);
     ASSERT_EQ(sheets[0].Pictures.size(), 1u);
     EXPECT_EQ(sheets[0].Pictures[0].WidthEmu, form.Chart1->width() * 9525LL);
+}
+
+TEST_F(SpcReportTest, EveryReportIsWrittenUnderTheBusyCursorAndGivesTheArrowBack) {
+    Add(Counting(5, 10));
+    std::vector<bool> busyWhenWritten;
+    const tavro::OpenerHandler previous = tavro::SetOpenerHandler([&](const fs::path&) {
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        busyWhenWritten.push_back(shown && shown->shape() == Qt::WaitCursor);
+        return true;
+    });
+    form.ExportExcel();
+    form.ExportWord();
+    form.ExportInspectionSheet();
+    tavro::SetOpenerHandler(previous);
+    EXPECT_EQ(busyWhenWritten, std::vector<bool>(3, true));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
