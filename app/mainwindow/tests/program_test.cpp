@@ -605,6 +605,32 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     EXPECT_TRUE(SpcFm->Items.empty());
 }
 
+TEST_F(ProgramMission, AGridDoubleClickMakesTheItemOfTheRowClicked) {
+    Start(false);
+    UnlockEngineerLevel();
+    MainForm->W_Learn->trigger();
+    PlaceStage(-3.8, -1.7);
+    MeasureHole(kSmallHole, kSmallRadius);
+    PlaceStage(-3.9, 2.1);
+    MeasureHole(kLargeHole, kLargeRadius);
+    // The grid shows the hole just measured: its centre's X becomes the item.
+    DoubleClickGridRow(1);
+    DistanceMethodFm->TwoCircleCb->setChecked(true);
+    MainForm->Btn_CenterToCenterDistance->click();
+    PickOnDrawing(0);
+    PickOnDrawing(1);
+    // Then the distance just made: its length, an item of its own.
+    DoubleClickGridRow(1);
+    ASSERT_EQ(SpcFm->Items.size(), 2u);
+    EXPECT_EQ(SpcFm->Items[0].ElementNumber, 2);
+    EXPECT_EQ(SpcFm->Items[0].QuantityName, "Circle_CX");
+    EXPECT_EQ(SpcFm->Items[1].ElementNumber, 3);
+    EXPECT_EQ(SpcFm->Items[1].QuantityName, "Line_Length");
+    EXPECT_EQ(SpcFm->Items[0].TotalCount, 1);
+    EXPECT_EQ(SpcFm->Items[1].TotalCount, 1);
+    EXPECT_EQ(StepsOfKind(1015), 2);
+}
+
 TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     Start(false);
     Start(true);
