@@ -533,6 +533,10 @@ void TMainForm::SetAngleCaption(const QString& caption) {
 void TMainForm::RefreshSelection() {
     GeometricSet.RefreshTrees();
     if (!GeometricSet.Elements.empty()) GeometricSet.ShowSelectedResult();
+    // The step list's lines name their tools in the language too.
+    const int step = ListBox1Model.ItemIndex();
+    AutoInspection.ListAllSteps();
+    ListBox1Model.SetItemIndex(step);
 }
 
 void TMainForm::SetStatusText(const QString& text) {

@@ -163,16 +163,18 @@ void TMainForm::ListZoomCalibrations() {
     // "Zoom <pulses>.clf", by the zoom's pulses.
     std::vector<std::pair<int, std::string>> found;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder() / kZoomCalibrationFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        int pulses = 0;
-        const char* first = name.data() + 5;
-        const char* last = name.data() + name.size() - 4;
+    // A listing that fails on the way (the folder changed under it) keeps what it found.
+    for (std::filesystem::directory_iterator it(Folder() / kZoomCalibrationFolder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (name.size() <= 9 || name.compare(0, 5, "Zoom ") != 0 ||
             name.compare(name.size() - 4, 4, ".clf") != 0)
             continue;
-        const auto [end, error] = std::from_chars(first, last, pulses);
-        if (error == std::errc{} && end == last) found.emplace_back(pulses, entry.path().string());
+        int pulses = 0;
+        const char* first = name.data() + 5;
+        const char* last = name.data() + name.size() - 4;
+        const auto [stop, error] = std::from_chars(first, last, pulses);
+        if (error == std::errc{} && stop == last) found.emplace_back(pulses, it->path().string());
     }
     std::sort(found.begin(), found.end());
     CalibrationCommands.ZoomCalibrationFiles.clear();
@@ -202,7 +204,8 @@ void TMainForm::ShowCommandStates() {
     show(Btn_Reset, ReadoutPanel.Reset);
     C_PlaneCalibration->setChecked(CalibrationCommands.PlaneCalibrationChecked);
     C_PlaneCalTranform->setChecked(CalibrationCommands.PlaneTransformChecked);
-    if (cbZoom->currentIndex() != CalibrationCommands.ZoomIndex) cbZoom->setCurrentIndex(CalibrationCommands.ZoomIndex);
+    if (cbZoom->currentIndex() != CalibrationCommands.ZoomIndex)
+        cbZoom->setCurrentIndex(CalibrationCommands.ZoomIndex);
     StartOpticalCompFunMIt->setChecked(CompensationCommands.CompensationTicked);
     bPlaneCalibration = CalibrationCommands.PlaneCalibrationChecked;
     PlaneCalibrationCount = CalibrationCommands.PickedPoints;

@@ -131,7 +131,10 @@ bool TGeometricSet::ExportWordReport() {
     std::error_code ec;
     std::filesystem::create_directories(tavro::office::ReportFolder(), ec);
     if (ec) {
-        tavro::MessageBox("Can't open MS WORD!!", "TAVRO");
+        // Where the reports go and why they cannot go there.
+        tavro::MessageBox("Can't open MS WORD!!\n" + tavro::office::ReportFolder().string() + "\n(" +
+                              ec.message() + ")",
+                          "TAVRO");
         return false;
     }
     tavro::office::Document doc;

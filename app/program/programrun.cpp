@@ -523,6 +523,7 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     located_ = 0;
     relocated_ = 0;
     heldFrames_ = 0;
+    guiding_ = false;
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
     host_.SetZoomAndLights(step);
@@ -560,9 +561,16 @@ void TProgramRun::Arrive() {
     heldFrames_ = near ? heldFrames_ + 1 : 0;
     const bool reached = heldFrames_ >= kTargetFrames || std::exchange(go_, false);
     host_.ShowGuidance(true, tx - x, ty - y, near);
-    if (!reached) return;
+    if (!reached) {
+        // Once a place: what the arrow asks of the operator.
+        if (!std::exchange(guiding_, true))
+            host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
+                               StepText(index_) + "  " + ProgramText(kTextGuidance));
+        return;
+    }
     host_.ShowGuidance(false, 0, 0, false);
     heldFrames_ = 0;
+    guiding_ = false;
     arrivedFrame_ = host_.FramesShown();
     phase_ = TPhase::Settle;
 }

@@ -211,6 +211,7 @@ private:
     int elementsBefore_ = 0;
     std::uint64_t arrivedFrame_ = 0;
     int heldFrames_ = 0;
+    bool guiding_ = false; // the operator was told to follow the arrow to this place
     // Further elements of the last gesture, for the steps of its later ordinals.
     std::vector<int> pendingResults_;
     std::vector<int> elementOf_;

@@ -10,6 +10,7 @@
 #include "boundset.h"
 #include "geometricset.h"
 #include "imagerecords.h"
+#include "offscreenmain.h"
 #include "services.h"
 
 #include <QGuiApplication>
@@ -64,9 +65,9 @@ void Add(benchmark::State& state, Way way) {
         rig.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_element"] = benchmark::Counter(static_cast<double>(circles.size()) * 1e-6,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["us_per_element"] =
+        benchmark::Counter(static_cast<double>(circles.size()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_AddInsideFittedView(benchmark::State& state) {
@@ -79,18 +80,22 @@ void BM_AddInOneBatch(benchmark::State& state) {
     Add(state, Way::OneBatch);
 }
 
-BENCHMARK(BM_AddInsideFittedView)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddSpreadFromEmpty)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddInsideFittedView)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_AddSpreadFromEmpty)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_AddInOneBatch)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    tavro::MessageBoxRecorder quiet; // nothing the set says may wait for an answer
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOffscreen(argc, argv);
 }

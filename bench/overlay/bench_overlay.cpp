@@ -8,6 +8,7 @@
 #include "kdmessage.h"
 #include "kzimage.h"
 #include "measureui.h"
+#include "offscreenmain.h"
 #include "textraster.h"
 
 #include "arc.h"
@@ -150,7 +151,9 @@ private:
         point.RecallMark = labelled_;
         return point;
     }
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    }
 
     void AddLine(bool dimensioned) {
         auto line = std::make_unique<TLine>();
@@ -231,6 +234,16 @@ private:
     TMeasureUI ui;
 };
 
+// The kept label rasters (the only memory that frames can grow: those of two frames) and the time
+// a frame takes per element.
+void ReportFrameCounters(benchmark::State& state, const FrameOfElements& scene) {
+    state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
+    state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
+    state.counters["us_per_element"] =
+        benchmark::Counter(static_cast<double>(scene.Count()) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The live overlay of a busy part: 200 lines (half with their length dimension), 150 circles of
 // 10 to 100 px, 60 arcs, 40 ellipses, 30 rectangles and 20 clouds of 200 points, on both images,
 // with the cross axis and its scale; and of parts of 5 and 10 times that mix, whose cost per
@@ -241,12 +254,7 @@ void BM_FrameOfElements(benchmark::State& state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    // The kept label rasters are the only memory that frames can grow: those of two frames.
-    state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
-    state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
-    state.counters["us_per_element"] =
-        benchmark::Counter(static_cast<double>(scene.Count()) * 1e-6,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportFrameCounters(state, scene);
 }
 BENCHMARK(BM_FrameOfElements)->Arg(500)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -260,11 +268,7 @@ void BM_FrameOfDistinctLabels(benchmark::State& state) {
         scene.Draw();
         benchmark::ClobberMemory();
     }
-    state.counters["text_cache_KiB"] = static_cast<double>(tavro::TextCacheUse().bytes) / 1024;
-    state.counters["texts_kept"] = static_cast<double>(tavro::TextCacheUse().texts);
-    state.counters["us_per_element"] =
-        benchmark::Counter(static_cast<double>(scene.Count()) * 1e-6,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportFrameCounters(state, scene);
 }
 BENCHMARK(BM_FrameOfDistinctLabels)
     ->Arg(500)
@@ -278,10 +282,5 @@ BENCHMARK(BM_FrameOfDistinctLabels)
 
 // Text needs the application's font database; the offscreen platform serves without a display.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOffscreen(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "camera.h"
 #include "geometricset.h"
 #include "measureui.h"
+#include "offscreenmain.h"
 #include "programrun.h"
 #include "scenes.h"
 #include "services.h"
@@ -214,11 +215,5 @@ BENCHMARK(BM_RunFiftySteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    tavro::MessageBoxRecorder quiet; // a run's messages never wait for an answer here
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOffscreen(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include "boundset.h"
 #include "geometricset.h"
+#include "offscreenmain.h"
 #include "oneofeach.h"
 #include "projectfile.h"
 #include "services.h"
@@ -49,9 +50,14 @@ const SamplePart& Sample() {
 }
 
 // A project file of about the given number of elements, written once per size.
-const fs::path& ProjectOf(std::size_t elements) {
+// The project files written so far, by element count.
+std::map<std::size_t, fs::path>& ProjectsWritten() {
     static std::map<std::size_t, fs::path> files;
-    auto& file = files[elements];
+    return files;
+}
+
+const fs::path& ProjectOf(std::size_t elements) {
+    auto& file = ProjectsWritten()[elements];
     if (file.empty()) {
         file = fs::temp_directory_path() /
                ("tavro_bench_" + std::to_string(::getpid()) + "_" + std::to_string(elements) + ".kdp");
@@ -75,9 +81,9 @@ void BM_LoadProject(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["elements"] = static_cast<double>(loaded);
-    state.counters["us_per_element"] = benchmark::Counter(static_cast<double>(loaded) * 1e-6,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["us_per_element"] =
+        benchmark::Counter(static_cast<double>(loaded) * 1e-6,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -99,13 +105,10 @@ BENCHMARK(BM_SaveProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    tavro::MessageBoxRecorder quiet; // nothing the set says may wait for an answer
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (std::size_t n : {1000, 10000, 100000})
-        fs::remove(ProjectOf(n));
-    return 0;
+    const int result = RunBenchmarksOffscreen(argc, argv);
+    std::error_code ec;
+    for (const auto& [elements, file] : ProjectsWritten()) {
+        fs::remove(file, ec);
+    }
+    return result;
 }

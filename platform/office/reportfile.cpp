@@ -120,7 +120,9 @@ SavedReport SaveReport(const std::string& kind, const Workbook& book) {
 bool TellUnsaved(const SavedReport& report, const std::string& failureText, const std::string& caption) {
     if (report.Ok) return true;
     const std::string name = report.File.string();
-    tavro::MessageBox(name.empty() ? failureText : name + "\n" + failureText, caption);
+    // The reason is what lets the operator mend it (a full disk, a folder in the way).
+    const std::string why = report.Error.empty() ? std::string() : "\n(" + report.Error + ")";
+    tavro::MessageBox((name.empty() ? failureText : name + "\n" + failureText) + why, caption);
     return false;
 }
 

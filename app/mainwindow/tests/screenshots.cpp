@@ -174,7 +174,14 @@ void PickOnDrawing(int index) {
 bool ShootPartProgram(const QString& folder, QAction* const (&languages)[3], const char* const (&names)[3]) {
     MainForm->ShowAllEngineeringItems();
     MainForm->W_Learn->trigger();
+    // The circle tool each time, not the construction chosen last.
+    const auto chooseCircleTool = [] {
+        for (int presses = 0; presses < 2 && !MainForm->Btn_ToolOfCircleMeasuring->isChecked(); ++presses)
+            MainForm->Btn_ToolOfCircleMeasuring->click();
+    };
+    chooseCircleTool();
     MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
+    chooseCircleTool();
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
     const int first = static_cast<int>(MainForm->GeometricSet.Elements.size()) - 2;
     DistanceMethodFm->TwoCircleCb->setChecked(true);

@@ -320,7 +320,11 @@ TEST_F(WordReportTest, AFolderThatCannotHoldReportsIsReportedAsNoWordProcessor) 
     tavro::MessageBoxRecorder boxes;
     EXPECT_FALSE(bench.set.ExportWordReport());
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Can't open MS WORD!!");
+    // It says where the reports go and why they cannot go there.
+    const std::string& told = boxes.Calls()[0].text;
+    EXPECT_EQ(told.rfind("Can't open MS WORD!!\n" + tavro::office::ReportFolder().string() + "\n(", 0), 0u)
+        << told;
+    EXPECT_NE(told.find(std::make_error_code(std::errc::not_a_directory).message()), std::string::npos) << told;
     EXPECT_EQ(boxes.Calls()[0].caption, "TAVRO");
     EXPECT_FALSE(std::filesystem::exists(tavro::MachineFolder() / "Insp.bmp"));
 }

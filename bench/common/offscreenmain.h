@@ -1,0 +1,20 @@
+#pragma once
+// The main of a benchmark program that needs Qt's painting but no display.
+
+#include "services.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+// Runs the benchmarks named on the command line in an offscreen application whose message boxes
+// answer at once: nothing a benchmark does may wait for an operator.
+inline int RunBenchmarksOffscreen(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    tavro::MessageBoxRecorder quiet;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
