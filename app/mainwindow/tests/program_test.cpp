@@ -323,21 +323,36 @@ protected:
         return n;
     }
 
-    // Teaches the README's program: both holes, their distance and an SPC item of it.
-    void TeachTwoHoles() {
+    // The engineer's level and learning on.
+    void Learn() {
         UnlockEngineerLevel();
         MainForm->W_Learn->trigger();
         ASSERT_TRUE(MainForm->W_Learn->isChecked());
+    }
+    // Each hole measured with the stage brought over it.
+    void MeasureSmallHole() {
         PlaceStage(-3.8, -1.7);
         MeasureHole(kSmallHole, kSmallRadius);
+    }
+    void MeasureLargeHole() {
         PlaceStage(-3.9, 2.1);
         MeasureHole(kLargeHole, kLargeRadius);
-        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
-        // The distance of the two centres, without asking for its method.
+    }
+    // The distance of the two circles' centres, without asking for its method.
+    static void CentreDistance(int first, int second) {
         DistanceMethodFm->TwoCircleCb->setChecked(true);
         MainForm->Btn_CenterToCenterDistance->click();
-        PickOnDrawing(0);
-        PickOnDrawing(1);
+        PickOnDrawing(first);
+        PickOnDrawing(second);
+    }
+
+    // Teaches the README's program: both holes, their distance and an SPC item of it.
+    void TeachTwoHoles() {
+        Learn();
+        MeasureSmallHole();
+        MeasureLargeHole();
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+        CentreDistance(0, 1);
         ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
         // Its length (the grid's first row) becomes an SPC item.
         DoubleClickGridRow(1);
@@ -512,10 +527,8 @@ TEST_F(ProgramMission, TaughtOnTheTwoHolesItRunsOnThePartLaidDownAgain) {
 
 TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) {
     Start(false);
-    UnlockEngineerLevel();
-    MainForm->W_Learn->trigger();
-    PlaceStage(-3.8, -1.7);
-    MeasureHole(kSmallHole, kSmallRadius);
+    Learn();
+    MeasureSmallHole();
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
     // The step's line follows the language.
     const QString english = MainForm->ListBox1->item(0)->text();
@@ -524,12 +537,8 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     MainForm->L_English->trigger();
     EXPECT_EQ(MainForm->ListBox1->item(0)->text(), english);
     // A step can be taken back: not while another step uses what it measured.
-    PlaceStage(-3.9, 2.1);
-    MeasureHole(kLargeHole, kLargeRadius);
-    DistanceMethodFm->TwoCircleCb->setChecked(true);
-    MainForm->Btn_CenterToCenterDistance->click();
-    PickOnDrawing(0);
-    PickOnDrawing(1);
+    MeasureLargeHole();
+    CentreDistance(0, 1);
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 3u);
     std::size_t told = boxes_.Calls().size();
     StepMenu(0, MainForm->PS_DeleteStep);
@@ -607,18 +616,12 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
 
 TEST_F(ProgramMission, AGridDoubleClickMakesTheItemOfTheRowClicked) {
     Start(false);
-    UnlockEngineerLevel();
-    MainForm->W_Learn->trigger();
-    PlaceStage(-3.8, -1.7);
-    MeasureHole(kSmallHole, kSmallRadius);
-    PlaceStage(-3.9, 2.1);
-    MeasureHole(kLargeHole, kLargeRadius);
+    Learn();
+    MeasureSmallHole();
+    MeasureLargeHole();
     // The grid shows the hole just measured: its centre's X becomes the item.
     DoubleClickGridRow(1);
-    DistanceMethodFm->TwoCircleCb->setChecked(true);
-    MainForm->Btn_CenterToCenterDistance->click();
-    PickOnDrawing(0);
-    PickOnDrawing(1);
+    CentreDistance(0, 1);
     // Then the distance just made: its length, an item of its own.
     DoubleClickGridRow(1);
     ASSERT_EQ(SpcFm->Items.size(), 2u);
@@ -634,8 +637,7 @@ TEST_F(ProgramMission, AGridDoubleClickMakesTheItemOfTheRowClicked) {
 TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     Start(false);
     Start(true);
-    UnlockEngineerLevel();
-    MainForm->W_Learn->trigger();
+    Learn();
     const auto place = [this](double x, double y) { PlaceStage(x, y); };
     // Two reference-frame definitions: each takes its own direction.
     DefineFrameByTwoHoles(kSmallHole, kSmallRadius, kLargeHole, kLargeRadius, true, place);
@@ -745,8 +747,7 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     // One step measured again from the step list (shown while learning): its element is measured
     // anew, in the old one's place, and the distance made from it follows; no further SPC value
     // and no further step.
-    UnlockEngineerLevel();
-    MainForm->W_Learn->trigger();
+    Learn();
     ASSERT_TRUE(MainForm->ListBox1->isVisible());
     const TElement* before = MainForm->GeometricSet.Elements[1].get();
     const TElement* distanceBefore = MainForm->GeometricSet.Elements[2].get();
