@@ -7,6 +7,7 @@
 #include "geometricset.h"
 #include "kdmessage.h"
 #include "programmessages.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 // Events closer than this (mm) share one stage position.
 constexpr double kSameStation = 0.001;
 // A found feature's size may differ this much from the taught one (share of the taught size).
@@ -588,7 +588,7 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     // The order of the places around an expected one, nearest first.
     static constexpr int kAround[kSearchPlaces - 1][2] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},
                                                           {1, -1}, {1, 1},  {-1, -1}, {-1, 1}};
-    const double unit = set_.InchUnits ? kMmPerInch : 1.0;
+    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
     const TPoint2D* centre = CentreOf(*step.FirstProduct);
     double ex = centre->GlobalX * unit, ey = centre->GlobalY * unit;
     map_.Apply(ex, ey);
@@ -753,7 +753,7 @@ bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& f
 void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
     if (!taught) return;
-    const double unit = set_.InchUnits ? kMmPerInch : 1.0;
+    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
         if (!f) return;

@@ -74,7 +74,8 @@ bool ReadWord(std::istream& in, std::string& out) {
         in.setstate(std::ios::badbit);
         return false;
     }
-    if (c == Traits::eof()) in.setstate(word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    if (c == Traits::eof())
+        in.setstate(word.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
     if (word.empty()) return false;
     out = std::move(word);
     return true;
@@ -234,10 +235,6 @@ void WriteLine(std::ostream& out, const char* value) {
     out << value << '\n';
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at text[i] (shortest form, no surrogates, up to
-// U+10FFFF), or 0.
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -262,8 +259,6 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
         if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
     return length;
 }
-
-} // namespace
 
 std::string PrintableText(std::string_view text) {
     std::string shown;

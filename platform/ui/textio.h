@@ -53,6 +53,10 @@ void WriteLine(std::ostream& out, const char* value);
 // Formats a double as WriteLine would, without the line end ("" and false when not finite).
 bool FormatNumber(const std::ostream& format, double value, std::string& text);
 
+// The length of the valid UTF-8 sequence at text[i] (shortest form, no surrogates, up to
+// U+10FFFF), or 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i);
+
 // A text from a settings file as a report or a window can carry it: control characters dropped
 // (a report's XML cannot hold them), each byte that is not part of valid UTF-8 replaced by U+FFFD
 // (a name typed in another code page shows as a mark instead of breaking the file).
