@@ -477,8 +477,6 @@ public:
     // The Default box of the coordinate set-up dialog: the frame commands then use the stored
     // offset record without asking.
     bool bCoorSetupDefault = false;
-    // The coordinate-system step the commands were last refreshed from.
-    int LastFrameStep = 0;
     // A middle press on the live image began the gesture under way; only such a gesture jogs.
     bool PanPressed = false;
     // How the coordinate set-up and the angle choice are shown: modally when empty; tests drive them.
