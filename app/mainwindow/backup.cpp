@@ -29,7 +29,8 @@ std::filesystem::path WithExtension(std::filesystem::path stem, const char* exte
 bool Taken(const std::filesystem::path& stem) {
     std::error_code ec;
     return std::filesystem::exists(WithExtension(stem, ".kdp"), ec) ||
-           std::filesystem::exists(WithExtension(stem, ".spf"), ec);
+           std::filesystem::exists(WithExtension(stem, ".spf"), ec) ||
+           std::filesystem::exists(WithExtension(stem, ".tpp"), ec);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ std::filesystem::path NewBackupStem(const std::filesystem::path& folder, const t
 struct TBackupResult {
     std::filesystem::path Part;
     std::filesystem::path Spc;
+    // The taught program a running backup held (".tpp"); the close's own backup holds none.
+    std::filesystem::path Program;
     std::filesystem::path FailedFile;
     std::string Reason;
     bool Written() const { return FailedFile.empty(); }

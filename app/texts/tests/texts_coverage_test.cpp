@@ -35,6 +35,8 @@ const std::pair<int, int> ShownRanges[] = {
     {6200, 6202},
     // part programs
     {6230, 6255},
+    // part programs: questions, verdicts, the run's ownership and the program's SPC file
+    {6270, 6279},
     // ending, backups and settings
     {6330, 6349},
     // the tools and machine set-up
