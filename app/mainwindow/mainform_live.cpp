@@ -293,11 +293,14 @@ bool TMainForm::OperatorClose() {
     // The question stands until it is answered; the work being kept is not interrupted.
     if (closeState_ != TCloseState::Open) return false;
     closeState_ = TCloseState::Asking;
+    const bool polling = HoldMotionForClose();
     const bool mayClose = FormCloseQuery();
     // The system may have closed the program while the question was open.
     if (closeState_ == TCloseState::Closed) return true;
     if (!mayClose && !systemWaiting_) {
         closeState_ = TCloseState::Open;
+        // The program goes on: the stick drives the stage again.
+        if (polling) JoyStickTimer->start();
         return false;
     }
     FinishClose();
@@ -312,6 +315,8 @@ void TMainForm::CloseForSystem(bool eventLoopGone) {
     }
     const TTerminalBoxes terminal;
     closeState_ = TCloseState::Keeping;
+    // First of all, also when the process ends right after (the X server gone).
+    HoldMotionForClose();
     for (const auto& stop : StopOnClose)
         if (stop) stop();
     KeepWork(false);
@@ -350,6 +355,13 @@ void TMainForm::EndRunningBackup(bool workKept) {
     if (workKept) RunningBackup->Remove();
 }
 
+bool TMainForm::HoldMotionForClose() {
+    const bool polling = JoyStickTimer->isActive();
+    JoyStickTimer->stop();
+    Motion.StopEveryMotion();
+    return polling;
+}
+
 void TMainForm::FinishClose() {
     closeState_ = TCloseState::Closed;
     FormClose();
@@ -366,12 +378,16 @@ void TMainForm::FormClose() {
     JoyStickTimer->stop();
     if (TriggerManager) TriggerManager->Stop();
     AutoInspection.StopWaiting = 1;
-    if (Cnc.Motorized) Cnc.Stop();
+    Motion.StopEveryMotion();
 
     FileFolders.reset();
     AppIni.reset();
     LampManager.Shutdown();
+    // A close inside a settling move leaves the devices to the move's own return.
+    Cnc.DeviceUses.ShutDownWhenUnused([this] { ShutDownStageDevices(); });
+}
 
+void TMainForm::ShutDownStageDevices() {
     if (CounterCard) {
         CounterCard->ExternalReadDisable0();
         for (TCounterCard** user :

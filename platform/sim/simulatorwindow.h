@@ -39,6 +39,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // Springs back to rest, as a stick does when the hand leaves it.
+    void LetGo();
+
 private:
     void Deflect(QPointF at);
     Machine& machine_;
@@ -54,6 +58,10 @@ public:
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
     void RefreshThumbnail();
+    // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
+    // when the window loses the keyboard or is blocked by a modal window, whose release events
+    // it would never see.
+    void LetGo();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +74,7 @@ private:
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
+    void WatchForLettingGo();
 
     Machine& machine_;
     Camera* camera_;
@@ -89,6 +98,7 @@ private:
         KeyJog jog;
     };
     std::array<HeldKey, 3> held_{};
+    JoystickPad* pad_ = nullptr;
 };
 
 } // namespace tavro::sim
