@@ -107,6 +107,8 @@ void TMainForm::InitDevices() {
     PrepareMachine(SimulatedMachine);
     SimulatedMachine->ShowBesideWhenShown(*this);
 
+    // The stage's waits are times on the machine's own clock.
+    Cnc.ClockMicroseconds = [&machine = SimulatedMachine->Machine()] { return machine.NowMicroseconds(); };
     Devices = StartDevices(Folder(), {&Cnc, &JoyStick, &LampManager, &MeasureUI});
     CounterCard = Devices.CounterCard.get();
     MotionCard = Devices.MotionCard.get();
@@ -119,7 +121,11 @@ void TMainForm::InitDevices() {
     // The jogs let go when the stage is stopped: a drag jogs again only from a new press, the
     // stick from its next reading.
     Motion.AddJogEnder([this] { JoyStick.Jogging = false; });
-    Motion.AddJogEnder([this] { PanPressed = false; });
+    Motion.AddJogEnder([this] {
+        // The drag had switched the stick off until its release.
+        if (PanPressed && Cnc.JoystickPresent) JoyStick.Enable();
+        PanPressed = false;
+    });
     installEventFilter(new TModalWindowStop(Motion, this));
 }
 

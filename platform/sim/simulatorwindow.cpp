@@ -161,7 +161,6 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     auto* joystickBox = new QGroupBox("Joystick", this);
     auto* joystickLayout = new QHBoxLayout(joystickBox);
     joystickLayout->addWidget(pad_ = new JoystickPad(machine_, joystickBox));
-    WatchForLettingGo();
     auto* joystickSide = new QVBoxLayout;
     auto* power = power_ = new QCheckBox("Power", joystickBox);
     power->setObjectName("joystickPower");
@@ -391,29 +390,13 @@ void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
     held_[static_cast<int>(axis)] = {};
 }
 
-namespace {
-
-// Tells the window when the operator's hand can no longer be on its keys or its pad.
-class THandWatch : public QObject {
-public:
-    explicit THandWatch(SimulatorWindow& window) : QObject(&window), window_(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool left = event->type() == QEvent::WindowBlocked ||
-                          (event->type() == QEvent::ActivationChange && !window_.isActiveWindow());
-        if (left) window_.LetGo();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    SimulatorWindow& window_;
-};
-
-} // namespace
-
-void SimulatorWindow::WatchForLettingGo() {
-    installEventFilter(new THandWatch(*this));
+bool SimulatorWindow::event(QEvent* event) {
+    // The releases of what the hand held would go to the window that took the keyboard or the
+    // mouse.
+    const bool handLeaves = event->type() == QEvent::WindowBlocked ||
+                            (event->type() == QEvent::ActivationChange && !isActiveWindow());
+    if (handLeaves) LetGo();
+    return QWidget::event(event);
 }
 
 void SimulatorWindow::LetGo() {

@@ -67,6 +67,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void AddBoardInputs(QLayout* layout);
@@ -74,7 +75,6 @@ private:
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
-    void WatchForLettingGo();
 
     Machine& machine_;
     Camera* camera_;
