@@ -39,6 +39,8 @@ const std::pair<int, int> ShownRanges[] = {
     {6330, 6349},
     // the tools and machine set-up
     {6400, 6401},
+    // the stick and the ports refused at start, the signs following the card
+    {6410, 6414},
     {8738, 8738}, {9210, 9210},
 };
 
