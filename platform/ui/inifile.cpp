@@ -228,8 +228,10 @@ void TIniFile::NoteRefusal(std::string_view section, std::string_view key, std::
 
 bool TIniFile::KeepsRefusedLine(std::string_view section, std::string_view key,
                                 std::string_view value) const {
+    // A value the file's end cut is no figure of the operator's: what was used takes its place.
     for (const Refusal& refusal : refusals_)
-        if (refusal.Used == value && SameName{}(refusal.Section, section) && SameName{}(refusal.Key, key))
+        if (!refusal.Cut && refusal.Used == value && SameName{}(refusal.Section, section) &&
+            SameName{}(refusal.Key, key))
             return true;
     return false;
 }
