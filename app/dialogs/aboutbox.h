@@ -41,7 +41,7 @@ public:
     // The application settings the main window holds; null when there are none.
     virtual tavro::TIniFile* ApplicationIni() = 0;
     // The main window's status line, where the level an unlock reached is told.
-    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetStatusText(const QString& /*text*/) {}
 };
 
 class TAboutBox : public QDialog {
