@@ -39,6 +39,8 @@ const std::vector<TSpcStatistic>& SpcItems() {
 
 constexpr int kNoGrabberText = 2542;
 constexpr int kRestoreText = 6330;
+// "The running backup %1 cannot be restored: %2 It is kept as it is."
+constexpr int kSetAsideText = 6356;
 constexpr int kRunningBackupFailedText = 6333;
 // The camera starts on the fourth live event, when the windows have settled.
 constexpr int kCameraStartCount = 3;
@@ -101,6 +103,10 @@ void TMainForm::TickRunningBackup() {
 }
 
 void TMainForm::OfferRestore(const TBackupResult& left) {
+    if (!left.SetAside.empty())
+        tavro::MessageBox(
+            FillText(MessageTable().Text(kSetAsideText), {left.SetAside.string(), left.SetAsideReason}),
+            MessageTable().Caption, tavro::MsgButtons::Ok);
     if (left.Part.empty() && left.Spc.empty()) return;
     if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
                           tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)

@@ -36,6 +36,13 @@ void Tell(const std::string& text) {
     tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
 }
 
+// The answer to Open Program: the program's file and its steps on the status line.
+constexpr int kTextProgramOpened = 6456;
+void TellProgramOpened(QStatusBar* bar, const std::string& file, std::size_t steps) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    bar->showMessage(QString::fromStdString(ProgramText(kTextProgramOpened, name, steps)));
+}
+
 // Esc ends a run at once, wherever the focus is; it never reaches the window's Exit then.
 class TRunStopKey : public QObject {
 public:
@@ -375,6 +382,7 @@ void TMainForm::OpenProgramClick() {
     }
     UseProgram(std::move(program));
     ProgramFileName = *chosen;
+    TellProgramOpened(StatusBar1, ProgramFileName, AutoInspection.Steps.size());
 }
 
 void TMainForm::UseProgram(TProgramFile program) {

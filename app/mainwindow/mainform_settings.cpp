@@ -99,7 +99,7 @@ bool TMainForm::WriteSettings(std::string* reason) {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
-    return AppIni->UpdateFile(reason);
+    return SaveSettingsAtClose(*AppIni, reason);
 }
 
 void TMainForm::InitDevices() {
