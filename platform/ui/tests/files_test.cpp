@@ -277,8 +277,9 @@ TEST_F(SaveTest, AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind) {
             }
             RemoveKilledSaves();
             for (const auto& entry : fs::directory_iterator(MachineFolder()))
-                if (entry.path().filename().string().rfind("drill.kdp", 0) == 0)
+                if (entry.path().filename().string().rfind("drill.kdp", 0) == 0) {
                     EXPECT_EQ(entry.path(), target) << kind << ": left behind";
+                }
             EXPECT_FALSE(fs::exists(MachineFolder() / ".saving")) << kind;
         }
         fs::remove(target);
