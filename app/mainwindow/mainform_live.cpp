@@ -8,6 +8,7 @@
 #include "directionicons.h"
 #include "droformat.h"
 #include "element.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -105,7 +106,9 @@ void TMainForm::TickRunningBackup() {
 void TMainForm::OfferRestore(const TBackupResult& left) {
     if (!left.SetAside.empty())
         tavro::MessageBox(
-            FillText(MessageTable().Text(kSetAsideText), {left.SetAside.string(), left.SetAsideReason}),
+            FillText(MessageTable().Text(kSetAsideText),
+                     {left.SetAside.string(),
+                      left.SetAsideReason.empty() ? EmptyProblem() : UnreadableProblem(left.SetAsideReason)}),
             MessageTable().Caption, tavro::MsgButtons::Ok);
     if (left.Part.empty() && left.Spc.empty()) return;
     if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
