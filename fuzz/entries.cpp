@@ -473,6 +473,7 @@ const std::vector<NamedEntry>& Entries() {
         {"settingtexts", SettingTexts},
         {"utilityconfig", UtilityConfig},
         {"boardreplies", BoardReplies},
+        {"sceneview", SceneView},
     };
     return entries;
 }
