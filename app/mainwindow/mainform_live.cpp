@@ -81,7 +81,9 @@ void TMainForm::timerLiveTimer() {
         // No axis moves before the operator has answered; from then on the stick jogs the stage,
         // also through the home search.
         StartJoystickPolling();
-        if (searchHome) ReadoutPanel.Btn_HomeClick();
+        // After this event: the search waits for the operator's hands, and the readouts and the
+        // live image must run meanwhile, which they cannot from within their own timer's event.
+        if (searchHome) QTimer::singleShot(0, this, [this] { ReadoutPanel.Btn_HomeClick(); });
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
