@@ -58,8 +58,11 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
+// The dead band keeps only a caption of the new one's width: the designed "0.000" has none of a
+// readout's padding, and a reading that stays at 0 would leave it standing apart from the others.
 void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
-    if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
+    const std::string shown = panel->text().toStdString();
+    if (deadBand && shown.size() == text.size() && !DroCaptionChanged(shown, value)) return;
     panel->setText(QString::fromStdString(text));
 }
 

@@ -3,10 +3,12 @@
 // answered the start-up questions, and a calibration that does not fit the box keeps it off.
 #include "wholeprogram.h"
 
+#include "geometry.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "simulatedmachine.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
@@ -168,6 +170,11 @@ private:
     std::chrono::steady_clock::time_point since_;
 };
 
+class GalilMachine : public MotorisedStart {
+protected:
+    GalilMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, 2) {}
+};
+
 class StickOnANewMotorisedMachine : public MotorisedStart, public testing::WithParamInterface<int> {
 protected:
     StickOnANewMotorisedMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, GetParam()) {}
@@ -205,6 +212,17 @@ TEST_F(HomeSearchAtStart, KeepsTheReadoutsAndTheLiveImageRunning) {
     EXPECT_TRUE(WaitFor([&] { return step == Step::Done; }));
     EXPECT_TRUE(followed);
     EXPECT_TRUE(Told(2551));
+}
+
+// The Galil controller's dead band keeps unchanged captions, but never the designed one: Z, which
+// reads 0 from the start, is a readout padded as X and Y are.
+TEST_F(GalilMachine, ZReadsAsXAndYDo) {
+    ASSERT_TRUE(Asked());
+    ASSERT_TRUE(LiveTicks(5));
+    for (const auto& [label, value] : {std::pair{MainForm->Xdimension, MainForm->StageX},
+                                       std::pair{MainForm->Ydimension, MainForm->StageY},
+                                       std::pair{MainForm->Zdimension, MainForm->StageZ}})
+        EXPECT_EQ(label->text().toStdString(), FormatPaddedNumber(value, MessageTable().NumberFormat));
 }
 
 // The stick pushed right, away from the operator or up moves the stage +X, +Y or +Z, as the
