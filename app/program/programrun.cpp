@@ -44,7 +44,7 @@ bool IsMeasuredKind(int kind) {
     return (kind >= 1 && kind <= 31) || (kind >= 62 && kind <= 68);
 }
 
-// The centre of an element with one (circles, arcs, ellipses, points), in the set's unit.
+// The centre of an element with one (circles, arcs, ellipses, points), in the element's unit.
 const TPoint2D* CentreOf(const TElement& element) {
     const std::string name = element.GetName();
     if (name == "Circle" || name == "Arc" || name == "Ellipse" || name == "Point2D")
@@ -172,11 +172,8 @@ bool TProgramRun::Start(TFailureMethod method) {
     steps_ = document_.Steps;
     method_ = method;
     result_ = TResult();
-    int taughtElements = 0;
-    for (const TAutoMethodInspection& step : steps_)
-        if (TAutoInspection::ElementsProduced(step, false) > 0)
-            taughtElements = std::max(taughtElements, step.ElementIndex + 1);
-    elementOf_.assign(static_cast<std::size_t>(taughtElements), -1);
+    // Filled as the steps make their elements: however large an index a step names.
+    elementOf_.clear();
     alignmentFound_ = TAlignment();
     map_ = TPartMap();
     pendingResults_.clear();
@@ -230,9 +227,9 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     method_ = method;
     result_ = TResult();
     // The part lies as it was taught: every taught element is itself.
-    elementOf_.resize(set_.Elements.size());
-    for (std::size_t i = 0; i < elementOf_.size(); ++i)
-        elementOf_[i] = static_cast<int>(i);
+    elementOf_.clear();
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        elementOf_[i] = i;
     alignment_.clear();
     alignmentFound_ = TAlignment();
     map_ = TPartMap();
@@ -341,8 +338,8 @@ bool TProgramRun::IsAlignmentStep(int index) const {
 }
 
 int TProgramRun::MapElement(int taught) const {
-    if (taught < 0 || taught >= static_cast<int>(elementOf_.size())) return -1;
-    return elementOf_[static_cast<std::size_t>(taught)];
+    const auto found = elementOf_.find(taught);
+    return found == elementOf_.end() ? -1 : found->second;
 }
 
 void TProgramRun::NextStep() {
@@ -374,8 +371,8 @@ void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
     }
     set_.Elements.resize(static_cast<std::size_t>(first));
     // Every taught element is itself again.
-    for (std::size_t i = 0; i < elementOf_.size(); ++i)
-        elementOf_[i] = static_cast<int>(i);
+    for (auto& [taught, now] : elementOf_)
+        now = taught;
     set_.RebuildTrees();
 }
 
@@ -588,9 +585,9 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     // The order of the places around an expected one, nearest first.
     static constexpr int kAround[kSearchPlaces - 1][2] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},
                                                           {1, -1}, {1, 1},  {-1, -1}, {-1, 1}};
-    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
+    // The step's copy is in machine millimetres, as the locator answers.
     const TPoint2D* centre = CentreOf(*step.FirstProduct);
-    double ex = centre->GlobalX * unit, ey = centre->GlobalY * unit;
+    double ex = centre->GlobalX, ey = centre->GlobalY;
     map_.Apply(ex, ey);
     double width = 0, height = 0;
     host_.ViewSize(width, height);
@@ -599,7 +596,7 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     const double searchY = located_ > 0 ? kAround[located_ - 1][1] * kSearchShare * height : 0.0;
     double fx = 0, fy = 0;
     bool whole = false;
-    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
+    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct), fx, fy, whole)) {
         shiftX_ = fx - ex;
         shiftY_ = fy - ey;
         // A feature cut by the border is brought into view and looked for again; one that never
@@ -739,30 +736,37 @@ bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& f
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
     if (!taught) return true;
     if (taught->GetName() != found.GetName()) return false;
+    // The taught copy in millimetres, the found element in the part's unit.
+    const double unit = PartUnit();
     const double size = SizeOf(*taught);
-    if (size > 0 && std::abs(SizeOf(found) - size) > kSizeShare * size) return false;
+    if (size > 0 && std::abs(SizeOf(found) * unit - size) > kSizeShare * size) return false;
     // A circle about as round as the taught one: a fit to other edges is not the feature.
     const auto* t = dynamic_cast<const TCircle*>(taught.get());
     const auto* f = dynamic_cast<const TCircle*>(&found);
     if (t && f &&
-        f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
+        (f->MaxRadius - f->MinRadius) * unit > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
         return false;
     return true;
+}
+
+double TProgramRun::PartUnit() const {
+    return set_.InchUnits ? InchToMillimetre : 1.0;
 }
 
 void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
     if (!taught) return;
-    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
+    // The taught copy is in millimetres already.
+    const double unit = PartUnit();
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
         if (!f) return;
-        alignmentFound_.AddPoint(t->GlobalX * unit, t->GlobalY * unit, f->GlobalX * unit, f->GlobalY * unit);
+        alignmentFound_.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit);
     } else if (const TLine* t = LineOf(*taught)) {
         const TLine* f = LineOf(found);
         if (!f) return;
-        const double tl[4] = {t->StartPoint.GlobalX * unit, t->StartPoint.GlobalY * unit,
-                              t->EndPoint.GlobalX * unit, t->EndPoint.GlobalY * unit};
+        const double tl[4] = {t->StartPoint.GlobalX, t->StartPoint.GlobalY, t->EndPoint.GlobalX,
+                              t->EndPoint.GlobalY};
         const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
                               f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
         alignmentFound_.AddLine(tl, fl);
@@ -784,8 +788,7 @@ void TProgramRun::TakeResults(const TAutoMethodInspection& step, int first, int 
         if (!element) continue;
         // The taught index of the k-th element: the step's last one for the last.
         const int taught = step.ElementIndex - (produced - 1 - k);
-        if (taught >= 0 && taught < static_cast<int>(elementOf_.size()))
-            elementOf_[static_cast<std::size_t>(taught)] = first + k;
+        if (taught >= 0) elementOf_[taught] = first + k;
         element->Number = index_;
         TakeTolerances(step, *element, count == 2 && k == 1 ? 2 : 1);
     }
@@ -798,10 +801,13 @@ void TProgramRun::TakeTolerances(const TAutoMethodInspection& step, TElement& el
     product->ForEachRecord(
         [&](TStandardValue_Tolerance& record, TElement::TRecordDimension) { taught.push_back(&record); });
     std::size_t k = 0;
-    element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+    const bool inch = set_.InchUnits;
+    element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension dimension) {
         if (k >= taught.size()) return;
         const TStandardValue_Tolerance& from = *taught[k++];
         record = from;
+        // The program's millimetres to the part's unit.
+        if (inch) TElement::ScaleRecord(record, dimension, TUnitScale::ToInch());
         // The datum is the run's element that the taught datum became.
         if (from.HasDatum) record.DatumIndex = MapElement(from.DatumIndex);
         record.Datum = nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,6 @@ public:
         int Judged = 0;
     };
     const TResult& Result() const { return result_; }
-    // Where each taught element stands in the run's part (-1: not measured).
-    const std::vector<int>& ElementMap() const { return elementOf_; }
     // The verdict text of the result (in the interface language).
     std::string VerdictText() const;
     // Its short form, beside the element's caption above the result grid.
@@ -171,6 +170,8 @@ private:
     bool NeedsMachine(const TAutoMethodInspection& step) const;
     void TakeResults(const TAutoMethodInspection& step, int first, int count);
     bool Plausible(const TAutoMethodInspection& step, const TElement& found) const;
+    // Millimetres per unit of the part's elements (the steps keep millimetres).
+    double PartUnit() const;
     void AlignBy(const TAutoMethodInspection& step, const TElement& found);
     bool RunConstruction(const TAutoMethodInspection& step);
     // Measuring a step again: whether a construction takes an element made anew, the new
@@ -214,7 +215,9 @@ private:
     bool guiding_ = false; // the operator was told to follow the arrow to this place
     // Further elements of the last gesture, for the steps of its later ordinals.
     std::vector<int> pendingResults_;
-    std::vector<int> elementOf_;
+    // Where each taught element (by its index) stands in the run's part; one not measured is
+    // not in it.
+    std::map<int, int> elementOf_;
     // The last reference-frame definition and the run's elements of its two captures.
     int definitionKind_ = 0;
     int definitionPartFrame_ = 0;
