@@ -23,6 +23,8 @@ constexpr double kSizeShare = 0.1;
 // in shares of the view.
 constexpr double kSearchShare = 0.6;
 constexpr int kSearchPlaces = 9;
+// The shortest baseline that shows the part's turn, as a share of the view's smaller side.
+constexpr double kBaselineViewShare = 0.2;
 
 double NormalisedTurn(double a) {
     while (a > std::numbers::pi)
@@ -57,6 +59,12 @@ const TLine* LineOf(const TElement& element) {
     return name == "Line" || name == "RegressionLine" ? dynamic_cast<const TLine*>(&element) : nullptr;
 }
 
+// How far an element's fit strays from its edge points (circles: the band of their radii).
+double SpreadOf(const TElement& element) {
+    const auto* circle = dynamic_cast<const TCircle*>(&element);
+    return circle ? std::max(0.0, circle->MaxRadius - circle->MinRadius) : 0.0;
+}
+
 double SizeOf(const TElement& element) {
     if (const auto* curve = dynamic_cast<const TCentredCurve*>(&element)) return curve->GetRadius();
     if (const auto* ellipse = dynamic_cast<const TEllipse*>(&element)) return ellipse->MA;
@@ -75,8 +83,8 @@ void TPartMap::Apply(double& x, double& y) const {
     y = v;
 }
 
-void TAlignment::AddPoint(double taughtX, double taughtY, double foundX, double foundY) {
-    points_.push_back({{taughtX, taughtY, 0, 0}, {foundX, foundY, 0, 0}});
+void TAlignment::AddPoint(double taughtX, double taughtY, double foundX, double foundY, double spread) {
+    points_.push_back({{taughtX, taughtY, 0, 0}, {foundX, foundY, 0, 0}, std::abs(spread)});
 }
 
 void TAlignment::AddLine(const double taught[4], const double found[4]) {
@@ -86,8 +94,53 @@ void TAlignment::AddLine(const double taught[4], const double found[4]) {
     lines_.push_back(pair);
 }
 
+bool TAlignment::ShowsTurn(const TPair& a, const TPair& b) const {
+    // Taught and found alike: a pair found much nearer than taught is not the pair.
+    const double taught = std::hypot(b.T[0] - a.T[0], b.T[1] - a.T[1]);
+    const double found = std::hypot(b.F[0] - a.F[0], b.F[1] - a.F[1]);
+    const double needed = std::max(minimumBaseline_, kBaselineOverSpread * std::max(a.Spread, b.Spread));
+    return taught > 0 && std::min(taught, found) >= needed;
+}
+
+bool TAlignment::TurnPair() const {
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        for (std::size_t j = i + 1; j < points_.size(); ++j)
+            if (ShowsTurn(points_[i], points_[j])) return true;
+    return false;
+}
+
+const TAlignment::TPair* TAlignment::TurnLine() const {
+    for (const TPair& line : lines_)
+        if (std::hypot(line.T[2] - line.T[0], line.T[3] - line.T[1]) >= std::max(minimumBaseline_, 1e-9))
+            return &line;
+    return nullptr;
+}
+
 bool TAlignment::Complete() const {
-    return points_.size() >= 2 || (!points_.empty() && !lines_.empty()) || lines_.size() >= 2;
+    return TurnPair() || (TurnLine() && (!points_.empty() || lines_.size() >= 2));
+}
+
+void TAlignment::Centroids(double& tx, double& ty, double& fx, double& fy) const {
+    tx = ty = fx = fy = 0;
+    for (const TPair& p : points_) {
+        tx += p.T[0], ty += p.T[1], fx += p.F[0], fy += p.F[1];
+    }
+    const double n = static_cast<double>(std::max<std::size_t>(points_.size(), 1));
+    tx /= n, ty /= n, fx /= n, fy /= n;
+}
+
+double TAlignment::TurnOfPoints() const {
+    // The turn that takes the taught points, about their centroid, onto the found ones in the
+    // least-squares sense: atan2 of the summed cross and dot products.
+    double tx = 0, ty = 0, fx = 0, fy = 0;
+    Centroids(tx, ty, fx, fy);
+    double cross = 0, dot = 0;
+    for (const TPair& p : points_) {
+        const double ux = p.T[0] - tx, uy = p.T[1] - ty, vx = p.F[0] - fx, vy = p.F[1] - fy;
+        cross += ux * vy - uy * vx;
+        dot += ux * vx + uy * vy;
+    }
+    return std::atan2(cross, dot);
 }
 
 TPartMap TAlignment::Map() const {
@@ -108,19 +161,19 @@ TPartMap TAlignment::Map() const {
         map.X = fx - x;
         map.Y = fy - y;
     };
-    if (points_.size() >= 2) {
-        const TPair& a = points_[0];
-        const TPair& b = points_[1];
-        map.Angle = NormalisedTurn(std::atan2(b.F[1] - a.F[1], b.F[0] - a.F[0]) -
-                                   std::atan2(b.T[1] - a.T[1], b.T[0] - a.T[0]));
-        // The middle of the pair carries least of each point's error.
-        shiftOnto((a.T[0] + b.T[0]) / 2, (a.T[1] + b.T[1]) / 2, (a.F[0] + b.F[0]) / 2, (a.F[1] + b.F[1]) / 2);
-    } else if (points_.size() == 1 && !lines_.empty()) {
-        map.Angle = lineTurn(lines_[0]);
-        shiftOnto(points_[0].T[0], points_[0].T[1], points_[0].F[0], points_[0].F[1]);
-    } else if (lines_.size() >= 2) {
-        map.Angle = lineTurn(lines_[0]);
-        // The crossing of the two lines, taught and found.
+    // The points' centroids carry least of each point's error.
+    const auto shiftOntoPoints = [&] {
+        double tx = 0, ty = 0, fx = 0, fy = 0;
+        Centroids(tx, ty, fx, fy);
+        shiftOnto(tx, ty, fx, fy);
+    };
+    const TPair* line = TurnLine();
+    if (TurnPair()) {
+        map.Angle = TurnOfPoints();
+        shiftOntoPoints();
+    } else if (line) {
+        map.Angle = lineTurn(*line);
+        // The crossing of two lines, taught and found.
         const auto crossing = [](const double* p, const double* q, double& x, double& y) {
             const double d1x = p[2] - p[0], d1y = p[3] - p[1], d2x = q[2] - q[0], d2y = q[3] - q[1];
             const double det = d1x * d2y - d1y * d2x;
@@ -131,16 +184,18 @@ TPartMap TAlignment::Map() const {
             return true;
         };
         double tx = 0, ty = 0, fx = 0, fy = 0;
-        if (crossing(lines_[0].T, lines_[1].T, tx, ty) && crossing(lines_[0].F, lines_[1].F, fx, fy))
+        if (!points_.empty())
+            shiftOntoPoints();
+        else if (lines_.size() >= 2 && crossing(lines_[0].T, lines_[1].T, tx, ty) &&
+                 crossing(lines_[0].F, lines_[1].F, fx, fy))
             shiftOnto(tx, ty, fx, fy);
         else
-            shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
-    } else if (lines_.size() == 1) {
-        map.Angle = lineTurn(lines_[0]);
+            shiftOnto(line->T[0], line->T[1], line->F[0], line->F[1]);
+    } else if (!points_.empty()) {
+        // No turn shown yet: the shift alone.
+        shiftOntoPoints();
+    } else if (!lines_.empty()) {
         shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
-    } else if (points_.size() == 1) {
-        map.X = points_[0].F[0] - points_[0].T[0];
-        map.Y = points_[0].F[1] - points_[0].T[1];
     }
     return map;
 }
@@ -335,6 +390,11 @@ bool TProgramRun::NeedsMachine(const TAutoMethodInspection& step) const {
 
 bool TProgramRun::IsAlignmentStep(int index) const {
     return std::find(alignment_.begin(), alignment_.end(), index) != alignment_.end();
+}
+
+bool TProgramRun::AlignsPart(int index) const {
+    // Features too close to show the turn leave it to the next feature measured.
+    return IsAlignmentStep(index) || (again_ < 0 && !alignmentFound_.Empty() && !alignmentFound_.Turned());
 }
 
 int TProgramRun::MapElement(int taught) const {
@@ -691,7 +751,7 @@ void TProgramRun::FinishMachineStep() {
     for (int k = 1; k < made && again_ < 0; ++k)
         pendingResults_.push_back(elementsBefore_ + k);
     TakeResults(step, elementsBefore_, 1);
-    if (IsAlignmentStep(index_)) AlignBy(step, *first);
+    if (AlignsPart(index_)) AlignBy(step, *first);
     if (IsFrameCapture(step.Kind) && again_ < 0) {
         definitionElements_.push_back(elementsBefore_);
         if (definitionElements_.size() == 2) FinishDefinition(index_);
@@ -758,10 +818,15 @@ void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& fou
     if (!taught) return;
     // The taught copy is in millimetres already.
     const double unit = PartUnit();
+    // A turn shown by features closer than a share of the view is not told from the fits' error.
+    double width = 0, height = 0;
+    host_.ViewSize(width, height);
+    alignmentFound_.SetMinimumBaseline(kBaselineViewShare * std::min(width, height));
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
         if (!f) return;
-        alignmentFound_.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit);
+        alignmentFound_.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit,
+                                 std::max(SpreadOf(*taught), SpreadOf(found) * unit));
     } else if (const TLine* t = LineOf(*taught)) {
         const TLine* f = LineOf(found);
         if (!f) return;
