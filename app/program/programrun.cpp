@@ -676,8 +676,9 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
         phase_ = TPhase::Arrive;
         return false;
     }
-    // Not in view while the part is not aligned yet: a motorised machine looks around.
-    if (host_.Motorised() && !alignmentFound_.Complete() && located_ < kSearchPlaces - 1) {
+    // Not in view while the part is not aligned yet: the run looks around, the stage driven there
+    // or the operator guided there.
+    if (!alignmentFound_.Complete() && located_ < kSearchPlaces - 1) {
         shiftX_ += kAround[located_][0] * kSearchShare * width - searchX;
         shiftY_ += kAround[located_][1] * kSearchShare * height - searchY;
         ++located_;

@@ -399,16 +399,19 @@ protected:
     }
 
     // The operator's hands on a manual machine: the stage moved the way the arrow on the live
-    // image points, in steps that halve when the arrow turns round, until the run goes on.
-    void FollowTheArrows() {
+    // image points, in steps that halve when the arrow turns round, until the run goes on; each
+    // new place is walked to from full steps again.
+    void FollowTheArrows(int maxMoves = 200) {
         double step = 0.6;
         int lastSector = -1;
-        for (int moves = 0; moves < 200; ++moves) {
+        for (int moves = 0; moves < maxMoves; ++moves) {
             QApplication::processEvents();
             const TAutoInspection& document = MainForm->AutoInspection;
             if (!MainForm->ProgramRunning()) return;
             if (!document.ReplayOverlay || document.ReplayBlink) {
                 // Nothing to follow now: the target is reached, or the run is busy.
+                step = 0.6;
+                lastSector = -1;
                 WaitForFrames(2);
                 continue;
             }
@@ -805,6 +808,30 @@ TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     OpenProgram(file);
     RunToEnd();
     expectTheHolesWhereThePartLies(1.0);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
+}
+
+TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned) {
+    Start(false);
+    TeachTwoHoles();
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    const int values = Item(itemName)->TotalCount;
+    // The small hole 3.1 mm from its taught place: not in the view the run looks through first.
+    const sim::PartPose pose{-3.1, -0.9, 12.0 * std::numbers::pi / 180.0};
+    double sx = 0, sy = 0;
+    pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
+    ASSERT_NEAR(std::hypot(sx - kSmallHole.x, sy - kSmallHole.y), 3.1, 0.05);
+    LayPart(-3.1, -0.9, 12.0);
+    MainForm->Btn_Run->click();
+    // The arrows lead the operator to the places around the taught one in turn.
+    FollowTheArrows(1500);
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(0));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NEAR(small->GetCenter().GlobalX, sx, 0.002);
+    EXPECT_NEAR(small->GetCenter().GlobalY, sy, 0.002);
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
 }
 
