@@ -320,6 +320,28 @@ TEST_F(ProgramFileValues, ACountAllocatesNothingBeforeItsItemsAreRead) {
     EXPECT_EQ(faultLine, steps);
 }
 
+TEST_F(ProgramFileTest, AnEarlierProgramInInchLoadsInMillimetres) {
+    sample.Steps.resize(12);
+    sample.InchUnits = true;
+    const fs::path file = ProgramFolder() / "inch.tpp";
+    std::string error;
+    ASSERT_TRUE(SaveProgramFile(file, sample, error)) << error;
+    TProgramFile loaded;
+    int faultLine = -1;
+    ASSERT_TRUE(LoadProgramFile(file, loaded, faultLine));
+    EXPECT_FALSE(loaded.InchUnits);
+    int converted = 0;
+    for (std::size_t i = 0; i < sample.Steps.size(); ++i) {
+        const std::shared_ptr<TElement>& was = sample.Steps[i].FirstProduct;
+        if (!was) continue;
+        std::shared_ptr<TElement> inMillimetres = TAutoInspection::CopyElement(*was);
+        inMillimetres->SwitchUnit(false);
+        EXPECT_EQ(TextOf(loaded.Steps[i].FirstProduct), TextOf(inMillimetres)) << "step " << i;
+        ++converted;
+    }
+    EXPECT_GT(converted, 5);
+}
+
 TEST_F(ProgramFileTest, ASaveReplacesTheFileOnlyWhenEveryLineWasWritten) {
     const fs::path file = ProgramFolder() / "kept.tpp";
     EXPECT_EQ(ProgramFolder(), tavro::MachineFolder() / "programs");
