@@ -77,6 +77,13 @@ bool SamePart(const std::vector<std::pair<const TElement*, int>>& kept, const TR
     return true;
 }
 
+// The answer to Open Program: the program's file and its steps on the status line.
+constexpr int kTextProgramOpened = 6456;
+void TellProgramOpened(QStatusBar* bar, const std::string& file, std::size_t steps) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    bar->showMessage(QString::fromStdString(ProgramText(kTextProgramOpened, name, steps)));
+}
+
 // Esc ends a run at once, wherever the focus is; it never reaches the window's Exit then.
 class TRunStopKey : public QObject {
 public:
@@ -120,7 +127,11 @@ public:
     }
 
     bool DriveTo(double x, double y, double z) override {
-        return form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        const bool there =
+            form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        // A drive that did not get there (a card's fault, its time limit) leaves nothing moving.
+        if (!there) form_.Motion.StopEveryMotion();
+        return there;
     }
 
     void SetZoomAndLights(const TAutoMethodInspection& step) override {
@@ -389,7 +400,8 @@ void TMainForm::DeleteStepClick() {
 
 TProgramFile TMainForm::TaughtProgram() const {
     TProgramFile program;
-    program.InchUnits = GeometricSet.InchUnits;
+    // The document keeps machine millimetres, whatever the part is shown in.
+    program.InchUnits = false;
     program.Steps = AutoInspection.Steps;
     return program;
 }
@@ -483,6 +495,7 @@ void TMainForm::OpenProgramClick() {
     TakeProgramSpc();
     UseProgram(std::move(program));
     ProgramSaved();
+    TellProgramOpened(StatusBar1, ProgramFileName, AutoInspection.Steps.size());
 }
 
 void TMainForm::ProgramSaved() {
@@ -544,11 +557,6 @@ void TMainForm::TakeProgramSpc() {
 }
 
 void TMainForm::UseProgram(TProgramFile program) {
-    // The steps' elements in the part's unit.
-    if (program.InchUnits != GeometricSet.InchUnits)
-        for (TAutoMethodInspection& step : program.Steps)
-            for (std::shared_ptr<TElement>* product : {&step.FirstProduct, &step.SecondProduct})
-                if (*product) GeometricSet.InchUnits ? (*product)->ToInch() : (*product)->ToMillimetre();
     // Each SPC step feeds the item of its name, made from its definition when the window has none.
     for (TAutoMethodInspection& step : program.Steps) {
         if (step.Kind != 1015 || !SpcFm) continue;
@@ -649,7 +657,8 @@ void TMainForm::ShowRunOwnsPart(bool owned) {
 
 void TMainForm::StopProgramRun() {
     if (!ProgramRunning()) return;
-    Cnc.StopRequested = 1;
+    // At once: the drive under way gives up, and the run ends for good.
+    Motion.StopEveryMotion();
     ProgramRun->Stop();
 }
 
@@ -672,7 +681,9 @@ void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     if (wholeRun_)
         for (const std::unique_ptr<TElement>& element : GeometricSet.Elements)
             runPart_.emplace_back(element.get(), element ? element->Number : -1);
-    Cnc.StopRequested = 0;
+    // However the run ended (Esc, a failed step, its last step), nothing it started moves on. The
+    // stop latch stays for the wait that honours it.
+    Motion.StopEveryMotion();
     AutoInspection.ReplayA = 0;
     AutoInspection.ReplayOverlay = 0;
     AutoInspection.ReplayBlink = 0;
