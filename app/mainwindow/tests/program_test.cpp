@@ -856,6 +856,20 @@ TEST_F(ProgramMission, NothingTaughtGoesWithoutAQuestionAndTheRunningBackupKeeps
     EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
     ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
 
+    // With the pedal switched on, the run's guidance names it (the part taught is not kept).
+    ASSERT_TRUE(MainForm->Btn_RS232FootInput->isVisible());
+    MainForm->Btn_RS232FootInput->click();
+    ASSERT_TRUE(MainForm->Btn_RS232FootInput->isChecked());
+    PlaceStage(2.0, 2.0);
+    boxes_.Answer(tavro::MsgResult::No);
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitFor([] { return MainForm->AutoInspection.ReplayOverlay != 0; }));
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString().find(ProgramText(kTextGuidancePedal)),
+              std::string::npos);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainForm, &escape);
+    ASSERT_FALSE(MainForm->ProgramRunning());
+
     // Exit once more: Yes to the program's question saves it through Save Program.
     const fs::path file = home_ / "programs" / "kept.tpp";
     {
