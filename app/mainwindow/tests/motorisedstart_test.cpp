@@ -255,7 +255,7 @@ TEST_F(HomeSearchAtStart, KeepsTheReadoutsAndTheLiveImageRunning) {
 // reads 0 from the start, is a readout padded as X and Y are.
 TEST_F(GalilMachine, ZReadsAsXAndYDo) {
     ASSERT_TRUE(Asked());
-    ASSERT_TRUE(LiveTicks(5));
+    ASSERT_TRUE(wholeprogram::LiveTicks(5));
     for (const auto& [label, value] : {std::pair{MainForm->Xdimension, MainForm->StageX},
                                        std::pair{MainForm->Ydimension, MainForm->StageY},
                                        std::pair{MainForm->Zdimension, MainForm->StageZ}})
