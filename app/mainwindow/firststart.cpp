@@ -171,7 +171,9 @@ void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim:
     CompleteMachineConfig(folder / kMachineConfigFileName, settings);
     WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
-    if (FileExists(ini)) return;
+    // A link to a file not there is the operator's settings, not a first start: the start tells it.
+    std::error_code ec;
+    if (FileExists(ini) || std::filesystem::is_symlink(ini, ec)) return;
     TCalibrate calibrate;
     if (CalibrateSimulatedCamera(settings, zoomPulses, calibrate)) WriteCameraCalibration(ini, calibrate);
 }

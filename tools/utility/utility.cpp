@@ -184,6 +184,8 @@ void TUtilityPage::ShowRulerSigns(const tavro::TIniFile& config) {
 }
 
 void TUtilityPage::WriteRulerSigns(tavro::TIniFile& config) const {
+    // Greyed for a reader that takes no sign: the file keeps what it had.
+    if (!RulerSignGB->isEnabled()) return;
     for (std::size_t a = 0; a < 3; ++a)
         config.WriteInteger(kSection, kSignKeys[a], RulerSignCb[a]->isChecked() ? 1 : 0);
 }
@@ -372,6 +374,13 @@ TAutoFm::TAutoFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(s
     SpeedButton1 = Button("OK", buttons);
     Button1 = Button("Close", buttons);
 
+    // The PCI1240 and Orvane readers return the motion card's count as it is.
+    for (QRadioButton* counter : {CounterPCI1240, CounterOrvane})
+        OnToggle(counter, [this] {
+            RulerSignGB->setEnabled(!CounterPCI1240->isChecked() && !CounterOrvane->isChecked());
+        });
+    RulerSignGB->setToolTip("The PCI1240 and Orvane counters read the motion card's count with no sign of "
+                            "their own: the signs apply to the other counters.");
     OnToggle(PCI1240Rb, [this] { PCI1240RbClick(); });
     OnToggle(OrvaneRb, [this] { OrvaneRbClick(); });
     OnToggle(GalilRb, [this] { GalilRbClick(); });

@@ -46,7 +46,8 @@ public:
 
     // "Ruler Sign": X, Y, Z ticked when the scale reader negates that axis's reading
     // ("RulerSignX".."RulerSignZ"). Unticked for a key the file lacks: the simulated scales, like
-    // the first start's configuration, count with the stage.
+    // the first start's configuration, count with the stage. Greyed, and not written, while the
+    // counter chosen ignores the signs (PCI1240, Orvane).
     QGroupBox* RulerSignGB = nullptr;
     std::array<QCheckBox*, 3> RulerSignCb{};
 

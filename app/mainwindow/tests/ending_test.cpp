@@ -303,6 +303,28 @@ TEST_F(EndingAfterAKillRefused, NoLeavesThePartInABackupOfItsOwn) {
     EXPECT_EQ(dynamic_cast<const TCircle&>(*loaded.Elements[0]).Diameter, measured_.Diameter);
 }
 
+// An empty running backup (a disk that lost its data) is not offered: it is kept under a name of
+// its own, and the start says which file and why.
+class StartAfterAnEmptyRunningBackup : public Program {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        fs::create_directories(folder / "TAVROTEMP");
+        std::ofstream(folder / "TAVROTEMP" / "Running.kdp");
+    }
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_F(StartAfterAnEmptyRunningBackup, KeepsItAsideAndSaysSoWithoutOffering) {
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
+    const std::vector<fs::path> kept = Backups(Folder(), ".kdp");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              FillText(MessageTable().Text(6356), {kept[0].string(), MessageTable().Text(6335)}));
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty());
+    EXPECT_FALSE(fs::exists(Folder() / "TAVROTEMP" / "Running.kdp"));
+}
+
 // The desktop's logout or a crash of the X server takes the connection away: the platform ends the
 // program by exit(), which keeps the work first.
 TEST(EndingWithTheXServer, TheLossOfTheXServerKeepsThePartAndTheSettings) {

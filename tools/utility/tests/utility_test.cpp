@@ -230,6 +230,39 @@ TEST(Utility, EachPageWritesItsKeysAndKeepsEveryOtherLine) {
     EXPECT_EQ(config.ReadInteger("KERNEL", "SLFX", 0), 1234);
 }
 
+// The PCI1240 and Orvane readers return the motion card's count unsigned: their Ruler Sign is
+// greyed and OK leaves the file's signs as they were.
+TEST(Utility, RulerSignIsGreyedWhereTheCounterIgnoresIt) {
+    Pages p;
+    p.Write("[KERNEL]\nRulerSignX=1\nRulerSignY=0\nRulerSignZ=1\n");
+    p.automatic.FormShow();
+    TAutoFm& a = p.automatic;
+    const struct {
+        QRadioButton* motion;
+        QRadioButton* counter;
+        bool signs;
+    } cases[] = {{a.PCI1240Rb, a.CounterPCI1240, false}, {a.PCI1240Rb, a.CounterPci, true},
+                 {a.OrvaneRb, a.CounterOrvane, false},   {a.OrvaneRb, a.CounterUsb, true},
+                 {a.OrvaneRb, a.Laisei, true},           {a.GalilRb, a.CounterGalil, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter->text().toStdString() + " on " + c.motion->text().toStdString());
+        c.motion->setChecked(true);
+        c.counter->setChecked(true);
+        EXPECT_EQ(a.RulerSignGB->isEnabled(), c.signs);
+    }
+    a.OrvaneRb->setChecked(true);
+    a.RulerSignCb[0]->setChecked(false);
+    a.CounterOrvane->setChecked(true);
+    a.SpeedButton1Click();
+    const tavro::TIniFile config = p.Config();
+    EXPECT_EQ(config.ReadInteger("KERNEL", "CounterCardType", -1), 3);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignX", -1), 1);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignY", -1), 0);
+    // Every reader of the manual page takes the signs.
+    p.manual.FormShow();
+    EXPECT_TRUE(p.manual.RulerSignGB->isEnabled());
+}
+
 TEST(Utility, PedalOnTheCounterCardTakesTheReadersCode) {
     const std::vector<std::pair<int, int>> cases{{0, 1}, {1, 2}, {5, 6}};
     for (const auto& [counter, pedal] : cases) {
