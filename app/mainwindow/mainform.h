@@ -594,6 +594,8 @@ public:
     void MeasureStepAgainClick();
     void DeleteStepClick();
     void UseProgram(TProgramFile program);
+    // The teacher told in the status bar when the program's features cannot show a part's turn.
+    void TellWhetherRunsTurnThePart();
     // Run: a run of the program on the part laid down now; while a run waits, the operator's go.
     void RunProgramClick();
     void StopProgramRun();

@@ -368,6 +368,14 @@ void TMainForm::SaveProgramClick() {
         return;
     }
     ProgramFileName = file.string();
+    TellWhetherRunsTurnThePart();
+}
+
+void TMainForm::TellWhetherRunsTurnThePart() {
+    double width = 0, height = 0;
+    runHost_->ViewSize(width, height);
+    if (!ProgramShowsTurn(AutoInspection.Steps, width, height))
+        StatusBar1->showMessage(QString::fromStdString(ProgramText(kTextNoTurnShown)));
 }
 
 void TMainForm::OpenProgramClick() {

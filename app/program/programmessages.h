@@ -34,6 +34,7 @@ enum : int {
     kTextRunShortComplete = 6253,
     kTextStepInDefinition = 6254,
     kTextNothingToMeasureAgain = 6255,
+    kTextNoTurnShown = 6280,
 };
 
 namespace program_text {

@@ -512,6 +512,7 @@ const TKdText Set[] = {
     {6253, "Run complete"},
     {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
     {6255, "Step %1 measures nothing on the part itself: measure again the steps it is made from."},
+    {6280, "The part program's features lie too close together to show how a part is turned: a run takes only the part's place from them. Teach a feature farther from the others (a fifth of the live image or more)."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
