@@ -64,6 +64,8 @@ const std::pair<int, int> ShownRanges[] = {
     // part programs
     {6230, 6255},
     {6280, 6280},
+    // part programs: questions, verdicts, the run's ownership and the program's SPC file
+    {6270, 6279},
     // ending, backups and settings
     {6330, 6356},
     {6360, 6375},
