@@ -15,11 +15,14 @@
 #include "motioncard.h"
 #include "recoorsetupform.h"
 #include "screencursor.h"
+#include "stringgridwidget.h"
 #include "triggermanager.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -34,6 +37,20 @@ namespace {
 // The calibration box's four slots come first; the zoom calibrations follow, "Zoom" and the pulses.
 constexpr int kCalibrationSlots = 4;
 constexpr int kZoomItemText = 6054;
+// The zoom the calibration in use was made for, kept across starts; and what is told of it.
+constexpr const char* kCalibrationZoomSection = "ZoomCalibration";
+constexpr const char* kCalibrationZoomKey = "CalibrationZoom";
+constexpr int kOtherZoomText = 6462;
+constexpr int kZoomChosenText = 6463;
+constexpr int kZoomMarkText = 6464;
+
+std::string WithZooms(int text, int first, int second = 0) {
+    std::string shown = MessageTable().Text(text);
+    for (const auto& [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}})
+        if (const std::size_t at = shown.find(mark); at != std::string::npos)
+            shown.replace(at, 2, std::to_string(value));
+    return shown;
+}
 
 std::filesystem::path Folder() {
     return tavro::MachineFolder();
@@ -68,6 +85,8 @@ void TMainForm::ReadSettings() {
     bNTSCPAL = WindowSettings.bNTSCPAL;
     TimerInterval = WindowSettings.TimerInterval;
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
+    if (AppIni->ValueExists(kCalibrationZoomSection, kCalibrationZoomKey))
+        ZoomChoice.CalibrationZoom = AppIni->ReadInteger(kCalibrationZoomSection, kCalibrationZoomKey, 0);
 }
 
 bool TMainForm::WriteSettings(std::string* reason) {
@@ -82,6 +101,8 @@ bool TMainForm::WriteSettings(std::string* reason) {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
+    if (ZoomChoice.CalibrationZoom)
+        AppIni->WriteInteger(kCalibrationZoomSection, kCalibrationZoomKey, *ZoomChoice.CalibrationZoom);
     return AppIni->UpdateFile(reason);
 }
 
@@ -209,4 +230,60 @@ void TMainForm::ShowCommandStates() {
     StartOpticalCompFunMIt->setChecked(CompensationCommands.CompensationTicked);
     bPlaneCalibration = CalibrationCommands.PlaneCalibrationChecked;
     PlaneCalibrationCount = CalibrationCommands.PickedPoints;
+}
+
+std::optional<int> TMainForm::ZoomReading() {
+    // The simulated machine reads its zoom as a coded zoom does; a real motorised zoom is where
+    // its motor was driven; a manual zoom without a code cannot be read.
+    if (SimulatedMachine) return SimulatedMachine->Machine().Zoom();
+    if (Cnc.Motorized) return Cnc.ZoomPosition;
+    return std::nullopt;
+}
+
+void TMainForm::FollowZoom() {
+    ZoomChoice.Calibrated = ZoomCalibrationPulses;
+    const TZoomCalibrationChoice::TAnswer answer = ZoomChoice.Reading(ZoomReading(), Calibrate.LocalScale(0, 0));
+    if (answer.Choose) {
+        // As the operator chooses it in the calibration box.
+        cbCalibrateFile->setCurrentIndex(kCalibrationSlots + static_cast<int>(*answer.Choose));
+        cbCalibrateFileChange();
+        StatusBar1->showMessage(QString::fromStdString(WithZooms(kZoomChosenText, *ZoomChoice.Zoom())));
+    }
+    if (answer.Changed || !ZoomMark) ShowZoomMark(answer.Mismatch);
+}
+
+void TMainForm::ShowZoomMark(bool mismatch) {
+    const QString told = mismatch && ZoomChoice.CalibrationZoom && ZoomChoice.Zoom()
+                             ? QString::fromStdString(
+                                   WithZooms(kOtherZoomText, *ZoomChoice.CalibrationZoom, *ZoomChoice.Zoom()))
+                             : QString();
+    if (!ZoomMark) {
+        ZoomMark = new QLabel(PanelDRO);
+        ZoomMark->setObjectName("ZoomMark");
+        ZoomMark->setStyleSheet(QStringLiteral("QLabel { background: #ffb000; color: black; padding: 0 3px; }"));
+    }
+    // The readouts: a mark over them, their figures in the mark's colour, the whole text as tip.
+    if (mismatch)
+        ZoomMark->setText(QStringLiteral("\u26A0 ") +
+                          QString::fromStdString(WithZooms(kZoomMarkText, *ZoomChoice.CalibrationZoom)));
+    ZoomMark->adjustSize();
+    ZoomMark->move(Xdimension->geometry().right() - ZoomMark->width(), Xdimension->y());
+    ZoomMark->setToolTip(told);
+    ZoomMark->setVisible(mismatch);
+    ZoomMark->raise();
+    for (QLabel* readout : {Xdimension, Ydimension, Zdimension}) {
+        QPalette colours = readout->palette();
+        colours.setColor(QPalette::WindowText, mismatch ? QColor(0xC0, 0x60, 0x00) : palette().color(QPalette::WindowText));
+        readout->setPalette(colours);
+        readout->setToolTip(told);
+    }
+    // The object grid: its values' caption in the mark's colour, the whole text as tip.
+    if (QTableWidgetItem* caption = ObjectStringGrid->item(0, 1)) {
+        caption->setBackground(mismatch ? QBrush(QColor(0xFF, 0xB0, 0x00)) : QBrush());
+        caption->setToolTip(told);
+    }
+    ObjectStringGrid->setToolTip(told);
+    // The status line tells it once; another text there stays.
+    if (mismatch)
+        StatusBar1->showMessage(told);
 }
