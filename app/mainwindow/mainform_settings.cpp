@@ -21,10 +21,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QStatusBar>
-#include <QTableWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,6 +43,8 @@ constexpr const char* kCalibrationZoomKey = "CalibrationZoom";
 constexpr int kOtherZoomText = 6462;
 constexpr int kZoomChosenText = 6463;
 constexpr int kZoomMarkText = 6464;
+// The rows of the X readout's box above its figure, which the mark may take.
+constexpr int kMarkAboveFigure = 7;
 
 std::string WithZooms(int text, int first, int second = 0) {
     std::string shown = MessageTable().Text(text);
@@ -242,7 +244,8 @@ std::optional<int> TMainForm::ZoomReading() {
 
 void TMainForm::FollowZoom() {
     ZoomChoice.Calibrated = ZoomCalibrationPulses;
-    const TZoomCalibrationChoice::TAnswer answer = ZoomChoice.Reading(ZoomReading(), Calibrate.LocalScale(0, 0));
+    const TZoomCalibrationChoice::TAnswer answer =
+        ZoomChoice.Reading(ZoomReading(), Calibrate.LocalScale(0, 0));
     if (answer.Choose) {
         // As the operator chooses it in the calibration box.
         cbCalibrateFile->setCurrentIndex(kCalibrationSlots + static_cast<int>(*answer.Choose));
@@ -260,20 +263,28 @@ void TMainForm::ShowZoomMark(bool mismatch) {
     if (!ZoomMark) {
         ZoomMark = new QLabel(PanelDRO);
         ZoomMark->setObjectName("ZoomMark");
-        ZoomMark->setStyleSheet(QStringLiteral("QLabel { background: #ffb000; color: black; padding: 0 3px; }"));
+        ZoomMark->setStyleSheet(
+            QStringLiteral("QLabel { background: #ffb000; color: black; padding: 0 2px; }"));
+        // Small, in the corner of the X readout beside its centred figure.
+        QFont small = font();
+        small.setPixelSize(10);
+        ZoomMark->setFont(small);
     }
     // The readouts: a mark over them, their figures in the mark's colour, the whole text as tip.
     if (mismatch)
         ZoomMark->setText(QStringLiteral("\u26A0 ") +
                           QString::fromStdString(WithZooms(kZoomMarkText, *ZoomChoice.CalibrationZoom)));
+    // Above the X readout's figure, at the panel's top edge.
     ZoomMark->adjustSize();
-    ZoomMark->move(Xdimension->geometry().right() - ZoomMark->width(), Xdimension->y());
+    ZoomMark->resize(ZoomMark->width(), std::min(ZoomMark->height(), Xdimension->y() + kMarkAboveFigure));
+    ZoomMark->move(Xdimension->geometry().right() - ZoomMark->width(), 0);
     ZoomMark->setToolTip(told);
     ZoomMark->setVisible(mismatch);
     ZoomMark->raise();
     for (QLabel* readout : {Xdimension, Ydimension, Zdimension}) {
         QPalette colours = readout->palette();
-        colours.setColor(QPalette::WindowText, mismatch ? QColor(0xC0, 0x60, 0x00) : palette().color(QPalette::WindowText));
+        colours.setColor(QPalette::WindowText,
+                         mismatch ? QColor(0xC0, 0x60, 0x00) : palette().color(QPalette::WindowText));
         readout->setPalette(colours);
         readout->setToolTip(told);
     }
@@ -284,6 +295,5 @@ void TMainForm::ShowZoomMark(bool mismatch) {
     }
     ObjectStringGrid->setToolTip(told);
     // The status line tells it once; another text there stays.
-    if (mismatch)
-        StatusBar1->showMessage(told);
+    if (mismatch) StatusBar1->showMessage(told);
 }

@@ -15,17 +15,17 @@
 #include "camera.h"
 #include "circle.h"
 #include "distancemethodfm.h"
-#include "passwordform.h"
-#include "quantityrows.h"
-#include "spcdefineform.h"
-#include "tolerance.h"
 #include "eventually.h"
 #include "imagewidget.h"
 #include "machine.h"
+#include "passwordform.h"
 #include "programentry.h"
+#include "quantityrows.h"
 #include "scenes.h"
 #include "shapefm.h"
+#include "spcdefineform.h"
 #include "spcform.h"
+#include "tolerance.h"
 #include "uisetupform.h"
 #include "windowshot.h"
 
@@ -36,9 +36,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTabWidget>
@@ -258,11 +258,14 @@ bool ShootAnswers(const QString& folder, const QString& tag) {
         DistanceMethodFm->DistanceKind = static_cast<std::uint8_t>(kind);
         DistanceMethodFm->FormShow();
         DistanceMethodFm->show();
-        written = Shoot(DistanceMethodFm, folder + "/distance-" + QString::number(kind) + "-" + tag + ".png") && written;
+        written =
+            Shoot(DistanceMethodFm, folder + "/distance-" + QString::number(kind) + "-" + tag + ".png") &&
+            written;
         DistanceMethodFm->hide();
     }
 
-    QMessageBox question(QMessageBox::Question, "TAVRO", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QMessageBox question(QMessageBox::Question, "TAVRO", "?",
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     question.show();
     written = Shoot(&question, folder + "/messagebox-" + tag + ".png") && written;
     question.close();
@@ -306,12 +309,13 @@ int main(int argc, char** argv) {
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
     MeasureCentreDistance();
     // The first hole's diameter toleranced, the lower side typed with its sign as peers type it.
-    if (auto* hole = dynamic_cast<TCircle*>(MainForm->GeometricSet.Elements[0].get())) {
-        TStandardValue_Tolerance& diameter = hole->Tolerances[TCircle::DiameterRecord];
-        diameter.UpperSet = true; // as typing a digit there sets it
-        CommitQuantityText(UpperColumn, "0.005", hole->Diameter, diameter);
-        CommitQuantityText(LowerColumn, "-0.005", hole->Diameter, diameter);
-    }
+    for (int element : {0, 1})
+        if (auto* hole = dynamic_cast<TCircle*>(MainForm->GeometricSet.Elements[element].get())) {
+            TStandardValue_Tolerance& diameter = hole->Tolerances[TCircle::DiameterRecord];
+            diameter.UpperSet = true; // as typing a digit there sets it
+            CommitQuantityText(UpperColumn, "0.005", hole->Diameter, diameter);
+            CommitQuantityText(LowerColumn, "-0.005", hole->Diameter, diameter);
+        }
 
     QAction* const languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
                                   MainForm->L_SimplifiedChinese};
