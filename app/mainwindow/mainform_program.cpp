@@ -86,7 +86,11 @@ public:
     }
 
     bool DriveTo(double x, double y, double z) override {
-        return form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        const bool there =
+            form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        // A drive that did not get there (a card's fault, its time limit) leaves nothing moving.
+        if (!there) form_.Motion.StopEveryMotion();
+        return there;
     }
 
     void SetZoomAndLights(const TAutoMethodInspection& step) override {
@@ -449,7 +453,8 @@ void TMainForm::RunProgramClick() {
 
 void TMainForm::StopProgramRun() {
     if (!ProgramRunning()) return;
-    Cnc.StopRequested = 1;
+    // At once: the drive under way gives up, and the run ends for good.
+    Motion.StopEveryMotion();
     ProgramRun->Stop();
 }
 
@@ -466,7 +471,9 @@ void TMainForm::ShowRunProgress(int step, int count, const std::string& text) {
 void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     qApp->removeEventFilter(runStopKey_);
     RunProgress->hide();
-    Cnc.StopRequested = 0;
+    // However the run ended (Esc, a failed step, its last step), nothing it started moves on. The
+    // stop latch stays for the wait that honours it.
+    Motion.StopEveryMotion();
     AutoInspection.ReplayA = 0;
     AutoInspection.ReplayOverlay = 0;
     AutoInspection.ReplayBlink = 0;

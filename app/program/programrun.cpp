@@ -210,6 +210,7 @@ bool TProgramRun::Start(TFailureMethod method) {
     set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
+    ++run_;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -242,6 +243,7 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     renewed_.assign(set_.Elements.size(), false);
     document_.Playing = true;
     index_ = index;
+    ++run_;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -526,7 +528,10 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     guiding_ = false;
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
+    // The zoom motor's wait lets a stop in.
+    const std::uint64_t run = run_;
     host_.SetZoomAndLights(step);
+    if (Gone(run)) return;
     phase_ = TPhase::Arrive;
 }
 
@@ -543,8 +548,12 @@ void TProgramRun::Arrive() {
     double tx = 0, ty = 0;
     Target(station, tx, ty);
     if (host_.Motorised()) {
-        if (!host_.DriveTo(tx, ty, station.Z)) {
-            if (Active()) StepFailed();
+        // The drive waits with the window's events running: Esc may end the run meanwhile.
+        const std::uint64_t run = run_;
+        const bool there = host_.DriveTo(tx, ty, station.Z);
+        if (Gone(run)) return;
+        if (!there) {
+            StepFailed();
             return;
         }
         arrivedFrame_ = host_.FramesShown();
@@ -599,7 +608,11 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     const double searchY = located_ > 0 ? kAround[located_ - 1][1] * kSearchShare * height : 0.0;
     double fx = 0, fy = 0;
     bool whole = false;
-    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
+    const std::uint64_t run = run_;
+    const bool found =
+        host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole);
+    if (Gone(run)) return false;
+    if (found) {
         shiftX_ = fx - ex;
         shiftY_ = fy - ey;
         // A feature cut by the border is brought into view and looked for again; one that never
@@ -653,13 +666,15 @@ void TProgramRun::Play() {
         map_.Apply(x, y);
         x += shiftX_;
         y += shiftY_;
-        if (!host_.ReplayEvent(step, event, x, y)) {
+        const std::uint64_t run = run_;
+        const bool replayed = host_.ReplayEvent(step, event, x, y);
+        if (Gone(run)) return; // a stop from inside the tool's work
+        if (!replayed) {
             replaying_ = false;
             host_.EndReplay(step);
-            if (Active()) StepFailed();
+            StepFailed();
             return;
         }
-        if (!Active()) return; // a stop from inside the tool's work
     }
     if (++station_ < stations_.size()) {
         phase_ = TPhase::Arrive;
@@ -831,6 +846,7 @@ void TProgramRun::Judge() {
 void TProgramRun::EndRun(bool stopped) {
     host_.ShowGuidance(false, 0, 0, false);
     phase_ = TPhase::Idle;
+    ++run_;
     document_.Playing = false;
     result_.Stopped = stopped;
     set_.SetMeasureMode(TGeometricSet::IdleMode);

@@ -165,6 +165,9 @@ private:
     void StepFailed();
     void NextStep();
     void EndRun(bool stopped);
+    // Each run (and each end of one) is a generation of its own: a host call that returns after
+    // the run was stopped, or after another began, finds its generation gone and changes nothing.
+    bool Gone(std::uint64_t run) const { return run != run_; }
 
     // Pieces of a step.
     bool IsAlignmentStep(int index) const;
@@ -192,6 +195,7 @@ private:
     TRunHost& host_;
     TFailureMethod method_ = TFailureMethod::Retry;
     TPhase phase_ = TPhase::Idle;
+    std::uint64_t run_ = 0;
     bool ticking_ = false;
     bool go_ = false;
     int index_ = 0;

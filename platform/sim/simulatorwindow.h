@@ -39,6 +39,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // Springs back to rest, as a stick does when the hand leaves it.
+    void LetGo();
+
 private:
     void Deflect(QPointF at);
     Machine& machine_;
@@ -54,11 +58,16 @@ public:
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
     void RefreshThumbnail();
+    // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
+    // when the window loses the keyboard or is blocked by a modal window, whose release events
+    // it would never see.
+    void LetGo();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void AddBoardInputs(QLayout* layout);
@@ -89,6 +98,7 @@ private:
         KeyJog jog;
     };
     std::array<HeldKey, 3> held_{};
+    JoystickPad* pad_ = nullptr;
 };
 
 } // namespace tavro::sim

@@ -45,11 +45,7 @@ std::string Status() {
 
 // Text n of the table with %1, %2 given.
 std::string TextWith(int n, const std::string& first, const std::string& second = {}) {
-    std::string text = MessageTable().Text(n);
-    for (const auto& [mark, value] :
-         {std::pair{std::string("%1"), first}, std::pair{std::string("%2"), second}})
-        if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return FillText(MessageTable().Text(n), {first, second});
 }
 
 void Send(QWidget* view, QEvent::Type type, QPoint at) {

@@ -70,16 +70,6 @@ protected:
     bool Asked() {
         return WaitFor([&] { return std::find(texts.begin(), texts.end(), kSearchHome) != texts.end(); });
     }
-    // Waits until the live loop has run this many more times.
-    static bool LiveTicks(int count) {
-        int ticks = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(MainForm->timerLive, &QTimer::timeout, [&] { ++ticks; });
-        const bool done = WaitFor([&] { return ticks >= count; });
-        QObject::disconnect(counting);
-        return done;
-    }
-
     std::vector<std::string> texts;
     bool polledAtQuestion = true;
     std::array<double, 3> stageAtQuestion{};
@@ -115,7 +105,7 @@ TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     });
     EXPECT_TRUE(refused);
     // Twenty live ticks (three seconds) after the question: the axes stand where they stood.
-    ASSERT_TRUE(LiveTicks(20));
+    ASSERT_TRUE(wholeprogram::LiveTicks(20));
     EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
     const std::array<double, 3> now = Stage();
     for (std::size_t a = 0; a < 3; ++a)

@@ -422,9 +422,10 @@ TEST_F(ExcelReportTest, AnUnwritablePictureOrReportFolderMakesNoWorkbookAndResto
         tavro::MessageBoxRecorder boxes;
         EXPECT_FALSE((bench.set.*report)());
         ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_NE(boxes.Calls()[0].text.find(".xlsx\n" + MessageTable().Text(3) + "\n(cannot write "),
-                  std::string::npos)
+        // The report's own name, the failure and the system's reason; no temporary's name.
+        EXPECT_NE(boxes.Calls()[0].text.find(".xlsx\n" + MessageTable().Text(3) + "\n("), std::string::npos)
             << "and why: " << boxes.Calls()[0].text;
+        EXPECT_EQ(boxes.Calls()[0].text.find(".tmp"), std::string::npos) << boxes.Calls()[0].text;
         EXPECT_EQ(tavro::ScreenCursor(), 0);
     }
     std::filesystem::remove(tavro::office::ReportFolder());

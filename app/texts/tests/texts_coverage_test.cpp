@@ -36,7 +36,8 @@ const std::pair<int, int> ShownRanges[] = {
     // part programs
     {6230, 6255},
     // ending, backups and settings
-    {6330, 6349},
+    {6330, 6356},
+    {6360, 6375},
     // the tools and machine set-up
     {6400, 6401},
     // the dialogs' explanations and the commands' answers

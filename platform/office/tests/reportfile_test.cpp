@@ -29,8 +29,9 @@ protected:
 };
 
 ReportWriter Writes(const std::string& content) {
-    return [content](const fs::path& file, std::string* error) {
-        return WriteFileAtomically(file, content, error);
+    return [content](std::string& bytes, std::string*) {
+        bytes = content;
+        return true;
     };
 }
 
@@ -49,8 +50,8 @@ TEST_F(ReportFile, ReportsAreNamedByKindAndLocalTimeNeverOverwrittenAndOpened) {
 }
 
 TEST_F(ReportFile, AFailedReportLeavesNoFileAndOpensNothing) {
-    const SavedReport failed = SaveReport("SPC", ".txt", [](const fs::path& file, std::string* error) {
-        std::ofstream(file) << "half";
+    const SavedReport failed = SaveReport("SPC", ".txt", [](std::string& bytes, std::string* error) {
+        bytes = "half";
         *error = "disk full";
         return false;
     });
@@ -71,7 +72,8 @@ TEST_F(ReportFile, AFailedReportLeavesNoFileAndOpensNothing) {
     std::ofstream(ReportFolder()) << "in the way";
     const SavedReport blocked = SaveReport("SPC", ".txt", Writes("x"));
     EXPECT_FALSE(blocked.Ok);
-    EXPECT_NE(blocked.Error.find("reports"), std::string::npos) << blocked.Error;
+    EXPECT_EQ(blocked.File.parent_path(), ReportFolder());
+    EXPECT_FALSE(blocked.Error.empty());
     fs::remove(ReportFolder());
 }
 
