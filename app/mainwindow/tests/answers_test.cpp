@@ -5,6 +5,7 @@
 #include "wholeprogram.h"
 
 #include "aboutbox.h"
+#include "editablegrid.h"
 #include "filechoice.h"
 #include "kdmessage.h"
 #include "passwordform.h"
@@ -12,12 +13,15 @@
 #include "programfile.h"
 #include "sampleprogram.h"
 #include "services.h"
+#include "shapefm.h"
 #include "simulatorwindow.h"
 #include "spcdefineform.h"
 #include "stringgridwidget.h"
+#include "tolerance.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -207,6 +211,49 @@ TEST_F(Answers, TheSpcItemDialogAndQtsOwnDialogsSpeakTheLanguage) {
         ASSERT_NE(lookIn, nullptr);
         EXPECT_EQ(lookIn->text() == "Look in:", language == 0) << lookIn->text().toStdString();
     }
+}
+
+// Keys typed into a widget, as a hand types them.
+void TypeKeys(QWidget* target, const std::string& text) {
+    for (char c : text) {
+        const Qt::Key key = c == '.' ? Qt::Key_Period : c == '-' ? Qt::Key_Minus : Qt::Key(c);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(target, &event);
+    }
+}
+void PressKey(QWidget* target, Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// The 1.2 mm hole toleranced in the tolerance dialog as peer programs take it, the negative
+// tolerance typed with its sign and each cell left with Tab: the hole is in tolerance, and the
+// grid shows the lower tolerance with its sign.
+TEST_F(Answers, ANegativeToleranceTypedWithItsSignLiesBelowTheNominal) {
+    const TCircle* hole = MeasureHole();
+    ASSERT_NE(hole, nullptr);
+    MainForm->PopmenuDetail->trigger();
+    ASSERT_TRUE(WaitFor([] { return ShapeFm->isVisible(); }));
+    TEditableGrid* grid = ShapeFm->StringGrid1;
+    const QPoint nominal = grid->CellRect(2, 3).center(); // the diameter's row
+    Send(grid->viewport(), QEvent::MouseButtonPress, nominal);
+    Send(grid->viewport(), QEvent::MouseButtonRelease, nominal);
+    ASSERT_EQ(grid->Col(), 2);
+    for (const char* typed : {"1.2", "0.005", "-0.005"}) {
+        TypeKeys(grid->Editor(), typed);
+        PressKey(grid->Editor(), Qt::Key_Tab);
+    }
+    const TStandardValue_Tolerance& diameter = hole->Tolerances[TCircle::DiameterRecord];
+    EXPECT_DOUBLE_EQ(diameter.Nominal, 1.2);
+    EXPECT_DOUBLE_EQ(diameter.UpperTol, 0.005);
+    EXPECT_DOUBLE_EQ(diameter.LowerTol, 0.005);
+    EXPECT_NEAR(diameter.LowerLimit, 1.195, 1e-12);
+    EXPECT_FALSE(diameter.OutOfTolerance) << hole->Diameter;
+    EXPECT_EQ(TShapeFm::QuantityCellText(4, "", hole->Diameter, diameter), "-0.005");
+    ShapeFm->Btn_OK->click();
+    // The result table shows no excess for the diameter.
+    ASSERT_TRUE(WaitFor([] { return MainForm->ObjectStringGrid->item(3, 2) != nullptr; }));
+    EXPECT_EQ(MainForm->ObjectStringGrid->item(3, 3)->text(), QString());
 }
 
 } // namespace
