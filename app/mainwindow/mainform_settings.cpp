@@ -271,10 +271,14 @@ void TMainForm::FollowZoom() {
     const TZoomCalibrationChoice::TAnswer answer =
         ZoomChoice.Reading(ZoomReading(), Calibrate.LocalScale(0, 0));
     if (answer.Choose) {
-        // As the operator chooses it in the calibration box.
+        // As the operator chooses it in the calibration box; a file that does not load is told by
+        // the load and leaves the calibration as it was, which the next frame then marks.
+        const int zoom = *ZoomChoice.Zoom();
+        const double before = Calibrate.LocalScale(0, 0);
         cbCalibrateFile->setCurrentIndex(kCalibrationSlots + static_cast<int>(*answer.Choose));
         cbCalibrateFileChange();
-        StatusBar1->showMessage(QString::fromStdString(WithZooms(kZoomChosenText, *ZoomChoice.Zoom())));
+        if (Calibrate.LocalScale(0, 0) != before)
+            StatusBar1->showMessage(QString::fromStdString(WithZooms(kZoomChosenText, zoom)));
     }
     if (answer.Changed || !ZoomMark) ShowZoomMark(answer.Mismatch);
 }
