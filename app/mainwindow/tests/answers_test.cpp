@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -254,6 +255,29 @@ TEST_F(Answers, ANegativeToleranceTypedWithItsSignLiesBelowTheNominal) {
     // The result table shows no excess for the diameter.
     ASSERT_TRUE(WaitFor([] { return MainForm->ObjectStringGrid->item(3, 2) != nullptr; }));
     EXPECT_EQ(MainForm->ObjectStringGrid->item(3, 3)->text(), QString());
+}
+
+// A zoom calibration that cannot be read: its load tells so once, the calibration in use stays
+// and is marked as the start zoom's.
+class DamagedZoomCalibration : public Answers {
+protected:
+    void PrepareFolder(const std::filesystem::path& folder) override {
+        Answers::PrepareFolder(folder);
+        std::filesystem::create_directories(folder / "Zoom calibrations");
+        std::ofstream(folder / "Zoom calibrations" / "Zoom 1300.clf") << "no calibration\n";
+    }
+};
+
+TEST_F(DamagedZoomCalibration, IsToldOnceAndTheCalibrationInUseIsMarked) {
+    tavro::MessageBoxRecorder boxes;
+    const double scale = MainForm->Calibrate.LocalScale(0, 0);
+    MainForm->SimulatedMachine->Window().findChild<QSlider*>("zoom")->setValue(1300);
+    ASSERT_TRUE(WaitFor([] { return MainForm->ZoomMark && !MainForm->ZoomMark->isHidden(); }));
+    const auto shown = MainForm->LiveFramesShown;
+    ASSERT_TRUE(WaitFor([&] { return MainForm->LiveFramesShown >= shown + 3; }));
+    EXPECT_EQ(boxes.Calls().size(), 1u) << "the load tells its file once, not at every frame";
+    EXPECT_EQ(MainForm->Calibrate.LocalScale(0, 0), scale);
+    EXPECT_EQ(Status(), TextWith(6462, "1000", "1300"));
 }
 
 } // namespace
