@@ -30,7 +30,8 @@ struct TBackupResult {
     std::filesystem::path Spc;
     std::filesystem::path FailedFile;
     std::string Reason;
-    // A running backup kept but not offered (it holds no part), and the sentence that says why.
+    // A running backup kept but not offered (it holds no part), and the system's reason when it
+    // could not be read (empty: it holds nothing).
     std::filesystem::path SetAside;
     std::string SetAsideReason;
     bool Written() const { return FailedFile.empty(); }

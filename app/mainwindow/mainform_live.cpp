@@ -8,6 +8,7 @@
 #include "directionicons.h"
 #include "droformat.h"
 #include "element.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -60,8 +61,11 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
+// The dead band keeps only a caption of the new one's width: the designed "0.000" has none of a
+// readout's padding, and a reading that stays at 0 would leave it standing apart from the others.
 void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
-    if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
+    const std::string shown = panel->text().toStdString();
+    if (deadBand && shown.size() == text.size() && !DroCaptionChanged(shown, value)) return;
     panel->setText(QString::fromStdString(text));
 }
 
@@ -83,7 +87,9 @@ void TMainForm::timerLiveTimer() {
         // No axis moves before the operator has answered; from then on the stick jogs the stage,
         // also through the home search.
         StartJoystickPolling();
-        if (searchHome) ReadoutPanel.Btn_HomeClick();
+        // After this event: the search waits for the operator's hands, and the readouts and the
+        // live image must run meanwhile, which they cannot from within their own timer's event.
+        if (searchHome) QTimer::singleShot(0, this, [this] { ReadoutPanel.Btn_HomeClick(); });
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
@@ -106,7 +112,9 @@ void TMainForm::TickRunningBackup() {
 void TMainForm::OfferRestore(const TBackupResult& left) {
     if (!left.SetAside.empty())
         tavro::MessageBox(
-            FillText(MessageTable().Text(kSetAsideText), {left.SetAside.string(), left.SetAsideReason}),
+            FillText(MessageTable().Text(kSetAsideText),
+                     {left.SetAside.string(),
+                      left.SetAsideReason.empty() ? EmptyProblem() : UnreadableProblem(left.SetAsideReason)}),
             MessageTable().Caption, tavro::MsgButtons::Ok);
     if (left.Part.empty() && left.Spc.empty()) return;
     if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,

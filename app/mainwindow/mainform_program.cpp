@@ -359,7 +359,8 @@ void TMainForm::SaveProgramClick() {
     if (file.extension() != kProgramExtension) file += kProgramExtension;
     AutoInspection.TakeTolerancesFromPart();
     TProgramFile program;
-    program.InchUnits = GeometricSet.InchUnits;
+    // The document keeps machine millimetres, whatever the part is shown in.
+    program.InchUnits = false;
     program.Steps = AutoInspection.Steps;
     std::string error;
     if (!SaveProgramFile(file, program, error)) {
@@ -386,11 +387,6 @@ void TMainForm::OpenProgramClick() {
 }
 
 void TMainForm::UseProgram(TProgramFile program) {
-    // The steps' elements in the part's unit.
-    if (program.InchUnits != GeometricSet.InchUnits)
-        for (TAutoMethodInspection& step : program.Steps)
-            for (std::shared_ptr<TElement>* product : {&step.FirstProduct, &step.SecondProduct})
-                if (*product) GeometricSet.InchUnits ? (*product)->ToInch() : (*product)->ToMillimetre();
     // Each SPC step feeds the item of its name, made from its definition when the window has none.
     for (TAutoMethodInspection& step : program.Steps) {
         if (step.Kind != 1015 || !SpcFm) continue;

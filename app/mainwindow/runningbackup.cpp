@@ -4,7 +4,6 @@
 
 #include "element.h"
 #include "files.h"
-#include "filetrouble.h"
 #include "geometricset.h"
 #include "projectfile.h"
 #include "spcstatistic.h"
@@ -189,23 +188,23 @@ std::string TRunningBackup::TakeFailure() {
 
 namespace {
 
-// Why a running backup holds no part to restore (empty: it holds one).
-std::string NoPartIn(const std::filesystem::path& file) {
+// Whether a running backup holds no part to restore: then the system's reason when it cannot be
+// read, else empty (it holds nothing).
+std::optional<std::string> NoPartIn(const std::filesystem::path& file) {
     std::string text, reason;
-    if (tavro::ReadWholeFile(file, text, &reason) == tavro::FileRead::Unreadable)
-        return UnreadableProblem(reason);
+    if (tavro::ReadWholeFile(file, text, &reason) == tavro::FileRead::Unreadable) return reason;
     // Nothing but the unit line and blanks: no element to restore.
     const std::size_t end = text.find('\n');
     const bool none = end == std::string::npos || text.find_first_not_of(" \t\r\n", end) == std::string::npos;
-    return none ? EmptyProblem() : std::string();
+    return none ? std::optional<std::string>(std::string()) : std::nullopt;
 }
 
 // A running backup without a part is kept under its new name, but not offered.
 void SetAsideWithoutPart(TBackupResult& kept) {
     if (kept.Part.empty()) return;
-    if (std::string why = NoPartIn(kept.Part); !why.empty()) {
+    if (std::optional<std::string> why = NoPartIn(kept.Part)) {
         kept.SetAside = std::exchange(kept.Part, {});
-        kept.SetAsideReason = std::move(why);
+        kept.SetAsideReason = std::move(*why);
     }
 }
 

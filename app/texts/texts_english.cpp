@@ -559,6 +559,11 @@ const TKdText Set[] = {
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
+    {6410, "The joystick calibration shows too little travel: the joystick stays off. In Falbrin, move the stick and the Z knob to their ends during Calibration."},
+    {6411, "The joystick does not rest on the calibration's centre (a calibration made on another box, or the stick held over at start): the joystick stays off. Let the stick rest and start again, or calibrate it again with Falbrin."},
+    {6412, "The joystick box gives no reading on this port: the joystick stays off. Check the port, the cable and the box's power."},
+    {6413, "Two devices are set on one port and cannot both work: set each on a port of its own with Utility."},
+    {6414, "The motion card has changed: the joystick signs were set to the new card's defaults."},
     // the dialogs' explanations and the commands' answers (6450-)
     {6450, "Name of the SPC item: the values of the quantity go to the item of this name."},
     {6451, "The nominal (standard) value of the quantity."},

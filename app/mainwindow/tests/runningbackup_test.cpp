@@ -171,7 +171,7 @@ TEST_F(RunningBackupTest, AnEmptyBackupIsKeptAsideAndACutOneTellsItsCount) {
         EXPECT_TRUE(kept.Part.empty()) << "offered: " << empty;
         ASSERT_FALSE(kept.SetAside.empty());
         EXPECT_TRUE(fs::exists(kept.SetAside));
-        EXPECT_FALSE(kept.SetAsideReason.empty());
+        EXPECT_TRUE(kept.SetAsideReason.empty()) << "it can be read, and holds nothing";
         fs::remove_all(folder_);
     }
 
