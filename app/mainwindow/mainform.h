@@ -39,6 +39,7 @@
 #include "devicestartup.h"
 #include "readoutpanel.h"
 #include "simulatedmachine.h"
+#include "zoomcalibrationchoice.h"
 
 // The mouse on the two views and the coordinate-system commands (mainform_mouse.cpp).
 #include "anglesetupfm.h"
@@ -55,6 +56,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,14 @@ public:
     void ListZoomCalibrations();
     void ShowZoomCalibrationItems();
     std::vector<int> ZoomCalibrationPulses;
+    // Each live frame: the zoom's own calibration chosen where the zoom comes to rest on one,
+    // otherwise a calibration of another zoom marked on the readouts and the object grid and told
+    // on the status line. The zoom is read from the simulated machine, or a motorised zoom's motor.
+    void FollowZoom();
+    std::optional<int> ZoomReading();
+    void ShowZoomMark(bool mismatch);
+    TZoomCalibrationChoice ZoomChoice;
+    QLabel* ZoomMark = nullptr;
 
     // ---- Live loop, position readouts and exit (mainform_live.cpp) ----
     // Live timer events counted until the camera is switched on, on the fourth.
@@ -594,6 +604,8 @@ public:
     void MeasureStepAgainClick();
     void DeleteStepClick();
     void UseProgram(TProgramFile program);
+    // The teacher told in the status bar when the program's features cannot show a part's turn.
+    void TellWhetherRunsTurnThePart();
     // The program as the steps stand now, in its file's form, labelled as Save Program labels it.
     TProgramFile TaughtProgram() const;
     // Taught steps that their file (or no file) does not hold yet.

@@ -95,6 +95,7 @@ void TMainForm::timerLiveTimer() {
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    FollowZoom();
     // A part program's run goes on with each frame shown.
     TickProgramRun();
     TickRunningBackup();

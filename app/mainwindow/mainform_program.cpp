@@ -477,6 +477,14 @@ void TMainForm::SaveProgramClick() {
     ProgramFileName = file.string();
     ProgramSaved();
     SaveProgramSpc();
+    TellWhetherRunsTurnThePart();
+}
+
+void TMainForm::TellWhetherRunsTurnThePart() {
+    double width = 0, height = 0;
+    runHost_->ViewSize(width, height);
+    if (!ProgramShowsTurn(AutoInspection.Steps, width, height))
+        StatusBar1->showMessage(QString::fromStdString(ProgramText(kTextNoTurnShown)));
 }
 
 void TMainForm::OpenProgramClick() {

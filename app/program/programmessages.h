@@ -34,6 +34,7 @@ enum : int {
     kTextRunShortComplete = 6253,
     kTextStepInDefinition = 6254,
     kTextNothingToMeasureAgain = 6255,
+    kTextNoTurnShown = 6280,
     kTextRunIncomplete = 6270,
     kTextRunShortIncomplete = 6271,
     kTextRunShortIncompleteNg = 6272,

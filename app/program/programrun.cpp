@@ -208,6 +208,26 @@ TPartMap TAlignment::Map() const {
     return map;
 }
 
+bool ProgramShowsTurn(const std::vector<TAutoMethodInspection>& steps, double viewWidth, double viewHeight) {
+    // Every measured feature as a run might find it: where it was taught.
+    TAlignment alignment;
+    alignment.SetMinimumBaseline(kBaselineViewShare * std::min(viewWidth, viewHeight));
+    for (const TAutoMethodInspection& step : steps) {
+        if (!step.FirstProduct || !(IsMeasuredKind(step.Kind) || IsFrameCapture(step.Kind))) continue;
+        const TElement& taught = *step.FirstProduct;
+        if (const TPoint2D* centre = CentreOf(taught)) {
+            alignment.AddPoint(centre->GlobalX, centre->GlobalY, centre->GlobalX, centre->GlobalY,
+                               SpreadOf(taught));
+        } else if (const TLine* line = LineOf(taught)) {
+            const double ends[4] = {line->StartPoint.GlobalX, line->StartPoint.GlobalY,
+                                    line->EndPoint.GlobalX, line->EndPoint.GlobalY};
+            alignment.AddLine(ends, ends);
+        }
+        if (alignment.Turned()) return true;
+    }
+    return false;
+}
+
 TFailureMethod FailureMethodOf(int stored) {
     switch (stored) {
     case 1:

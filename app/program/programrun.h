@@ -66,6 +66,10 @@ private:
     double minimumBaseline_ = 0;
 };
 
+// Whether a run of the steps can learn how the part is turned: two of their measured features'
+// centres far enough apart, or a line long enough, by TAlignment's rule with the view given (mm).
+bool ProgramShowsTurn(const std::vector<TAutoMethodInspection>& steps, double viewWidth, double viewHeight);
+
 // What a run does when a step finds nothing ("MeasureFailureMethod").
 enum class TFailureMethod : std::int8_t {
     Retry = 0, // the operator brings the feature into the live image; the pedal or Run tries again

@@ -512,6 +512,7 @@ const TKdText Set[] = {
     {6253, "Run complete"},
     {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
     {6255, "Step %1 measures nothing on the part itself: measure again the steps it is made from."},
+    {6280, "The part program's features lie too close together to show how a part is turned: a run takes only the part's place from them. Teach a feature farther from the others (a fifth of the live image or more)."},
     {6270, "Run incomplete: %1 of %2 steps skipped; NG %3."},
     {6271, "Run: incomplete"},
     {6272, "Run: incomplete, NG %1"},

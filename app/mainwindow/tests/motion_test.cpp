@@ -13,6 +13,7 @@
 #include "services.h"
 #include "simulatedmachine.h"
 #include "simulatorwindow.h"
+#include "wait.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -347,6 +348,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileSettling,
                              return std::string(info.param == TCloseInSettle::Terminate ? "Terminate"
                                                                                         : "CloseBoxYes");
                          });
+
+// A system close while the home search waits for the operator: the search's reader stays until
+// the search has returned, then the devices go.
+TEST_F(ManualMotion, ASignalDuringTheHomeSearchLeavesTheReaderToTheSearch) {
+    tavro::WaitScript script;
+    bool signalled = false;
+    script.OnPoll = [&](const tavro::WaitScript::Call&) {
+        if (std::exchange(signalled, true)) return;
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(WaitFor([] { return MainForm->Closed(); }));
+        EXPECT_NE(MainForm->CounterCard, nullptr) << "still the search's";
+    };
+    script.MaxPolls = 50;
+    MainForm->Btn_Home->click();
+    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(MainForm->Closed());
+    EXPECT_EQ(MainForm->CounterCard, nullptr) << "gone once the search returned";
+}
 
 // ---- Esc during a run's drive ----
 

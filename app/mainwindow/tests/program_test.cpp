@@ -1043,6 +1043,17 @@ TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
 }
 
+TEST_F(ProgramMission, SavingAProgramTellsWhenItsFeaturesCannotShowThePartsTurn) {
+    Start(false);
+    Learn();
+    MeasureSmallHole();
+    SaveProgram(home_ / "programs" / "one hole.tpp");
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextNoTurnShown));
+    MeasureLargeHole();
+    SaveProgram(home_ / "programs" / "two holes.tpp");
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextNoTurnShown));
+}
+
 TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned) {
     Start(false);
     TeachTwoHoles();
