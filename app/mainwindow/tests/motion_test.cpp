@@ -388,6 +388,10 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
         Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
     });
     watch.start();
+    // The taught part is not kept: the run measures on an empty part.
+    answer = [](const std::string& text) {
+        return text == MessageTable().Text(1500) ? tavro::MsgResult::No : tavro::MsgResult::Yes;
+    };
     MainForm->Btn_Run->click();
     ASSERT_TRUE(WaitFor([&] { return atEsc != 0; }));
     watch.stop();
