@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kX = 0, kY = 1, kZ = 2, kU = 3;
 constexpr std::uint32_t kJogLow = 1000;
-constexpr float kStickDeadZone = 0.05f;
 constexpr int kGalilAskEvery = 50;
 constexpr std::int64_t kSettleIterations = 100000000;
 

@@ -58,6 +58,8 @@ public:
     // The readings of the settling wait are this far apart on the machine's clock: the stage is
     // settled once it held still for SettleCount of them.
     static constexpr int kSettleSampleMs = 10;
+    // The joystick jog's fixed dead zone.
+    static constexpr float kStickDeadZone = 0.05f;
     // The machine's clock in microseconds (the simulated machine's on the simulated machine); the
     // steady clock when unset.
     std::function<std::int64_t()> ClockMicroseconds;

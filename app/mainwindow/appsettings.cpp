@@ -283,8 +283,10 @@ bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason) {
         const std::filesystem::path kept = DamagedSettingsFile(ini.FileName());
         if (tavro::MessageBox(FillText(MessageTable().Text(kReplaceDamagedSettingsText),
                                        {ini.FileName().string(), kept.string()}),
-                              MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+                              MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes) {
+            ini.DropChanges();
             return true;
+        }
         std::string old;
         const tavro::FileRead read = tavro::ReadWholeFile(ini.FileName(), old, reason);
         if (read == tavro::FileRead::Unreadable) return false;

@@ -8,6 +8,7 @@
 #include "directionicons.h"
 #include "droformat.h"
 #include "element.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -39,6 +40,7 @@ const std::vector<TSpcStatistic>& SpcItems() {
 
 constexpr int kNoGrabberText = 2542;
 constexpr int kRestoreText = 6330;
+constexpr int kRestoreWithProgramText = 6279;
 // "The running backup %1 cannot be restored: %2 It is kept as it is."
 constexpr int kSetAsideText = 6356;
 constexpr int kRunningBackupFailedText = 6333;
@@ -60,8 +62,11 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
+// The dead band keeps only a caption of the new one's width: the designed "0.000" has none of a
+// readout's padding, and a reading that stays at 0 would leave it standing apart from the others.
 void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
-    if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
+    const std::string shown = panel->text().toStdString();
+    if (deadBand && shown.size() == text.size() && !DroCaptionChanged(shown, value)) return;
     panel->setText(QString::fromStdString(text));
 }
 
@@ -83,11 +88,14 @@ void TMainForm::timerLiveTimer() {
         // No axis moves before the operator has answered; from then on the stick jogs the stage,
         // also through the home search.
         StartJoystickPolling();
-        if (searchHome) ReadoutPanel.Btn_HomeClick();
+        // After this event: the search waits for the operator's hands, and the readouts and the
+        // live image must run meanwhile, which they cannot from within their own timer's event.
+        if (searchHome) QTimer::singleShot(0, this, [this] { ReadoutPanel.Btn_HomeClick(); });
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
     if (bUpdateDro && CounterCard) UpdateDro();
+    FollowZoom();
     // A part program's run goes on with each frame shown.
     TickProgramRun();
     TickRunningBackup();
@@ -96,6 +104,7 @@ void TMainForm::timerLiveTimer() {
 void TMainForm::TickRunningBackup() {
     if (!RunningBackup || Closed()) return;
     RunningBackup->Tick(GeometricSet, SpcItems());
+    KeepProgramInBackup();
     // Told once for each new reason: the part is at risk until it is saved some other way.
     if (const std::string failure = RunningBackup->TakeFailure(); !failure.empty())
         tavro::MessageBox(failure + "\n\n" + MessageTable().Text(kRunningBackupFailedText),
@@ -105,11 +114,13 @@ void TMainForm::TickRunningBackup() {
 void TMainForm::OfferRestore(const TBackupResult& left) {
     if (!left.SetAside.empty())
         tavro::MessageBox(
-            FillText(MessageTable().Text(kSetAsideText), {left.SetAside.string(), left.SetAsideReason}),
+            FillText(MessageTable().Text(kSetAsideText),
+                     {left.SetAside.string(),
+                      left.SetAsideReason.empty() ? EmptyProblem() : UnreadableProblem(left.SetAsideReason)}),
             MessageTable().Caption, tavro::MsgButtons::Ok);
-    if (left.Part.empty() && left.Spc.empty()) return;
-    if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
-                          tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+    if (left.Part.empty() && left.Spc.empty() && left.Program.empty()) return;
+    if (tavro::MessageBox(MessageTable().Text(left.Program.empty() ? kRestoreText : kRestoreWithProgramText),
+                          MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
         return;
     if (!left.Part.empty()) {
         GeometricSet.LoadFromFile(left.Part.string());
@@ -119,6 +130,8 @@ void TMainForm::OfferRestore(const TBackupResult& left) {
         RefreshSelection();
     }
     if (!left.Spc.empty() && SpcFm) SpcFm->LoadFile(left.Spc.string());
+    // After the SPC items, which its SPC steps feed by name.
+    if (!left.Program.empty()) RestoreTaughtProgram(left.Program);
 }
 
 void TMainForm::GrabAndShowFrame() {
@@ -336,7 +349,7 @@ void TMainForm::CloseForSystem(bool eventLoopGone) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (!ConfirmExit()) return false;
+    if (!ConfirmExit() || !KeepTaughtProgram()) return false;
     closeState_ = TCloseState::Keeping;
     for (const auto& stop : StopOnClose)
         if (stop) stop();
@@ -344,6 +357,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 bool TMainForm::KeepWork(bool ask) {
+    SaveProgramSpc();
+    KeepProgramInBackup();
     const TBackupResult backup = WriteBackup(GeometricSet, SpcItems(), tavro::LocalNow());
     if (!backup.Written() && !CloseWithoutBackup(backup) && ask && !systemWaiting_) return false;
     std::string reason;
@@ -351,6 +366,9 @@ bool TMainForm::KeepWork(bool ask) {
         ask && !systemWaiting_)
         return false;
     EndRunningBackup(backup.Written());
+    // A program the operator was asked about is saved or given up; one the system's close could
+    // not ask about stays for the next start to offer.
+    if (RunningBackup && (ask || !TaughtProgramUnsaved())) RunningBackup->RemoveProgram();
     return true;
 }
 

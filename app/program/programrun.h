@@ -110,6 +110,8 @@ public:
     virtual void ShowProgress(int step, int count, const std::string& text) = 0;
     // The run ended (also by a stop): its verdict for the status bar and the object grid.
     virtual void RunEnded(const std::string& verdict, int elementShown) = 0;
+    // A pedal is started, so the operator's go may come from it: the texts name it only then.
+    virtual bool PedalStarted() const { return false; }
 
 protected:
     ~TRunHost() = default;
@@ -183,6 +185,11 @@ private:
     void Play();
     void FinishMachineStep();
     void StepFailed();
+    // The elements the step made: taken from the set's list from an index on, the first one's
+    // index (-1: none), and dropped from the part.
+    void TakeMade(std::size_t from);
+    int FirstMade() const;
+    void DropMade();
     void NextStep();
     void EndRun(bool stopped);
     // Each run (and each end of one) is a generation of its own: a host call that returns after
@@ -238,6 +245,7 @@ private:
     int relocated_ = 0;
     bool replaying_ = false;
     int elementsBefore_ = 0;
+    std::vector<const TElement*> made_;
     std::uint64_t arrivedFrame_ = 0;
     int heldFrames_ = 0;
     bool guiding_ = false; // the operator was told to follow the arrow to this place

@@ -72,6 +72,11 @@ protected:
 private:
     void AddBoardInputs(QLayout* layout);
     void AddPartPlacement(QBoxLayout* layout);
+    // The stage and zoom keys reach the stage whichever control has the focus; only a field being
+    // typed in keeps them (Esc hands them back). False for any other key.
+    void TakeStageKeysFromControls();
+    bool StageKeyPress(QKeyEvent* event);
+    bool StageKeyRelease(QKeyEvent* event);
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
@@ -89,6 +94,9 @@ private:
     QDoubleSpinBox* partX_ = nullptr;
     QDoubleSpinBox* partY_ = nullptr;
     QDoubleSpinBox* partAngle_ = nullptr;
+    // The pose fields the operator has changed since the last "Lay down" or "Back": the refresh
+    // leaves them as typed.
+    std::array<bool, 3> partEdited_{};
     QPoint dragFrom_;
     bool dragging_ = false;
     // Per axis, the key held down: where it was pressed, its direction (0 when none) and its jog.

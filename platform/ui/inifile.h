@@ -90,6 +90,8 @@ public:
     // never saved.
     bool UpdateFile(std::string* error = nullptr);
     bool Modified() const { return modified_; }
+    // The file stays as it is: the changes in memory are not saved, not even by the destructor.
+    void DropChanges() { modified_ = false; }
 
 private:
     struct Line {

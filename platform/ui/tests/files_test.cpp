@@ -231,5 +231,60 @@ TEST_F(SaveTest, ASaveRacingTheCleanUpOfAnotherStartNeverFails) {
     fs::remove(MachineFolder() / "race.kdp");
 }
 
+// The other side of the drill below: one file saved over and over, each time whole of one letter,
+// until the drill kills it.
+TEST(SaveDrill, HelperSavesUntilKilled) {
+    const char* kind = std::getenv("TAVRO_SAVE_DRILL");
+    if (!kind) GTEST_SKIP() << "the helper of AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind";
+    UseNamedTemporaries(std::string(kind) == "named");
+    std::ofstream(MachineFolder() / "helper.ready") << "ready";
+    for (int round = 0; round < 1000000; ++round)
+        WriteFileAtomically(MachineFolder() / "drill.kdp", std::string(300000, round % 2 ? 'a' : 'b'));
+}
+
+// Killed at any point of a save: the target is the old file or the new one, whole, and the next
+// start's clean-up leaves nothing else, with either kind of temporary.
+TEST_F(SaveTest, AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind) {
+    const fs::path target = MachineFolder() / "drill.kdp";
+    for (const char* kind : {"unnamed", "named"}) {
+        for (int kill = 0; kill < 10; ++kill) {
+            ::setenv("TAVRO_SAVE_DRILL", kind, 1);
+            char filter[] = "--gtest_filter=SaveDrill.HelperSavesUntilKilled";
+            char program[] = "/proc/self/exe";
+            char* arguments[] = {program, filter, nullptr};
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            pid_t helper = 0;
+            const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
+            posix_spawn_file_actions_destroy(&quiet);
+            ::unsetenv("TAVRO_SAVE_DRILL");
+            ASSERT_EQ(spawned, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(MachineFolder() / "helper.ready") &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + 9 * kill));
+            ::kill(helper, SIGKILL);
+            int status = 0;
+            ::waitpid(helper, &status, 0);
+            fs::remove(MachineFolder() / "helper.ready");
+
+            if (fs::exists(target)) {
+                const std::string content = Read(target);
+                EXPECT_TRUE(content == std::string(300000, 'a') || content == std::string(300000, 'b'))
+                    << kind << ": a torn file of " << content.size() << " bytes";
+            }
+            RemoveKilledSaves();
+            for (const auto& entry : fs::directory_iterator(MachineFolder()))
+                if (entry.path().filename().string().rfind("drill.kdp", 0) == 0) {
+                    EXPECT_EQ(entry.path(), target) << kind << ": left behind";
+                }
+            EXPECT_FALSE(fs::exists(MachineFolder() / ".saving")) << kind;
+        }
+        fs::remove(target);
+    }
+}
+
 } // namespace
 } // namespace tavro
