@@ -131,6 +131,32 @@ TEST_F(SaveTest, ALoopOfLinksIsRefusedWithItsNameAndStaysALoop) {
     EXPECT_EQ(Entries(), 2u);
 }
 
+// A link in the machine folder that leads out of it is not followed by the program's own saves;
+// a path the operator chose is followed wherever it leads.
+TEST_F(SaveTest, ALinkOutOfTheMachineFolderIsFollowedOnlyWhenTheOperatorChoseIt) {
+    const fs::path outside = Dir() / "bashrc";
+    std::ofstream(outside) << "kept\n";
+    const fs::path link = MachineFolder() / "TAVRO.cfg";
+    fs::create_symlink(outside, link);
+    fs::create_symlink(MachineFolder() / "real.cfg", MachineFolder() / "inside.cfg");
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(link, "over it\n", &why));
+    EXPECT_EQ(why, "cannot write " + link.string() + ": it is a link out of the machine folder, to " +
+                       outside.string());
+    EXPECT_EQ(Read(outside), "kept\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(WriteFileAtomically(MachineFolder() / "inside.cfg", "inside\n"))
+        << "a link inside the folder";
+    EXPECT_EQ(Read(MachineFolder() / "real.cfg"), "inside\n");
+
+    NoteChosenPath(link);
+    EXPECT_TRUE(WriteFileAtomically(link, "chosen\n", &why)) << why;
+    EXPECT_EQ(Read(outside), "chosen\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const char* name : {"TAVRO.cfg", "inside.cfg", "real.cfg"})
+        fs::remove(MachineFolder() / name);
+}
+
 // A note of a killed save, as the save writes it: a file of the machine folder's ".saving" that
 // nobody holds, naming the file.
 void PlantNote(const std::string& name, const fs::path& file) {
