@@ -81,11 +81,11 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
     const std::filesystem::path path = LockPath();
     // The file is fixed and kept: made when missing, never made anew over another's.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int error = errno;
     // A folder this user may not write still locks with a file that is there.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && (error == EACCES || error == EROFS))
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
         if (error == EISDIR || error == ELOOP || error == ENXIO) return ElseAsk(Claim::NotAFile);
         trouble_ = std::strerror(error);
         return ElseAsk(Claim::Impossible);
@@ -104,7 +104,7 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
         Listen(true);
         return Claim::Acquired;
     }
-    const int error = errno;
+    error = errno;
     owner_ = WrittenOwner(fd);
     ::close(fd);
     if (error == EWOULDBLOCK) return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
