@@ -478,6 +478,7 @@ const std::vector<NamedEntry>& Entries() {
         {"settingtexts", SettingTexts},
         {"utilityconfig", UtilityConfig},
         {"boardreplies", BoardReplies},
+        {"sceneview", SceneView},
     };
     return entries;
 }

@@ -449,7 +449,7 @@ const TKdText Set[] = {
     {3208, " : [Image object composition calculation]"},
     {3210, ": [Match a circle]"},
     {3211, ": [Match a rect]"},
-    // The program's own messages, by subject (6000-6449).
+    // The program's own messages, by subject (6000-6499).
     // the first start and the main window's layout (6000-)
     {6000, "The backup of the part could not be written. Close anyway and lose the part?"},
     {6001, "Values past the sheet's last column (XFD) were left out of these items:"},
@@ -559,6 +559,27 @@ const TKdText Set[] = {
     // the tools and machine set-up (6400-)
     {6400, "The joystick calibration does not fit the joystick box: the joystick stays off. Calibrate it again with Falbrin."},
     {6401, "There is no joystick calibration: the joystick stays off. Calibrate the joystick with Falbrin."},
+    {6410, "The joystick calibration shows too little travel: the joystick stays off. In Falbrin, move the stick and the Z knob to their ends during Calibration."},
+    {6411, "The joystick does not rest on the calibration's centre (a calibration made on another box, or the stick held over at start): the joystick stays off. Let the stick rest and start again, or calibrate it again with Falbrin."},
+    {6412, "The joystick box gives no reading on this port: the joystick stays off. Check the port, the cable and the box's power."},
+    {6413, "Two devices are set on one port and cannot both work: set each on a port of its own with Utility."},
+    {6414, "The motion card has changed: the joystick signs were set to the new card's defaults."},
+    // the dialogs' explanations and the commands' answers (6450-)
+    {6450, "Name of the SPC item: the values of the quantity go to the item of this name."},
+    {6451, "The nominal (standard) value of the quantity."},
+    {6452, "Deviation above the nominal; the upper limit is the nominal plus this value."},
+    {6453, "Deviation below the nominal, typed without a sign; the lower limit is the nominal minus this value."},
+    {6454, "Values in each subgroup: 2 to 6."},
+    {6455, "Limits of the item: %1 to %2"},
+    {6456, "Part program %1 opened: %2 steps."},
+    {6457, "Access level 1: the engineer's commands are shown."},
+    {6458, "Access level 2: the engineer's and the service commands are shown."},
+    {6459, "The password is not right: the engineer's commands stay hidden (access level 0)."},
+    {6460, "Click the distance to take between the two circles: through the centres, across the far sides or across the near sides."},
+    {6461, "Click the distance to take between the circle and the line: through the centre, across the far side or across the near side."},
+    {6462, "The calibration in use was made for zoom %1, but the zoom stands at %2: sizes measured now are wrong. Choose this zoom's calibration, or calibrate it."},
+    {6463, "Zoom %1: its calibration is in use."},
+    {6464, "Calibrated for zoom %1"},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };
