@@ -378,7 +378,8 @@ bool ReadFileContent(const std::filesystem::path& path, std::string& content) {
     return openError == 0;
 }
 
-FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason) {
+FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason,
+                       int* errorNumber) {
     int openError = 0, readError = 0;
     ReadAll(path, content, openError, readError);
     if (openError == ENOENT || openError == ENOTDIR) return FileRead::Missing;
@@ -386,6 +387,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, 
     if (error == 0) return FileRead::Read;
     content.clear();
     if (reason) *reason = Reason(error);
+    if (errorNumber) *errorNumber = error;
     return FileRead::Unreadable;
 }
 

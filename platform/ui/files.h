@@ -134,8 +134,8 @@ enum class FileRead {
     Unreadable, // it exists but could not be read (mode, owner, an I/O error): reason says why
 };
 // The whole of a file, telling a missing file from one that cannot be read.
-FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content,
-                       std::string* reason = nullptr);
+FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason = nullptr,
+                       int* error = nullptr);
 
 // Writes a whole file through AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& content,

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const std::string kKernel = "[KERNEL]\nMotorized=0\nCounterCardType=0\nRulerResolution=0.001\nRulerSignX=0\n"
                             "RulerSignY=0\nRulerSignZ=0\nImageCardType=0\nQLEnable1=1\nQLPort1=COM1\n"
                             "PedalType=-1\nPedalPort=COM2\nJoyStickSignX=1\nJoyStickSignY=1\n"
-                            "JoyStickSignZ=1\n";
+                            "JoyStickSignZ=1\nJoyStickSignCard=1\n";
 
 struct Case {
     const char* name;
