@@ -42,8 +42,9 @@ qint64 WrittenOwner(int fd) {
 bool OwnFolder(const std::string& folder) {
     ::mkdir(folder.c_str(), 0700);
     struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    // Ours, but open to others (a umask, an older program): closed again.
+    return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
 } // namespace
