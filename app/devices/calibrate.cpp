@@ -465,6 +465,100 @@ void TCalibrate::PointToStageAsReference(TImgPoint& point) {
     PointToStage(point);
 }
 
+// Boxes
+
+namespace {
+
+struct TInterval {
+    double Lo = 0, Hi = 0;
+};
+
+TInterval Span(double a, double b) {
+    return {std::min(a, b), std::max(a, b)};
+}
+
+TInterval operator+(TInterval a, TInterval b) {
+    return {a.Lo + b.Lo, a.Hi + b.Hi};
+}
+
+TInterval operator*(double k, TInterval a) {
+    return Span(k * a.Lo, k * a.Hi);
+}
+
+TInterval operator*(TInterval a, TInterval b) {
+    const double p[4] = {a.Lo * b.Lo, a.Lo * b.Hi, a.Hi * b.Lo, a.Hi * b.Hi};
+    return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+}
+
+TInterval Square(TInterval a) {
+    if (a.Lo <= 0 && a.Hi >= 0) return {0, std::max(a.Lo * a.Lo, a.Hi * a.Hi)};
+    return Span(a.Lo * a.Lo, a.Hi * a.Hi);
+}
+
+// The quadratic form of EvaluateQuadratic over a box, each term bounded on its own.
+void QuadraticBounds(const Matrix& q, TInterval u, TInterval v, TInterval& x, TInterval& y) {
+    const TInterval uu = Square(u), uv = u * v, vv = Square(v);
+    x = q(0, 0) * uu + q(1, 0) * uv + q(2, 0) * vv + q(3, 0) * u + q(4, 0) * v + TInterval{q(5, 0), q(5, 0)};
+    y = q(6, 0) * uu + q(7, 0) * uv + q(8, 0) * vv + q(9, 0) * u + q(10, 0) * v +
+        TInterval{q(11, 0), q(11, 0)};
+}
+
+} // namespace
+
+bool TCalibrate::StageBoxToImage(double minX, double minY, double maxX, double maxY, TPixelBox& box) const {
+    const double dx = StagePoint.RealX - InitialPoint.RealX, dy = StagePoint.RealY - InitialPoint.RealY;
+    const TInterval u{minX - dx, maxX - dx}, v{minY - dy, maxY - dy};
+    TInterval x, y;
+    if (CalibrateMethod == MethodNonLinear) {
+        QuadraticBounds(InverCoeffNonLinear, u, v, x, y);
+    } else {
+        // An affine or projective map takes the box to the quadrilateral of its mapped corners,
+        // as long as the projective denominator keeps its sign over the box.
+        if (CalibrateMethod == MethodLinearMatrix) {
+            const Matrix& m = InverCoeffLinearMatrix;
+            const TInterval w = m(6, 0) * u + m(7, 0) * v + TInterval{1, 1};
+            if (!(w.Lo > 0 || w.Hi < 0)) return false;
+        }
+        bool first = true;
+        for (const double cu : {u.Lo, u.Hi})
+            for (const double cv : {v.Lo, v.Hi}) {
+                double cx = 0, cy = 0;
+                if (!ModelToImage(cu, cv, cx, cy)) return false;
+                x = first ? TInterval{cx, cx} : TInterval{std::min(x.Lo, cx), std::max(x.Hi, cx)};
+                y = first ? TInterval{cy, cy} : TInterval{std::min(y.Lo, cy), std::max(y.Hi, cy)};
+                first = false;
+            }
+    }
+    // The zoom correction scales about the lens centre, the same factor on both axes.
+    if (ZoomCorrectionApplies() && Rc != 0 && CurrentZoom.Ratio != 0) {
+        const double k = CurrentZoom.Ratio / Rc;
+        x = TInterval{LenCenter.PixelX, LenCenter.PixelX} +
+            k * (x + TInterval{-LenCenter.PixelX, -LenCenter.PixelX});
+        y = TInterval{LenCenter.PixelY, LenCenter.PixelY} +
+            k * (y + TInterval{-LenCenter.PixelY, -LenCenter.PixelY});
+    }
+    if (!Finite2(x.Lo, x.Hi) || !Finite2(y.Lo, y.Hi)) return false;
+    box = {x.Lo, y.Lo, x.Hi, y.Hi};
+    return true;
+}
+
+bool TCalibrate::SameImageMapping(const TCalibrate& other) const {
+    const auto sameMatrix = [](const Matrix& a, const Matrix& b) {
+        if (a.rows != b.rows || a.cols != b.cols) return false;
+        return std::equal(a.data, a.data + a.rows * a.cols, b.data);
+    };
+    return CalibrateMethod == other.CalibrateMethod && sameMatrix(CoeffLinear, other.CoeffLinear) &&
+           sameMatrix(InverCoeffLinearMatrix, other.InverCoeffLinearMatrix) &&
+           sameMatrix(InverCoeffNonLinear, other.InverCoeffNonLinear) &&
+           StagePoint.RealX == other.StagePoint.RealX && StagePoint.RealY == other.StagePoint.RealY &&
+           InitialPoint.RealX == other.InitialPoint.RealX && InitialPoint.RealY == other.InitialPoint.RealY &&
+           bMotorized == other.bMotorized && bZoomSectionSelected == other.bZoomSectionSelected &&
+           bCalibrating == other.bCalibrating && bRCalibrating == other.bRCalibrating &&
+           bLenCenterCalibrating == other.bLenCenterCalibrating &&
+           CurrentZoom.Ratio == other.CurrentZoom.Ratio && Rc == other.Rc &&
+           LenCenter.PixelX == other.LenCenter.PixelX && LenCenter.PixelY == other.LenCenter.PixelY;
+}
+
 // Lengths
 
 double TCalibrate::LocalScale(double pixelX, double pixelY) const {

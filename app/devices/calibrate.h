@@ -122,6 +122,19 @@ public:
     void EllipseToStage(TImgEllipse& ellipse) const;
     void EllipseToImage(TImgEllipse& ellipse) const;
 
+    // A box of pixel positions (x right, y down).
+    struct TPixelBox {
+        double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    // A box holding every pixel position PointToImage gives to a stage position within
+    // [minX, maxX] x [minY, maxY]: exact for the linear and projective models, by interval bounds
+    // for the quadratic one. False where no bound can be told: a projective denominator that
+    // reaches 0 in the box, a value that is not finite, an unknown method.
+    bool StageBoxToImage(double minX, double minY, double maxX, double maxY, TPixelBox& box) const;
+    // Whether PointToImage maps every stage position as it does on the other calibration, and
+    // both draw in the same mode (a calibration under way draws by pixels).
+    bool SameImageMapping(const TCalibrate& other) const;
+
     // Saved sets 0 to 4; other indices are ignored.
     void SaveCoefficientSet(int index);
     void RestoreCoefficientSet(int index);

@@ -23,19 +23,50 @@ bool Overlap(const Rows& a, const Rows& b) {
     return before(a.first, End(b)) && before(b.first, End(a));
 }
 
-// The plain loops below run on rows that never alias, so the compiler vectorises them.
-void ThresholdRow(unsigned char* __restrict p, int n, unsigned char lo, unsigned char span) {
-    for (int i = 0; i < n; ++i)
-        p[i] = static_cast<unsigned char>(p[i] - lo) <= span ? 255 : 0;
-}
-
-// Inverting moves bytes as a copy does; the machine's widest vectors keep it at the speed of
-// memcpy (which picks them itself) also while the rows stay in the cache.
+// The per-pixel loops move bytes as a copy does; the machine's widest vectors, picked at start,
+// keep them at the speed of memcpy (which picks them itself) also while the rows stay in the
+// cache. The plain loops run on rows that never alias, so the compiler vectorises them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define TAVRO_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TAVRO_WIDEST_VECTORS
 #endif
+
+TAVRO_WIDEST_VECTORS void ThresholdRow(unsigned char* __restrict p, int n, unsigned char lo,
+                                       unsigned char span) {
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<unsigned char>(p[i] - lo) <= span ? 255 : 0;
+}
+
+// A row copy of its own: the C library's copy of a long row runs at a fraction of the memory's
+// speed when the target lies a little above the source modulo 4 KiB (as two frames of one size
+// from the heap do), each load then waiting on the store it seems to hit. Such rows are copied
+// from their end, so that no load meets a store just made; the stores are aligned.
+using Block = unsigned char __attribute__((vector_size(32)));
+
+TAVRO_WIDEST_VECTORS void CopyBlocksDown(const unsigned char* s, unsigned char* d, std::size_t n) {
+    for (std::size_t i = n; i > 0; i -= sizeof(Block)) {
+        Block b;
+        std::memcpy(&b, s + i - sizeof b, sizeof b);
+        std::memcpy(d + i - sizeof b, &b, sizeof b);
+    }
+}
+
+void CopyRow(const unsigned char* s, unsigned char* d, std::size_t n) {
+    // Short rows and rows far from such an offset: the C library's copy is as fast as any.
+    const std::size_t offset = static_cast<std::size_t>(d - s) & 4095;
+    if (n < 1024 || offset == 0 || offset > 256) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    const std::size_t head =
+        (sizeof(Block) - (reinterpret_cast<std::uintptr_t>(d) & (sizeof(Block) - 1))) & (sizeof(Block) - 1);
+    const std::size_t blocks = (n - head) & ~(sizeof(Block) - 1);
+    const std::size_t tail = n - head - blocks;
+    std::memcpy(d + head + blocks, s + head + blocks, tail);
+    CopyBlocksDown(s + head, d + head, blocks);
+    std::memcpy(d, s, head);
+}
 
 TAVRO_WIDEST_VECTORS void InvertRow(const unsigned char* __restrict s, unsigned char* __restrict d, int n) {
     for (int i = 0; i < n; ++i)
@@ -145,7 +176,7 @@ void KzImage::CopyROI(KzROIBW8* source, KzROIBW8* target) {
                                    if (mayOverlap)
                                        std::memmove(to, from, static_cast<std::size_t>(n));
                                    else
-                                       std::memcpy(to, from, static_cast<std::size_t>(n));
+                                       CopyRow(from, to, static_cast<std::size_t>(n));
                                });
 }
 

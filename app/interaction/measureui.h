@@ -264,6 +264,34 @@ public:
     void DrawActiveMeasurement(TColor pickedColour, bool usePickedColour);
     bool IsElementVisible(TElement* element) const;
 
+    // ---- Culling of the element layer (app/overlay: elementculling.cpp) ----
+    // The element layer leaves out the entries of LiveElements whose element cannot reach the
+    // live or the pick image, which changes no pixel of either; off, it projects every one.
+    bool CullElements = true;
+    // The stage box of what the element layer draws of an element, in millimetres.
+    struct TElementBox {
+        const TElement* Element = nullptr;
+        double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+        bool Draws = true;    // false: the layer draws nothing of it
+        bool Bounded = false; // false: no box can be told, the element is always drawn
+        bool Labelled = false;
+    };
+    // Per list position, kept while the same element stays there (and the unit shown stays).
+    std::vector<TElementBox> ElementBoxes;
+    bool ElementBoxesInch = false;
+    // Where the next frame checks a slice of the kept boxes against their elements again.
+    std::size_t NextBoxCheck = 0;
+    // The entries of LiveElements the layer draws, and what they were told for.
+    std::vector<std::uint32_t> DrawnElements;
+    std::vector<std::uint32_t> DrawnFor;
+    std::unique_ptr<TCalibrate> DrawnCalibration;
+    int DrawnWidth = -1, DrawnHeight = -1;
+    // Brings the boxes and DrawnElements up to the list, the calibration and the images.
+    void UpdateCulling();
+    bool UpdateElementBoxes();
+    TElementBox ElementBoxOf(const TElement* element) const;
+    bool BoxReachesView(const TElementBox& box) const;
+
     void DrawPickCross(TImgPoint point);
     void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);
     void DrawImgPoint(std::uint8_t width, TImgPoint point);

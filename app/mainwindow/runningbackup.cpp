@@ -5,11 +5,14 @@
 #include "element.h"
 #include "files.h"
 #include "geometricset.h"
+#include "projectfile.h"
 #include "spcstatistic.h"
 #include "textio.h"
 
+#include <algorithm>
 #include <locale>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -64,7 +67,6 @@ void TRunningBackup::Begin(const TGeometricSet& set, Clock::time_point now) {
     PrepareStream(round_->Part, Precision);
     PrepareStream(round_->Spc, Precision);
     round_->Inch = set.InchUnits;
-    tavro::WriteLine(round_->Part, set.InchUnits);
     lastBegin_ = now;
 }
 
@@ -98,11 +100,18 @@ bool TRunningBackup::Continue(const TGeometricSet& set, const std::vector<TSpcSt
 
 void TRunningBackup::Finish() {
     TTexts texts;
-    if (!round_->Elements.empty()) texts.Part = round_->Part.str();
+    if (!round_->Elements.empty()) texts.Part = PartText(*round_);
     if (round_->Items > 0) texts.Spc = std::to_string(round_->Items) + "\n" + round_->Spc.str();
     texts.Empty = texts.Part.empty() && texts.Spc.empty();
     round_.reset();
     Hand(std::move(texts));
+}
+
+// The unit line, counting the elements written, goes first once the round knows them all.
+std::string TRunningBackup::PartText(const TRound& round) {
+    const auto elements = std::count_if(round.Elements.begin(), round.Elements.end(),
+                                        [](const TElement* element) { return element != nullptr; });
+    return ProjectUnitLine(round.Inch, static_cast<std::size_t>(elements)) + round.Part.str();
 }
 
 void TRunningBackup::Hand(TTexts texts) {
@@ -177,6 +186,30 @@ std::string TRunningBackup::TakeFailure() {
     return failure_;
 }
 
+namespace {
+
+// Whether a running backup holds no part to restore: then the system's reason when it cannot be
+// read, else empty (it holds nothing).
+std::optional<std::string> NoPartIn(const std::filesystem::path& file) {
+    std::string text, reason;
+    if (tavro::ReadWholeFile(file, text, &reason) == tavro::FileRead::Unreadable) return reason;
+    // Nothing but the unit line and blanks: no element to restore.
+    const std::size_t end = text.find('\n');
+    const bool none = end == std::string::npos || text.find_first_not_of(" \t\r\n", end) == std::string::npos;
+    return none ? std::optional<std::string>(std::string()) : std::nullopt;
+}
+
+// A running backup without a part is kept under its new name, but not offered.
+void SetAsideWithoutPart(TBackupResult& kept) {
+    if (kept.Part.empty()) return;
+    if (std::optional<std::string> why = NoPartIn(kept.Part)) {
+        kept.SetAside = std::exchange(kept.Part, {});
+        kept.SetAsideReason = std::move(*why);
+    }
+}
+
+} // namespace
+
 TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const tavro::LocalTime& time) {
     TBackupResult kept;
     const std::filesystem::path part = TRunningBackup::PartFile(backupFolder);
@@ -200,5 +233,6 @@ TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const t
     };
     if (hasPart) move(part, ".kdp", kept.Part);
     if (hasSpc) move(spc, ".spf", kept.Spc);
+    SetAsideWithoutPart(kept);
     return kept;
 }

@@ -32,7 +32,7 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds RoundInterval{2000};
     static constexpr std::chrono::microseconds SliceBudget{1500};
-    static constexpr int Precision = 17;
+    static constexpr int Precision = kBackupPrecision;
 
     // The files in the backup folder.
     static std::filesystem::path PartFile(const std::filesystem::path& backupFolder);
@@ -81,6 +81,7 @@ private:
     bool Continue(const TGeometricSet& set, const std::vector<TSpcStatistic>& items,
                   std::optional<Clock::time_point> deadline);
     void Finish();
+    static std::string PartText(const TRound& round);
     void Hand(TTexts texts);
     void Writer();
     void Save(const TTexts& texts);

@@ -11,5 +11,7 @@ namespace overlay {
 TOverlayView ViewOf(const TMeasureUI& ui);
 // The same with its mouse point, snap length and curve step.
 TElementView ElementViewOf(const TMeasureUI& ui);
+// Its position reader shows inch: the measuring set then holds its elements in inch.
+bool InchShown(const TMeasureUI& ui);
 
 } // namespace overlay

@@ -204,9 +204,11 @@ constexpr double kMaxElementPixels = 10000.0;
 
 void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
     if (!Calibrate) return;
-    const std::size_t m = GeometricSet ? LiveElements.size() : 0;
+    if (CullElements) UpdateCulling();
+    const std::vector<std::uint32_t>& drawn = CullElements ? DrawnElements : LiveElements;
+    const std::size_t m = GeometricSet ? drawn.size() : 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const std::uint32_t idx = LiveElements[i];
+        const std::uint32_t idx = drawn[i];
         // An index beyond int names no element either.
         TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
         if (!element) continue;

@@ -27,8 +27,7 @@
 namespace overlay {
 
 TOverlayView ViewOf(const TMeasureUI& ui) {
-    return {ui.LiveImage, ui.Calibrate, ui.GeometricSet ? &ui.GeometricSet->Grid : nullptr,
-            ui.CounterCard && ui.CounterCard->InchUnits};
+    return {ui.LiveImage, ui.Calibrate, ui.GeometricSet ? &ui.GeometricSet->Grid : nullptr, InchShown(ui)};
 }
 
 TElementView ElementViewOf(const TMeasureUI& ui) {
@@ -40,13 +39,15 @@ TElementView ElementViewOf(const TMeasureUI& ui) {
     return view;
 }
 
+bool InchShown(const TMeasureUI& ui) {
+    return ui.CounterCard && ui.CounterCard->InchUnits;
+}
+
 } // namespace overlay
 
 namespace {
 
-bool InchShown(const TMeasureUI& ui) {
-    return ui.CounterCard && ui.CounterCard->InchUnits;
-}
+using overlay::InchShown;
 
 TCanvas* CanvasOf(TImage* image) {
     return image ? image->Canvas() : nullptr;

@@ -51,6 +51,11 @@ void JoystickPad::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void JoystickPad::mouseReleaseEvent(QMouseEvent*) {
+    LetGo();
+}
+
+void JoystickPad::LetGo() {
+    if (knob_.isNull()) return;
     knob_ = {};
     const std::array<double, 3> now = machine_.Joystick();
     machine_.SetJoystick(0, 0, now[2]);
@@ -170,7 +175,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
 
     auto* joystickBox = new QWidget(hands);
     auto* joystickLayout = new QHBoxLayout(joystickBox);
-    joystickLayout->addWidget(new JoystickPad(machine_, joystickBox));
+    joystickLayout->addWidget(pad_ = new JoystickPad(machine_, joystickBox));
     auto* joystickSide = new QVBoxLayout;
     auto* power = power_ = new QCheckBox("Power", joystickBox);
     power->setObjectName("joystickPower");
@@ -453,6 +458,24 @@ bool SimulatorWindow::StageKeyRelease(QKeyEvent* event) {
         machine_.StopJog(axis);
     held_[static_cast<int>(axis)] = {};
     return true;
+}
+
+bool SimulatorWindow::event(QEvent* event) {
+    // The releases of what the hand held would go to the window that took the keyboard or the
+    // mouse.
+    const bool handLeaves = event->type() == QEvent::WindowBlocked ||
+                            (event->type() == QEvent::ActivationChange && !isActiveWindow());
+    if (handLeaves) LetGo();
+    return QWidget::event(event);
+}
+
+void SimulatorWindow::LetGo() {
+    for (int a = 0; a < static_cast<int>(held_.size()); ++a) {
+        if (held_[static_cast<std::size_t>(a)].direction == 0) continue;
+        machine_.StopJog(static_cast<Axis>(a));
+        held_[static_cast<std::size_t>(a)] = {};
+    }
+    if (pad_) pad_->LetGo();
 }
 
 // Dragging the thumbnail drags the part: the stage moves against the pointer by the distance it

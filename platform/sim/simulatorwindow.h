@@ -40,6 +40,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // Springs back to rest, as a stick does when the hand leaves it.
+    void LetGo();
+
 private:
     void Deflect(QPointF at);
     Machine& machine_;
@@ -59,11 +63,16 @@ public:
     // width, and in a narrow room the stick, lights and board inputs go under it. False when even
     // that does not fit (the window is then as small as it gets).
     bool FitWithin(QSize room);
+    // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
+    // when the window loses the keyboard or is blocked by a modal window, whose release events
+    // it would never see.
+    void LetGo();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void AddBoardInputs(QTabWidget* tabs);
@@ -103,6 +112,7 @@ private:
         KeyJog jog;
     };
     std::array<HeldKey, 3> held_{};
+    JoystickPad* pad_ = nullptr;
 };
 
 } // namespace tavro::sim

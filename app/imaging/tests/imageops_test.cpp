@@ -161,6 +161,27 @@ TEST(ImageOps, OverlappingRegionsOfOneImage) {
     }
 }
 
+TEST(ImageOps, LongRowsLyingJustAboveTheirSourceModulo4KiBCopyWhole) {
+    // Rows 4 KiB apart, the target a few bytes further on: the row copy that avoids the C
+    // library's slow case, at every offset and alignment it takes, head and tail included.
+    for (const int offset : {1, 15, 16, 17, 31, 32, 33, 200, 256, 257, 4000}) {
+        SCOPED_TRACE(offset);
+        KzImageBW8 image, expected;
+        Pattern(image, 4096, 8, 3);
+        Pattern(expected, 4096, 8, 3);
+        const int width = 4096 - 3 - 257;
+        KzROIBW8 from = RegionOf(image, 3, 0, width, 3);
+        KzROIBW8 to = RegionOf(image, 3 + offset % 257, 4, width, 3);
+        KzImage().CopyROI(&from, &to);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                *expected.PixelAddress(3 + offset % 257 + x, 4 + y) = *expected.PixelAddress(3 + x, y);
+        KzROIBW8 all = RegionOf(image, 0, 0, 4096, 8);
+        KzROIBW8 allExpected = RegionOf(expected, 0, 0, 4096, 8);
+        EXPECT_EQ(Pixels(all), Pixels(allExpected));
+    }
+}
+
 TEST(ImageOps, ImageCopiesTakeSizeAndEveryRow) {
     for (int w = 1; w <= 9; ++w) {
         SCOPED_TRACE(w);

@@ -75,16 +75,6 @@ protected:
     bool Asked() {
         return WaitFor([&] { return std::find(texts.begin(), texts.end(), kSearchHome) != texts.end(); });
     }
-    // Waits until the live loop has run this many more times.
-    static bool LiveTicks(int count) {
-        int ticks = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(MainForm->timerLive, &QTimer::timeout, [&] { ++ticks; });
-        const bool done = WaitFor([&] { return ticks >= count; });
-        QObject::disconnect(counting);
-        return done;
-    }
-
     std::vector<std::string> texts;
     tavro::MsgResult homeAnswer = tavro::MsgResult::No;
     bool polledAtQuestion = true;
@@ -180,6 +170,45 @@ protected:
     StickOnANewMotorisedMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, GetParam()) {}
 };
 
+// Calibrations that would drive the stage with nobody's hand on it: made while the stick never
+// moved (limits a count about its rest), and made on another box that rests at 100.
+struct TRefusedCalibration {
+    const char* name;
+    const char* calibration;
+    int text;
+    const char* detail;
+};
+const TRefusedCalibration kRefused[] = {
+    {"NeverMoved", "127\n129\n128\n2\n1\n1\n127\n129\n128\n2\n1\n1\n127\n129\n128\n2\n1\n1\n", 6410,
+     "X: 1 below and 1 above the centre, at least 40 each side"},
+    {"AnotherBox", "0\n200\n100\n200\n100\n100\n0\n200\n100\n200\n100\n100\n0\n200\n100\n200\n100\n100\n",
+     6411, "X: the box reads 128 at rest, the calibration's centre is 100"},
+};
+
+class RefusedCalibration : public MotorisedStart, public testing::WithParamInterface<TRefusedCalibration> {
+protected:
+    RefusedCalibration() : MotorisedStart(GetParam().calibration, {0, 0, 0}) {}
+};
+
+TEST_P(RefusedCalibration, IsToldAndTheStickStaysOff) {
+    ASSERT_TRUE(Asked());
+    const std::string told = (Folder() / "JoyStick.sys").string() + "\n" +
+                             MessageTable().Text(GetParam().text) + "\n" + GetParam().detail;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), told), texts.end());
+    // A nudge of the stick moves nothing.
+    sim::TheMachine().SetJoystick(0.1, 0.1, 0.1);
+    ASSERT_TRUE(wholeprogram::LiveTicks(10));
+    EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
+    const std::array<double, 3> now = Stage();
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(now[a], start[a], 0.01) << "XYZ"[a];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedCalibration, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<TRefusedCalibration>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     ASSERT_TRUE(Asked());
     const std::string file = (Folder() / "JoyStick.sys").string();
@@ -188,21 +217,29 @@ TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     });
     EXPECT_TRUE(refused);
     // Twenty live ticks (three seconds) after the question: the axes stand where they stood.
-    ASSERT_TRUE(LiveTicks(20));
+    ASSERT_TRUE(wholeprogram::LiveTicks(20));
     EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
     const std::array<double, 3> now = Stage();
     for (std::size_t a = 0; a < 3; ++a)
         EXPECT_NEAR(now[a], start[a], 0.01) << "XYZ"[a];
 }
 
-TEST_F(StickHeldOver, JogsOnlyOnceTheStartQuestionsAreAnswered) {
+// A stick held over while the program starts does not rest on its centre: it is told, and it
+// never drives the stage, neither before the start's questions nor after.
+TEST_F(StickHeldOver, IsToldAndNeverDrivesTheStage) {
     ASSERT_TRUE(Asked());
     EXPECT_FALSE(polledAtQuestion);
     for (std::size_t a = 0; a < 3; ++a)
         EXPECT_NEAR(stageAtQuestion[a], start[a], 0.01) << "XYZ"[a];
-    // Answered: the stick now drives X.
-    ASSERT_TRUE(WaitFor([&] { return std::abs(Stage()[0] - start[0]) > 0.5; }));
-    EXPECT_TRUE(MainForm->JoyStickTimer->isActive());
+    const std::string file = (Folder() / "JoyStick.sys").string();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        file + "\n" + MessageTable().Text(6411) +
+                            "\nX: the box reads 255 at rest, the calibration's centre is 128"),
+              texts.end());
+    ASSERT_TRUE(wholeprogram::LiveTicks(10));
+    EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(Stage()[a], start[a], 0.01) << "XYZ"[a];
 }
 
 // While the guided search waits for the operator's hands, TAVRO's readouts and live image follow
@@ -218,7 +255,7 @@ TEST_F(HomeSearchAtStart, KeepsTheReadoutsAndTheLiveImageRunning) {
 // reads 0 from the start, is a readout padded as X and Y are.
 TEST_F(GalilMachine, ZReadsAsXAndYDo) {
     ASSERT_TRUE(Asked());
-    ASSERT_TRUE(LiveTicks(5));
+    ASSERT_TRUE(wholeprogram::LiveTicks(5));
     for (const auto& [label, value] : {std::pair{MainForm->Xdimension, MainForm->StageX},
                                        std::pair{MainForm->Ydimension, MainForm->StageY},
                                        std::pair{MainForm->Zdimension, MainForm->StageZ}})

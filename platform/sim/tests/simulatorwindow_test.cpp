@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <array>
 #include <chrono>
@@ -229,6 +231,37 @@ TEST(SimulatorWindow, ControlsFollowTheModelButNotUnderTheOperatorsHand) {
     ring0->setSliderDown(false);
     window.RefreshReadouts();
     EXPECT_EQ(ring0->value(), 10);
+}
+
+// A modal window that opens while a key is held and the pad is dragged takes their releases: the
+// hand lets go all the same, as a spring-centred stick does.
+TEST(SimulatorWindow, HeldKeysAndThePadLetGoWhenAModalWindowOpens) {
+    auto clock = std::make_shared<ManualClock>();
+    Machine machine({}, clock);
+    SimulatorWindow window(machine, nullptr);
+    window.show();
+    auto* pad = window.findChild<QWidget*>("joystickPad");
+    ASSERT_NE(pad, nullptr);
+    Key(&window, QEvent::KeyPress, Qt::Key_Right);
+    Key(&window, QEvent::KeyPress, Qt::Key_Up);
+    Mouse(pad, QEvent::MouseButtonPress, QPointF(pad->width() * 0.9, pad->height() / 2.0));
+    clock->Advance(300);
+    ASSERT_TRUE(machine.Busy(Axis::X));
+    ASSERT_GT(machine.Joystick()[0], 0.5);
+
+    QDialog box;
+    QTimer::singleShot(0, &box, &QDialog::accept);
+    box.exec();
+
+    EXPECT_EQ(machine.Joystick()[0], 0.0);
+    EXPECT_EQ(machine.Joystick()[1], 0.0);
+    clock->Advance(2000);
+    const double x = machine.Position(Axis::X), y = machine.Position(Axis::Y);
+    EXPECT_FALSE(machine.Busy(Axis::X));
+    EXPECT_FALSE(machine.Busy(Axis::Y));
+    clock->Advance(2000);
+    EXPECT_EQ(machine.Position(Axis::X), x);
+    EXPECT_EQ(machine.Position(Axis::Y), y);
 }
 
 // The simulator window, fresh and in front, as the operator finds it; keys go through the focus.

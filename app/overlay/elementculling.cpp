@@ -1,0 +1,235 @@
+// The element layer's culling: an element whose drawing cannot reach the live or the pick image
+// is not projected at all. Each element's stage box is told once from its projection and kept
+// while the element stays at its list position; which boxes can reach the view is told again
+// only when the list, the calibration, the stage position or the images change.
+
+#include "measureui.h"
+
+#include "arc.h"
+#include "bspline.h"
+#include "calibrate.h"
+#include "circle.h"
+#include "ellipse.h"
+#include "geometricset.h"
+#include "image.h"
+#include "line.h"
+#include "measureuiviews.h"
+#include "point2d.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
+#include "units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// How far beyond its outline an element's drawing reaches, in pixels: the 10-px pen of the pick
+// image, the '+' marks, the arrow heads; and with its texts (coordinates, lengths, radii, angles,
+// turned with the element), which stay far below a kilopixel.
+constexpr double kStrokeReach = 16.0;
+constexpr double kLabelReach = 1024.0;
+
+// Boxes checked again against their elements on each frame, so an element changed where it stands
+// is placed anew within a few seconds even on the largest part.
+constexpr std::size_t kBoxChecksPerFrame = 256;
+
+class TBoxBuilder {
+public:
+    void Add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            finite_ = false;
+            return;
+        }
+        box_.MinX = any_ ? std::min(box_.MinX, x) : x;
+        box_.MaxX = any_ ? std::max(box_.MaxX, x) : x;
+        box_.MinY = any_ ? std::min(box_.MinY, y) : y;
+        box_.MaxY = any_ ? std::max(box_.MaxY, y) : y;
+        any_ = true;
+    }
+    void Add(const TImgPoint& point) {
+        Add(point.RealX, point.RealY);
+        Label(point.Marked);
+    }
+    // Every vertex of a circle of this radius about (x, y).
+    void AddDisc(double x, double y, double radius) {
+        const double r = std::fabs(radius);
+        Add(x - r, y - r);
+        Add(x + r, y + r);
+    }
+    void Label(bool marked) { box_.Labelled = box_.Labelled || marked; }
+    TMeasureUI::TElementBox Box() const {
+        TMeasureUI::TElementBox box = box_;
+        box.Draws = any_ || !finite_;
+        box.Bounded = finite_;
+        return box;
+    }
+
+private:
+    TMeasureUI::TElementBox box_;
+    bool any_ = false;
+    bool finite_ = true;
+};
+
+TMeasureUI::TElementBox Nothing() {
+    TMeasureUI::TElementBox box;
+    box.Draws = false;
+    return box;
+}
+
+bool SameBox(const TMeasureUI::TElementBox& a, const TMeasureUI::TElementBox& b) {
+    return a.Element == b.Element && a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX &&
+           a.MaxY == b.MaxY && a.Draws == b.Draws && a.Bounded == b.Bounded && a.Labelled == b.Labelled;
+}
+
+} // namespace
+
+// The branches of the element layer, each bounding what its drawing maps: the same names, the
+// same projections.
+TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const {
+    if (!element) return Nothing();
+    const std::string name = element->GetName();
+    TBoxBuilder b;
+    if (name == "Line" || name == "RegressionLine") {
+        const auto* line = dynamic_cast<const TLine*>(element);
+        if (!line) return Nothing();
+        const TImgLine record = ProjectLine(line);
+        b.Add(record.StartPoint);
+        b.Add(record.EndPoint);
+        b.Label(record.Marked);
+    } else if (name == "Circle") {
+        const auto* circle = dynamic_cast<const TCircle*>(element);
+        if (!circle) return Nothing();
+        const TImgCircle record = ProjectCircle(circle);
+        b.Add(record.Center);
+        b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
+        b.Label(record.Marked);
+    } else if (name == "Rectangle") {
+        const auto* rectangle = dynamic_cast<const TRectangle*>(element);
+        if (!rectangle) return Nothing();
+        const TImgRect record = ProjectRectangle(rectangle);
+        for (const TImgPoint& corner : record.Corners)
+            b.Add(corner);
+    } else if (name == "Point2D") {
+        const auto* point = dynamic_cast<const TPoint2D*>(element);
+        if (!point) return Nothing();
+        b.Add(ProjectPoint2D(point));
+    } else if (name == "Arc") {
+        const auto* arc = dynamic_cast<const TArc*>(element);
+        if (!arc) return Nothing();
+        const TImgArc record = ProjectArc(arc);
+        b.Add(record.Center);
+        b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
+        // Marks stand at the arc points even where an arc has none (at the stage origin then).
+        for (const TImgPoint& point : record.ArcPoints)
+            b.Add(point);
+        b.Label(record.Marked);
+    } else if (name == "Ellipse") {
+        const auto* ellipse = dynamic_cast<const TEllipse*>(element);
+        if (!ellipse) return Nothing();
+        const TImgEllipse e = ProjectEllipse(ellipse);
+        // The outline is the frame centre plus the semi-axes, turned about the stage origin.
+        const double cx = e.FitCenter.RealX * std::cos(e.Angle) - e.FitCenter.RealY * std::sin(e.Angle);
+        const double cy = e.FitCenter.RealX * std::sin(e.Angle) + e.FitCenter.RealY * std::cos(e.Angle);
+        b.AddDisc(cx, cy, std::max(std::fabs(e.MA), std::fabs(e.MB)));
+        b.Add(e.Center);
+        for (const TImgPoint& end : e.AxisPoints)
+            b.Add(end);
+        b.Label(e.Marked);
+    } else if (name == "BSpline") {
+        const auto* spline = dynamic_cast<const TBSpline*>(element);
+        if (!spline) return Nothing();
+        const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
+        for (const TPoint2D& point : spline->CurvePoints)
+            b.Add(point.GlobalX * u, point.GlobalY * u);
+    } else if (name == "Point2DCollect") {
+        const auto* collection = dynamic_cast<const TPoint2DCollect*>(element);
+        if (!collection) return Nothing();
+        const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
+        const TPoint2D* points = collection->GetPoints();
+        for (int i = 0; i < collection->GetCount(); ++i)
+            b.Add(points[i].GlobalX * u, points[i].GlobalY * u);
+    } else {
+        return Nothing();
+    }
+    TElementBox box = b.Box();
+    box.Element = element;
+    return box;
+}
+
+bool TMeasureUI::UpdateElementBoxes() {
+    const bool inch = overlay::InchShown(*this);
+    const std::size_t n = GeometricSet ? GeometricSet->Elements.size() : 0;
+    bool changed = false;
+    if (inch != ElementBoxesInch) {
+        ElementBoxes.clear();
+        ElementBoxesInch = inch;
+        changed = true;
+    }
+    if (ElementBoxes.size() != n) {
+        ElementBoxes.resize(n, Nothing());
+        changed = true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TElement* element = GeometricSet->Elements[i].get();
+        if (ElementBoxes[i].Element == element) continue;
+        ElementBoxes[i] = ElementBoxOf(element);
+        changed = true;
+    }
+    // A slice of the kept boxes again: what an element changed in place now covers.
+    for (std::size_t k = 0; k < std::min(n, kBoxChecksPerFrame); ++k) {
+        if (NextBoxCheck >= n) NextBoxCheck = 0;
+        const TElementBox box = ElementBoxOf(GeometricSet->Elements[NextBoxCheck].get());
+        if (!SameBox(box, ElementBoxes[NextBoxCheck])) {
+            ElementBoxes[NextBoxCheck] = box;
+            changed = true;
+        }
+        ++NextBoxCheck;
+    }
+    return changed;
+}
+
+bool TMeasureUI::BoxReachesView(const TElementBox& box) const {
+    if (!box.Bounded) return true;
+    // A calibration under way draws circles by their pixels, not their stage positions.
+    if (Calibrate->bCalibrating || Calibrate->bRCalibrating) return true;
+    TCalibrate::TPixelBox p;
+    if (!Calibrate->StageBoxToImage(box.MinX, box.MinY, box.MaxX, box.MaxY, p)) return true;
+    const double m = box.Labelled ? kLabelReach : kStrokeReach;
+    return p.Right >= -m && p.Left <= DrawnWidth + m && p.Bottom >= -m && p.Top <= DrawnHeight + m;
+}
+
+void TMeasureUI::UpdateCulling() {
+    bool changed = UpdateElementBoxes();
+    const int width = std::max(LiveImage ? LiveImage->Width() : 0, PlotImage ? PlotImage->Width() : 0);
+    const int height = std::max(LiveImage ? LiveImage->Height() : 0, PlotImage ? PlotImage->Height() : 0);
+    if (width != DrawnWidth || height != DrawnHeight) {
+        DrawnWidth = width;
+        DrawnHeight = height;
+        changed = true;
+    }
+    if (!DrawnCalibration || !DrawnCalibration->SameImageMapping(*Calibrate)) {
+        DrawnCalibration = std::make_unique<TCalibrate>(*Calibrate);
+        changed = true;
+    }
+    if (DrawnFor != LiveElements) {
+        // An element the interaction just added may stand where a deleted one stood, at its very
+        // address: its box is told afresh.
+        if (DrawnFor.size() < LiveElements.size() &&
+            std::equal(DrawnFor.begin(), DrawnFor.end(), LiveElements.begin()))
+            for (std::size_t i = DrawnFor.size(); i < LiveElements.size(); ++i)
+                if (const std::uint32_t idx = LiveElements[i]; idx < ElementBoxes.size())
+                    ElementBoxes[idx] = ElementBoxOf(GeometricSet->Elements[idx].get());
+        changed = true;
+    }
+    if (!changed) return;
+    DrawnFor = LiveElements;
+    DrawnElements.clear();
+    for (const std::uint32_t idx : LiveElements) {
+        // An entry past the list draws nothing: the layer would skip it too.
+        if (idx >= ElementBoxes.size()) continue;
+        const TElementBox& box = ElementBoxes[idx];
+        if (box.Draws && BoxReachesView(box)) DrawnElements.push_back(idx);
+    }
+}

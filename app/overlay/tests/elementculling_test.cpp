@@ -1,0 +1,265 @@
+#include "measureui.h"
+#include "overlaytesting.h"
+
+#include "arc.h"
+#include "bspline.h"
+#include "circle.h"
+#include "ellipse.h"
+#include "geometricset.h"
+#include "line.h"
+#include "point2d.h"
+#include "point2dcollect.h"
+#include "rectangle.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <random>
+
+using namespace overlaytest;
+
+namespace {
+
+// A part of every kind the element layer draws, spread over nine times the view's area about it,
+// so elements lie inside, across the borders, just outside (within a label's reach) and far away.
+// A few show their labels; a few are degenerate.
+class CulledPart {
+public:
+    CulledPart() {
+        for (int i = 0; i < 40; ++i) {
+            AddLine(i % 3 == 0);
+            AddCircle(i % 4 == 0);
+            AddArc(i % 5 == 0, i % 7 != 0);
+            AddEllipse(i % 6 == 0);
+            AddRectangle();
+            AddPoint(i % 2 == 0);
+        }
+        for (int i = 0; i < 8; ++i) {
+            AddCloud();
+            AddSpline();
+        }
+        auto huge = std::make_unique<TCircle>();
+        huge->Center = At(160, 120);
+        huge->Radius = 1000;
+        set.Elements.push_back(std::move(huge));
+        set.Elements.push_back(std::make_unique<TLine>()); // both ends at the stage origin
+    }
+    TGeometricSet set;
+
+private:
+    TPoint2D At(double x, double y, bool marked = false) const {
+        TPoint2D point;
+        point.GlobalX = x / 100;
+        point.GlobalY = -y / 100;
+        point.RecallMark = marked;
+        return point;
+    }
+    // Pixel positions over three times the 320 x 240 view each way, the view in the middle.
+    double X() { return std::uniform_real_distribution<double>(-320, 640)(random_); }
+    double Y() { return std::uniform_real_distribution<double>(-240, 480)(random_); }
+    double Size(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    }
+
+    void AddLine(bool labelled) {
+        auto line = std::make_unique<TLine>();
+        const double x = X(), y = Y(), length = Size(5, 200), a = Size(0, 2 * std::numbers::pi);
+        line->StartPoint = At(x, y, labelled);
+        line->EndPoint = At(x + length * std::cos(a), y + length * std::sin(a));
+        line->Length = length / 100;
+        line->RecallMark = labelled;
+        set.Elements.push_back(std::move(line));
+    }
+    void AddCircle(bool labelled) {
+        auto circle = std::make_unique<TCircle>();
+        circle->Center = At(X(), Y(), labelled);
+        circle->Radius = Size(5, 120) / 100;
+        circle->RecallMark = labelled;
+        set.Elements.push_back(std::move(circle));
+    }
+    void AddArc(bool labelled, bool withPoints) {
+        auto arc = std::make_unique<TArc>();
+        const double x = X(), y = Y(), r = Size(10, 120), start = Size(0, 360), sweep = Size(30, 300);
+        arc->Center = At(x, y, labelled);
+        arc->Radius = r / 100;
+        arc->StartAngle = start;
+        arc->EndAngle = std::fmod(start + sweep, 360.0);
+        arc->ArcAngle = sweep;
+        arc->RecallMark = labelled;
+        if (withPoints)
+            for (double a : {start, start + sweep / 2, start + sweep}) {
+                const double t = a * std::numbers::pi / 180;
+                arc->Points.push_back(At(x + r * std::cos(t), y - r * std::sin(t)));
+            }
+        set.Elements.push_back(std::move(arc));
+    }
+    void AddEllipse(bool labelled) {
+        auto ellipse = std::make_unique<TEllipse>();
+        const double x = X(), y = Y(), a = Size(10, 100), b = a * Size(0.4, 1),
+                     angle = Size(0, std::numbers::pi);
+        const double c = std::cos(angle), s = std::sin(angle);
+        ellipse->Center = At(x, y, labelled);
+        // The outline is drawn about the frame centre turned back by the angle.
+        ellipse->FitCenter.GlobalX = (x / 100) * c + (-y / 100) * s;
+        ellipse->FitCenter.GlobalY = -(x / 100) * s + (-y / 100) * c;
+        ellipse->MA = a / 100;
+        ellipse->MB = b / 100;
+        ellipse->Angle = angle;
+        ellipse->RecallMark = labelled;
+        ellipse->AxisEnds = {At(x + a * c, y - a * s), At(x - a * c, y + a * s), At(x - b * s, y - b * c),
+                             At(x + b * s, y + b * c)};
+        set.Elements.push_back(std::move(ellipse));
+    }
+    void AddRectangle() {
+        auto rectangle = std::make_unique<TRectangle>();
+        const double x = X(), y = Y(), w = Size(5, 80), h = Size(5, 80);
+        rectangle->Corners = {At(x, y), At(x, y + h), At(x + w, y + h), At(x + w, y)};
+        set.Elements.push_back(std::move(rectangle));
+    }
+    void AddPoint(bool labelled) {
+        set.Elements.push_back(std::make_unique<TPoint2D>(At(X(), Y(), labelled)));
+    }
+    void AddCloud() {
+        TImgPointGroup group;
+        const double x = X(), y = Y();
+        for (int i = 0; i < 50; ++i) {
+            TImgPoint point;
+            point.RealX = (x + Size(-40, 40)) / 100;
+            point.RealY = -(y + Size(-40, 40)) / 100;
+            group.Points.push_back(point);
+        }
+        auto cloud = std::make_unique<TPoint2DCollect>();
+        cloud->SetFromImgPointGroup(group);
+        set.Elements.push_back(std::move(cloud));
+    }
+    void AddSpline() {
+        auto spline = std::make_unique<TBSpline>();
+        const double x = X(), y = Y();
+        for (int i = 0; i < 30; ++i)
+            spline->CurvePoints.push_back(At(x + 4 * i, y + 30 * std::sin(i / 4.0)));
+        set.Elements.push_back(std::move(spline));
+    }
+
+    std::mt19937 random_{126};
+};
+
+class ElementCullingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (TMeasureUI* ui : {&culled, &whole}) {
+            ui->GeometricSet = &part.set;
+            ui->Calibrate = &calibration;
+            ui->MousePoint.RealX = 1e6;
+        }
+        culled.LiveImage = &culledLive;
+        culled.PlotImage = &culledPick;
+        whole.LiveImage = &wholeLive;
+        whole.PlotImage = &wholePick;
+        whole.CullElements = false;
+    }
+
+    // One frame of both objects at the stage position; true when the two live images and the two
+    // pick images are the same pixel for pixel.
+    ::testing::AssertionResult SameFrames(double stageX, double stageY) {
+        TImgPoint stage;
+        stage.RealX = stageX;
+        stage.RealY = stageY;
+        for (TImage* image : {&culledLive, &wholeLive})
+            FillCanvasBox(image, image->Width(), image->Height(), clWhite);
+        culled.DrawLiveFrame(stage, nullptr, clWhite, false);
+        whole.DrawLiveFrame(stage, nullptr, clWhite, false);
+        if (culledLive.Picture() != wholeLive.Picture()) return ::testing::AssertionFailure() << "live image";
+        if (culledPick.Picture() != wholePick.Picture()) return ::testing::AssertionFailure() << "pick image";
+        return ::testing::AssertionSuccess();
+    }
+
+    CulledPart part;
+    TCalibrate calibration = HundredPixelsPerMillimetre();
+    TImage culledLive{320, 240}, culledPick{320, 240}, wholeLive{320, 240}, wholePick{320, 240};
+    TMeasureUI culled, whole;
+};
+
+TEST_F(ElementCullingTest, CullingChangesNoPixelOfEitherImageUnderEveryModel) {
+    struct Case {
+        const char* name;
+        std::function<void(TCalibrate&)> set;
+    };
+    const Case cases[] = {
+        {"linear", [](TCalibrate&) {}},
+        {"turned and sheared",
+         [](TCalibrate& c) {
+             const double a[6] = {0.008, 0.005, 0.3, 0.004, -0.009, -0.2};
+             for (int i = 0; i < 6; ++i)
+                 c.CoeffLinear(i, 0) = a[i];
+         }},
+        {"projective",
+         [](TCalibrate& c) {
+             c.CalibrateMethod = TCalibrate::MethodLinearMatrix;
+             const double m[8] = {100, 2, 0, 1, -100, 0, 0.02, -0.01};
+             for (int i = 0; i < 8; ++i)
+                 c.InverCoeffLinearMatrix(i, 0) = m[i];
+         }},
+        {"quadratic",
+         [](TCalibrate& c) {
+             c.CalibrateMethod = TCalibrate::MethodNonLinear;
+             const double q[12] = {0.4, 0.1, -0.3, 100, 1, 0, 0.2, -0.2, 0.3, 0.5, -100, 0};
+             for (int i = 0; i < 12; ++i)
+                 c.InverCoeffNonLinear(i, 0) = q[i];
+         }},
+        {"zoomed about the lens centre",
+         [](TCalibrate& c) {
+             c.bMotorized = true;
+             c.bZoomSectionSelected = true;
+             c.CurrentZoom.Ratio = 1.7;
+             c.Rc = 1.0;
+             c.LenCenter.PixelX = 150;
+             c.LenCenter.PixelY = 110;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calibration = HundredPixelsPerMillimetre();
+        c.set(calibration);
+        // Standing, then moved by a part of the view, then far, then back.
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.7, -0.4}, {-2.1, 1.3}, {40.0, 40.0}, {0.0, 0.0}}) {
+            SCOPED_TRACE(x);
+            EXPECT_TRUE(SameFrames(x, y));
+        }
+        EXPECT_GT(CountColoured(culledPick, clBlack) + CountColoured(culledLive, clRed), 100);
+    }
+    // And it does leave out what lies far from the view.
+    EXPECT_LT(culled.DrawnElements.size(), culled.LiveElements.size() / 2);
+}
+
+TEST_F(ElementCullingTest, AnElementChangedOrReplacedWhereItStandsIsPlacedAnew) {
+    ASSERT_TRUE(SameFrames(0, 0));
+    // Far out of view, then moved into it in place: within the slices of checks of a few frames.
+    auto* circle = dynamic_cast<TCircle*>(part.set.Elements[1].get());
+    ASSERT_NE(circle, nullptr);
+    circle->Center.GlobalX = circle->Center.GlobalY = 50;
+    for (int frame = 0; frame < 3; ++frame)
+        SameFrames(0, 0);
+    circle->Center.GlobalX = 1.6;
+    circle->Center.GlobalY = -1.2;
+    circle->Radius = 0.5;
+    bool shown = false;
+    for (int frame = 0; frame < 4 && !shown; ++frame) {
+        SameFrames(0, 0);
+        shown = culledLive.Picture() == wholeLive.Picture();
+    }
+    EXPECT_TRUE(shown);
+    // An element added by the interaction where another was: its own box, at once.
+    part.set.Elements.back() = std::make_unique<TCircle>();
+    auto* added = dynamic_cast<TCircle*>(part.set.Elements.back().get());
+    added->Center.GlobalX = 1.5;
+    added->Center.GlobalY = -1.0;
+    added->Radius = 0.3;
+    for (TMeasureUI* ui : {&culled, &whole}) {
+        ui->LiveElements.push_back(static_cast<std::uint32_t>(part.set.Elements.size() - 1));
+        ui->LiveElementsStale = true;
+    }
+    EXPECT_TRUE(SameFrames(0, 0));
+}
+
+} // namespace
