@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 
 #include <memory>
@@ -36,20 +37,20 @@ void RelabelWindow(TLanguageHost& host, std::string_view window, int language,
 // Qt's own texts (file dialogs, the message boxes' buttons) from Qt's translations of the
 // language; English is Qt's own. A translation that is not installed leaves them in English.
 void TranslatePlatform(int language) {
-    static QTranslator* installed = nullptr;
+    // Owned by the application, so it goes with it; the guard then reads null.
+    static QPointer<QTranslator> installed;
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) return;
     if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
+        QCoreApplication::removeTranslator(installed.data());
+        delete installed.data();
     }
     const QString catalog = PlatformTranslationCatalog(language);
     if (catalog.isEmpty()) return;
     auto translator = std::make_unique<QTranslator>(application);
     if (!translator->load(catalog, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
     installed = translator.release();
-    QCoreApplication::installTranslator(installed);
+    QCoreApplication::installTranslator(installed.data());
 }
 
 // The table first: the SPC titles and every numbered caption read it.

@@ -467,7 +467,6 @@ void TMainForm::SetupObjectGrid() {
 
 void TMainForm::ChangeLanguage(int language) {
     ::ChangeLanguage(*this, language);
-    ShowZoomCalibrationItems();
 }
 
 void TMainForm::ChooseLanguage(int language) {
@@ -520,6 +519,10 @@ void TMainForm::CaptionsApplied() {
     if (ImageBox) ImageBox->FollowCaption();
     if (UISetupForm) UISetupForm->FitListsToItems();
     if (ShapeFm) ShapeFm->FitToTexts();
+    // The zoom calibrations' items and the mark of another zoom's calibration name the zoom in the
+    // new language, whether the menu or the start switched it.
+    ShowZoomCalibrationItems();
+    if (ZoomMark && !ZoomMark->isHidden()) ShowZoomMark(true);
 }
 
 void TMainForm::SetSpcGridTitles() {

@@ -15,6 +15,7 @@
 #include "motioncard.h"
 #include "recoorsetupform.h"
 #include "screencursor.h"
+#include "stringgridwidget.h"
 #include "triggermanager.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,6 +38,18 @@ namespace {
 // The calibration box's four slots come first; the zoom calibrations follow, "Zoom" and the pulses.
 constexpr int kCalibrationSlots = 4;
 constexpr int kZoomItemText = 6054;
+// The zoom the calibration in use was made for, kept across starts; and what is told of it.
+constexpr const char* kCalibrationZoomSection = "ZoomCalibration";
+constexpr const char* kCalibrationZoomKey = "CalibrationZoom";
+constexpr int kOtherZoomText = 6462;
+constexpr int kZoomChosenText = 6463;
+constexpr int kZoomMarkText = 6464;
+// The rows of the X readout's box above its figure, which the mark may take.
+constexpr int kMarkAboveFigure = 7;
+
+std::string WithZooms(int text, int first, int second = 0) {
+    return FillText(MessageTable().Text(text), {std::to_string(first), std::to_string(second)});
+}
 
 std::filesystem::path Folder() {
     return tavro::MachineFolder();
@@ -85,6 +100,8 @@ void TMainForm::ReadSettings() {
     bNTSCPAL = WindowSettings.bNTSCPAL;
     TimerInterval = WindowSettings.TimerInterval;
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
+    if (AppIni->ValueExists(kCalibrationZoomSection, kCalibrationZoomKey))
+        ZoomChoice.CalibrationZoom = AppIni->ReadInteger(kCalibrationZoomSection, kCalibrationZoomKey, 0);
 }
 
 bool TMainForm::WriteSettings(std::string* reason) {
@@ -99,6 +116,8 @@ bool TMainForm::WriteSettings(std::string* reason) {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
+    if (ZoomChoice.CalibrationZoom)
+        AppIni->WriteInteger(kCalibrationZoomSection, kCalibrationZoomKey, *ZoomChoice.CalibrationZoom);
     return SaveSettingsAtClose(*AppIni, reason);
 }
 
@@ -142,6 +161,7 @@ void TMainForm::WireCommandObjects() {
     // The readout panel's commands.
     TReadoutPanel& readout = ReadoutPanel;
     readout.CounterCard = CounterCard;
+    readout.DeviceUses = &Cnc.DeviceUses;
     readout.Calibrate = &Calibrate;
     readout.Engine = &MeasureUI.Measure;
     readout.PlotWidth = PlotImage->Picture.Width();
@@ -237,4 +257,72 @@ void TMainForm::ShowCommandStates() {
     StartOpticalCompFunMIt->setChecked(CompensationCommands.CompensationTicked);
     bPlaneCalibration = CalibrationCommands.PlaneCalibrationChecked;
     PlaneCalibrationCount = CalibrationCommands.PickedPoints;
+}
+
+std::optional<int> TMainForm::ZoomReading() {
+    // The simulated machine reads its zoom as a coded zoom does; a real motorised zoom is where
+    // its motor was driven; a manual zoom without a code cannot be read.
+    if (SimulatedMachine) return SimulatedMachine->Machine().Zoom();
+    if (Cnc.Motorized) return Cnc.ZoomPosition;
+    return std::nullopt;
+}
+
+void TMainForm::FollowZoom() {
+    ZoomChoice.Calibrated = ZoomCalibrationPulses;
+    const TZoomCalibrationChoice::TAnswer answer =
+        ZoomChoice.Reading(ZoomReading(), Calibrate.LocalScale(0, 0));
+    if (answer.Choose) {
+        // As the operator chooses it in the calibration box; a file that does not load is told by
+        // the load and leaves the calibration as it was, which the next frame then marks.
+        const int zoom = *ZoomChoice.Zoom();
+        const double before = Calibrate.LocalScale(0, 0);
+        cbCalibrateFile->setCurrentIndex(kCalibrationSlots + static_cast<int>(*answer.Choose));
+        cbCalibrateFileChange();
+        if (Calibrate.LocalScale(0, 0) != before)
+            StatusBar1->showMessage(QString::fromStdString(WithZooms(kZoomChosenText, zoom)));
+    }
+    if (answer.Changed || !ZoomMark) ShowZoomMark(answer.Mismatch);
+}
+
+void TMainForm::ShowZoomMark(bool mismatch) {
+    const QString told = mismatch && ZoomChoice.CalibrationZoom && ZoomChoice.Zoom()
+                             ? QString::fromStdString(
+                                   WithZooms(kOtherZoomText, *ZoomChoice.CalibrationZoom, *ZoomChoice.Zoom()))
+                             : QString();
+    if (!ZoomMark) {
+        ZoomMark = new QLabel(PanelDRO);
+        ZoomMark->setObjectName("ZoomMark");
+        ZoomMark->setStyleSheet(
+            QStringLiteral("QLabel { background: #ffb000; color: black; padding: 0 2px; }"));
+        // Small, in the corner of the X readout beside its centred figure.
+        QFont small = font();
+        small.setPixelSize(10);
+        ZoomMark->setFont(small);
+    }
+    // The readouts: a mark over them, their figures in the mark's colour, the whole text as tip.
+    if (mismatch)
+        ZoomMark->setText(QStringLiteral("\u26A0 ") +
+                          QString::fromStdString(WithZooms(kZoomMarkText, *ZoomChoice.CalibrationZoom)));
+    // Above the X readout's figure, at the panel's top edge.
+    ZoomMark->adjustSize();
+    ZoomMark->resize(ZoomMark->width(), std::min(ZoomMark->height(), Xdimension->y() + kMarkAboveFigure));
+    ZoomMark->move(Xdimension->geometry().right() - ZoomMark->width(), 0);
+    ZoomMark->setToolTip(told);
+    ZoomMark->setVisible(mismatch);
+    ZoomMark->raise();
+    for (QLabel* readout : {Xdimension, Ydimension, Zdimension}) {
+        QPalette colours = readout->palette();
+        colours.setColor(QPalette::WindowText,
+                         mismatch ? QColor(0xC0, 0x60, 0x00) : palette().color(QPalette::WindowText));
+        readout->setPalette(colours);
+        readout->setToolTip(told);
+    }
+    // The object grid: its values' caption in the mark's colour, the whole text as tip.
+    if (QTableWidgetItem* caption = ObjectStringGrid->item(0, 1)) {
+        caption->setBackground(mismatch ? QBrush(QColor(0xFF, 0xB0, 0x00)) : QBrush());
+        caption->setToolTip(told);
+    }
+    ObjectStringGrid->setToolTip(told);
+    // The status line tells it once; another text there stays.
+    if (mismatch) StatusBar1->showMessage(told);
 }

@@ -7,10 +7,13 @@ tavro_tests(mainwindow_mouse_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_mouse_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/mission_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/motorisedstart_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/readability_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/unusableport_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/verdicts_program_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/answers_test.cpp
   LIBS tavro_mainwindow tavro_sim platform_office_testing)
 if(TARGET mainwindow_mouse_tests)
   # The angle choice's crossing of two lines.
   target_include_directories(mainwindow_mouse_tests PRIVATE ${CMAKE_SOURCE_DIR}/app/measuringset/testing)
+  # The part program of every step kind, which Open Program opens.
+  target_include_directories(mainwindow_mouse_tests PRIVATE ${CMAKE_SOURCE_DIR}/app/program/testing)
 endif()
 if(TARGET mainwindow_mouse_tests)
   # The program's windows in each language as pictures (scripts/screenshots runs it under Xvfb).

@@ -421,18 +421,19 @@ TEST_F(CommandProgram, TheReadoutsReadTheStageAndEveryZoomHasItsCalibration) {
         << MainForm->Xdimension->text().toStdString();
     EXPECT_EQ(MainForm->Ydimension->text().trimmed(), "2.0000");
 
-    // The simulator's zoom slider moved to 1500: the start zoom's calibration reads the hole wrong,
-    // the box's "Zoom 1500" right.
+    // The simulator's zoom slider moved to 1500: where the zoom comes to rest the box chooses
+    // "Zoom 1500" by itself, and choosing it by hand again keeps the hole right.
     auto* slider = MainForm->SimulatedMachine->Window().findChild<QSlider*>("zoom");
     ASSERT_NE(slider, nullptr);
     slider->setValue(1540);
     ASSERT_TRUE(WaitFor([] { return sim::TheMachine().Zoom() == 1500; }));
-    const TCircle* wrong = MeasureCircle(kHole, kHoleRadius);
-    ASSERT_NE(wrong, nullptr);
-    EXPECT_GT(std::abs(wrong->Diameter - 2 * kHoleRadius), 0.1);
     QComboBox* box = MainForm->cbCalibrateFile;
     const int item = box->findText(QString::fromStdString(MessageTable().Text(6054)) + " 1500");
     ASSERT_GE(item, 4);
+    ASSERT_TRUE(WaitFor([&] { return box->currentIndex() == item; }));
+    const TCircle* chosen = MeasureCircle(kHole, kHoleRadius);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_NEAR(chosen->Diameter, 2 * kHoleRadius, 0.001);
     box->showPopup();
     QAbstractItemView* list = box->view();
     const QPoint at = list->visualRect(list->model()->index(item, 0)).center();

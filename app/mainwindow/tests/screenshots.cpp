@@ -4,8 +4,10 @@
 // English, Traditional and Simplified Chinese, chosen from the Language menu, writes the whole
 // screen and the main window, every page of the tolerance dialog for a circle and for the
 // distance (a line), the user-interface set-up and the SPC window, each opened from its own menu
-// item. Last, at the engineer's level, a part program is taught on the two holes and their
-// distance and run again: the step list and its menu, a run guiding the operator, and its verdict.
+// item, and the windows that answer the operator (the SPC item dialog, the password window, the
+// distance box, Qt's own dialogs, the zoom's mark). Last, at the engineer's level, a part program
+// is taught on the two holes and their distance and run again: the step list and its menu, a run
+// guiding the operator, and its verdict.
 //     tavro_screenshots <folder for the pictures>
 #include "mainform.h"
 
@@ -16,10 +18,15 @@
 #include "eventually.h"
 #include "imagewidget.h"
 #include "machine.h"
+#include "passwordform.h"
 #include "programentry.h"
+#include "quantityrows.h"
 #include "scenes.h"
+#include "services.h"
 #include "shapefm.h"
+#include "spcdefineform.h"
 #include "spcform.h"
+#include "tolerance.h"
 #include "uisetupform.h"
 #include "windowshot.h"
 
@@ -27,8 +34,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTabWidget>
@@ -207,7 +218,12 @@ bool ShootPartProgram(const QString& folder, QAction* const (&languages)[3], con
         sim::TheMachine().PlaceAt(sim::Axis::X, 0.0);
         sim::TheMachine().PlaceAt(sim::Axis::Y, 0.0);
         Settle();
-        MainForm->Btn_Run->click();
+        {
+            // The taught part is not kept: a run measures on an empty part.
+            tavro::MessageBoxRecorder keepNothing;
+            keepNothing.Answer(tavro::MsgResult::No);
+            MainForm->Btn_Run->click();
+        }
         WaitFor([] { return MainForm->AutoInspection.ReplayOverlay != 0; });
         Settle();
         written = Shoot(MainForm, folder + "/program-run-" + tag + ".png") && written;
@@ -223,6 +239,55 @@ bool ShootPartProgram(const QString& folder, QAction* const (&languages)[3], con
         Settle();
         written = Shoot(MainForm, folder + "/program-verdict-" + tag + ".png") && written;
     }
+    return written;
+}
+
+// The windows that answer the operator, in the language chosen: the SPC item dialog with limits
+// typed as deviations, the password window, the distance box, Qt's message box and file dialog,
+// and the main window marked while the zoom stands where no calibration of its own was made.
+bool ShootAnswers(const QString& folder, const QString& tag) {
+    bool written = true;
+    SpcDefineForm->Edit1->setText("3.8");
+    SpcDefineForm->Edit2->setText("3.81");
+    SpcDefineForm->Edit3->setText("3.79");
+    SpcDefineForm->show();
+    written = Shoot(SpcDefineForm, folder + "/spcitem-" + tag + ".png") && written;
+    SpcDefineForm->hide();
+
+    TPasswordForm password(folder.toStdString() + "/none.pwd");
+    password.LabelIn(MainForm->IniLanguage);
+    password.show();
+    written = Shoot(&password, folder + "/password-" + tag + ".png") && written;
+    password.close();
+
+    for (int kind : {0, 1}) {
+        DistanceMethodFm->DistanceKind = static_cast<std::uint8_t>(kind);
+        DistanceMethodFm->FormShow();
+        DistanceMethodFm->show();
+        written =
+            Shoot(DistanceMethodFm, folder + "/distance-" + QString::number(kind) + "-" + tag + ".png") &&
+            written;
+        DistanceMethodFm->hide();
+    }
+
+    QMessageBox question(QMessageBox::Question, "TAVRO", "?",
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    question.show();
+    written = Shoot(&question, folder + "/messagebox-" + tag + ".png") && written;
+    question.close();
+    QFileDialog files(MainForm, QString(), QDir::homePath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    written = Shoot(&files, folder + "/filedialog-" + tag + ".png") && written;
+    files.close();
+
+    // A manual zoom turned between the slider's stops, then back.
+    sim::TheMachine().SetZoom(1250);
+    WaitFor([] { return MainForm->ZoomMark && !MainForm->ZoomMark->isHidden(); });
+    Settle();
+    written = Shoot(MainForm, folder + "/zoommark-" + tag + ".png") && written;
+    sim::TheMachine().SetZoom(1000);
+    WaitFor([] { return MainForm->ZoomMark && MainForm->ZoomMark->isHidden(); });
     return written;
 }
 
@@ -249,6 +314,14 @@ int main(int argc, char** argv) {
     MeasureHole(sim::TestPartLayout::smallHole, sim::TestPartLayout::smallHoleRadius);
     MeasureHole(sim::TestPartLayout::largeHole, sim::TestPartLayout::largeHoleRadius);
     MeasureCentreDistance();
+    // The first hole's diameter toleranced, the lower side typed with its sign as peers type it.
+    for (int element : {0, 1})
+        if (auto* hole = dynamic_cast<TCircle*>(MainForm->GeometricSet.Elements[element].get())) {
+            TStandardValue_Tolerance& diameter = hole->Tolerances[TCircle::DiameterRecord];
+            diameter.UpperSet = true; // as typing a digit there sets it
+            CommitQuantityText(UpperColumn, "0.005", hole->Diameter, diameter);
+            CommitQuantityText(LowerColumn, "-0.005", hole->Diameter, diameter);
+        }
 
     QAction* const languages[] = {MainForm->L_English, MainForm->L_TriditionalChinese,
                                   MainForm->L_SimplifiedChinese};
@@ -282,6 +355,7 @@ int main(int argc, char** argv) {
         MainForm->W_SPC->trigger();
         UISetupForm->close();
         ShapeFm->close();
+        written = ShootAnswers(folder, tag) && written;
     }
     written = ShootPartProgram(folder, languages, names) && written;
     return written ? 0 : 1;
