@@ -13,8 +13,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <fcntl.h>
