@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#define TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE()                                                            \
+#define TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE()                                                                 \
     if (!std::getenv("TAVRO_SCREEN")) GTEST_SKIP() << "runs at the screen sizes only (tavro_screen_tests)"
 
 // Shown, placed (the placement waits for the frame) and wholly within the screen's free area,
