@@ -116,7 +116,10 @@ void TReadoutPanel::Btn_ResetClick() {
 void TReadoutPanel::Btn_HomeClick() {
     if (ShowImagePage) ShowImagePage();
     if (ReadoutRefresh) *ReadoutRefresh = 1;
-    if (CounterCard) CounterCard->SearchRefMarkXY();
+    if (CounterCard) {
+        const std::optional<TDeviceUses::TUse> use = HoldDevices();
+        CounterCard->SearchRefMarkXY();
+    }
     if (!Calibrate) return;
     if (Calibrate->bMotorized || Calibrate->bLenCenter) {
         TImgPoint centre = Calibrate->LenCenter;
@@ -130,5 +133,13 @@ void TReadoutPanel::Btn_HomeClick() {
 }
 
 void TReadoutPanel::C_ZHomeClick() {
-    if (CounterCard) CounterCard->SearchRefMarkZ();
+    if (!CounterCard) return;
+    const std::optional<TDeviceUses::TUse> use = HoldDevices();
+    CounterCard->SearchRefMarkZ();
+}
+
+std::optional<TDeviceUses::TUse> TReadoutPanel::HoldDevices() {
+    std::optional<TDeviceUses::TUse> use;
+    if (DeviceUses) use.emplace(*DeviceUses);
+    return use;
 }

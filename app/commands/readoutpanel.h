@@ -4,11 +4,13 @@
 // reference-mark searches. None of them moves the stage. The main window mirrors the states of
 // Btn_LocalMachineSwitch and Btn_Reset kept here and calls these bodies from its slots.
 
+#include "motionowner.h"
 #include "recoorchooser.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TCounterCard;
 class TCalibrate;
@@ -23,6 +25,9 @@ struct TSpeedButtonState {
 class TReadoutPanel {
 public:
     TCounterCard* CounterCard = nullptr;
+    // The home searches wait with the window's events running: a close meanwhile leaves the
+    // scale reader to the search's own return.
+    TDeviceUses* DeviceUses = nullptr;
     TCalibrate* Calibrate = nullptr;
     TMeasure* Engine = nullptr;
     TReCoorChooser* Chooser = nullptr;
@@ -54,6 +59,8 @@ public:
     void C_ZHomeClick();
 
 private:
+    // A use of the devices while a search waits; none without DeviceUses.
+    std::optional<TDeviceUses::TUse> HoldDevices();
     void SetOrigin(int axis, int item, double millimetres);
     void PressSwitch();
 };

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TCNC;
@@ -22,9 +23,13 @@ public:
     class TUse {
     public:
         explicit TUse(TDeviceUses& uses) : uses_(&uses) { ++uses_->count_; }
-        ~TUse() { uses_->Release(); }
+        ~TUse() {
+            if (uses_) uses_->Release();
+        }
+        TUse(TUse&& other) noexcept : uses_(std::exchange(other.uses_, nullptr)) {}
         TUse(const TUse&) = delete;
         TUse& operator=(const TUse&) = delete;
+        TUse& operator=(TUse&&) = delete;
 
     private:
         TDeviceUses* uses_;

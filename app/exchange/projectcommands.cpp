@@ -27,15 +27,17 @@ bool IsProjectExtension(const std::string& extension) {
     return extension == ".kdp" || extension == ".KDP";
 }
 
+bool TProjectCommands::OfferToSave() {
+    if (set_.Elements.empty()) return true;
+    const tavro::MsgResult answer = Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
+    if (answer == tavro::MsgResult::Cancel) return false;
+    // A save that wrote nothing keeps the part: closing it would lose the operator's work.
+    return answer != tavro::MsgResult::Yes || SaveClick();
+}
+
 bool TProjectCommands::CloseProject() {
     host_.temp1SBtnClick();
-    if (!set_.Elements.empty()) {
-        const tavro::MsgResult answer =
-            Ask(MessageTable().Text(kSaveFileText), tavro::MsgButtons::YesNoCancel);
-        if (answer == tavro::MsgResult::Cancel) return false;
-        // A save that wrote nothing keeps the part: closing it would lose the operator's work.
-        if (answer == tavro::MsgResult::Yes && !SaveClick()) return false;
-    }
+    if (!host_.ProgramMayClose() || !OfferToSave()) return false;
     set_.Clear();
     host_.Btn_MachineOriginClick();
     host_.PartClosed();

@@ -23,6 +23,9 @@ public:
     // Btn_inch (true) or Btn_mm down, without their click handlers, and the readouts' inch flag
     // (TCounterCard::InchUnits) to match.
     virtual void ShowUnit(bool inch) = 0;
+    // Before the part closes (New, Open): its measurement program's unsaved steps are offered for
+    // saving. False keeps the part and the program (the operator cancelled).
+    virtual bool ProgramMayClose() { return true; }
     // The part was closed (New, Open): its measurement program ends with it.
     virtual void PartClosed() {}
     // The project's name (the set's ProjectNamed and ProjectFileName) changed: the window's title
@@ -38,9 +41,12 @@ public:
     TProjectCommands(TGeometricSet& set, TProjectHost& host) : set_(set), host_(host) {}
 
     // Offers to save a part that holds elements (text 1500: Yes, No, Cancel): Yes saves a named
-    // project to its file, an unnamed one through Save As. Then empties it and returns to the
-    // machine frame. False, with the part kept, after Cancel or when Yes did not save it (Save As
-    // cancelled, refused or failed).
+    // project to its file, an unnamed one through Save As. False after Cancel or when Yes did not
+    // save it (Save As cancelled, refused or failed); true for an empty part.
+    bool OfferToSave();
+    // The program's question (TProjectHost::ProgramMayClose), OfferToSave, then the part emptied
+    // and the machine frame in force. False, with the part and its program kept, when either
+    // question kept them.
     bool CloseProject();
     // CloseProject, then the pending measurement reset, the tolerance dialog and the image points
     // cleared whether or not it closed.

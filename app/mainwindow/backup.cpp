@@ -36,7 +36,8 @@ std::filesystem::path WithExtension(std::filesystem::path stem, const char* exte
 bool Taken(const std::filesystem::path& stem) {
     std::error_code ec;
     return std::filesystem::exists(WithExtension(stem, ".kdp"), ec) ||
-           std::filesystem::exists(WithExtension(stem, ".spf"), ec);
+           std::filesystem::exists(WithExtension(stem, ".spf"), ec) ||
+           std::filesystem::exists(WithExtension(stem, ".tpp"), ec);
 }
 
 } // namespace
@@ -94,7 +95,8 @@ namespace {
 std::string BackupStemOf(const std::filesystem::path& file) {
     const std::string extension = file.extension().string();
     const std::string stem = file.stem().string();
-    if ((extension != ".kdp" && extension != ".spf") || stem.rfind("TAVRO", 0) != 0) return {};
+    if ((extension != ".kdp" && extension != ".spf" && extension != ".tpp") || stem.rfind("TAVRO", 0) != 0)
+        return {};
     std::string_view rest(stem);
     rest.remove_prefix(5);
     int fields = 0;

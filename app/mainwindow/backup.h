@@ -28,6 +28,8 @@ std::filesystem::path NewBackupStem(const std::filesystem::path& folder, const t
 struct TBackupResult {
     std::filesystem::path Part;
     std::filesystem::path Spc;
+    // The taught program a running backup held (".tpp"); the close's own backup holds none.
+    std::filesystem::path Program;
     std::filesystem::path FailedFile;
     std::string Reason;
     // A running backup kept but not offered (it holds no part), and the system's reason when it
@@ -46,8 +48,8 @@ TBackupResult WriteBackup(const TGeometricSet& set, const std::vector<TSpcStatis
 inline constexpr int kKeptBackups = 50;
 inline constexpr int kKeptDays = 30;
 // Removes the backups beyond those from the folder: only the files this program names its backups
-// with ("TAVRO" and the stamp's numbers, ".kdp" and ".spf", regular files of this user), a backup's
-// files together, never the newest one nor one of keep (those offered for restore).
+// with ("TAVRO" and the stamp's numbers, ".kdp", ".spf" and ".tpp", regular files of this user), a
+// backup's files together, never the newest one nor one of keep (those offered for restore).
 void PruneBackups(const std::filesystem::path& folder, std::filesystem::file_time_type now,
                   const std::vector<std::filesystem::path>& keep);
 

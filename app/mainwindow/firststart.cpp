@@ -57,16 +57,21 @@ bool Readable(const std::filesystem::path& file) {
 
 // The stick's signs follow the card (DefaultJoystickSign): written where missing, with the card
 // they were set for; a card changed since (by hand, or by a tool that left the signs) gets its own
-// defaults, and the operator is told.
+// defaults, and the operator is told. Signs set without a card noted stay as they are, and so does
+// the file.
 void CompleteJoystickSigns(tavro::TIniFile& config) {
     const char* k = kKernelSection;
     const char* keys[] = {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"};
     const int card = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0));
     const bool recorded = config.ValueExists(k, kJoystickSignCardKey);
     const bool changed = recorded && config.ReadInteger(k, kJoystickSignCardKey, card) != card;
+    bool written = false;
     for (const char* key : keys)
-        if (changed || !config.ValueExists(k, key)) config.WriteBool(k, key, DefaultJoystickSign(card));
-    if (changed || !recorded) config.WriteInteger(k, kJoystickSignCardKey, card);
+        if (changed || !config.ValueExists(k, key)) {
+            config.WriteBool(k, key, DefaultJoystickSign(card));
+            written = true;
+        }
+    if (written) config.WriteInteger(k, kJoystickSignCardKey, card);
     if (changed) tavro::MessageBox(MessageTable().Text(kSignsFollowTheCardText), MessageTable().Caption);
 }
 

@@ -376,6 +376,8 @@ public:
     // The File menu and the project buttons.
     void NewClick();
     void OpenClick();
+    // The question New asks of a part that holds elements, alone: false keeps the part.
+    bool OfferToSavePart();
     void SaveClick();
     void SaveNewFileClick();
     void DXFINPUTClick();
@@ -489,8 +491,6 @@ public:
     // The Default box of the coordinate set-up dialog: the frame commands then use the stored
     // offset record without asking.
     bool bCoorSetupDefault = false;
-    // The coordinate-system step the commands were last refreshed from.
-    int LastFrameStep = 0;
     // A middle press on the live image began the gesture under way; only such a gesture jogs.
     bool PanPressed = false;
     // How the coordinate set-up and the angle choice are shown: modally when empty; tests drive them.
@@ -604,7 +604,30 @@ public:
     void MeasureStepAgainClick();
     void DeleteStepClick();
     void UseProgram(TProgramFile program);
+    // The teacher told in the status bar when the program's features cannot show a part's turn.
+    void TellWhetherRunsTurnThePart();
+    // The program as the steps stand now, in its file's form, labelled as Save Program labels it.
+    TProgramFile TaughtProgram() const;
+    // Taught steps that their file (or no file) does not hold yet.
+    bool TaughtProgramUnsaved();
+    // Before unsaved steps go: the question that names the part program (Yes runs Save Program).
+    // False after Cancel, or when Yes did not save it.
+    bool KeepTaughtProgram();
+    // The running backup holds the taught program while it is not saved (after each change).
+    void KeepProgramInBackup();
+    // What the running backup of a program that ended without closing held, taught further.
+    void RestoreTaughtProgram(const std::filesystem::path& file);
+    // The SPC file of the program beside it, named by it.
+    std::filesystem::path ProgramSpcFile() const;
+    // The program's SPC items (those its SPC steps feed) saved to it; its items loaded from it.
+    void SaveProgramSpc();
+    void TakeProgramSpc();
+    // The controls that would change the part under a run (rows flagged P, and every image tool,
+    // element and frame row): disabled while a run owns the part, their tip saying why.
+    std::vector<QObject*> PartCommands() const;
+    void ShowRunOwnsPart(bool owned);
     // Run: a run of the program on the part laid down now; while a run waits, the operator's go.
+    // A part that is not what the last run made is offered for saving first, as New does.
     void RunProgramClick();
     void StopProgramRun();
     bool ProgramRunning() const;
@@ -705,6 +728,25 @@ private:
     QObject* runStopKey_ = nullptr;
     TStagePointTaker previousTaker_;
     bool refillingStepList_ = false;
+    // The program's text at its last save or open, and the step list's changes (each may be a
+    // change of the steps) against the last one the running backup took.
+    std::string savedProgramText_;
+    std::uint64_t stepListChanges_ = 0, backedUpChanges_ = 0;
+    // The program just saved or opened is the one its file holds.
+    void ProgramSaved();
+    // The elements of the part the last whole run made, with their step numbers.
+    std::vector<std::pair<const TElement*, int>> runPart_;
+    bool wholeRun_ = false;
+    // The program's SPC file could not be read: it is never written over.
+    bool programSpcRefused_ = false;
+    // A control's state before a run took the part.
+    struct TRunHeld {
+        QObject* Control;
+        bool Enabled;
+        QString Tip;
+        QString Why; // the tip the run gave it
+    };
+    std::vector<TRunHeld> runHeld_;
     // The controls in the rows' order.
     std::vector<QObject*> controls_;
     // Who was told of unopened files before this window.

@@ -222,7 +222,8 @@ public:
     }
     // The coordinate commands are connected to their controls by their own handlers.
     void Btn_MachineOriginClick() override { form_.Btn_MachineOrigin->trigger(); }
-    // A new part starts a new program.
+    // A new part starts a new program, once its unsaved steps were offered for saving.
+    bool ProgramMayClose() override { return form_.KeepTaughtProgram(); }
     void PartClosed() override { form_.StartNewProgram(); }
     void ReleaseElementButtons() override { form_.ReleaseElementButtons(); }
     void ReleaseImageToolButtons() override { form_.ReleaseImageToolButtons(); }
@@ -634,6 +635,10 @@ void TMainForm::PopupMenu1Popup() {
     PopmenuDeleteNode->setEnabled(any);
     PopmenuDetail->setEnabled(any);
     rResourceReturn->setEnabled(!GeometricSet.UndoStack.Empty());
+}
+
+bool TMainForm::OfferToSavePart() {
+    return TProjectCommands(GeometricSet, *ExchangeHost).OfferToSave();
 }
 
 void TMainForm::PopmenuDeleteAllClick() {

@@ -40,6 +40,7 @@ const std::vector<TSpcStatistic>& SpcItems() {
 
 constexpr int kNoGrabberText = 2542;
 constexpr int kRestoreText = 6330;
+constexpr int kRestoreWithProgramText = 6279;
 // "The running backup %1 cannot be restored: %2 It is kept as it is."
 constexpr int kSetAsideText = 6356;
 constexpr int kRunningBackupFailedText = 6333;
@@ -103,6 +104,7 @@ void TMainForm::timerLiveTimer() {
 void TMainForm::TickRunningBackup() {
     if (!RunningBackup || Closed()) return;
     RunningBackup->Tick(GeometricSet, SpcItems());
+    KeepProgramInBackup();
     // Told once for each new reason: the part is at risk until it is saved some other way.
     if (const std::string failure = RunningBackup->TakeFailure(); !failure.empty())
         tavro::MessageBox(failure + "\n\n" + MessageTable().Text(kRunningBackupFailedText),
@@ -116,9 +118,9 @@ void TMainForm::OfferRestore(const TBackupResult& left) {
                      {left.SetAside.string(),
                       left.SetAsideReason.empty() ? EmptyProblem() : UnreadableProblem(left.SetAsideReason)}),
             MessageTable().Caption, tavro::MsgButtons::Ok);
-    if (left.Part.empty() && left.Spc.empty()) return;
-    if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
-                          tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
+    if (left.Part.empty() && left.Spc.empty() && left.Program.empty()) return;
+    if (tavro::MessageBox(MessageTable().Text(left.Program.empty() ? kRestoreText : kRestoreWithProgramText),
+                          MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
         return;
     if (!left.Part.empty()) {
         GeometricSet.LoadFromFile(left.Part.string());
@@ -128,6 +130,8 @@ void TMainForm::OfferRestore(const TBackupResult& left) {
         RefreshSelection();
     }
     if (!left.Spc.empty() && SpcFm) SpcFm->LoadFile(left.Spc.string());
+    // After the SPC items, which its SPC steps feed by name.
+    if (!left.Program.empty()) RestoreTaughtProgram(left.Program);
 }
 
 void TMainForm::GrabAndShowFrame() {
@@ -345,7 +349,7 @@ void TMainForm::CloseForSystem(bool eventLoopGone) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (!ConfirmExit()) return false;
+    if (!ConfirmExit() || !KeepTaughtProgram()) return false;
     closeState_ = TCloseState::Keeping;
     for (const auto& stop : StopOnClose)
         if (stop) stop();
@@ -353,6 +357,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 bool TMainForm::KeepWork(bool ask) {
+    SaveProgramSpc();
+    KeepProgramInBackup();
     const TBackupResult backup = WriteBackup(GeometricSet, SpcItems(), tavro::LocalNow());
     if (!backup.Written() && !CloseWithoutBackup(backup) && ask && !systemWaiting_) return false;
     std::string reason;
@@ -360,6 +366,9 @@ bool TMainForm::KeepWork(bool ask) {
         ask && !systemWaiting_)
         return false;
     EndRunningBackup(backup.Written());
+    // A program the operator was asked about is saved or given up; one the system's close could
+    // not ask about stays for the next start to offer.
+    if (RunningBackup && (ask || !TaughtProgramUnsaved())) RunningBackup->RemoveProgram();
     return true;
 }
 

@@ -392,12 +392,11 @@ void TMainForm::SelectStepOfCurrentElement() {
             ListBox1->setCurrentRow(current->Number);
         }
     }
+    // The step becomes current for inserting; the frame the operator sees stays in force (built
+    // again from the steps, a part frame defined by captures would be lost).
     const int lastStep = static_cast<int>(AutoInspection.Steps.size()) - 1;
     if (AutoInspection.CountStepElements(lastStep, 0) != count) return;
     AutoInspection.CurrentStep = ListBox1Model.ItemIndex();
-    if (AutoInspection.FindLastFrameStep() == LastFrameStep) return;
-    LastFrameStep = AutoInspection.ReapplyLastFrameStep();
-    UpdateCoordinateCommandsFrom(LastFrameStep);
 }
 
 // ---- Coordinate-system commands ----

@@ -11,7 +11,9 @@
 #include "programfile.h"
 #include "programmessages.h"
 #include "programrun.h"
+#include "runningbackup.h"
 #include "services.h"
+#include "spcfile.h"
 #include "spcform.h"
 #include "triggermanager.h"
 
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -34,6 +37,44 @@ constexpr const char* kProgramExtension = ".tpp";
 
 void Tell(const std::string& text) {
     tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
+}
+
+// The program's file text.
+std::string ProgramFileText(const TProgramFile& program) {
+    std::ostringstream text;
+    WriteProgram(text, program);
+    return text.str();
+}
+
+// What was taught, the one form a save and the steps of now are compared in: the steps' text
+// without the unit's label (a unit switch changes no step) and without what a run judged of its
+// part (deviations, verdicts), which the steps' elements take with their tolerances.
+std::string StepsText(const std::vector<TAutoMethodInspection>& steps) {
+    TProgramFile program;
+    program.Steps = steps;
+    for (TAutoMethodInspection& step : program.Steps)
+        for (std::shared_ptr<TElement>* product : {&step.FirstProduct, &step.SecondProduct}) {
+            if (!*product) continue;
+            // Products are shared by every copy of a step: the document's stay as they are.
+            *product = TAutoInspection::CopyElement(**product);
+            if (!*product) continue;
+            (*product)->ForEachRecord([](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+                record.Deviation = 0;
+                record.OutOfTolerance = false;
+                record.Excess = 0;
+            });
+        }
+    return ProgramFileText(program);
+}
+
+// The same elements, one for one, each still numbered by the step that made it (an element made
+// since in a freed one's memory is numbered by no step of the run).
+bool SamePart(const std::vector<std::pair<const TElement*, int>>& kept, const TResourceVector& elements) {
+    if (kept.size() != elements.size()) return false;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].first != elements[i].get() || !elements[i] || elements[i]->Number != kept[i].second)
+            return false;
+    return true;
 }
 
 // The answer to Open Program: the program's file and its steps on the status line.
@@ -173,6 +214,10 @@ public:
 
     void RunEnded(const std::string& verdict, int shown) override { form_.ProgramRunEnded(verdict, shown); }
 
+    bool PedalStarted() const override {
+        return form_.PedalControls && (form_.PedalControls->ThreadOn() || form_.PedalControls->TimerOn());
+    }
+
     static bool IsFrameCapture(int kind) {
         return kind == 1004 || kind == 1005 || kind == 1007 || kind == 1008 || kind == 1010 || kind == 1011 ||
                kind == 1013 || kind == 1014;
@@ -211,7 +256,10 @@ void TMainForm::WireProgram() {
             levels[i] = LampManager.SegmentLevel[i];
         segments = LampManager.SegmentMask;
     };
-    ListBox1Model.Changed = [this] { ShowStepList(); };
+    ListBox1Model.Changed = [this] {
+        ++stepListChanges_;
+        ShowStepList();
+    };
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refillingStepList_ || row < 0) return;
         ListBox1Model.SetItemIndex(row);
@@ -309,6 +357,8 @@ void TMainForm::ShowStepList() {
 void TMainForm::StartNewProgram() {
     AutoInspection.ClearProgram();
     ProgramFileName.clear();
+    ProgramSaved();
+    programSpcRefused_ = false;
 }
 
 bool TMainForm::RefuseWhileLearning() {
@@ -322,9 +372,13 @@ bool TMainForm::RefuseWhileLearning() {
 void TMainForm::MeasureStepAgainClick() {
     if (ProgramRunning()) return;
     const int step = ListBox1Model.ItemIndex();
-    if (!ProgramRun->MeasureAgain(step, FailureMethodOf(AutoInspection.MeasureFailureMethod)))
+    wholeRun_ = false;
+    ShowRunOwnsPart(true);
+    if (!ProgramRun->MeasureAgain(step, FailureMethodOf(AutoInspection.MeasureFailureMethod))) {
+        ShowRunOwnsPart(false);
         return Tell(ProgramText(kTextNothingToMeasureAgain, step + 1));
-    qApp->installEventFilter(runStopKey_);
+    }
+    if (ProgramRunning()) qApp->installEventFilter(runStopKey_);
 }
 
 void TMainForm::DeleteStepClick() {
@@ -344,36 +398,98 @@ void TMainForm::DeleteStepClick() {
 
 // ---- The program file ----
 
+TProgramFile TMainForm::TaughtProgram() const {
+    TProgramFile program;
+    // The document keeps machine millimetres, whatever the part is shown in.
+    program.InchUnits = false;
+    program.Steps = AutoInspection.Steps;
+    return program;
+}
+
+bool TMainForm::TaughtProgramUnsaved() {
+    if (AutoInspection.Steps.empty()) return false;
+    // The nominals and tolerances set on the taught part belong to the program, as Save takes
+    // them; a run's part holds the program's own.
+    if (!ProgramRunning() && !SamePart(runPart_, GeometricSet.Elements))
+        AutoInspection.TakeTolerancesFromPart();
+    return StepsText(AutoInspection.Steps) != savedProgramText_;
+}
+
+bool TMainForm::KeepTaughtProgram() {
+    if (!TaughtProgramUnsaved()) return true;
+    switch (tavro::MessageBox(ProgramText(kTextProgramNotSaved), MessageTable().Caption,
+                              tavro::MsgButtons::YesNoCancel)) {
+    case tavro::MsgResult::Yes:
+        SaveProgramClick();
+        return !TaughtProgramUnsaved();
+    case tavro::MsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::KeepProgramInBackup() {
+    if (!RunningBackup || stepListChanges_ == backedUpChanges_) return;
+    backedUpChanges_ = stepListChanges_;
+    // A saved program is in its file; only what the file does not hold is kept.
+    RunningBackup->KeepProgram(TaughtProgramUnsaved() ? ProgramFileText(TaughtProgram()) : std::string());
+}
+
+void TMainForm::RestoreTaughtProgram(const std::filesystem::path& file) {
+    TProgramFile program;
+    int faultLine = 0;
+    if (!LoadProgramFile(file, program, faultLine)) {
+        Tell(ProgramText(kTextProgramUnreadable, file.string(), faultLine));
+        return;
+    }
+    // Taught, never saved: the questions ask for it again.
+    UseProgram(std::move(program));
+    ProgramFileName.clear();
+    savedProgramText_.clear();
+    programSpcRefused_ = false;
+}
+
 void TMainForm::SaveProgramClick() {
     if (AutoInspection.Steps.empty()) {
         Tell(ProgramText(kTextTeachFirst));
         return;
     }
-    const std::filesystem::path folder = ::ProgramFolder();
+    // As every file dialog, it opens where programs were last chosen (at first "Projects"); a
+    // program that has a file is offered under its name there.
     const std::string proposed = ProgramFileName.empty()
-                                     ? (folder / ("program" + std::string(kProgramExtension))).string()
-                                     : ProgramFileName;
+                                     ? "program" + std::string(kProgramExtension)
+                                     : std::filesystem::path(ProgramFileName).filename().string();
     const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Save, kProgramFilter, proposed);
     if (!chosen) return;
     std::filesystem::path file = *chosen;
     if (file.extension() != kProgramExtension) file += kProgramExtension;
+    std::error_code ignored; // a folder that cannot be made is told by the save
+    std::filesystem::create_directories(file.parent_path(), ignored);
     AutoInspection.TakeTolerancesFromPart();
-    TProgramFile program;
-    // The document keeps machine millimetres, whatever the part is shown in.
-    program.InchUnits = false;
-    program.Steps = AutoInspection.Steps;
+    const TProgramFile program = TaughtProgram();
     std::string error;
     if (!SaveProgramFile(file, program, error)) {
         Tell(ProgramText(kTextProgramUnsaved, file.string(), error));
         return;
     }
+    if (file.string() != ProgramFileName) programSpcRefused_ = false;
     ProgramFileName = file.string();
+    ProgramSaved();
+    SaveProgramSpc();
+    TellWhetherRunsTurnThePart();
+}
+
+void TMainForm::TellWhetherRunsTurnThePart() {
+    double width = 0, height = 0;
+    runHost_->ViewSize(width, height);
+    if (!ProgramShowsTurn(AutoInspection.Steps, width, height))
+        StatusBar1->showMessage(QString::fromStdString(ProgramText(kTextNoTurnShown)));
 }
 
 void TMainForm::OpenProgramClick() {
-    if (ProgramRunning()) return;
-    const auto chosen =
-        tavro::ChooseFile(tavro::FileChoiceKind::Open, kProgramFilter, ::ProgramFolder().string());
+    if (ProgramRunning() || !KeepTaughtProgram()) return;
+    const auto chosen = tavro::ChooseFile(tavro::FileChoiceKind::Open, kProgramFilter);
     if (!chosen) return;
     TProgramFile program;
     int faultLine = 0;
@@ -381,9 +497,71 @@ void TMainForm::OpenProgramClick() {
         Tell(ProgramText(kTextProgramUnreadable, *chosen, faultLine));
         return;
     }
-    UseProgram(std::move(program));
     ProgramFileName = *chosen;
+    programSpcRefused_ = false;
+    // The values of its SPC items from the starts before, so their charts go on.
+    TakeProgramSpc();
+    UseProgram(std::move(program));
+    ProgramSaved();
     TellProgramOpened(StatusBar1, ProgramFileName, AutoInspection.Steps.size());
+}
+
+void TMainForm::ProgramSaved() {
+    savedProgramText_ = StepsText(AutoInspection.Steps);
+    // The running backup gives its copy up at its next tick.
+    backedUpChanges_ = stepListChanges_ - 1;
+}
+
+std::filesystem::path TMainForm::ProgramSpcFile() const {
+    if (ProgramFileName.empty()) return {};
+    std::filesystem::path file = ProgramFileName;
+    return file.replace_extension(".spf");
+}
+
+void TMainForm::SaveProgramSpc() {
+    if (!SpcFm || ProgramFileName.empty() || programSpcRefused_) return;
+    std::vector<TSpcStatistic> items;
+    std::vector<int> taken;
+    for (const TAutoMethodInspection& step : AutoInspection.Steps) {
+        const int at = step.SpcIndex;
+        if (step.Kind != 1015 || at < 0 || at >= static_cast<int>(SpcFm->Items.size()) ||
+            std::find(taken.begin(), taken.end(), at) != taken.end())
+            continue;
+        taken.push_back(at);
+        items.push_back(SpcFm->Items[static_cast<std::size_t>(at)]);
+    }
+    if (items.empty()) return;
+    std::string error;
+    if (!SaveSpfFile(ProgramSpcFile(), items, &error))
+        Tell(ProgramText(kTextProgramSpcUnsaved, ProgramSpcFile().string(), error));
+}
+
+void TMainForm::TakeProgramSpc() {
+    const std::filesystem::path file = ProgramSpcFile();
+    std::error_code missing;
+    if (!SpcFm || file.empty() || !std::filesystem::exists(file, missing)) return;
+    std::vector<TSpcStatistic> items;
+    int failedLine = 0;
+    if (!LoadSpfFile(file, items, &failedLine)) {
+        // Never written over: the values it holds are the operator's, whatever is wrong with it.
+        programSpcRefused_ = true;
+        Tell(ProgramText(kTextProgramSpcUnreadable, file.string(), failedLine));
+        return;
+    }
+    // Each item takes the place of the window's item of its name, or joins the list.
+    for (TSpcStatistic& item : items) {
+        std::size_t i = 0;
+        while (i < SpcFm->Items.size() && SpcFm->Items[i].ItemName != item.ItemName)
+            ++i;
+        if (i < SpcFm->Items.size()) {
+            SpcFm->Items[i] = std::move(item);
+            SpcFm->ShowItemRow(static_cast<int>(i));
+        } else {
+            SpcFm->WorkItem = std::move(item);
+            SpcFm->AppendItem();
+        }
+    }
+    SpcFm->ShowDataGrid();
 }
 
 void TMainForm::UseProgram(TProgramFile program) {
@@ -429,6 +607,9 @@ void TMainForm::RunProgramClick() {
         Tell(ProgramText(kTextNoSteps));
         return;
     }
+    // The run measures on an empty part: one measured by hand or taught is the operator's to keep.
+    if (!GeometricSet.Elements.empty() && !SamePart(runPart_, GeometricSet.Elements) && !OfferToSavePart())
+        return;
     // A program runs; it is not taught further meanwhile.
     if (AutoInspection.Learning) {
         AutoInspection.Learning = 0;
@@ -441,9 +622,44 @@ void TMainForm::RunProgramClick() {
     RunProgress->setRange(0, static_cast<int>(AutoInspection.Steps.size()));
     RunProgress->setValue(0);
     RunProgress->show();
+    wholeRun_ = true;
+    ShowRunOwnsPart(true);
     if (!ProgramRun->Start(FailureMethodOf(AutoInspection.MeasureFailureMethod))) {
         qApp->removeEventFilter(runStopKey_);
         RunProgress->hide();
+        ShowRunOwnsPart(false);
+    }
+}
+
+void TMainForm::ShowRunOwnsPart(bool owned) {
+    if (owned == !runHeld_.empty()) return;
+    if (!owned) {
+        // A tip that a language switch gave meanwhile stays.
+        for (const TRunHeld& held : runHeld_) {
+            if (auto* item = qobject_cast<QAction*>(held.Control)) {
+                item->setEnabled(held.Enabled);
+                if (item->toolTip() == held.Why) item->setToolTip(held.Tip);
+                item->setStatusTip(QString());
+            } else if (auto* widget = qobject_cast<QWidget*>(held.Control)) {
+                widget->setEnabled(held.Enabled);
+                if (widget->toolTip() == held.Why) widget->setToolTip(held.Tip);
+            }
+        }
+        runHeld_.clear();
+        return;
+    }
+    const QString why = QString::fromStdString(ProgramText(kTextNotWhileRunning));
+    for (QObject* control : PartCommands()) {
+        if (auto* item = qobject_cast<QAction*>(control)) {
+            runHeld_.push_back({control, item->isEnabled(), item->toolTip(), why});
+            item->setEnabled(false);
+            item->setToolTip(why);
+            item->setStatusTip(why);
+        } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+            runHeld_.push_back({control, widget->isEnabled(), widget->toolTip(), why});
+            widget->setEnabled(false);
+            widget->setToolTip(why);
+        }
     }
 }
 
@@ -467,6 +683,12 @@ void TMainForm::ShowRunProgress(int step, int count, const std::string& text) {
 void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     qApp->removeEventFilter(runStopKey_);
     RunProgress->hide();
+    ShowRunOwnsPart(false);
+    // The part is the run's: the next run takes it without a question.
+    runPart_.clear();
+    if (wholeRun_)
+        for (const std::unique_ptr<TElement>& element : GeometricSet.Elements)
+            runPart_.emplace_back(element.get(), element ? element->Number : -1);
     // However the run ended (Esc, a failed step, its last step), nothing it started moves on. The
     // stop latch stays for the wait that honours it.
     Motion.StopEveryMotion();
@@ -483,6 +705,8 @@ void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     GeometricSet.RebuildTrees();
     StatusBar1->showMessage(QString::fromStdString(verdict));
     RunVerdict = verdict;
+    // The history of the program's SPC items goes on from this run at the next start.
+    if (wholeRun_) SaveProgramSpc();
 }
 
 void TMainForm::SetFailureMethod(int method) {

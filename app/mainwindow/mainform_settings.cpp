@@ -161,6 +161,7 @@ void TMainForm::WireCommandObjects() {
     // The readout panel's commands.
     TReadoutPanel& readout = ReadoutPanel;
     readout.CounterCard = CounterCard;
+    readout.DeviceUses = &Cnc.DeviceUses;
     readout.Calibrate = &Calibrate;
     readout.Engine = &MeasureUI.Measure;
     readout.PlotWidth = PlotImage->Picture.Width();

@@ -68,6 +68,8 @@ struct TCommand {
     const char* Why = nullptr;
     // A panel's command runs on a double click instead of a click.
     bool OnDoubleClick = false;
+    // A measuring tool's, element's or frame's command: it changes the part.
+    bool ChangesPart = false;
 };
 
 struct TControlRow {
@@ -86,9 +88,9 @@ struct TControlRow {
 // clang-format off
 #define Do(call)          TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject*) { f.call; }}
 #define DoubleClick(call) TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject*) { f.call; }, nullptr, true}
-#define Tool              TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunToolCommandOf(c); }}
-#define Element           TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunElementCommandOf(c); }}
-#define Frame             TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunFrameCommandOf(c); }}
+#define Tool              TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunToolCommandOf(c); }, nullptr, false, true}
+#define Element           TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunElementCommandOf(c); }, nullptr, false, true}
+#define Frame             TCommand{TCommand::TWay::Runs, [](TMainForm& f, QObject* c) { f.RunFrameCommandOf(c); }, nullptr, false, true}
 #define Off(why)          TCommand{TCommand::TWay::Off, nullptr, why}
 #define View              TCommand{}
 constexpr TControlRow ControlRows[] = {
@@ -455,6 +457,13 @@ void TMainForm::ConnectCommands() {
             break;
         }
     }
+}
+
+std::vector<QObject*> TMainForm::PartCommands() const {
+    std::vector<QObject*> controls;
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (ControlRows[i].Command.ChangesPart || Has(ControlRows[i], 'P')) controls.push_back(controls_[i]);
+    return controls;
 }
 
 std::vector<TMainForm::TCommandedControl> TMainForm::CommandedControls() const {

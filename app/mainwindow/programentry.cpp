@@ -25,7 +25,7 @@ bool TProgram::Start() {
     const std::filesystem::path backups = BackupFolder((tavro::MachineFolder() / "").string());
     const TBackupResult left = KeepWhatWasLeft(backups, tavro::LocalNow());
     PruneBackups(backups, std::filesystem::file_time_type::clock::now(),
-                 {left.Part, left.Spc, left.SetAside});
+                 {left.Part, left.Spc, left.Program, left.SetAside});
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();

@@ -36,6 +36,10 @@ std::filesystem::path TRunningBackup::SpcFile(const std::filesystem::path& backu
     return backupFolder / "Running.spf";
 }
 
+std::filesystem::path TRunningBackup::ProgramFile(const std::filesystem::path& backupFolder) {
+    return backupFolder / "Running.tpp";
+}
+
 TRunningBackup::TRunningBackup(std::filesystem::path backupFolder)
     : folder_(std::move(backupFolder)), thread_([this] { Writer(); }) {}
 
@@ -126,13 +130,14 @@ void TRunningBackup::Hand(TTexts texts) {
 void TRunningBackup::Writer() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) break;
-        TTexts texts = std::move(*pending_);
-        pending_.reset();
+        wake_.wait(lock, [this] { return pending_ || programPending_ || stopping_; });
+        if (!pending_ && !programPending_) break;
+        std::optional<TTexts> texts = std::exchange(pending_, std::nullopt);
+        std::optional<std::string> program = std::exchange(programPending_, std::nullopt);
         writing_ = true;
         lock.unlock();
-        if (!saved_ || saved_->Part != texts.Part || saved_->Spc != texts.Spc) Save(texts);
+        if (texts && (!saved_ || saved_->Part != texts->Part || saved_->Spc != texts->Spc)) Save(*texts);
+        if (program) SaveProgram(*program);
         lock.lock();
         writing_ = false;
         idle_.notify_all();
@@ -163,6 +168,30 @@ void TRunningBackup::Save(const TTexts& texts) {
         saved_.reset();
         failure_ = reason;
     }
+}
+
+void TRunningBackup::KeepProgram(std::string text) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        programPending_ = std::move(text);
+    }
+    wake_.notify_one();
+}
+
+void TRunningBackup::SaveProgram(const std::string& text) {
+    const std::filesystem::path file = ProgramFile(folder_);
+    if (text.empty()) return RemoveFile(file);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    std::string reason;
+    if (tavro::WriteFileAtomically(file, text, &reason)) return;
+    const std::lock_guard lock(mutex_);
+    failure_ = reason;
+}
+
+void TRunningBackup::RemoveProgram() {
+    RemoveFile(ProgramFile(folder_));
 }
 
 void TRunningBackup::Stop() {
@@ -217,7 +246,9 @@ TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const t
     std::error_code ec;
     const bool hasPart = std::filesystem::is_regular_file(part, ec);
     const bool hasSpc = std::filesystem::is_regular_file(spc, ec);
-    if (!hasPart && !hasSpc) return kept;
+    const std::filesystem::path program = TRunningBackup::ProgramFile(backupFolder);
+    const bool hasProgram = std::filesystem::is_regular_file(program, ec);
+    if (!hasPart && !hasSpc && !hasProgram) return kept;
     std::filesystem::path stem = NewBackupStem(backupFolder, time);
     const auto move = [&](const std::filesystem::path& from, const char* extension,
                           std::filesystem::path& to) {
@@ -233,6 +264,7 @@ TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const t
     };
     if (hasPart) move(part, ".kdp", kept.Part);
     if (hasSpc) move(spc, ".spf", kept.Spc);
+    if (hasProgram) move(program, ".tpp", kept.Program);
     SetAsideWithoutPart(kept);
     return kept;
 }

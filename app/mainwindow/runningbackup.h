@@ -1,6 +1,7 @@
 #pragma once
 // The running backup: while the program runs, the part and the SPC items are kept in
-// "TAVROTEMP/Running.kdp" and "Running.spf", rewritten a few seconds after each change, so that
+// "TAVROTEMP/Running.kdp" and "Running.spf", the taught program in "Running.tpp" (while it is not
+// saved), rewritten a few seconds after each change, so that
 // whatever ends the program (a crash, kill -9, a power cut) the next start can offer them back.
 //
 // The live loop hands every tick to it. A tick writes the texts of a few elements or items, never
@@ -37,6 +38,7 @@ public:
     // The files in the backup folder.
     static std::filesystem::path PartFile(const std::filesystem::path& backupFolder);
     static std::filesystem::path SpcFile(const std::filesystem::path& backupFolder);
+    static std::filesystem::path ProgramFile(const std::filesystem::path& backupFolder);
 
     explicit TRunningBackup(std::filesystem::path backupFolder);
     // The writer finishes the texts it holds first.
@@ -53,6 +55,12 @@ public:
     void Stop();
     // The files go: the work is kept elsewhere now.
     void Remove();
+
+    // The taught program's file text (empty: nothing to keep), saved by the writer beside the
+    // part; the caller hands it only when the program changed.
+    void KeepProgram(std::string text);
+    // Its file goes: the operator saved the program or gave it up.
+    void RemoveProgram();
 
     // A round's texts are being written, tick by tick.
     bool RoundUnderWay() const { return round_.has_value(); }
@@ -85,6 +93,7 @@ private:
     void Hand(TTexts texts);
     void Writer();
     void Save(const TTexts& texts);
+    void SaveProgram(const std::string& text);
 
     std::filesystem::path folder_;
     std::optional<TRound> round_;
@@ -94,6 +103,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::optional<TTexts> pending_;
+    std::optional<std::string> programPending_;
     bool writing_ = false;
     bool stopping_ = false;
     std::string failure_, toldFailure_;

@@ -34,6 +34,17 @@ enum : int {
     kTextRunShortComplete = 6253,
     kTextStepInDefinition = 6254,
     kTextNothingToMeasureAgain = 6255,
+    kTextNoTurnShown = 6280,
+    kTextRunIncomplete = 6270,
+    kTextRunShortIncomplete = 6271,
+    kTextRunShortIncompleteNg = 6272,
+    kTextStepRetryPedal = 6273,
+    kTextGuidancePedal = 6274,
+    kTextProgramNotSaved = 6275,
+    kTextNotWhileRunning = 6276,
+    kTextProgramSpcUnsaved = 6277,
+    kTextProgramSpcUnreadable = 6278,
+    kTextRestorePartAndProgram = 6279,
 };
 
 namespace program_text {

@@ -59,6 +59,14 @@ const TLine* LineOf(const TElement& element) {
     return name == "Line" || name == "RegressionLine" ? dynamic_cast<const TLine*>(&element) : nullptr;
 }
 
+// "1, 3": the elements out of tolerance, numbered from 1 as the tree shows them.
+std::string ElementNumbers(const std::vector<int>& elements) {
+    std::string numbers;
+    for (int i : elements)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
+    return numbers;
+}
+
 // How far an element's fit strays from its edge points (circles: the band of their radii).
 double SpreadOf(const TElement& element) {
     const auto* circle = dynamic_cast<const TCircle*>(&element);
@@ -198,6 +206,26 @@ TPartMap TAlignment::Map() const {
         shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
     }
     return map;
+}
+
+bool ProgramShowsTurn(const std::vector<TAutoMethodInspection>& steps, double viewWidth, double viewHeight) {
+    // Every measured feature as a run might find it: where it was taught.
+    TAlignment alignment;
+    alignment.SetMinimumBaseline(kBaselineViewShare * std::min(viewWidth, viewHeight));
+    for (const TAutoMethodInspection& step : steps) {
+        if (!step.FirstProduct || !(IsMeasuredKind(step.Kind) || IsFrameCapture(step.Kind))) continue;
+        const TElement& taught = *step.FirstProduct;
+        if (const TPoint2D* centre = CentreOf(taught)) {
+            alignment.AddPoint(centre->GlobalX, centre->GlobalY, centre->GlobalX, centre->GlobalY,
+                               SpreadOf(taught));
+        } else if (const TLine* line = LineOf(taught)) {
+            const double ends[4] = {line->StartPoint.GlobalX, line->StartPoint.GlobalY,
+                                    line->EndPoint.GlobalX, line->EndPoint.GlobalY};
+            alignment.AddLine(ends, ends);
+        }
+        if (alignment.Turned()) return true;
+    }
+    return false;
 }
 
 TFailureMethod FailureMethodOf(int stored) {
@@ -356,8 +384,9 @@ void TProgramRun::RunSteps() {
             break;
         case TPhase::Retry:
             if (set_.Elements.size() > static_cast<std::size_t>(elementsBefore_)) {
-                // The operator measured the feature by hand.
+                // The operator measured the feature by hand: that is the step's element.
                 host_.ShowGuidance(false, 0, 0, false);
+                TakeMade(static_cast<std::size_t>(elementsBefore_));
                 FinishMachineStep();
             } else if (go_) {
                 go_ = false;
@@ -585,6 +614,7 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     guiding_ = false;
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
+    made_.clear();
     // The zoom motor's wait lets a stop in.
     const std::uint64_t run = run_;
     host_.SetZoomAndLights(step);
@@ -631,7 +661,8 @@ void TProgramRun::Arrive() {
         // Once a place: what the arrow asks of the operator.
         if (!std::exchange(guiding_, true))
             host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
-                               StepText(index_) + "  " + ProgramText(kTextGuidance));
+                               StepText(index_) + "  " +
+                                   ProgramText(host_.PedalStarted() ? kTextGuidancePedal : kTextGuidance));
         return;
     }
     host_.ShowGuidance(false, 0, 0, false);
@@ -714,6 +745,8 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
 
 void TProgramRun::Play() {
     const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
+    // What the tool's events add is the step's own.
+    const std::size_t before = set_.Elements.size();
     if (!replaying_) {
         host_.BeginReplay(step);
         replaying_ = true;
@@ -729,30 +762,57 @@ void TProgramRun::Play() {
         if (!replayed) {
             replaying_ = false;
             host_.EndReplay(step);
+            TakeMade(before);
             StepFailed();
             return;
         }
     }
     if (++station_ < stations_.size()) {
+        TakeMade(before);
         phase_ = TPhase::Arrive;
         return;
     }
     replaying_ = false;
     host_.EndReplay(step);
+    TakeMade(before);
     FinishMachineStep();
+}
+
+void TProgramRun::TakeMade(std::size_t from) {
+    for (std::size_t i = from; i < set_.Elements.size(); ++i)
+        if (std::find(made_.begin(), made_.end(), set_.Elements[i].get()) == made_.end())
+            made_.push_back(set_.Elements[i].get());
+}
+
+int TProgramRun::FirstMade() const {
+    if (made_.empty()) return -1;
+    for (int i = static_cast<int>(set_.Elements.size()) - 1; i >= 0; --i)
+        if (set_.Elements[static_cast<std::size_t>(i)].get() == made_.front()) return i;
+    return -1;
+}
+
+void TProgramRun::DropMade() {
+    TResourceVector& elements = set_.Elements;
+    std::erase_if(elements, [this](const std::unique_ptr<TElement>& element) {
+        return std::find(made_.begin(), made_.end(), element.get()) != made_.end();
+    });
+    made_.clear();
 }
 
 void TProgramRun::FinishMachineStep() {
     const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
-    const int made = static_cast<int>(set_.Elements.size()) - elementsBefore_;
-    TElement* first = made > 0 ? set_.ElementAt(elementsBefore_) : nullptr;
+    // The step's elements stand together, from its first one.
+    const int at = FirstMade();
+    const int made = static_cast<int>(made_.size());
+    TElement* first = at >= 0 ? set_.ElementAt(at) : nullptr;
     if (!first || !Plausible(step, *first)) {
-        while (static_cast<int>(set_.Elements.size()) > elementsBefore_)
-            set_.Elements.pop_back();
+        DropMade();
         set_.RebuildTrees();
         StepFailed();
         return;
     }
+    elementsBefore_ = at;
+    made_.clear();
     ++result_.StepsRun;
     if (again_ >= 0) {
         // The new element in the old one's place; a gesture's further elements are not kept.
@@ -777,8 +837,8 @@ void TProgramRun::FinishMachineStep() {
 void TProgramRun::StepFailed() {
     host_.ShowGuidance(false, 0, 0, false);
     const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
-    while (static_cast<int>(set_.Elements.size()) > elementsBefore_)
-        set_.Elements.pop_back();
+    // Only what the step made goes; what else the part gained meanwhile stays.
+    DropMade();
     switch (method_) {
     case TFailureMethod::Skip:
         ++result_.Skipped;
@@ -800,8 +860,9 @@ void TProgramRun::StepFailed() {
         }
         elementsBefore_ = static_cast<int>(set_.Elements.size());
         go_ = false;
-        host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
-                           ProgramText(kTextStepRetry, index_ + 1));
+        host_.ShowProgress(
+            index_ + 1, static_cast<int>(steps_.size()),
+            ProgramText(host_.PedalStarted() ? kTextStepRetryPedal : kTextStepRetry, index_ + 1));
         phase_ = TPhase::Retry;
         return;
     }
@@ -931,28 +992,24 @@ void TProgramRun::EndRun(bool stopped) {
 std::string TProgramRun::VerdictText() const {
     if (result_.Stopped)
         return ProgramText(kTextRunStopped, result_.StoppedAt + 1, static_cast<int>(steps_.size()));
-    std::string text;
-    if (!result_.OutOfTolerance.empty()) {
-        std::string numbers;
-        for (int i : result_.OutOfTolerance)
-            numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
-        text = ProgramText(kTextRunOutOfTolerance, numbers);
-    } else {
-        text = result_.Judged > 0 ? ProgramText(kTextRunInTolerance, result_.Judged)
-                                  : ProgramText(kTextRunNothingJudged);
-    }
-    if (result_.Skipped > 0) text += " " + ProgramText(kTextRunSkipped, result_.Skipped);
-    return text;
+    // A part not measured whole is never passed, whatever the steps that ran found.
+    if (result_.Skipped > 0)
+        return ProgramText(kTextRunIncomplete, result_.Skipped, static_cast<int>(steps_.size()),
+                           static_cast<int>(result_.OutOfTolerance.size()));
+    if (!result_.OutOfTolerance.empty())
+        return ProgramText(kTextRunOutOfTolerance, ElementNumbers(result_.OutOfTolerance));
+    return result_.Judged > 0 ? ProgramText(kTextRunInTolerance, result_.Judged)
+                              : ProgramText(kTextRunNothingJudged);
 }
 
 std::string TProgramRun::ShortVerdictText() const {
     if (result_.Stopped) return ProgramText(kTextRunShortStopped);
-    if (!result_.OutOfTolerance.empty()) {
-        std::string numbers;
-        for (int i : result_.OutOfTolerance)
-            numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
-        return ProgramText(kTextRunShortOutOfTolerance, numbers);
-    }
+    if (result_.Skipped > 0)
+        return result_.OutOfTolerance.empty()
+                   ? ProgramText(kTextRunShortIncomplete)
+                   : ProgramText(kTextRunShortIncompleteNg, ElementNumbers(result_.OutOfTolerance));
+    if (!result_.OutOfTolerance.empty())
+        return ProgramText(kTextRunShortOutOfTolerance, ElementNumbers(result_.OutOfTolerance));
     return ProgramText(result_.Judged > 0 ? kTextRunShortInTolerance : kTextRunShortComplete);
 }
 

@@ -66,6 +66,10 @@ private:
     double minimumBaseline_ = 0;
 };
 
+// Whether a run of the steps can learn how the part is turned: two of their measured features'
+// centres far enough apart, or a line long enough, by TAlignment's rule with the view given (mm).
+bool ProgramShowsTurn(const std::vector<TAutoMethodInspection>& steps, double viewWidth, double viewHeight);
+
 // What a run does when a step finds nothing ("MeasureFailureMethod").
 enum class TFailureMethod : std::int8_t {
     Retry = 0, // the operator brings the feature into the live image; the pedal or Run tries again
@@ -106,6 +110,8 @@ public:
     virtual void ShowProgress(int step, int count, const std::string& text) = 0;
     // The run ended (also by a stop): its verdict for the status bar and the object grid.
     virtual void RunEnded(const std::string& verdict, int elementShown) = 0;
+    // A pedal is started, so the operator's go may come from it: the texts name it only then.
+    virtual bool PedalStarted() const { return false; }
 
 protected:
     ~TRunHost() = default;
@@ -179,6 +185,11 @@ private:
     void Play();
     void FinishMachineStep();
     void StepFailed();
+    // The elements the step made: taken from the set's list from an index on, the first one's
+    // index (-1: none), and dropped from the part.
+    void TakeMade(std::size_t from);
+    int FirstMade() const;
+    void DropMade();
     void NextStep();
     void EndRun(bool stopped);
     // Each run (and each end of one) is a generation of its own: a host call that returns after
@@ -234,6 +245,7 @@ private:
     int relocated_ = 0;
     bool replaying_ = false;
     int elementsBefore_ = 0;
+    std::vector<const TElement*> made_;
     std::uint64_t arrivedFrame_ = 0;
     int heldFrames_ = 0;
     bool guiding_ = false; // the operator was told to follow the arrow to this place

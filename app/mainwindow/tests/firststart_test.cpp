@@ -198,6 +198,9 @@ TEST(FirstStart, JoystickSignsSuitTheConfiguredCard) {
         {"the PCI-1240 card", "MotionCardType=0\n", {1, 1, 1}},
         {"the Galil controller", "Motorized=1\nMotionCardType=2\n", {0, 0, 0}},
         {"a sign set by hand", "MotionCardType=1\nJoyStickSignY=0\n", {1, 0, 1}},
+        {"every sign set by hand, no card noted: kept as they are",
+         "MotionCardType=1\nJoyStickSignX=0\nJoyStickSignY=0\nJoyStickSignZ=0\n",
+         {0, 0, 0}},
         {"signs set for the card in use",
          "MotionCardType=1\nJoyStickSignY=0\nJoyStickSignCard=1\n",
          {1, 0, 1}},
@@ -219,9 +222,13 @@ TEST(FirstStart, JoystickSignsSuitTheConfiguredCard) {
         for (int a = 0; a < 3; ++a)
             EXPECT_EQ(config.ReadInteger("KERNEL", std::string("JoyStickSign") + "XYZ"[a], -1), c.signs[a])
                 << "XYZ"[a];
-        // The card they were set for goes with them; a changed card is told.
+        // The card they were set for goes with the signs written; a changed card is told.
         const int card = static_cast<int>(config.ReadFloat("KERNEL", "MotionCardType", 1));
-        EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickSignCard", -1), card);
+        const std::string kernel = c.kernel;
+        const bool allByHand = kernel.find("JoyStickSignX") != std::string::npos &&
+                               kernel.find("JoyStickSignZ") != std::string::npos &&
+                               kernel.find("JoyStickSignCard") == std::string::npos;
+        EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickSignCard", -1), allByHand ? -1 : card);
         const bool changed = std::string(c.name).find("since") != std::string::npos;
         ASSERT_EQ(boxes.Calls().size(), changed ? 1u : 0u);
         if (changed) {

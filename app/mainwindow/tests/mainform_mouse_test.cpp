@@ -393,15 +393,12 @@ protected:
     bool FrameCommandsEnabled() { return form->Btn_TranslateCoordinate->isEnabled(); }
 };
 
-TEST_F(StepWindow, TwoReleasesUnderOneFrameStepRefreshTheCommandsOnce) {
+TEST_F(StepWindow, AReleaseSelectsTheStepAndLeavesTheFrameInForce) {
     form->GeometricSet.Current = 1;
     Release(Drawing(), mbLeft, 10, 10);
     EXPECT_EQ(form->ListBox1Model.ItemIndex(), 2);
     EXPECT_EQ(form->AutoInspection.CurrentStep, 2);
-    EXPECT_EQ(form->LastFrameStep, 1);
-    EXPECT_FALSE(FrameCommandsEnabled());
-    form->EnableCoordinateCommands(true);
-    Release(Drawing(), mbLeft, 10, 10);
+    // The translation of step 1 is not built again: the commands show the frame the operator has.
     EXPECT_TRUE(FrameCommandsEnabled());
     // A right release never selects a step.
     form->GeometricSet.Current = 0;

@@ -13,6 +13,7 @@
 #include "services.h"
 #include "simulatedmachine.h"
 #include "simulatorwindow.h"
+#include "wait.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -348,6 +349,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileSettling,
                                                                                         : "CloseBoxYes");
                          });
 
+// A system close while the home search waits for the operator: the search's reader stays until
+// the search has returned, then the devices go.
+TEST_F(ManualMotion, ASignalDuringTheHomeSearchLeavesTheReaderToTheSearch) {
+    tavro::WaitScript script;
+    bool signalled = false;
+    script.OnPoll = [&](const tavro::WaitScript::Call&) {
+        if (std::exchange(signalled, true)) return;
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(WaitFor([] { return MainForm->Closed(); }));
+        EXPECT_NE(MainForm->CounterCard, nullptr) << "still the search's";
+    };
+    script.MaxPolls = 50;
+    MainForm->Btn_Home->click();
+    EXPECT_TRUE(signalled);
+    EXPECT_TRUE(MainForm->Closed());
+    EXPECT_EQ(MainForm->CounterCard, nullptr) << "gone once the search returned";
+}
+
 // ---- Esc during a run's drive ----
 
 TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
@@ -369,6 +388,10 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
         Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
     });
     watch.start();
+    // The taught part is not kept: the run measures on an empty part.
+    answer = [](const std::string& text) {
+        return text == MessageTable().Text(1500) ? tavro::MsgResult::No : tavro::MsgResult::Yes;
+    };
     MainForm->Btn_Run->click();
     ASSERT_TRUE(WaitFor([&] { return atEsc != 0; }));
     watch.stop();

@@ -60,7 +60,8 @@ protected:
         std::ofstream(folder / "TAVROPAR.ini")
             << "[KERNEL]\nMotorized=1\nMotionCardType=" << cardType_
             << "\nCounterCardType=0\nJoyStickType=2\nJoyStickPort="
-            << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
+            << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n"
+            << extraKernel;
         std::ofstream(folder / "JoyStick.sys") << calibration_;
         sim::TheMachine().SetJoystick(stick_[0], stick_[1], stick_[2]);
         // The program's start lays the stage over the first hole before any device opens.
@@ -76,6 +77,8 @@ protected:
         return WaitFor([&] { return std::find(texts.begin(), texts.end(), kSearchHome) != texts.end(); });
     }
     std::vector<std::string> texts;
+    // Further lines of section "KERNEL".
+    std::string extraKernel;
     tavro::MsgResult homeAnswer = tavro::MsgResult::No;
     bool polledAtQuestion = true;
     std::array<double, 3> stageAtQuestion{};
@@ -208,6 +211,22 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedCalibration, testing::ValuesIn(kRefused),
                          [](const testing::TestParamInfo<TRefusedCalibration>& info) {
                              return std::string(info.param.name);
                          });
+
+// The light set on the joystick box's port: told at start with the port and both devices.
+class LightOnTheJoysticksPort : public MotorisedStart {
+protected:
+    LightOnTheJoysticksPort() : MotorisedStart(kBoxCalibration, {0, 0, 0}) {
+        extraKernel = "QLEnable1=1\nQLPort1=" + sim::TheMachine().Settings().joystickPort + "\n";
+    }
+};
+
+TEST_F(LightOnTheJoysticksPort, IsToldAtStart) {
+    ASSERT_TRUE(Asked());
+    const std::string told = MessageTable().Text(6413) + "\n" + sim::TheMachine().Settings().joystickPort +
+                             ": the first light and the joystick";
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), told) << "before any device opens";
+}
 
 TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     ASSERT_TRUE(Asked());

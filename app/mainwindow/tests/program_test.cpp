@@ -19,6 +19,7 @@
 #include "passwordform.h"
 #include "passwordstore.h"
 #include "programentry.h"
+#include "programfile.h"
 #include "programmessages.h"
 #include "services.h"
 #include "shapefm.h"
@@ -26,6 +27,7 @@
 #include "simulatedmachine.h"
 #include "simulatorwindow.h"
 #include "spcdefineform.h"
+#include "spcfile.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
 
@@ -39,11 +41,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "startuptest.h"
@@ -200,20 +204,21 @@ protected:
         Click(MainForm->imageRawImage, Qt::RightButton, PixelOf(centre));
     }
 
-    // A right click on the element drawing where it shows the element (its colour in the pick
-    // image), after the mouse came there.
-    static void PickOnDrawing(int index) {
+    // A click on the element drawing where it shows the element (its colour in the pick image),
+    // after the mouse came there: a right one picks, a left one selects.
+    static void ClickOnDrawing(int index, Qt::MouseButton button) {
         const TImage* hits = MainForm->GeometricSet.HitMapImage;
         ASSERT_NE(hits, nullptr);
         for (int y = 0; y < hits->Height(); ++y)
             for (int x = 0; x < hits->Width(); ++x)
                 if (MainForm->GeometricSet.HitIndexAt(x, y) == index) {
                     Send(MainForm->InspectImg, QEvent::MouseMove, Qt::NoButton, QPoint(x, y));
-                    Click(MainForm->InspectImg, Qt::RightButton, QPoint(x, y));
+                    Click(MainForm->InspectImg, button, QPoint(x, y));
                     return;
                 }
         FAIL() << "element " << index << " is not on the drawing";
     }
+    static void PickOnDrawing(int index) { ClickOnDrawing(index, Qt::RightButton); }
 
     // The hand hovers the element on the drawing, then clicks its centre: a coordinate tool's pick.
     static void PickCentreOnDrawing(int index) {
@@ -435,6 +440,23 @@ protected:
         return nullptr;
     }
 
+    // Values as an SPC file keeps them (12 significant digits).
+    static void ExpectSameValues(const std::vector<double>& got, const std::vector<double>& expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-9 * std::abs(expected[i])) << i;
+    }
+    // An SPC item's values in the order they were taken.
+    static std::vector<double> ValuesOf(const TSpcStatistic& item) {
+        std::vector<double> values;
+        for (std::size_t r = 0; r < item.Subgroups.size(); ++r) {
+            const double* first = item.Subgroups.ValuesOf(r);
+            values.insert(values.end(), first, first + item.Subgroups.RecordSize());
+        }
+        values.insert(values.end(), item.Values, item.Values + item.OpenCount);
+        return values;
+    }
+
     // The part's results after a run: two holes and their distance, as the scene has them (mm
     // per unit of the part's elements).
     void ExpectTheTwoHoles(double perUnit = 1.0) {
@@ -449,6 +471,8 @@ protected:
         EXPECT_NEAR(distance->Length * perUnit, kHoleDistance, 0.002);
     }
 
+    // A file dialog no step of a test answers is cancelled, never left waiting.
+    tavro::FileChoiceRecorder unscriptedFiles_;
     tavro::MessageBoxRecorder boxes_;
     tavro::MessageBoxHandler recorder_;
     tavro::ShiftKeyOverride shiftUp_{false};
@@ -570,10 +594,22 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     }
     ASSERT_TRUE(fs::exists(project));
 
-    // New, its question whether to save the part answered No: no step of the old part is left,
-    // and closing the part records no return to the machine frame.
+    // New asks first of the taught step, which no file holds: Cancel keeps the part and its
+    // program; then No gives the step up, and the part's question answered No: no step of the old
+    // part is left, and closing the part records no return to the machine frame.
+    told = boxes_.Calls().size();
+    boxes_.Answer(tavro::MsgResult::Cancel);
+    MainForm->New->trigger();
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextProgramNotSaved));
+    EXPECT_EQ(boxes_.Calls().back().buttons, tavro::MsgButtons::YesNoCancel);
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    boxes_.Answer(tavro::MsgResult::No);
     boxes_.Answer(tavro::MsgResult::No);
     MainForm->New->trigger();
+    ASSERT_EQ(boxes_.Calls().size(), told + 3);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(1500));
     EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
     EXPECT_EQ(MainForm->ListBox1->count(), 0);
     EXPECT_TRUE(MainForm->W_Learn->isChecked()) << "learning goes on with the new part";
@@ -599,10 +635,11 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
         EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNotRepeatable));
     }
 
-    // Open starts anew too.
+    // Open starts anew too, once the program's and the part's questions are answered.
     {
         tavro::FileChoiceRecorder choices;
         choices.Answer(project.string());
+        boxes_.Answer(tavro::MsgResult::No);
         boxes_.Answer(tavro::MsgResult::No);
         MainForm->Open->trigger();
     }
@@ -667,10 +704,13 @@ TEST_F(ProgramMission, FramesFollowThePartJustMeasured) {
     const fs::path file = home_ / "programs" / "frames.tpp";
     SaveProgram(file);
 
-    // The part laid down again: the frames are built from the circles the run finds.
+    // The part laid down again: the frames are built from the circles the run finds. The taught
+    // part is offered for saving first, as New offers it.
     const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
     LayPart(1.5, -0.8, 3.0);
+    boxes_.Answer(tavro::MsgResult::No);
     RunToEnd();
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(1500));
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunNothingJudged));
     ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 4u);
     double sx = 0, sy = 0;
@@ -720,11 +760,13 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     measuredSmallHoleOnly();
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 2, 4));
 
-    // Skip: the hole is passed over, with the distance and the SPC value that need it.
+    // Skip: the hole is passed over, with the distance and the SPC value that need it. A part not
+    // measured whole is no pass: the verdict says how much was skipped, with the small hole's NG.
     MainForm->PR_Skip->trigger();
     RunToEnd();
     measuredSmallHoleOnly();
-    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString().find(ProgramText(kTextRunSkipped, 3)),
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunIncomplete, 3, 4, 1));
+    EXPECT_NE(MainForm->ObjectIDPanel->text().toStdString().find(ProgramText(kTextRunShortIncompleteNg, "1")),
               std::string::npos);
 
     // Retry: the run waits for the operator; Esc ends it at once.
@@ -773,6 +815,181 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNothingToMeasureAgain, 3));
 }
 
+TEST_F(ProgramMission, NothingTaughtGoesWithoutAQuestionAndTheRunningBackupKeepsIt) {
+    Start(false);
+    Learn();
+    MeasureSmallHole();
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+
+    // Open Program asks before the taught step goes: Cancel, and no file is asked for.
+    std::size_t told = boxes_.Calls().size();
+    {
+        tavro::FileChoiceRecorder choices;
+        boxes_.Answer(tavro::MsgResult::Cancel);
+        MainForm->PR_OpenProgram->trigger();
+        EXPECT_TRUE(choices.Calls().empty());
+    }
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextProgramNotSaved));
+    // Exit: its own question, then the program's; Cancel keeps the window and the step.
+    boxes_.Answer(tavro::MsgResult::Yes);
+    boxes_.Answer(tavro::MsgResult::Cancel);
+    MainForm->Exit->trigger();
+    ASSERT_EQ(boxes_.Calls().size(), told + 3);
+    EXPECT_EQ(boxes_.Calls()[told + 1].text, MessageTable().Text(2541) + MessageTable().Caption + "?");
+    EXPECT_EQ(boxes_.Calls()[told + 2].text, ProgramText(kTextProgramNotSaved));
+    EXPECT_FALSE(MainForm->Closed());
+    EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+
+    // The running backup holds the part and the taught program; the program ends as by a crash,
+    // and the next start offers both back.
+    const fs::path backups = home_ / "TAVROTEMP";
+    ASSERT_TRUE(
+        WaitFor([&] { return fs::exists(backups / "Running.kdp") && fs::exists(backups / "Running.tpp"); }));
+    program_.reset();
+    boxes_.Answer(tavro::MsgResult::Yes);
+    told = boxes_.Calls().size();
+    Start(false);
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Calls().size() > told; }));
+    EXPECT_EQ(boxes_.Calls()[told].text, ProgramText(kTextRestorePartAndProgram));
+    ASSERT_TRUE(WaitFor([] { return MainForm->AutoInspection.Steps.size() == 1u; }));
+    EXPECT_EQ(MainForm->AutoInspection.Steps[0].Kind, 12);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+
+    // Exit once more: Yes to the program's question saves it through Save Program.
+    const fs::path file = home_ / "programs" / "kept.tpp";
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(file.string());
+        boxes_.Answer(tavro::MsgResult::Yes);
+        boxes_.Answer(tavro::MsgResult::Yes);
+        MainForm->Exit->trigger();
+        ASSERT_EQ(choices.Calls().size(), 1u);
+        // The dialog proposes a name where it opens, the start folder of every file dialog.
+        EXPECT_EQ(choices.Calls()[0].proposed, "program.tpp");
+        EXPECT_EQ(fs::path(choices.Calls()[0].folder), home_ / "Projects");
+    }
+    EXPECT_TRUE(MainForm->Closed());
+    TProgramFile saved;
+    int faultLine = 0;
+    ASSERT_TRUE(LoadProgramFile(file, saved, faultLine)) << faultLine;
+    EXPECT_EQ(saved.Steps.size(), 1u);
+    EXPECT_FALSE(fs::exists(backups / "Running.tpp")) << "the saved program is no backup's";
+}
+
+TEST_F(ProgramMission, SelectingAnElementWhileLearningKeepsThePartFrame) {
+    Start(false);
+    Learn();
+    const auto place = [this](double x, double y) { PlaceStage(x, y); };
+    DefineFrameByTwoHoles(kSmallHole, kSmallRadius, kLargeHole, kLargeRadius, true, place);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+    const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(0));
+    ASSERT_NE(small, nullptr);
+    const double partX = small->GetCenter().LocalX, partY = small->GetCenter().LocalY;
+    ASSERT_GT(std::hypot(partX - kSmallHole.x, partY - kSmallHole.y), 1.0) << "the part frame is in force";
+    // The operator clicks the small hole to see its step: the step is chosen, the frame stays.
+    ClickOnDrawing(0, Qt::LeftButton);
+    EXPECT_EQ(MainForm->ListBox1->currentRow(), MainForm->GeometricSet.Elements[0]->Number);
+    small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(0));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NEAR(small->GetCenter().LocalX, partX, 1e-9);
+    EXPECT_NEAR(small->GetCenter().LocalY, partY, 1e-9);
+}
+
+TEST_F(ProgramMission, ARunOwnsThePartSaysWhatItMeasuredAndTheSpcHistoryGoesOn) {
+    Start(false);
+    TeachTwoHoles();
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    const fs::path spcFile = home_ / "programs" / "two holes.spf";
+    SaveProgram(file);
+    EXPECT_TRUE(fs::exists(spcFile)) << "the program's SPC items beside it";
+    const std::vector<double> taught = ValuesOf(*Item(itemName));
+    ASSERT_EQ(taught.size(), 1u);
+
+    // Run on the taught part asks first, as New does: Cancel runs nothing and keeps the part.
+    std::size_t told = boxes_.Calls().size();
+    boxes_.Answer(tavro::MsgResult::Cancel);
+    MainForm->Btn_Run->click();
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(1500));
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
+
+    // A second start on the motorised machine; the part laid turned a quarter about its small
+    // hole, so the run waits at the large one.
+    Start(true);
+    OpenProgram(file);
+    ASSERT_NE(Item(itemName), nullptr);
+    // The item's values come with the program.
+    ExpectSameValues(ValuesOf(*Item(itemName)), taught);
+    sim::PartPose turned{0, 0, std::numbers::pi / 2};
+    double tx = 0, ty = 0;
+    turned.ToTable(kSmallHole.x, kSmallHole.y, tx, ty);
+    LayPart(kSmallHole.x - tx, kSmallHole.y - ty, 90.0);
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitForWaitingRun());
+
+    // The run owns the part: what would change it is disabled, with the reason as its tip.
+    const QString why = QString::fromStdString(ProgramText(kTextNotWhileRunning));
+    for (QAction* item :
+         {MainForm->New, MainForm->Open, MainForm->E_Undo, MainForm->E_DeletebyCall, MainForm->P_DataDelete,
+          MainForm->DXFINPUT, MainForm->PR_OpenProgram, MainForm->Btn_TranslateCoordinate}) {
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        EXPECT_EQ(item->toolTip(), why) << item->objectName().toStdString();
+    }
+    for (QToolButton* button : {MainForm->Btn_mm, MainForm->Btn_inch, MainForm->Btn_ToolOfCircleMeasuring,
+                                MainForm->Btn_CenterToCenterDistance}) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolTip(), why) << button->objectName().toStdString();
+    }
+    // Their keys do nothing either: no question, no element undone or deleted.
+    told = boxes_.Calls().size();
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_N, Qt::ControlModifier}, std::pair{Qt::Key_Z, Qt::ControlModifier},
+          std::pair{Qt::Key_Delete, Qt::NoModifier}})
+        QTest::keyClick(MainForm, key, modifiers);
+    EXPECT_EQ(boxes_.Calls().size(), told);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    EXPECT_TRUE(MainForm->ProgramRunning());
+    // The retry names no pedal where none is started, and fits the status bar in every language.
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextStepRetry, 2));
+    const int room = MainForm->StatusBar1->width() - MainForm->RunProgress->width() - 24;
+    for (QAction* language :
+         {MainForm->L_TriditionalChinese, MainForm->L_SimplifiedChinese, MainForm->L_English}) {
+        language->trigger();
+        const QFontMetrics metrics(MainForm->StatusBar1->font());
+        for (const std::string& text : {ProgramText(kTextStepRetry, 12), ProgramText(kTextStepRetryPedal, 12),
+                                        ProgramText(kTextRunIncomplete, 12, 40, 3)})
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), room) << text;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(MainForm, &escape);
+    ASSERT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(MainForm->New->isEnabled() && MainForm->Btn_mm->isEnabled());
+    EXPECT_NE(MainForm->Btn_mm->toolTip(), why);
+
+    // The part laid straight: the run takes the part the last run made without a question.
+    MainForm->SimulatedMachine->Window().findChild<QPushButton*>("partHome")->click();
+    told = boxes_.Calls().size();
+    RunToEnd();
+    EXPECT_EQ(boxes_.Calls().size(), told);
+    ExpectTheTwoHoles();
+    const std::vector<double> secondStart = ValuesOf(*Item(itemName));
+    ASSERT_EQ(secondStart.size(), 2u);
+    // The program's SPC file holds the run's value at once.
+    std::vector<TSpcStatistic> kept;
+    ASSERT_TRUE(LoadSpfFile(spcFile, kept));
+    ASSERT_EQ(kept.size(), 1u);
+    ExpectSameValues(ValuesOf(kept[0]), secondStart);
+
+    // A third start: the item goes on from the values of the two starts before.
+    Start(false);
+    OpenProgram(file);
+    ASSERT_NE(Item(itemName), nullptr);
+    ExpectSameValues(ValuesOf(*Item(itemName)), secondStart);
+}
+
 TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     Start(false);
     Start(true);
@@ -782,6 +999,7 @@ TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     ASSERT_TRUE(MainForm->GeometricSet.InchUnits);
     const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
     LayPart(1.5, -0.8, 3.0);
+    boxes_.Answer(tavro::MsgResult::No); // the taught part is not kept
     RunToEnd();
     const auto expectTheHolesWhereThePartLies = [&](double perUnit) {
         ExpectTheTwoHoles(perUnit);
@@ -811,6 +1029,17 @@ TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
 }
 
+TEST_F(ProgramMission, SavingAProgramTellsWhenItsFeaturesCannotShowThePartsTurn) {
+    Start(false);
+    Learn();
+    MeasureSmallHole();
+    SaveProgram(home_ / "programs" / "one hole.tpp");
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextNoTurnShown));
+    MeasureLargeHole();
+    SaveProgram(home_ / "programs" / "two holes.tpp");
+    EXPECT_NE(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextNoTurnShown));
+}
+
 TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned) {
     Start(false);
     TeachTwoHoles();
@@ -822,6 +1051,7 @@ TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned
     pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
     ASSERT_NEAR(std::hypot(sx - kSmallHole.x, sy - kSmallHole.y), 3.1, 0.05);
     LayPart(-3.1, -0.9, 12.0);
+    boxes_.Answer(tavro::MsgResult::No); // the taught part is not kept
     MainForm->Btn_Run->click();
     // The arrows lead the operator to the places around the taught one in turn.
     FollowTheArrows(1500);

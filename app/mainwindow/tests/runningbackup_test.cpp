@@ -197,4 +197,38 @@ TEST_F(RunningBackupTest, AnEmptyBackupIsKeptAsideAndACutOneTellsItsCount) {
     EXPECT_EQ(boxes.Calls()[0].text, FillText(MessageTable().Text(6352), {kept.Part.string(), "1000", "2000"}));
 }
 
+TEST_F(RunningBackupTest, TheTaughtProgramIsKeptBesideThePartAndLeftAsABackupOfItsOwn) {
+    const fs::path program = TRunningBackup::ProgramFile(folder_);
+    const auto text = [](const fs::path& file) {
+        std::string content;
+        return tavro::ReadWholeFile(file, content) == tavro::FileRead::Read ? content : std::string("(none)");
+    };
+    // The writer saves what it was handed before it ends.
+    {
+        TRunningBackup backup(folder_);
+        backup.KeepProgram("first");
+        backup.KeepProgram("taught");
+    }
+    EXPECT_EQ(text(program), "taught");
+    {
+        TRunningBackup backup(folder_);
+        backup.KeepProgram("");
+    }
+    EXPECT_FALSE(fs::exists(program)) << "nothing unsaved, nothing kept";
+    {
+        TRunningBackup backup(folder_);
+        backup.KeepProgram("taught again");
+    }
+    // A program alone is left as a backup, under a name no older backup has.
+    const tavro::LocalTime time{2026, 12, 16, 14, 5, 42};
+    ASSERT_TRUE(tavro::WriteFileAtomically(folder_ / "TAVRO2026_12_16_14_5_42.tpp", "older"));
+    const TBackupResult kept = KeepWhatWasLeft(folder_, time);
+    EXPECT_TRUE(kept.Written());
+    EXPECT_TRUE(kept.Part.empty() && kept.Spc.empty());
+    EXPECT_EQ(kept.Program, folder_ / "TAVRO2026_12_16_14_5_42_2.tpp");
+    EXPECT_EQ(text(kept.Program), "taught again");
+    EXPECT_EQ(text(folder_ / "TAVRO2026_12_16_14_5_42.tpp"), "older");
+    EXPECT_FALSE(fs::exists(program));
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "programentry.h"
 #include "quantityrows.h"
 #include "scenes.h"
+#include "services.h"
 #include "shapefm.h"
 #include "spcdefineform.h"
 #include "spcform.h"
@@ -217,7 +218,12 @@ bool ShootPartProgram(const QString& folder, QAction* const (&languages)[3], con
         sim::TheMachine().PlaceAt(sim::Axis::X, 0.0);
         sim::TheMachine().PlaceAt(sim::Axis::Y, 0.0);
         Settle();
-        MainForm->Btn_Run->click();
+        {
+            // The taught part is not kept: a run measures on an empty part.
+            tavro::MessageBoxRecorder keepNothing;
+            keepNothing.Answer(tavro::MsgResult::No);
+            MainForm->Btn_Run->click();
+        }
         WaitFor([] { return MainForm->AutoInspection.ReplayOverlay != 0; });
         Settle();
         written = Shoot(MainForm, folder + "/program-run-" + tag + ".png") && written;

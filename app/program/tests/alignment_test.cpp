@@ -3,6 +3,8 @@
 // it; a point and a line as a line-and-point reference frame gives them.
 #include "programrun.h"
 
+#include "circle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,6 +151,24 @@ TEST(Alignment, APointAndALineGiveThePoseAsTwoCirclesDo) {
     lines.AddLine(second, secondFound);
     ASSERT_TRUE(lines.Complete());
     ExpectMapsLike(lines.Map(), pose, 1e-9, 5, 4);
+}
+
+TEST(Alignment, AProgramShowsTheTurnOnlyWithFeaturesFarEnoughApart) {
+    const auto hole = [](double x, double y) {
+        TAutoMethodInspection step;
+        step.Kind = 12;
+        auto circle = std::make_shared<TCircle>();
+        circle->Center.GlobalX = x;
+        circle->Center.GlobalY = y;
+        circle->Radius = 0.5;
+        step.FirstProduct = circle;
+        return step;
+    };
+    // A ring's two circles, then a hole beside them; the view 3.2 by 2.4 mm.
+    std::vector<TAutoMethodInspection> steps{hole(10, 0), hole(10.0004, 0.0002)};
+    EXPECT_FALSE(ProgramShowsTurn(steps, 3.2, 2.4));
+    steps.push_back(hole(13.8, 0));
+    EXPECT_TRUE(ProgramShowsTurn(steps, 3.2, 2.4));
 }
 
 } // namespace
