@@ -512,7 +512,6 @@ const TKdText Set[] = {
     {6253, "Run complete"},
     {6254, "Step %1 belongs to a reference frame definition, which is deleted only with the part (File, Create Project)."},
     {6255, "Step %1 measures nothing on the part itself: measure again the steps it is made from."},
-    {6280, "The part program's features lie too close together to show how a part is turned: a run takes only the part's place from them. Teach a feature farther from the others (a fifth of the live image or more)."},
     {6270, "Run incomplete: %1 of %2 steps skipped; NG %3."},
     {6271, "Run: incomplete"},
     {6272, "Run: incomplete, NG %1"},
@@ -523,6 +522,7 @@ const TKdText Set[] = {
     {6277, "The SPC values of the part program could not be kept in %1 (%2)."},
     {6278, "The SPC file %1 of the part program cannot be read (line %2). It is left as it is, and the program's SPC values are not kept in it."},
     {6279, "TAVRO ended without closing: restore the part measured and the part program taught?"},
+    {6280, "The part program's features lie too close together to show how a part is turned: a run takes only the part's place from them. Teach a feature farther from the others (a fifth of the live image or more)."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},
