@@ -30,6 +30,8 @@
 #include "point2d.h"
 #include "point2dcollect.h"
 #include "projectfile.h"
+
+#include <optional>
 #include "rectangle.h"
 #include "regressionline.h"
 #include "scrollbox.h"
@@ -206,6 +208,9 @@ void ProjectFile(const std::uint8_t* data, std::size_t size, bool inch) {
     const LoadResult first = Load(bytes, inch);
     if (first.ok) {
         Check(first.messages.empty(), "a good load tells the operator nothing");
+        const std::optional<std::size_t> count = ProjectElementCount(bytes);
+        Check(!count || first.elements >= *count, "a file holding fewer elements than its count is told");
+        Check(ProjectElementCount(first.saved) == first.elements, "a written part counts its elements");
         const LoadResult again = Load(first.saved, inch);
         Check(again.ok, "a saved part loads again");
         // The verdicts are judged again at each save, from values the file keeps to 12 digits: a
@@ -473,6 +478,7 @@ const std::vector<NamedEntry>& Entries() {
         {"settingtexts", SettingTexts},
         {"utilityconfig", UtilityConfig},
         {"boardreplies", BoardReplies},
+        {"sceneview", SceneView},
     };
     return entries;
 }
@@ -592,10 +598,12 @@ void IniFile(const std::uint8_t* data, std::size_t size) {
     WriteFile(file, bytes);
     const auto questions = IniQuestions(bytes);
     std::string answers;
+    bool cut = false;
     {
         tavro::TIniFile ini(file);
         answers = IniAnswers(ini, questions);
         Check(!ini.Modified(), "reading changes nothing");
+        cut = ini.EndsInsideALine();
     }
     Check(ReadWholeFile(file) == bytes, "a file only read is not rewritten");
 
@@ -612,7 +620,8 @@ void IniFile(const std::uint8_t* data, std::size_t size) {
     tavro::TIniFile back(file);
     Check(back.ReadString(section, key, "") == value, "a written key reads back");
     Check(back.ReadFloat(section, "Real", 0) == 0.1 + size, "a written real reads back exactly");
-    Check(IniAnswers(back, questions) == answers, "writing one key leaves the other keys' values");
+    // A last value the file's end cut is refused only while it is cut; a write behind it ends it.
+    Check(cut || IniAnswers(back, questions) == answers, "writing one key leaves the other keys' values");
 }
 
 void ScaleTable(const std::uint8_t* data, std::size_t size) {

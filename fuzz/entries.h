@@ -107,6 +107,10 @@ void UtilityConfig(const std::uint8_t* data, std::size_t size);
 // over a board whose every reply comes from the input: values read are finite, a failed read
 // writes nothing.
 void BoardReplies(const std::uint8_t* data, std::size_t size);
+// The scene renderer under any view (centre, scale, rotation, blur, noise) of either scene: a
+// refused view leaves the picture untouched, a drawn one writes only its pixels, with levels
+// between the scene's own.
+void SceneView(const std::uint8_t* data, std::size_t size);
 
 // An object's text form as the project file writes it: classic locale, 12 significant digits.
 template <class T> std::string TextFormOf(const T& object) {

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kX = 0, kY = 1, kZ = 2, kU = 3;
 constexpr std::uint32_t kJogLow = 1000;
-constexpr float kStickDeadZone = 0.05f;
 constexpr int kGalilAskEvery = 50;
 constexpr std::int64_t kSettleIterations = 100000000;
 
@@ -97,33 +96,42 @@ void TCNC::ApplyAxisParameters(int axis) {
 
 // ---- Waits ----------------------------------------------------------------------------------
 
-void TCNC::Pass() {
+void TCNC::Pass(int maxMs) {
     if (WaitPass) {
         WaitPass();
         return;
     }
-    // Runs what is pending, else sleeps until the next event or one live tick at most.
+    // Runs what is pending, else sleeps until the next event or the poll's end at most.
     QTimer tick;
     tick.setSingleShot(true);
-    tick.start(kLiveTickMs);
+    tick.start(std::max(1, maxMs));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+std::int64_t TCNC::NowMs() const {
+    if (ClockMicroseconds) return ClockMicroseconds() / 1000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+bool TCNC::GiveUp() {
+    if (!StopRequested && !DeviceUses.ShutdownPending()) return false;
+    // The nested waits give up first; the outermost one, the last to see the stop, clears it.
+    if (waits_ == 1) StopRequested = 0;
+    return true;
 }
 
 template <class Ask> bool TCNC::WaitStopped(Ask ask) {
     if (!MotionCard) return false;
+    const TWaitScope scope(*this);
     MotionCard->StatusFailed = false;
     bool stopped = ask();
     if (MotionCard->StatusFailed) return false;
     if (stopped) return true;
     const auto start = Clock::now();
     for (std::int64_t pass = 1;; ++pass) {
-        Pass();
-        if (!MotionCard) return false;
+        Pass(kMotionPollMs);
+        if (GiveUp()) return false;
         if (!IsGalil() || pass % kGalilAskEvery == 0) stopped = ask();
-        if (StopRequested) {
-            StopRequested = 0;
-            return false;
-        }
         if (MotionCard->StatusFailed) return false;
         if (stopped) return true;
         if (Expired(start, MotionWaitLimitMs)) return false;
@@ -140,36 +148,43 @@ bool TCNC::WaitAllStopped() {
     return WaitStopped([&] { return MotionCard->IsAllStopped(); });
 }
 
-void TCNC::WaitPositionSettled() {
-    if (!CounterCard) return;
+bool TCNC::WaitPositionSettled() {
+    if (!CounterCard) return false;
+    const TWaitScope scope(*this);
     const auto read = [this] {
         return std::array<double, 3>{CounterCard->GetPosition(kX), CounterCard->GetPosition(kY),
                                      CounterCard->GetPosition(kZ)};
     };
-    std::array<double, 3> previous = read();
-    std::int32_t stable = 0;
+    // Still for SettleCount readings a sample apart, on the machine's clock: the settle time is
+    // the same however busy the window's events are.
+    const std::int64_t settleMs = static_cast<std::int64_t>(std::max(0, SettleCount)) * kSettleSampleMs;
     const auto start = Clock::now();
+    std::array<double, 3> previous = read();
+    std::int64_t stillSince = NowMs();
     for (std::int64_t i = 0; i < kSettleIterations; ++i) {
-        Pass();
-        const std::array<double, 3> now = read();
+        const std::int64_t now = NowMs();
+        const std::int64_t left = stillSince + settleMs - now;
+        Pass(static_cast<int>(std::clamp<std::int64_t>(left, 1, kSettleSampleMs)));
+        if (GiveUp()) return false;
+        const std::array<double, 3> reading = read();
         bool still = true;
         for (int a = 0; a < 3; ++a)
-            still = still && std::abs(now[a] - previous[a]) < SettleResolution;
-        stable = still ? stable + 1 : 0;
-        if (stable == SettleCount) return;
-        if (StopRequested) {
-            StopRequested = 0;
-            return;
+            still = still && std::abs(reading[a] - previous[a]) < SettleResolution;
+        if (!still) {
+            stillSince = NowMs();
+            previous = reading;
         }
-        if (Expired(start, SettleWaitLimitMs)) return;
-        previous = read();
+        if (NowMs() - stillSince >= settleMs) return true;
+        if (Expired(start, SettleWaitLimitMs)) return true;
     }
+    return true;
 }
 
 // ---- Moves ----------------------------------------------------------------------------------
 
 void TCNC::MoveZoom(std::int32_t target) {
     if (target > 2600 || !MotionCard) return;
+    const TDeviceUses::TUse use = DeviceUses.Use();
     if (IsGalil())
         MotionCard->PointToPoint(kU, 1, target);
     else
@@ -186,6 +201,8 @@ bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double toleran
     // A move asked for while another one waits (a nested handler) would fight it.
     if (!MotionCard || !CounterCard || moving_) return false;
     moving_ = true;
+    // The devices stay until this move has returned, whatever closes meanwhile.
+    const TDeviceUses::TUse use = DeviceUses.Use();
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
@@ -203,8 +220,7 @@ bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double toleran
         MotionCard->MoveXYDistance(3, 0, dx, dy, 0, 0);
         MotionCard->MoveAxisDistance(kZ, 0, dz);
         if (!WaitAllStopped()) return false;
-        WaitPositionSettled();
-        return true;
+        return WaitPositionSettled();
     }
     MotionCard->SetLineParameters(0, 100, MotionCard->VectorSpeed, MotionCard->VectorSpeed,
                                   MotionCard->VectorAcceleration, 10000000);
@@ -217,14 +233,15 @@ bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double toleran
         dz = DistanceToTarget(kZ, z);
         if (std::abs(dx) <= tolerance && std::abs(dy) <= tolerance && std::abs(dz) <= tolerance) break;
     }
-    WaitPositionSettled();
-    return true;
+    return WaitPositionSettled();
 }
 
 void TCNC::Stop() {
+    // Only a wait in progress can honour the stop; none later is refused for it.
+    if (waits_ > 0) StopRequested = 1;
     if (!MotionCard) return;
     MotionCard->StopAll();
-    StopRequested = 1;
+    MotionCard->StopAxis(kU);
 }
 
 bool TCNC::OpenGate() {
@@ -403,8 +420,10 @@ std::unique_ptr<TMotionCard> CreateMotionCard(const tavro::TIniFile& config, TCN
             c.Route[a] = integer(("Route" + l).c_str(), 1000);
             c.SoftLimitForward[a] = integer(("SLF" + l).c_str(), 1000000);
             c.SoftLimitReverse[a] = integer(("SLR" + l).c_str(), -1000000);
-            c.SoftLimitForwardHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, kLimitMarginRange));
-            c.SoftLimitReverseHL[a] = static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, kLimitMarginRange));
+            c.SoftLimitForwardHL[a] =
+                static_cast<float>(ReadFloatWithin(config, k, "SLF_HLF" + l, kLimitMarginRange));
+            c.SoftLimitReverseHL[a] =
+                static_cast<float>(ReadFloatWithin(config, k, "SLR_HLR" + l, kLimitMarginRange));
         }
         c.VectorSpeed = integer("VectorSpeed", 100000);
         c.VectorAcceleration = integer("VectorAccleration", 1000000);

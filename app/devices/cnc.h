@@ -5,9 +5,14 @@
 // the gate. It owns neither device.
 //
 // The waits run on the window's thread: each pass lets pending events run (a Stop command among
-// them) and waits at most one live tick for the next. A card that cannot report its state
-// (StatusFailed), a stop, a missing card or the time limit end a wait with false.
+// them) and waits at most one poll for the next. A card that cannot report its state
+// (StatusFailed), a stop, a missing card or the time limit end a wait with false. A stop is a
+// latch: every wait in progress gives up, and the outermost, the last to see it, clears it; a stop
+// with no wait in progress latches nothing, so the next move is not refused for it. The waits and
+// moves hold a use of the devices (DeviceUses), so a shutdown asked for meanwhile waits for them.
+// The settling wait is a time on the machine's clock, not a count of passes.
 
+#include "motionowner.h"
 #include "stagereader.h"
 
 #include <array>
@@ -50,6 +55,16 @@ public:
     std::int32_t ZoomPosition = 0;
     std::int32_t SettleCount = 10;
     double SettleResolution = 0.001;
+    // The readings of the settling wait are this far apart on the machine's clock: the stage is
+    // settled once it held still for SettleCount of them.
+    static constexpr int kSettleSampleMs = 10;
+    // The joystick jog's fixed dead zone.
+    static constexpr float kStickDeadZone = 0.05f;
+    // The machine's clock in microseconds (the simulated machine's on the simulated machine); the
+    // steady clock when unset.
+    std::function<std::int64_t()> ClockMicroseconds;
+    // Whoever uses the devices in a wait; their shutdown waits for the last use.
+    TDeviceUses DeviceUses;
 
     // The jog state shared by every caller: X, Y, Z jogging and direction (-1 none, 0 for a
     // positive deflection, 1 for a negative one).
@@ -63,19 +78,24 @@ public:
     // Longest a motion wait or the settling wait may take.
     int MotionWaitLimitMs = 120000;
     int SettleWaitLimitMs = 30000;
-    // One pass of a wait loop; by default the window's events for at most one live tick.
+    // One pass of a wait loop; by default the window's events for at most one poll.
     std::function<void()> WaitPass;
     static constexpr int kLiveTickMs = 150;
+    // How long a motion wait sleeps for events before it asks the card again.
+    static constexpr int kMotionPollMs = 5;
 
     bool OpenDevices();
     void ApplyAxisParameters();
     void ApplyAxisParameters(int axis);
     bool WaitAxisStopped(int axis);
     bool WaitAllStopped();
-    void WaitPositionSettled();
+    // False when a stop, a shutdown or a missing reader ended it.
+    bool WaitPositionSettled();
     void MoveZoom(std::int32_t target);
     float DistanceToTarget(int axis, float target);
     bool MoveTo(float x, float y, float z, std::int32_t passes, double tolerance);
+    // The decelerating stop of every axis, latched for the waits in progress. The one caller is
+    // TMotionOwner::StopEveryMotion, which also ends the jogs.
     void Stop();
     void JogFromMouse(const TMouseDeflection& deflection, double deadZone);
     void JoystickJog(float x, float y, float z);
@@ -90,11 +110,28 @@ public:
 private:
     bool IsGalil() const { return MotionCardType == 2; }
     template <class Ask> bool WaitStopped(Ask ask);
-    void Pass();
+    void Pass(int maxMs);
+    std::int64_t NowMs() const;
+    // True once a stop or a shutdown asks the wait to give up; the outermost wait clears the stop.
+    bool GiveUp();
+
+    // A wait in progress: counted for the stop latch, holding a use of the devices.
+    class TWaitScope {
+    public:
+        explicit TWaitScope(TCNC& cnc) : cnc_(cnc), use_(cnc.DeviceUses.Use()) { ++cnc_.waits_; }
+        ~TWaitScope() { --cnc_.waits_; }
+        TWaitScope(const TWaitScope&) = delete;
+        TWaitScope& operator=(const TWaitScope&) = delete;
+
+    private:
+        TCNC& cnc_;
+        TDeviceUses::TUse use_;
+    };
     void JogAxis(JogState& state, int axis, float d, double deadZone, double speed, bool reapply);
     void StopJogAxis(JogState& state, int axis, bool reapply);
 
     bool moving_ = false;
+    int waits_ = 0;
 };
 
 // How the program ends when the devices do not open (status not 0); tests record it.

@@ -9,6 +9,7 @@
 #include "ua200.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,9 @@ constexpr int kMinFrames = 4;
 // "The joystick calibration does not fit the joystick box ...", "... has no calibration ...".
 constexpr int kCalibrationMisfitText = 6400;
 constexpr int kNoCalibrationText = 6401;
+constexpr int kTravelShortText = 6410;
+constexpr int kRestOffCentreText = 6411;
+constexpr int kNoReadingText = 6412;
 
 void DefaultWait(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
@@ -110,6 +114,34 @@ std::string CalibrationMisfit(const std::array<TJoyAxisCalibration, 3>& axes, st
         text << "XYZ"[a] << ": minimum " << c.Min << ", centre " << c.Centre << ", maximum " << c.Max
              << " (spans " << c.LowerSpan << " and " << c.UpperSpan << "); the box reads " << box.Low
              << " to " << box.High;
+        return text.str();
+    }
+    return {};
+}
+
+std::string CalibrationTravelShort(const std::array<TJoyAxisCalibration, 3>& axes, std::uint8_t deviceType) {
+    const TJoyRawRange box = JoystickRawRange(deviceType);
+    const double least = std::round(kLeastTravelShare * (box.High - box.Low));
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        const TJoyAxisCalibration& c = axes[a];
+        if (c.LowerSpan >= least && c.UpperSpan >= least) continue;
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << "XYZ"[a] << ": " << c.LowerSpan << " below and " << c.UpperSpan
+             << " above the centre, at least " << least << " each side";
+        return text.str();
+    }
+    return {};
+}
+
+std::string RestOffCentre(const std::array<TJoyAxisCalibration, 3>& axes, const std::array<double, 3>& rest) {
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        const TJoyAxisCalibration& c = axes[a];
+        if (std::abs(c.Deflection(rest[a])) < TCNC::kStickDeadZone) continue;
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << "XYZ"[a] << ": the box reads " << rest[a] << " at rest, the calibration's centre is "
+             << c.Centre;
         return text.str();
     }
     return {};
@@ -259,16 +291,45 @@ bool TSorvikJoyStick::IsPowered() const {
 
 namespace {
 
+void Refuse(const std::string& what, int text, const std::string& detail) {
+    tavro::MessageBox(what + "\n" + MessageTable().Text(text) + (detail.empty() ? "" : "\n" + detail),
+                      "Joystick");
+}
+
 // The stick stays off rather than drive the stage by a calibration made for another box, or by
-// none: at rest it would read full deflection and run every axis to its travel end.
+// none: at rest it would read full deflection and run every axis to its travel end. A calibration
+// without travel would make every nudge a full deflection.
 bool CalibrationRefused(const TSorvikJoyStick& device, bool found, const std::filesystem::path& file) {
-    const std::string misfit = found ? CalibrationMisfit(device.AxisCalibration, device.DeviceType) : "";
-    if (found && misfit.empty()) return false;
-    std::string text =
-        file.string() + "\n" + MessageTable().Text(found ? kCalibrationMisfitText : kNoCalibrationText);
-    if (!misfit.empty()) text += "\n" + misfit;
-    tavro::MessageBox(text, "Joystick");
-    return true;
+    if (!found) {
+        Refuse(file.string(), kNoCalibrationText, "");
+        return true;
+    }
+    if (const std::string misfit = CalibrationMisfit(device.AxisCalibration, device.DeviceType);
+        !misfit.empty()) {
+        Refuse(file.string(), kCalibrationMisfitText, misfit);
+        return true;
+    }
+    if (const std::string travel = CalibrationTravelShort(device.AxisCalibration, device.DeviceType);
+        !travel.empty()) {
+        Refuse(file.string(), kTravelShortText, travel);
+        return true;
+    }
+    return false;
+}
+
+// The box at rest must read the calibration's centre: a calibration from another box, or a stick
+// held over at start, would drive the stage with nobody's hand on it. A box that reads nothing is
+// named and left off too.
+bool RestRefused(TSorvikJoyStick& device, const std::string& port, const std::filesystem::path& file) {
+    if (!device.Read()) {
+        Refuse(device.DeviceType == 2 ? port : std::string("UA200"), kNoReadingText, "");
+        return true;
+    }
+    if (const std::string off = RestOffCentre(device.AxisCalibration, device.Raw); !off.empty()) {
+        Refuse(file.string(), kRestOffCentreText, off);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -278,7 +339,8 @@ bool TJoyStick::Open() {
     Device.Open(PortName);
     if (!Device.IsOpen) return false;
     const bool found = Device.LoadCalibration(Folder);
-    if (CalibrationRefused(Device, found, Folder / kJoystickCalibrationFile)) {
+    const std::filesystem::path file = Folder / kJoystickCalibrationFile;
+    if (CalibrationRefused(Device, found, file) || RestRefused(Device, PortName, file)) {
         Device.Close();
         return false;
     }

@@ -50,6 +50,17 @@ TJoyRawRange JoystickRawRange(std::uint8_t deviceType);
 // span to the centre plus its upper span) within the box's readings. A calibration from a box that
 // never answered fails it.
 std::string CalibrationMisfit(const std::array<TJoyAxisCalibration, 3>& axes, std::uint8_t deviceType);
+// The least travel a calibration must show on either side of its centre, as a share of the box's
+// range: 40 counts of the serial box's 0..255. A stick that never moved during Calibration leaves
+// limits a count or two about its rest, and every nudge would then be a full deflection.
+inline constexpr double kLeastTravelShare = 40.0 / 255.0;
+// Why the calibration shows too little travel, empty when every axis has enough on both sides:
+// the first short axis with its spans and the least asked for.
+std::string CalibrationTravelShort(const std::array<TJoyAxisCalibration, 3>& axes, std::uint8_t deviceType);
+// Why the box's rest reading does not sit on the calibration's centre, empty when every axis at
+// rest deflects less than the stage's dead zone: the first axis off, its reading and its centre.
+// A calibration made on another box (or a stick held over at start) would creep the stage.
+std::string RestOffCentre(const std::array<TJoyAxisCalibration, 3>& axes, const std::array<double, 3>& rest);
 
 struct TxyzVector {
     std::vector<int> X, Y, Z;

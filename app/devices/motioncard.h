@@ -144,3 +144,13 @@ bool TMotionCard::SelectExternalDrive(SetMode setMode, ResetBoard resetBoard) {
     }
     return true;
 }
+
+// The joystick signs a card takes on the simulated machine, as a machine builder sets them so the
+// stage follows the stick: a card jogs a positive deflection in its direction 0, the minus drive of
+// the PCI-1240 and Orvane cards (negated) and the plus drive of the Galil controller.
+inline bool DefaultJoystickSign(int motionCardType) {
+    return motionCardType != 2;
+}
+// Which card the joystick signs of "TAVROPAR.ini" were set for ("KERNEL"): a card changed without
+// new signs would drive every axis against the stick.
+inline constexpr const char* kJoystickSignCardKey = "JoyStickSignCard";

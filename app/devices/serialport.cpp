@@ -161,7 +161,9 @@ void InjectFault(const std::string& name, Fault fault) {
         r.faults[Key(name)] = fault;
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 OpenResult SerialPort::Open(const std::string& name) {
     Close();
@@ -205,7 +207,9 @@ void SerialPort::Close() {
     simulated_ = false;
 }
 
-bool SerialPort::Purge() { return fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0; }
+bool SerialPort::Purge() {
+    return fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0;
+}
 
 std::optional<std::size_t> SerialPort::BytesQueued() const {
     int n = 0;
@@ -285,6 +289,14 @@ bool PortOrder(const std::string& a, const std::string& b) {
 }
 
 } // namespace
+
+std::string SharedPort(const std::vector<PortUse>& uses) {
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        for (std::size_t j = i + 1; j < uses.size(); ++j)
+            if (Key(uses[i].Port) == Key(uses[j].Port))
+                return uses[i].Port + ": " + uses[i].Device + " and " + uses[j].Device;
+    return {};
+}
 
 std::vector<std::string> PortNames() {
     std::set<std::string> names;

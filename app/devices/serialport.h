@@ -74,6 +74,15 @@ bool IsUsablePortName(const std::string& name);
 // program starts without (a message-table text), and answers true; the device is to be left out.
 bool RefuseUnusablePort(const std::string& name, int withoutText);
 
+// A device of the machine and the port it is set on.
+struct PortUse {
+    std::string Device;
+    std::string Port;
+};
+// The first port that two of the devices name, with the devices that share it ("COM2: the joystick
+// and the foot pedal"); empty when each has a port of its own. Names compare without case.
+std::string SharedPort(const std::vector<PortUse>& uses);
+
 // The port names this machine offers: those the simulated machine published, those given a device
 // path, and "COMn" for each of the system's serial ports with a UART behind it; ordered by number.
 std::vector<std::string> PortNames();

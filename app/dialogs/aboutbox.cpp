@@ -4,6 +4,7 @@
 #include "kdmessage.h"
 #include "passwordform.h"
 #include "passwordstore.h"
+#include "services.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -21,6 +22,10 @@ namespace {
 
 constexpr const char* kVersionTitle = " 2.00.2006.001";
 constexpr const char* kSecondVersionTitle = " 5.01.2005.004";
+// What the password flow answers: the level reached, or that the password is not right.
+constexpr int kLevelOneText = 6457;
+constexpr int kLevelTwoText = 6458;
+constexpr int kWrongPasswordText = 6459;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -149,11 +154,16 @@ void TAboutBox::OpenWebSite() {
 }
 
 void TAboutBox::IMG_TAVRODblClick() {
+    int level = 0;
+    bool tried = false;
     {
         auto password = std::make_unique<TPasswordForm>(PasswordFile);
+        password->LabelIn(host_.LanguageIndex());
         password->maskeditEngineerPassword->setText(QString());
         password->exec();
-        switch (password->AccessLevel) {
+        level = password->AccessLevel;
+        tried = password->Evaluated;
+        switch (level) {
         case 1:
             host_.ShowEngineeringItems();
             break;
@@ -166,4 +176,15 @@ void TAboutBox::IMG_TAVRODblClick() {
         }
     }
     close();
+    TellAccessLevel(level, tried);
+}
+
+void TAboutBox::TellAccessLevel(int level, bool tried) {
+    const TKdMessage& table = MessageTable();
+    if (level == 1 || level == 2) {
+        host_.SetStatusText(Text(table.Text(level == 1 ? kLevelOneText : kLevelTwoText)));
+    } else if (tried) {
+        // Closing the window is no try: only a password that was tried and is not right is told.
+        tavro::MessageBox(table.Text(kWrongPasswordText), table.Caption, tavro::MsgButtons::Ok);
+    }
 }

@@ -40,6 +40,8 @@ public:
     virtual void ShowAllEngineeringItems() = 0;
     // The application settings the main window holds; null when there are none.
     virtual tavro::TIniFile* ApplicationIni() = 0;
+    // The main window's status line, where the level an unlock reached is told.
+    virtual void SetStatusText(const QString& /*text*/) {}
 };
 
 class TAboutBox : public QDialog {
@@ -51,7 +53,8 @@ public:
     void OKButtonClick();
     void CompanyNameClick() { OpenWebSite(); }
     void CompanyLinkClick() { OpenWebSite(); }
-    // The engineer password flow; the about box closes after it in every case.
+    // The engineer password flow; the about box closes after it in every case. The level reached
+    // is told on the main window's status line, a password that is not right in a message.
     void IMG_TAVRODblClick();
 
     // The http(s) address of the setting "WebSite" of section "MainForm"; empty when unset or not
@@ -79,6 +82,7 @@ protected:
 private:
     void BuildControls();
     void OpenWebSite();
+    void TellAccessLevel(int level, bool tried);
 
     TAboutBoxHost& host_;
 };

@@ -6,7 +6,10 @@
 #include "imageview.h"
 #include "kdmessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
@@ -28,9 +31,15 @@ struct TFigure {
 
 const TFigure& FigureOf(int kind) {
     static const TFigure figures[2] = {
-        {{{{51, 124, 135, 208}, {237, 124, 321, 208}}}, 2, {}, false,
+        {{{{51, 124, 135, 208}, {237, 124, 321, 208}}},
+         2,
+         {},
+         false,
          {{{93, 166, 279, 166}, {51, 249, 321, 249}, {135, 83, 237, 83}}}},
-        {{{{126, 23, 246, 143}, {}}}, 1, {46, 280, 325, 280}, true,
+        {{{{126, 23, 246, 143}, {}}},
+         1,
+         {46, 280, 325, 280},
+         true,
          {{{186, 83, 186, 280}, {279, 23, 279, 280}, {93, 143, 93, 280}}}},
     };
     return figures[kind == 1 ? 1 : 0];
@@ -45,12 +54,20 @@ void DrawSegment(TCanvas* canvas, const TSegment& s, TColor color, int width) {
 }
 
 constexpr TColor kElementColor = 0x00FF00;
+// What a click on the figure chooses, for two circles and for a circle and a line.
+constexpr int kExplainCircles = 6460;
+constexpr int kExplainLine = 6461;
+constexpr int kTitleBarButtons = 120;
 
 } // namespace
 
 TDistanceMethodFm::TDistanceMethodFm(QWidget* parent) : QDialog(parent) {
     setObjectName("TDistanceMethodFm");
     auto* layout = new QVBoxLayout(this);
+    Explanation = new QLabel(this);
+    Explanation->setObjectName("lbExplanation");
+    Explanation->setWordWrap(true);
+    layout->addWidget(Explanation);
     GeoView = new TImageView(&GeoImg, this);
     GeoView->setObjectName("GeoImg");
     GeoView->OnMouseDown = [this](int button, int x, int y) { GeoImgMouseDown(button, x, y); };
@@ -77,28 +94,33 @@ bool TDistanceMethodFm::CircleLineCbTicked() const {
 }
 
 int TDistanceMethodFm::ShowModal() {
-    return Run(false);
-}
-
-int TDistanceMethodFm::ShowFromMenu() {
-    return Run(true);
-}
-
-int TDistanceMethodFm::Run(bool keepSolution) {
-    FormShow(keepSolution);
+    FormShow();
     if (!Show) return exec();
     Show(*this);
     return result();
 }
 
-void TDistanceMethodFm::FormShow(bool keepSolution) {
+void TDistanceMethodFm::FormShow() {
     const bool circles = DistanceKind == 0;
     setWindowTitle(QString::fromStdString(MessageTable().Text(circles ? 2576 : 2577)));
+    Explanation->setText(
+        QString::fromStdString(MessageTable().Text(circles ? kExplainCircles : kExplainLine)));
     TwoCircleCb->setVisible(circles);
     CircleLineCb->setVisible(!circles);
+    FitTitle();
     DrawFigure();
-    if (!keepSolution || Solution < 0 || Solution > 2) Solution = 0;
+    if (Solution < 0 || Solution > 2) Solution = 0;
     Highlight(Solution + 1);
+}
+
+void TDistanceMethodFm::FitTitle() {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    QString title = windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        title += QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    // The title bar's icon and buttons beside the text.
+    setMinimumWidth(QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons);
 }
 
 void TDistanceMethodFm::ClearImages() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class TImageView;
 
@@ -28,22 +29,25 @@ public:
     QCheckBox* CircleLineCb = nullptr;
     QPushButton* Btn_OK = nullptr;
 
+    QLabel* Explanation = nullptr;
     bool TwoCircleCbTicked() const override;
     bool CircleLineCbTicked() const override;
-    // The tools' showing: it starts with the centre candidate and Solution 0.
+    // The tools' showing and the Geometric menu's: the last choice highlighted and kept, so
+    // closing at once takes the distance taken last.
     int ShowModal() override;
-    // The Geometric menu's showing: it starts with the last choice highlighted and kept.
-    int ShowFromMenu();
+    int ShowFromMenu() { return ShowModal(); }
     // Shows the prepared dialog; modal when empty (tests drive it).
     std::function<void(TDistanceMethodFm&)> Show;
 
-    // Caption and box of the kind, the figure, and the candidate highlighted.
-    void FormShow(bool keepSolution);
+    // Caption, what the click chooses and box of the kind, the figure, and the last choice
+    // highlighted.
+    void FormShow();
     void ClearImages();
     void DrawFigure();
     void Highlight(int candidate);
     void GeoImgMouseDown(int button, int x, int y);
 
 private:
-    int Run(bool keepSolution);
+    // Wide enough for its title in the title bar (the platform adds the program's name).
+    void FitTitle();
 };

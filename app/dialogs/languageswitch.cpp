@@ -5,6 +5,11 @@
 #include "kdmessage.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 
@@ -28,9 +33,29 @@ void RelabelWindow(TLanguageHost& host, std::string_view window, int language,
         misses.push_back(std::string(window) + ": " + row);
 }
 
+// Qt's own texts (file dialogs, the message boxes' buttons) from Qt's translations of the
+// language; English is Qt's own. A translation that is not installed leaves them in English.
+void TranslatePlatform(int language) {
+    static QTranslator* installed = nullptr;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString catalog = PlatformTranslationCatalog(language);
+    if (catalog.isEmpty()) return;
+    auto translator = std::make_unique<QTranslator>(application);
+    if (!translator->load(catalog, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+}
+
 // The table first: the SPC titles and every numbered caption read it.
 void Relabel(TLanguageHost& host, int language, std::vector<std::string>& misses) {
     MessageTable().SetLanguage(static_cast<std::uint8_t>(language));
+    TranslatePlatform(language);
     host.SetSpcGridTitles();
     for (std::string_view window : SwitchedWindows())
         RelabelWindow(host, window, language, misses);
@@ -40,6 +65,17 @@ void Relabel(TLanguageHost& host, int language, std::vector<std::string>& misses
 }
 
 } // namespace
+
+QString PlatformTranslationCatalog(int language) {
+    switch (language) {
+    case 1:
+        return QStringLiteral("qtbase_zh_TW");
+    case 2:
+        return QStringLiteral("qtbase_zh_CN");
+    default:
+        return {};
+    }
+}
 
 const std::vector<std::string_view>& SwitchedWindows() {
     static const std::vector<std::string_view> windows{

@@ -1,8 +1,8 @@
 #pragma once
-// The language switch: refills the message table, relabels the main window and the windows that
-// live for the whole run from their caption rows, then has the main window rebuild what carries
-// language-dependent texts. The main window implements the host; the switch reaches the windows
-// only through it.
+// The language switch: refills the message table, has Qt's own dialogs and buttons translated,
+// relabels the main window and the windows that live for the whole run from their caption rows, then has the
+// main window rebuild what carries language-dependent texts. The main window implements the host; the switch
+// reaches the windows only through it.
 
 #include <QString>
 #include <string>
@@ -33,6 +33,10 @@ public:
     // another control's caption, columns and lists sized to their texts).
     virtual void CaptionsApplied() {}
 };
+
+// Qt's translation catalog of the language ("qtbase_zh_TW", "qtbase_zh_CN"), which the switch
+// loads from Qt's translations folder for Qt's own dialogs and buttons; empty for English.
+QString PlatformTranslationCatalog(int language);
 
 // The windows the switch labels, in the order it labels them.
 const std::vector<std::string_view>& SwitchedWindows();

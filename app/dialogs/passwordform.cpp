@@ -1,5 +1,6 @@
 #include "passwordform.h"
 
+#include "captionapply.h"
 #include "passwordstore.h"
 
 #include <QHBoxLayout>
@@ -35,11 +36,13 @@ QIcon PadlockIcon() {
 
 TPasswordForm::TPasswordForm(std::filesystem::path passwordFile, QWidget* parent)
     : QDialog(parent), passwordFile_(std::move(passwordFile)) {
+    setObjectName("TPasswordForm");
     setWindowTitle(QStringLiteral("Engineer password"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
 
     auto* panel = new QWidget(this);
     Label1 = new QLabel(QStringLiteral("Please enter password."), panel);
+    Label1->setObjectName("Label1");
     maskeditEngineerPassword = new QLineEdit(panel);
     maskeditEngineerPassword->setEchoMode(QLineEdit::Password);
     maskeditEngineerPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
@@ -71,10 +74,16 @@ void TPasswordForm::sbUnlockUIClick() {
     // setText also drops the edit's undo history.
     maskeditEngineerPassword->setText(QString());
     AccessLevel = tavro::AccessLevelOf(passwordFile_, typed);
+    Evaluated = true;
     typed.fill('\0');
     close();
 }
 
 void TPasswordForm::maskeditEngineerPasswordKeyPress() {
     sbUnlockUIClick();
+}
+
+void TPasswordForm::LabelIn(int language) {
+    ApplyCaptions(this, "TPasswordForm", language);
+    setFixedSize(sizeHint());
 }

@@ -20,8 +20,12 @@ public:
     void sbUnlockUIClick();
     // Enter does what the button does.
     void maskeditEngineerPasswordKeyPress();
+    // Title and prompt in the language (0 to 2; another keeps the design's).
+    void LabelIn(int language);
 
     std::int32_t AccessLevel = 0;
+    // A password was typed and tried (not closed with the close box).
+    bool Evaluated = false;
 
     QLabel* Label1;
     QLineEdit* maskeditEngineerPassword;

@@ -6,6 +6,7 @@
 #include "depth.h"
 #include "elementkinds.h"
 #include "ellipse.h"
+#include "formatfloat.h"
 #include "kdmessage.h"
 #include "line.h"
 #include "numbertext.h"
@@ -207,6 +208,13 @@ std::optional<double> ParseQuantityNumber(std::string_view text) {
     return value;
 }
 
+std::string LowerToleranceText(double lowerTol) {
+    const std::string& format = MessageTable().NumberFormat;
+    const std::string shown = tavro::FormatFloat(format, -lowerTol);
+    if (lowerTol < 0 && shown != tavro::FormatFloat(format, 0.0)) return "+" + shown;
+    return shown;
+}
+
 void CommitQuantityText(int column, std::string_view text, double value, TStandardValue_Tolerance& record) {
     if (column < NominalColumn || column > LowerColumn) return;
     TStandardValue_Tolerance r = record;
@@ -221,11 +229,14 @@ void CommitQuantityText(int column, std::string_view text, double value, TStanda
         if (!number) {
             set = false;
         } else {
+            // The lower side is shown with its minus sign, and peer programs take it typed so:
+            // either way it is the distance below the nominal.
+            const double tolerance = upper ? *number : std::fabs(*number);
             // A tolerance of one side alone makes the tolerance symmetric.
-            (upper ? r.UpperTol : r.LowerTol) = *number;
+            (upper ? r.UpperTol : r.LowerTol) = tolerance;
             bool& other = upper ? r.LowerSet : r.UpperSet;
             if (!other) {
-                (upper ? r.LowerTol : r.UpperTol) = *number;
+                (upper ? r.LowerTol : r.UpperTol) = tolerance;
                 other = true;
             }
         }

@@ -35,10 +35,15 @@ constexpr int NominalColumn = 2;
 constexpr int UpperColumn = 3;
 constexpr int LowerColumn = 4;
 
+// The lower tolerance as the grid shows it: the distance below the nominal with its minus sign
+// ("-0.005"), a lower limit above the nominal with a plus.
+std::string LowerToleranceText(double lowerTol);
+
 // Writes the committed text of the nominal, upper or lower tolerance column into the record of a
 // quantity measured at value, and judges it again by the record's own evaluation (limits from
-// the nominal and tolerances, the sign typed kept; value and limits compared as the display shows
-// them). A text that is no number unsets what the column writes (the nominal falls back to the
-// value). A commit whose numbers would not stay finite changes nothing. Other columns, and a
-// tolerance column whose flag is clear, change nothing.
+// the nominal and tolerances; value and limits compared as the display shows them). The upper
+// tolerance keeps the sign typed; the lower one is how far below the nominal the limit lies,
+// typed with its minus sign as the grid shows it or without (-0.005 and 0.005 alike). A text that is no
+// number unsets what the column writes (the nominal falls back to the value). A commit whose numbers would
+// not stay finite changes nothing. Other columns, and a tolerance column whose flag is clear, change nothing.
 void CommitQuantityText(int column, std::string_view text, double value, TStandardValue_Tolerance& record);

@@ -535,7 +535,7 @@ std::string TShapeFm::QuantityCellText(int col, const std::string& label, double
     case UpperColumn:
         return record.UpperSet ? format(record.UpperTol) : std::string();
     case LowerColumn:
-        return record.LowerSet ? format(record.LowerTol) : std::string();
+        return record.LowerSet ? LowerToleranceText(record.LowerTol) : std::string();
     case 5:
         return format(record.Deviation);
     default:
@@ -590,7 +590,8 @@ void TShapeFm::FilterQuantityKey(double value, TStandardValue_Tolerance& record,
 }
 
 void TShapeFm::StringGrid1KeyDown(std::uint16_t& key) {
-    if (key != 13 && (key < 37 || key > 40)) return;
+    // Tab leaves the cell as Enter and the arrows do, so what was typed is kept.
+    if (key != 13 && key != 9 && (key < 37 || key > 40)) return;
     CommitCell(CurrentCol, CurrentRow);
     RepaintGrid();
 }

@@ -77,9 +77,22 @@ void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) 
 
 void TElement::ScaleLengthRecords(TUnitScale scale) {
     ForEachRecord([scale](TStandardValue_Tolerance& record, TRecordDimension dimension) {
-        if (dimension == rdLength) record.ScaleLengths(scale);
-        if (dimension == rdArea) record.ScaleLengths(scale.Squared());
+        ScaleRecord(record, dimension, scale);
     });
+}
+
+void TElement::ScaleRecord(TStandardValue_Tolerance& record, TRecordDimension dimension, TUnitScale scale) {
+    if (dimension == rdLength) record.ScaleLengths(scale);
+    if (dimension == rdArea) record.ScaleLengths(scale.Squared());
+}
+
+void TElement::SwitchUnit(bool toInch) {
+    if (toInch)
+        ToInch();
+    else
+        ToMillimetre();
+    // Nominals, tolerances and limits of lengths follow their values.
+    ScaleLengthRecords(TUnitScale::Switch(toInch));
 }
 
 std::string TElement::NodeText(int index, const std::string& label) {

@@ -177,6 +177,10 @@ public:
     virtual void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) = 0;
     // Every record's values switched to the other unit by its dimension (lengths once, areas twice).
     void ScaleLengthRecords(TUnitScale scale);
+    // One record switched so, for a record copied between elements kept in different units.
+    static void ScaleRecord(TStandardValue_Tolerance& record, TRecordDimension dimension, TUnitScale scale);
+    // The element and its records in the other unit: the one conversion of a unit switch.
+    void SwitchUnit(bool toInch);
 
     // The tree label "[ index + 1 ] label".
     static std::string NodeText(int index, const std::string& label);

@@ -32,7 +32,8 @@ struct CoefficientGroup {
 };
 constexpr std::array<CoefficientGroup, 5> kCoefficientGroups{{
     {"CoeffLinear", "CoeffLinear", 6, &TCalibrateCoeff::CoeffLinear, &TCalibrate::CoeffLinear},
-    {"CoeffLinearMatrix", "CoeffLinearMatrix", 8, &TCalibrateCoeff::CoeffLinearMatrix, &TCalibrate::CoeffLinearMatrix},
+    {"CoeffLinearMatrix", "CoeffLinearMatrix", 8, &TCalibrateCoeff::CoeffLinearMatrix,
+     &TCalibrate::CoeffLinearMatrix},
     {"CoeffNonLinear", "CoeffNonLinear", 12, &TCalibrateCoeff::CoeffNonLinear, &TCalibrate::CoeffNonLinear},
     {"CoeffLinearMatrix", "InverCoeffLinearMatrix", 8, &TCalibrateCoeff::InverCoeffLinearMatrix,
      &TCalibrate::InverCoeffLinearMatrix},
@@ -65,12 +66,14 @@ int IntegerWithin(const tavro::TIniFile& ini, std::string_view key, int def, int
     return def;
 }
 
-void ReadVector(const tavro::TIniFile& ini, const char* section, const char* stem, int count, Matrix& vector) {
+void ReadVector(const tavro::TIniFile& ini, const char* section, const char* stem, int count,
+                Matrix& vector) {
     for (int i = 0; i < count; ++i)
         vector(i, 0) = ini.ReadFloat(section, Indexed(stem, i), 0.0);
 }
 
-void WriteVector(tavro::TIniFile& ini, const std::string& section, const char* stem, int count, const Matrix& vector) {
+void WriteVector(tavro::TIniFile& ini, const std::string& section, const char* stem, int count,
+                 const Matrix& vector) {
     for (int i = 0; i < count; ++i)
         ini.WriteFloat(section, Indexed(stem, i), vector(i, 0));
 }
@@ -101,7 +104,8 @@ void WriteFlagAsReal(tavro::TIniFile& ini, const char* key, bool value) {
 } // namespace
 
 void ReadStartSettings(const tavro::TIniFile& ini, TAutoInspection& document, TWindowSettings& window) {
-    document.MeasureFailureMethod = static_cast<std::int8_t>(ini.ReadInteger(kMainForm, "MeasureFailureMethod", 0));
+    document.MeasureFailureMethod =
+        static_cast<std::int8_t>(ini.ReadInteger(kMainForm, "MeasureFailureMethod", 0));
     document.DeleteAllObjects = ini.ReadBool(kMainForm, "DeleteAllObjects", false) ? 1 : 0;
     // Only the three tables exist.
     window.IniLanguage = IntegerWithin(ini, "IniLanguage", 0, 0, 2);
@@ -112,8 +116,8 @@ void ReadSpeedCalibrate(const tavro::TIniFile& ini, TCalibrate& calibrate) {
         TCalibrateCoeff& saved = calibrate.SpeedCalibrate[static_cast<std::size_t>(set)];
         const std::string section = SpeedSection(set);
         // A number outside the known methods would leave a restored set mapping nothing.
-        saved.CalibrateMethod =
-            static_cast<std::uint8_t>(TruncatedWithin(ini, section, "CalibrateMethod", 0, 0, TCalibrate::MethodLinear2));
+        saved.CalibrateMethod = static_cast<std::uint8_t>(
+            TruncatedWithin(ini, section, "CalibrateMethod", 0, 0, TCalibrate::MethodLinear2));
         for (const CoefficientGroup& group : kCoefficientGroups)
             ReadVector(ini, section.c_str(), group.stem, group.count, saved.*group.saved);
     }
@@ -145,9 +149,9 @@ void ReadZoomCalibration(const tavro::TIniFile& ini, TCalibrate& calibrate, TMea
     for (std::uint32_t i = 0; i < sections; ++i) {
         TZoomSection& section = calibrate.Zoom[i];
         const int index = static_cast<int>(i);
-        section.ZoomPulse = static_cast<std::int32_t>(TruncatedWithin(ini, kZoomSection, Indexed("ZoomPulse", index), 0,
-                                                                      std::numeric_limits<std::int32_t>::min(),
-                                                                      std::numeric_limits<std::int32_t>::max()));
+        section.ZoomPulse = static_cast<std::int32_t>(TruncatedWithin(
+            ini, kZoomSection, Indexed("ZoomPulse", index), 0, std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max()));
         section.Ratio = ini.ReadFloat(kZoomSection, Indexed("Ratio", index), 0.0);
     }
     if (calibrate.NumOfZoom != TCalibrate::ZoomSectionCount) calibrate.bMotorized = false;
@@ -209,7 +213,8 @@ void WriteSettings(tavro::TIniFile& ini, const TAppSettingsTargets& targets, con
     ini.WriteInteger(kMainForm, "InimmDROdigit", window.InimmDROdigit);
     ini.WriteInteger(kMainForm, "IniInDROdigit", window.IniInDROdigit);
     for (int camera = 0; camera < 3; ++camera)
-        ini.WriteBool(kMainForm, Indexed("NTSCPAL", camera + 1), window.bNTSCPAL[static_cast<std::size_t>(camera)]);
+        ini.WriteBool(kMainForm, Indexed("NTSCPAL", camera + 1),
+                      window.bNTSCPAL[static_cast<std::size_t>(camera)]);
 
     WriteCurrentCoefficients(ini, *targets.Calibrate);
     WriteSpeedCalibrate(ini, *targets.Calibrate);
@@ -267,11 +272,48 @@ bool SaveSettingsFile(tavro::TIniFile& ini) {
     return false;
 }
 
+std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file) {
+    std::filesystem::path kept = file;
+    kept += ".damaged";
+    return kept;
+}
+
+bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason) {
+    if (ini.Damaged() && ini.Modified()) {
+        const std::filesystem::path kept = DamagedSettingsFile(ini.FileName());
+        if (tavro::MessageBox(FillText(MessageTable().Text(kReplaceDamagedSettingsText),
+                                       {ini.FileName().string(), kept.string()}),
+                              MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes) {
+            ini.DropChanges();
+            return true;
+        }
+        std::string old;
+        const tavro::FileRead read = tavro::ReadWholeFile(ini.FileName(), old, reason);
+        if (read == tavro::FileRead::Unreadable) return false;
+        if (read == tavro::FileRead::Read && !tavro::WriteFileAtomically(kept, old, reason)) return false;
+    }
+    return ini.UpdateFile(reason);
+}
+
+namespace {
+
+// A link whose file is not there reads as a missing file; the operator meant one to be there.
+std::string DanglingLinkProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec)) return {};
+    const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+    return FillText(MessageTable().Text(kSettingsLinkMissingText), {file.string(), target.string()});
+}
+
+} // namespace
+
 TFileTrouble IniTrouble(const tavro::TIniFile& ini, int usedIfUnreadable, int usedIfDamaged) {
     TFileTrouble trouble;
     trouble.File = ini.FileName();
     switch (ini.State()) {
     case tavro::FileRead::Missing:
+        if (std::string link = DanglingLinkProblem(ini.FileName()); !link.empty())
+            trouble.Problems.push_back(std::move(link));
         return trouble;
     case tavro::FileRead::Unreadable:
         trouble.Problems.push_back(UnreadableProblem(ini.UnreadableReason()));
@@ -283,7 +325,11 @@ TFileTrouble IniTrouble(const tavro::TIniFile& ini, int usedIfUnreadable, int us
     if (ini.Blank()) trouble.Problems.push_back(EmptyProblem());
     if (const std::vector<int> foreign = ini.ForeignLines(); !foreign.empty())
         trouble.Problems.push_back(ForeignLinesProblem(foreign));
-    if (ini.EndsInsideALine()) trouble.Problems.push_back(CutProblem());
+    const auto& refusals = ini.Refusals();
+    const bool cutValue = std::any_of(refusals.begin(), refusals.end(),
+                                      [](const tavro::TIniFile::Refusal& r) { return r.Cut; });
+    if (ini.EndsInsideALine())
+        trouble.Problems.push_back(cutValue ? MessageTable().Text(kCutValueText) : CutProblem());
     std::vector<TRefusedValue> refused;
     for (const tavro::TIniFile::Refusal& refusal : ini.Refusals())
         refused.push_back({refusal.Line, refusal.Text, refusal.Used});

@@ -29,6 +29,9 @@ inline constexpr const char* kAppSettingsFileName = "TAVRO.INI";
 inline constexpr int kSettingsUnreadableText = 6341;
 inline constexpr int kSettingsDamagedText = 6342;
 inline constexpr int kConfigurationDefaultsText = 6343;
+inline constexpr int kReplaceDamagedSettingsText = 6353;
+inline constexpr int kSettingsLinkMissingText = 6354;
+inline constexpr int kCutValueText = 6355;
 
 // The objects the settings are read into and written from. None is owned; none may be null.
 struct TAppSettingsTargets {
@@ -94,6 +97,13 @@ public:
 private:
     tavro::FolderMemory previous_;
 };
+
+// The closing's save: a file the start found damaged is replaced only when the operator agrees,
+// and then kept as "<file>.damaged" first; No leaves it as it is (true). False with a reason when
+// it could not be saved.
+bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason);
+// What a damaged settings file is kept as.
+std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file);
 
 // Saves the file once; a file that cannot be saved is told to the operator with its name and the
 // reason, and the old file stays. False then.

@@ -7,7 +7,14 @@
 #include "services.h"
 #include "spcfile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +74,7 @@ TBackupResult WriteBackup(const TGeometricSet& set, const std::vector<TSpcStatis
     if (!set.Elements.empty()) {
         result.Part = WithExtension(stem, ".kdp");
         tavro::AtomicFile file(result.Part);
-        WriteProject(file.Stream(), set.InchUnits, set.Elements);
+        WriteProject(file.Stream(), set.InchUnits, set.Elements, kBackupPrecision);
         if (!file.Commit(&result.Reason)) {
             result.FailedFile = result.Part;
             return result;
@@ -78,6 +85,70 @@ TBackupResult WriteBackup(const TGeometricSet& set, const std::vector<TSpcStatis
         if (!SaveSpfFile(result.Spc, spcItems, &result.Reason)) result.FailedFile = result.Spc;
     }
     return result;
+}
+
+namespace {
+
+// "TAVRO" and five to seven numbers joined by "_" (the stamp with or without its seconds, and a
+// counter), then ".kdp" or ".spf": the names WriteBackup gives. Their stem, or empty.
+std::string BackupStemOf(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    const std::string stem = file.stem().string();
+    if ((extension != ".kdp" && extension != ".spf") || stem.rfind("TAVRO", 0) != 0) return {};
+    std::string_view rest(stem);
+    rest.remove_prefix(5);
+    int fields = 0;
+    for (;;) {
+        const std::size_t end = rest.find('_');
+        const std::string_view piece = rest.substr(0, end);
+        if (piece.empty() ||
+            !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return {};
+        ++fields;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return fields >= 5 && fields <= 7 ? stem : std::string();
+}
+
+struct TBackupFiles {
+    std::vector<std::filesystem::path> Files;
+    std::filesystem::file_time_type Newest = std::filesystem::file_time_type::min();
+    bool Kept = false;
+};
+
+} // namespace
+
+void PruneBackups(const std::filesystem::path& folder, std::filesystem::file_time_type now,
+                  const std::vector<std::filesystem::path>& keep) {
+    std::map<std::string, TBackupFiles> backups;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path file = it->path();
+        const std::string stem = BackupStemOf(file.filename());
+        struct stat st {};
+        if (stem.empty() || ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        TBackupFiles& backup = backups[stem];
+        backup.Files.push_back(file);
+        std::error_code timeError;
+        backup.Newest = std::max(backup.Newest, std::filesystem::last_write_time(file, timeError));
+        for (const std::filesystem::path& offered : keep)
+            if (!offered.empty() && offered.filename() == file.filename()) backup.Kept = true;
+    }
+    std::vector<TBackupFiles*> byAge;
+    for (auto& [stem, backup] : backups)
+        byAge.push_back(&backup);
+    std::sort(byAge.begin(), byAge.end(),
+              [](const TBackupFiles* a, const TBackupFiles* b) { return a->Newest > b->Newest; });
+    const auto recent = now - std::chrono::hours(24 * kKeptDays);
+    for (std::size_t i = static_cast<std::size_t>(kKeptBackups); i < byAge.size(); ++i) {
+        if (byAge[i]->Kept || byAge[i]->Newest >= recent) continue;
+        for (const std::filesystem::path& file : byAge[i]->Files)
+            std::filesystem::remove(file, ec);
+    }
 }
 
 bool ConfirmExit() {

@@ -12,6 +12,9 @@
 class TGeometricSet;
 class TSpcStatistic;
 
+// The digits of a backup's numbers: 17, so a restored part is exactly the one measured.
+inline constexpr int kBackupPrecision = 17;
+
 // Year, month, day, hour, minute and second without leading zeros, joined by "_": 2026_12_16_14_5_42.
 std::string BackupStamp(const tavro::LocalTime& time);
 // "TAVROTEMP" in the program folder.
@@ -27,6 +30,10 @@ struct TBackupResult {
     std::filesystem::path Spc;
     std::filesystem::path FailedFile;
     std::string Reason;
+    // A running backup kept but not offered (it holds no part), and the system's reason when it
+    // could not be read (empty: it holds nothing).
+    std::filesystem::path SetAside;
+    std::string SetAsideReason;
     bool Written() const { return FailedFile.empty(); }
 };
 
@@ -34,6 +41,15 @@ struct TBackupResult {
 // the SPC items (when there are any, ".spf"). Nothing is asked or shown.
 TBackupResult WriteBackup(const TGeometricSet& set, const std::vector<TSpcStatistic>& spcItems,
                           const tavro::LocalTime& time);
+
+// The backups kept at each start: the newest kKeptBackups and every one of the last kKeptDays.
+inline constexpr int kKeptBackups = 50;
+inline constexpr int kKeptDays = 30;
+// Removes the backups beyond those from the folder: only the files this program names its backups
+// with ("TAVRO" and the stamp's numbers, ".kdp" and ".spf", regular files of this user), a backup's
+// files together, never the newest one nor one of keep (those offered for restore).
+void PruneBackups(const std::filesystem::path& folder, std::filesystem::file_time_type now,
+                  const std::vector<std::filesystem::path>& keep);
 
 // The exit question: "Exit " with the caption and "?". True on Yes.
 bool ConfirmExit();

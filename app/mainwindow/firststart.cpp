@@ -6,6 +6,9 @@
 #include "countercard.h"
 #include "devicestartup.h"
 #include "inifile.h"
+#include "kdmessage.h"
+#include "motioncard.h"
+#include "services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kSignsFollowTheCardText = 6414;
 
 // The camera pixel a frame pixel shows: the grabber centres the frame on the camera's picture.
 struct FrameCrop {
@@ -50,16 +55,19 @@ bool Readable(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, ec) && in.good();
 }
 
-// The simulated joystick box reads a deflection to the right, away from the operator or up as
-// positive, and a card jogs a positive deflection in its direction 0: the minus drive of the
-// PCI-1240 and Orvane cards, the plus drive of the Galil controller. As a machine builder sets the
-// signs that make the stage follow the stick, so the simulated machine gets them for its card (the
-// keys count only once the machine is motorised, as Utility sets it up).
+// The stick's signs follow the card (DefaultJoystickSign): written where missing, with the card
+// they were set for; a card changed since (by hand, or by a tool that left the signs) gets its own
+// defaults, and the operator is told.
 void CompleteJoystickSigns(tavro::TIniFile& config) {
     const char* k = kKernelSection;
-    const bool galil = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0)) == 2;
-    for (const char* key : {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"})
-        if (!config.ValueExists(k, key)) config.WriteBool(k, key, !galil);
+    const char* keys[] = {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"};
+    const int card = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0));
+    const bool recorded = config.ValueExists(k, kJoystickSignCardKey);
+    const bool changed = recorded && config.ReadInteger(k, kJoystickSignCardKey, card) != card;
+    for (const char* key : keys)
+        if (changed || !config.ValueExists(k, key)) config.WriteBool(k, key, DefaultJoystickSign(card));
+    if (changed || !recorded) config.WriteInteger(k, kJoystickSignCardKey, card);
+    if (changed) tavro::MessageBox(MessageTable().Text(kSignsFollowTheCardText), MessageTable().Caption);
 }
 
 // The simulated machine's configuration, key by key: a new folder gets them all, and a folder set up
@@ -109,7 +117,8 @@ void WriteCameraCalibration(const std::filesystem::path& file, const TCalibrate&
 
 } // namespace
 
-bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses, TCalibrate& calibrate) {
+bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses,
+                              TCalibrate& calibrate) {
     const tavro::sim::CameraGeometry geometry = GeometryAt(settings, zoomPulses);
     const FrameCrop crop = CropOf(settings);
     // A 5 x 5 grid of sightings over the whole frame, as a plate calibration would take them.
@@ -119,7 +128,8 @@ bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int z
             TImgPoint sighting;
             sighting.PixelX = (kFrameWidth - 1) * column / 4.0;
             sighting.PixelY = (kFrameHeight - 1) * row / 4.0;
-            const tavro::sim::Vec2 seen = geometry.PixelToStage(sighting.PixelX + crop.left, sighting.PixelY + crop.top);
+            const tavro::sim::Vec2 seen =
+                geometry.PixelToStage(sighting.PixelX + crop.left, sighting.PixelY + crop.top);
             sighting.RealX = seen.x;
             sighting.RealY = seen.y;
             sightings.push_back(sighting);
@@ -156,7 +166,9 @@ void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim:
     CompleteMachineConfig(folder / kMachineConfigFileName, settings);
     WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
-    if (FileExists(ini)) return;
+    // A link to a file not there is the operator's settings, not a first start: the start tells it.
+    std::error_code ec;
+    if (FileExists(ini) || std::filesystem::is_symlink(ini, ec)) return;
     TCalibrate calibrate;
     if (CalibrateSimulatedCamera(settings, zoomPulses, calibrate)) WriteCameraCalibration(ini, calibrate);
 }

@@ -10,35 +10,52 @@
 #include "services.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* LockFileName = "TAVRO.lock";
 
-QString LockPath(const std::filesystem::path& folder) {
-    return QString::fromStdString((folder / LockFileName).string());
-}
-
 // A request line is short; anything longer or different is not ours.
 constexpr qint64 MaxRequestLength = 64;
 
 constexpr int kSilentOwnerText = 6347;
 constexpr int kNoLockText = 6348;
+constexpr int kLockNotAFileText = 6350;
+
+// The process number a holder wrote into the lock file (0 when it says none).
+qint64 WrittenOwner(int fd) {
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    qint64 pid = 0;
+    const auto [end, error] = std::from_chars(text, text + got, pid);
+    return error == std::errc{} && pid > 0 ? pid : 0;
+}
+
+// The user's own folder for the socket: a folder of this user that nobody else may enter.
+bool OwnFolder(const std::string& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
 
 } // namespace
 
-TInstanceLock::TInstanceLock(const std::filesystem::path& machineFolder)
-    : folder_(machineFolder), file_(LockPath(machineFolder)) {
-    // Only a dead owner makes the lock stale, never its age: a measuring session runs for days.
-    file_.setStaleLockTime(0);
-}
+TInstanceLock::TInstanceLock(const std::filesystem::path& machineFolder) : folder_(machineFolder) {}
 
 TInstanceLock::~TInstanceLock() {
     Release();
+}
+
+std::filesystem::path TInstanceLock::LockPath() const {
+    return folder_ / LockFileName;
 }
 
 QString TInstanceLock::ServerName(const std::filesystem::path& machineFolder) {
@@ -51,59 +68,53 @@ QString TInstanceLock::ServerName(const std::filesystem::path& machineFolder) {
     return QStringLiteral("TAVRO_Mutex-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
+QString TInstanceLock::SocketPath(const std::filesystem::path& machineFolder) {
+    // Not the temporary folder of the environment: two starts with different TMPDIRs must meet.
+    const std::string folder = "/tmp/tavro-" + std::to_string(::getuid());
+    const QString name = ServerName(machineFolder);
+    return OwnFolder(folder) ? QString::fromStdString(folder) + '/' + name : name;
+}
+
 TInstanceLock::Claim TInstanceLock::Acquire() {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
-    if (file_.tryLock(0)) {
+    const std::filesystem::path path = LockPath();
+    // The file is fixed and kept: made when missing, never made anew over another's.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // A folder this user may not write still locks with a file that is there.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EISDIR || error == ELOOP || error == ENXIO) return ElseAsk(Claim::NotAFile);
+        trouble_ = std::strerror(error);
+        return ElseAsk(Claim::Impossible);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ElseAsk(Claim::NotAFile);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // For the message of a second start only; a folder that cannot take it still locks.
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        }
+        fd_ = fd;
         Listen(true);
         return Claim::Acquired;
     }
-    if (file_.error() == QLockFile::LockFailedError) {
-        if (AskRunningInstance()) return Claim::RunningAnswered;
-        // A killed owner's lock Qt takes over itself; one it cannot read (empty, damaged) no process
-        // holds either, and is taken over here.
-        if (!OwnerGone()) return Claim::RunningSilent;
-        file_.removeStaleLockFile();
-        if (file_.tryLock(0)) {
-            Listen(true);
-            return Claim::Acquired;
-        }
-        if (file_.error() == QLockFile::LockFailedError)
-            return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
-    }
-    // No lock in this folder: another instance may still answer on the socket.
-    if (AskRunningInstance()) return Claim::RunningAnswered;
-    trouble_ = WhyNoLock();
-    return Claim::Impossible;
-}
-
-qint64 TInstanceLock::Owner() const {
-    qint64 pid = 0;
-    QString host, application;
-    return file_.getLockInfo(&pid, &host, &application) ? pid : 0;
-}
-
-bool TInstanceLock::OwnerGone() const {
-    const std::filesystem::path path = folder_ / LockFileName;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    // A running owner holds its lock file locked from the moment it made it.
-    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return gone;
-}
-
-// The system's words for what keeps a lock file out of the folder: a trial file made and written.
-std::string TInstanceLock::WhyNoLock() const {
-    const std::filesystem::path trial = folder_ / "TAVRO.lock.trial";
-    const int fd = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return std::strerror(errno);
-    const char byte = '1';
-    const bool written = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0;
     const int error = errno;
+    owner_ = WrittenOwner(fd);
     ::close(fd);
-    ::unlink(trial.c_str());
-    return written ? "the lock file could not be written" : std::strerror(error);
+    if (error == EWOULDBLOCK) return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
+    // A file system without locks.
+    trouble_ = std::strerror(error);
+    return ElseAsk(Claim::Impossible);
+}
+
+TInstanceLock::Claim TInstanceLock::ElseAsk(Claim claim) const {
+    return AskRunningInstance() ? Claim::RunningAnswered : claim;
 }
 
 void TInstanceLock::Release() {
@@ -111,12 +122,14 @@ void TInstanceLock::Release() {
         server_->close();
         server_.reset();
     }
-    if (file_.isLocked()) file_.unlock();
+    // Closing gives the lock up; the file stays for the next start.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool TInstanceLock::AskRunningInstance() const {
     QLocalSocket socket;
-    socket.connectToServer(ServerName(folder_));
+    socket.connectToServer(SocketPath(folder_));
     if (!socket.waitForConnected(AnswerWaitMs)) return false;
     socket.write(QByteArray(ActivateRequest) + '\n');
     if (!socket.waitForBytesWritten(AnswerWaitMs)) return false;
@@ -126,7 +139,7 @@ bool TInstanceLock::AskRunningInstance() const {
 }
 
 void TInstanceLock::Listen(bool locked) {
-    const QString name = ServerName(folder_);
+    const QString name = SocketPath(folder_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // With the lock ours, a socket of that name is left from a killed instance; without one it may
@@ -180,6 +193,10 @@ bool ClaimInstance(TInstanceLock& lock) {
     const int language = settings.ReadInteger("MainForm", "IniLanguage", 0);
     TKdMessage texts(static_cast<std::uint8_t>(language >= 0 && language <= 2 ? language : 0));
     const std::string folder = machineFolder.string();
+    if (claim == TInstanceLock::Claim::NotAFile) {
+        tavro::MessageBox(FillText(texts.Text(kLockNotAFileText), {lock.LockPath().string()}), "TAVRO");
+        return false;
+    }
     if (claim == TInstanceLock::Claim::RunningSilent) {
         const qint64 owner = lock.Owner();
         tavro::MessageBox(folder + "\n" + texts.Text(kSilentOwnerText) +

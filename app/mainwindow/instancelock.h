@@ -1,15 +1,17 @@
 #pragma once
-// One running TAVRO per machine folder. A lock file in the folder holds the claim, and the running
-// instance listens on a per-user local socket named after "TAVRO_Mutex" and the folder, so
-// separate machine folders never meet. A second start asks the first, over that socket, to come to
-// the front; the socket accepts nothing but that request. A lock whose owner cannot be reached (a
-// killed process, or an empty or damaged file that a power cut left) is taken over; one whose
-// owner still holds it but does not answer stops the start, which says why. Where no lock can be
-// made at all (a full disk, a read-only folder) the operator decides whether to run unguarded.
-// The claim is given up when the lock object goes.
+// One running TAVRO per machine folder. The claim is an advisory lock (flock) on the folder's
+// fixed file "TAVRO.lock", opened without being made anew: whoever holds the lock runs, the kernel
+// gives it up with its holder however the holder ends, and no start ever removes the file. The
+// process number written inside is only for the message. The running instance listens on a
+// per-user local socket named after "TAVRO_Mutex" and the folder, in a place that depends only on
+// the user and the folder (never on TMPDIR), so separate machine folders never meet. A second
+// start asks the first, over that socket, to come to the front; the socket accepts nothing but
+// that request. One whose owner holds the lock but does not answer stops the start, which says
+// why; a lock path that is no file is named. Where no lock can be made at all (a read-only folder
+// without the file) the operator decides whether to run unguarded. The claim is given up when the
+// lock object goes.
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@ public:
         Acquired,        // this instance runs
         RunningAnswered, // another runs and took the request to come to the front
         RunningSilent,   // another holds the claim but did not answer
+        NotAFile,        // the lock's path is something else (a folder, a link); none answered
         Impossible,      // no lock can be made in the folder (LockTrouble says why); none answered
     };
     static constexpr const char* ActivateRequest = "activate";
@@ -37,10 +40,12 @@ public:
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
     Claim Acquire();
+    // The lock's file in the folder.
+    std::filesystem::path LockPath() const;
     // Why no lock could be made, the system's words (after Claim::Impossible).
     const std::string& LockTrouble() const { return trouble_; }
     // The process that holds the claim, as its lock file says (0: it does not say).
-    qint64 Owner() const;
+    qint64 Owner() const { return owner_; }
     const std::filesystem::path& Folder() const { return folder_; }
     // After Claim::Impossible, when the operator runs anyway: the socket without a lock.
     void RunUnguarded() { Listen(false); }
@@ -53,16 +58,19 @@ public:
 
     // The socket's name for a machine folder: "TAVRO_Mutex", the user and a digest of the folder.
     static QString ServerName(const std::filesystem::path& machineFolder);
+    // Where that socket lies: in "/tmp/tavro-<user>", the user's own folder (made 0700); where
+    // another user holds that name, Qt's place for the name.
+    static QString SocketPath(const std::filesystem::path& machineFolder);
 
 private:
     bool AskRunningInstance() const;
-    // No process holds the lock file: its owner was killed, or never wrote it whole.
-    bool OwnerGone() const;
-    std::string WhyNoLock() const;
+    // After a claim that failed: another answers, or the claim's own reason stands.
+    Claim ElseAsk(Claim claim) const;
     void Listen(bool locked);
 
     std::filesystem::path folder_;
-    QLockFile file_;
+    int fd_ = -1; // the lock file, held locked while this instance runs
+    qint64 owner_ = 0;
     std::unique_ptr<QLocalServer> server_;
     std::string trouble_;
 };

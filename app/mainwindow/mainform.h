@@ -184,6 +184,8 @@ public:
     int PlaneCalibrationCount = 0;
     TCNC Cnc;
     TJoyStick JoyStick;
+    // Every way out, pause or interruption stops the stage through it (motionowner.h).
+    TMotionOwner Motion{Cnc};
     TGeometricSet GeometricSet;
     TGeometricSet AngleGeometricSet;
     TMeasureUI MeasureUI;
@@ -681,6 +683,11 @@ private:
     bool KeepWork(bool ask);
     void EndRunningBackup(bool workKept);
     void FinishClose();
+    // The stage stopped and the stick's polling held while a close asks and keeps the work;
+    // true when the stick was polled (a declined close polls it again).
+    bool HoldMotionForClose();
+    // The scale reader and the motion card go once no wait loop uses them.
+    void ShutDownStageDevices();
     TCloseState closeState_ = TCloseState::Open;
     // The system asked while the work was being kept: a question of that step answered No closes too.
     bool systemWaiting_ = false;

@@ -427,9 +427,12 @@ bool TMainForm::ObjectCellMarked(int col, int row, const std::string& text) {
 
 void TMainForm::ObjectStringGridDblClick() {
     if (GeometricSet.Elements.empty()) return;
-    // Items come with the program's steps: the operator is told how to make one.
-    if (!AutoInspection.Learning || AutoInspection.Mode != 1)
-        return ShowFixedText(ProgramText(kTextSpcWhileLearning));
+    // Items come with the program's steps: the operator is told how to make one, where the
+    // Window menu that the way goes through is shown.
+    if (!AutoInspection.Learning || AutoInspection.Mode != 1) {
+        if (Windows->isVisible()) ShowFixedText(ProgramText(kTextSpcWhileLearning));
+        return;
+    }
     if (!SpcFm || !SpcDefineForm) return;
     // The shown element becomes the current one, its node selected.
     const int index = GeometricSet.ElementAt(GeometricSet.ShownIndex) ? GeometricSet.ShownIndex : GeometricSet.Current;

@@ -8,6 +8,7 @@
 #include "directionicons.h"
 #include "droformat.h"
 #include "element.h"
+#include "filetrouble.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -39,6 +40,8 @@ const std::vector<TSpcStatistic>& SpcItems() {
 
 constexpr int kNoGrabberText = 2542;
 constexpr int kRestoreText = 6330;
+// "The running backup %1 cannot be restored: %2 It is kept as it is."
+constexpr int kSetAsideText = 6356;
 constexpr int kRunningBackupFailedText = 6333;
 // The camera starts on the fourth live event, when the windows have settled.
 constexpr int kCameraStartCount = 3;
@@ -58,8 +61,11 @@ TImgPoint LensCentreOnStage(const TCalibrate& calibrate, const TMeasure& engine)
     return point;
 }
 
+// The dead band keeps only a caption of the new one's width: the designed "0.000" has none of a
+// readout's padding, and a reading that stays at 0 would leave it standing apart from the others.
 void SetReadout(QLabel* panel, const std::string& text, double value, bool deadBand) {
-    if (deadBand && !DroCaptionChanged(panel->text().toStdString(), value)) return;
+    const std::string shown = panel->text().toStdString();
+    if (deadBand && shown.size() == text.size() && !DroCaptionChanged(shown, value)) return;
     panel->setText(QString::fromStdString(text));
 }
 
@@ -81,7 +87,9 @@ void TMainForm::timerLiveTimer() {
         // No axis moves before the operator has answered; from then on the stick jogs the stage,
         // also through the home search.
         StartJoystickPolling();
-        if (searchHome) ReadoutPanel.Btn_HomeClick();
+        // After this event: the search waits for the operator's hands, and the readouts and the
+        // live image must run meanwhile, which they cannot from within their own timer's event.
+        if (searchHome) QTimer::singleShot(0, this, [this] { ReadoutPanel.Btn_HomeClick(); });
     }
     if (CameraStartPending) ++CameraStartCount;
     if (P_Camera->isChecked() || LoadBmp->isChecked()) GrabAndShowFrame();
@@ -101,6 +109,12 @@ void TMainForm::TickRunningBackup() {
 }
 
 void TMainForm::OfferRestore(const TBackupResult& left) {
+    if (!left.SetAside.empty())
+        tavro::MessageBox(
+            FillText(MessageTable().Text(kSetAsideText),
+                     {left.SetAside.string(),
+                      left.SetAsideReason.empty() ? EmptyProblem() : UnreadableProblem(left.SetAsideReason)}),
+            MessageTable().Caption, tavro::MsgButtons::Ok);
     if (left.Part.empty() && left.Spc.empty()) return;
     if (tavro::MessageBox(MessageTable().Text(kRestoreText), MessageTable().Caption,
                           tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes)
@@ -293,11 +307,14 @@ bool TMainForm::OperatorClose() {
     // The question stands until it is answered; the work being kept is not interrupted.
     if (closeState_ != TCloseState::Open) return false;
     closeState_ = TCloseState::Asking;
+    const bool polling = HoldMotionForClose();
     const bool mayClose = FormCloseQuery();
     // The system may have closed the program while the question was open.
     if (closeState_ == TCloseState::Closed) return true;
     if (!mayClose && !systemWaiting_) {
         closeState_ = TCloseState::Open;
+        // The program goes on: the stick drives the stage again.
+        if (polling) JoyStickTimer->start();
         return false;
     }
     FinishClose();
@@ -312,6 +329,8 @@ void TMainForm::CloseForSystem(bool eventLoopGone) {
     }
     const TTerminalBoxes terminal;
     closeState_ = TCloseState::Keeping;
+    // First of all, also when the process ends right after (the X server gone).
+    HoldMotionForClose();
     for (const auto& stop : StopOnClose)
         if (stop) stop();
     KeepWork(false);
@@ -350,6 +369,13 @@ void TMainForm::EndRunningBackup(bool workKept) {
     if (workKept) RunningBackup->Remove();
 }
 
+bool TMainForm::HoldMotionForClose() {
+    const bool polling = JoyStickTimer->isActive();
+    JoyStickTimer->stop();
+    Motion.StopEveryMotion();
+    return polling;
+}
+
 void TMainForm::FinishClose() {
     closeState_ = TCloseState::Closed;
     FormClose();
@@ -366,12 +392,16 @@ void TMainForm::FormClose() {
     JoyStickTimer->stop();
     if (TriggerManager) TriggerManager->Stop();
     AutoInspection.StopWaiting = 1;
-    if (Cnc.Motorized) Cnc.Stop();
+    Motion.StopEveryMotion();
 
     FileFolders.reset();
     AppIni.reset();
     LampManager.Shutdown();
+    // A close inside a settling move leaves the devices to the move's own return.
+    Cnc.DeviceUses.ShutDownWhenUnused([this] { ShutDownStageDevices(); });
+}
 
+void TMainForm::ShutDownStageDevices() {
     if (CounterCard) {
         CounterCard->ExternalReadDisable0();
         for (TCounterCard** user :

@@ -36,6 +36,13 @@ void Tell(const std::string& text) {
     tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
 }
 
+// The answer to Open Program: the program's file and its steps on the status line.
+constexpr int kTextProgramOpened = 6456;
+void TellProgramOpened(QStatusBar* bar, const std::string& file, std::size_t steps) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    bar->showMessage(QString::fromStdString(ProgramText(kTextProgramOpened, name, steps)));
+}
+
 // Esc ends a run at once, wherever the focus is; it never reaches the window's Exit then.
 class TRunStopKey : public QObject {
 public:
@@ -79,7 +86,11 @@ public:
     }
 
     bool DriveTo(double x, double y, double z) override {
-        return form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        const bool there =
+            form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        // A drive that did not get there (a card's fault, its time limit) leaves nothing moving.
+        if (!there) form_.Motion.StopEveryMotion();
+        return there;
     }
 
     void SetZoomAndLights(const TAutoMethodInspection& step) override {
@@ -348,7 +359,8 @@ void TMainForm::SaveProgramClick() {
     if (file.extension() != kProgramExtension) file += kProgramExtension;
     AutoInspection.TakeTolerancesFromPart();
     TProgramFile program;
-    program.InchUnits = GeometricSet.InchUnits;
+    // The document keeps machine millimetres, whatever the part is shown in.
+    program.InchUnits = false;
     program.Steps = AutoInspection.Steps;
     std::string error;
     if (!SaveProgramFile(file, program, error)) {
@@ -371,14 +383,10 @@ void TMainForm::OpenProgramClick() {
     }
     UseProgram(std::move(program));
     ProgramFileName = *chosen;
+    TellProgramOpened(StatusBar1, ProgramFileName, AutoInspection.Steps.size());
 }
 
 void TMainForm::UseProgram(TProgramFile program) {
-    // The steps' elements in the part's unit.
-    if (program.InchUnits != GeometricSet.InchUnits)
-        for (TAutoMethodInspection& step : program.Steps)
-            for (std::shared_ptr<TElement>* product : {&step.FirstProduct, &step.SecondProduct})
-                if (*product) GeometricSet.InchUnits ? (*product)->ToInch() : (*product)->ToMillimetre();
     // Each SPC step feeds the item of its name, made from its definition when the window has none.
     for (TAutoMethodInspection& step : program.Steps) {
         if (step.Kind != 1015 || !SpcFm) continue;
@@ -441,7 +449,8 @@ void TMainForm::RunProgramClick() {
 
 void TMainForm::StopProgramRun() {
     if (!ProgramRunning()) return;
-    Cnc.StopRequested = 1;
+    // At once: the drive under way gives up, and the run ends for good.
+    Motion.StopEveryMotion();
     ProgramRun->Stop();
 }
 
@@ -458,7 +467,9 @@ void TMainForm::ShowRunProgress(int step, int count, const std::string& text) {
 void TMainForm::ProgramRunEnded(const std::string& verdict, int shown) {
     qApp->removeEventFilter(runStopKey_);
     RunProgress->hide();
-    Cnc.StopRequested = 0;
+    // However the run ended (Esc, a failed step, its last step), nothing it started moves on. The
+    // stop latch stays for the wait that honours it.
+    Motion.StopEveryMotion();
     AutoInspection.ReplayA = 0;
     AutoInspection.ReplayOverlay = 0;
     AutoInspection.ReplayBlink = 0;

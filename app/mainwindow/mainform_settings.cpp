@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -45,6 +46,22 @@ void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated) {
     simulated = std::make_unique<TSimulatedMachine>(tavro::sim::TheMachine());
     WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses);
 }
+
+// A modal window over the main window takes the operator's hand off whatever jogged: the stage
+// stops once (the release of a key or a button goes to that window).
+class TModalWindowStop : public QObject {
+public:
+    TModalWindowStop(TMotionOwner& motion, QObject* parent) : QObject(parent), motion_(motion) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) motion_.StopEveryMotion();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMotionOwner& motion_;
+};
 
 } // namespace
 
@@ -82,7 +99,7 @@ bool TMainForm::WriteSettings(std::string* reason) {
     WindowSettings.Height = height();
     WindowSettings.bNTSCPAL = bNTSCPAL;
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
-    return AppIni->UpdateFile(reason);
+    return SaveSettingsAtClose(*AppIni, reason);
 }
 
 void TMainForm::InitDevices() {
@@ -90,6 +107,8 @@ void TMainForm::InitDevices() {
     PrepareMachine(SimulatedMachine);
     SimulatedMachine->ShowBesideWhenShown(*this);
 
+    // The stage's waits are times on the machine's own clock.
+    Cnc.ClockMicroseconds = [&machine = SimulatedMachine->Machine()] { return machine.NowMicroseconds(); };
     Devices = StartDevices(Folder(), {&Cnc, &JoyStick, &LampManager, &MeasureUI});
     CounterCard = Devices.CounterCard.get();
     MotionCard = Devices.MotionCard.get();
@@ -99,6 +118,15 @@ void TMainForm::InitDevices() {
     if (Devices.CompensationStarted) CompensationCommands.CompensationTicked = true;
     if (Devices.Pedal.ButtonVisible) Btn_RS232FootInput->setVisible(true);
     LightsPanel->DarkenAfterStartUp();
+    // The jogs let go when the stage is stopped: a drag jogs again only from a new press, the
+    // stick from its next reading.
+    Motion.AddJogEnder([this] { JoyStick.Jogging = false; });
+    Motion.AddJogEnder([this] {
+        // The drag had switched the stick off until its release.
+        if (PanPressed && Cnc.JoystickPresent) JoyStick.Enable();
+        PanPressed = false;
+    });
+    installEventFilter(new TModalWindowStop(Motion, this));
 }
 
 void TMainForm::JoyStickTimerTimer() {

@@ -1,6 +1,7 @@
 #include "programentry.h"
 
 #include "files.h"
+#include "filetrouble.h"
 #include "mainform.h"
 #include "runningbackup.h"
 #include "simulatedmachine.h"
@@ -15,12 +16,16 @@ TProgram::TProgram(int splashIntervalMs)
 TProgram::~TProgram() = default;
 
 bool TProgram::Start() {
+    // The file layer's reasons in the operator's language, from the first message on.
+    tavro::SetSystemReasons(&SystemReasonText);
     if (!ClaimInstance(lock_)) return false;
     // The folder is this instance's now: what killed saves left there goes, and what a program
     // that ended without closing kept becomes a backup of its own, offered once the windows exist.
     tavro::RemoveKilledSaves();
-    const TBackupResult left =
-        KeepWhatWasLeft(BackupFolder((tavro::MachineFolder() / "").string()), tavro::LocalNow());
+    const std::filesystem::path backups = BackupFolder((tavro::MachineFolder() / "").string());
+    const TBackupResult left = KeepWhatWasLeft(backups, tavro::LocalNow());
+    PruneBackups(backups, std::filesystem::file_time_type::clock::now(),
+                 {left.Part, left.Spc, left.SetAside});
     {
         TStartForm splash(splashIntervalMs_);
         splash.exec();

@@ -5,12 +5,15 @@
 #include "element.h"
 #include "files.h"
 #include "geometricset.h"
+#include "projectfile.h"
 #include "spcstatistic.h"
 #include "textio.h"
 
+#include <algorithm>
 #include <locale>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -273,6 +276,8 @@ TRunningBackup::TPartTexts TRunningBackup::PartTexts() const {
         part.BaseSize = base_->Size;
         part.BaseTime = base_->Time;
         from = base_->Elements.size();
+        part.BaseElements = static_cast<std::size_t>(std::count_if(
+            base_->Elements.begin(), base_->Elements.end(), [](const TElement* e) { return e != nullptr; }));
     }
     for (std::size_t i = from; i < kept_.size(); ++i)
         if (kept_[i].Text) part.Texts.push_back(kept_[i].Text);
@@ -282,16 +287,16 @@ TRunningBackup::TPartTexts TRunningBackup::PartTexts() const {
 // On the writer: the file that stands for the first elements, as it was when it was taken, then
 // the texts of the others. Empty when that file has changed since.
 std::string TRunningBackup::PartText(const TPartTexts& part) {
-    std::string text;
+    // The unit line counts every element: the file's and those after it.
+    std::string text = ProjectUnitLine(part.Inch, part.BaseElements + part.Texts.size());
     if (!part.Base.empty()) {
-        if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !tavro::ReadFileContent(part.Base, text) ||
-            text.size() != part.BaseSize)
+        std::string base;
+        if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !tavro::ReadFileContent(part.Base, base) ||
+            base.size() != part.BaseSize)
             return {};
-    } else {
-        std::ostringstream unit;
-        PrepareStream(unit, Precision);
-        tavro::WriteLine(unit, part.Inch);
-        text = std::move(unit).str();
+        const std::size_t lineEnd = base.find('\n');
+        if (lineEnd == std::string::npos) return {};
+        text.append(base, lineEnd + 1);
     }
     std::size_t size = text.size();
     for (const auto& piece : part.Texts)
@@ -390,6 +395,30 @@ std::string TRunningBackup::TakeFailure() {
     return failure_;
 }
 
+namespace {
+
+// Whether a running backup holds no part to restore: then the system's reason when it cannot be
+// read, else empty (it holds nothing).
+std::optional<std::string> NoPartIn(const std::filesystem::path& file) {
+    std::string text, reason;
+    if (tavro::ReadWholeFile(file, text, &reason) == tavro::FileRead::Unreadable) return reason;
+    // Nothing but the unit line and blanks: no element to restore.
+    const std::size_t end = text.find('\n');
+    const bool none = end == std::string::npos || text.find_first_not_of(" \t\r\n", end) == std::string::npos;
+    return none ? std::optional<std::string>(std::string()) : std::nullopt;
+}
+
+// A running backup without a part is kept under its new name, but not offered.
+void SetAsideWithoutPart(TBackupResult& kept) {
+    if (kept.Part.empty()) return;
+    if (std::optional<std::string> why = NoPartIn(kept.Part)) {
+        kept.SetAside = std::exchange(kept.Part, {});
+        kept.SetAsideReason = std::move(*why);
+    }
+}
+
+} // namespace
+
 TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const tavro::LocalTime& time) {
     TBackupResult kept;
     const std::filesystem::path part = TRunningBackup::PartFile(backupFolder);
@@ -413,5 +442,6 @@ TBackupResult KeepWhatWasLeft(const std::filesystem::path& backupFolder, const t
     };
     if (hasPart) move(part, ".kdp", kept.Part);
     if (hasSpc) move(spc, ".spf", kept.Spc);
+    SetAsideWithoutPart(kept);
     return kept;
 }

@@ -41,7 +41,7 @@ public:
     static constexpr std::chrono::microseconds SliceBudget{1500};
     // Of it, what a tick gives at most to checking the kept texts against their elements.
     static constexpr std::chrono::microseconds CheckBudget{500};
-    static constexpr int Precision = 17;
+    static constexpr int Precision = kBackupPrecision;
 
     // The files in the backup folder.
     static std::filesystem::path PartFile(const std::filesystem::path& backupFolder);
@@ -84,6 +84,7 @@ private:
         std::filesystem::path Base;
         std::uintmax_t BaseSize = 0;
         std::filesystem::file_time_type BaseTime;
+        std::size_t BaseElements = 0;
         std::vector<std::shared_ptr<const std::string>> Texts;
         // The file holds this version already: nothing of it is handed.
         bool Omitted = false;

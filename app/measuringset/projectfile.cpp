@@ -10,6 +10,7 @@
 #include "treeview.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -26,7 +27,11 @@ constexpr int kFileErrorText = 3;
 constexpr int kFileMissingText = 1501;
 // "The DXF file could not be saved; the file was not changed."
 constexpr int kDxfNotSavedText = 6050;
-constexpr std::streamsize kProjectPrecision = 12;
+constexpr int kCountDigits = 32;
+// "%1 is damaged: %2 of %3 elements read."
+constexpr int kCutText = 6352;
+// "The project could not be saved to %1 (%2). The file was not changed."
+constexpr int kNotSavedText = 6351;
 
 DxfWriter& CurrentDxfWriter() {
     static DxfWriter writer;
@@ -110,9 +115,32 @@ int ReadElements(TGeometricSet& set, std::istream& in) {
 
 } // namespace
 
-bool WriteProject(std::ostream& out, bool inchUnits, const TResourceVector& elements) {
-    out.precision(kProjectPrecision);
-    tavro::WriteLine(out, inchUnits);
+std::string ProjectUnitLine(bool inchUnits, std::size_t elements) {
+    std::string line = inchUnits ? "1 " : "0 ";
+    for (int bit = kCountDigits - 1; bit >= 0; --bit)
+        line += (static_cast<std::uint64_t>(elements) >> bit) & 1 ? '\t' : ' ';
+    return line + '\n';
+}
+
+std::optional<std::size_t> ProjectElementCount(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() != 2 + kCountDigits || (line[0] != '0' && line[0] != '1') || line[1] != ' ')
+        return std::nullopt;
+    std::size_t count = 0;
+    for (const char digit : line.substr(2)) {
+        if (digit != ' ' && digit != '\t') return std::nullopt;
+        count = count << 1 | (digit == '\t' ? 1 : 0);
+    }
+    return count;
+}
+
+bool WriteProject(std::ostream& out, bool inchUnits, const TResourceVector& elements, int precision) {
+    out.precision(precision);
+    const auto written =
+        std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e != nullptr; });
+    out << ProjectUnitLine(inchUnits, static_cast<std::size_t>(written));
     for (const auto& element : elements) {
         if (!out) break;
         if (element) element->Write(out);
@@ -133,8 +161,7 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
     // Commit checks that the file was created and every line written.
     WriteProject(file.Stream(), InchUnits, Elements);
     if (file.Commit(&error)) return true;
-    tavro::MessageBox("The project could not be saved to " + fileName + " (" + error +
-                          "). The file was not changed.",
+    tavro::MessageBox(FillText(MessageTable().Text(kNotSavedText), {fileName, file.Why()}),
                       MessageTable().Caption, tavro::MsgButtons::Ok);
     return false;
 }
@@ -147,6 +174,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     // on a file stream costs a seek and a refill of its buffer each time.
     std::string text;
     const bool opened = tavro::ReadFileContent(fileName, text);
+    const std::optional<std::size_t> written = ProjectElementCount(text);
     std::istringstream in(std::move(text));
     in.imbue(std::locale::classic());
     // Nothing read: the views show the emptied part, as Clear leaves them.
@@ -174,8 +202,15 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     }
     ShowLastResult();
     hold.reset();
-    if (faultLine >= 0) {
-        tavro::MessageBox(ReadErrorText(faultLine), MessageTable().Caption, tavro::MsgButtons::Ok);
+    // A file that ends early between elements reads without a fault: its count tells it.
+    const bool cut = written && Elements.size() < *written;
+    if (faultLine >= 0 || cut) {
+        std::string text = faultLine >= 0 ? ReadErrorText(faultLine) : std::string();
+        if (cut)
+            text += (text.empty() ? "" : "\n") +
+                    FillText(MessageTable().Text(kCutText),
+                             {fileName, std::to_string(Elements.size()), std::to_string(*written)});
+        tavro::MessageBox(text, MessageTable().Caption, tavro::MsgButtons::Ok);
         ProjectNamed = false;
         return false;
     }
@@ -194,9 +229,11 @@ bool TGeometricSet::ExportDxf(const std::string& fileName, bool local) {
     const bool written =
         writer && writer(Elements, local, InchUnits ? DxfUnitInch : DxfUnitMillimetre, file.Stream());
     if (written && file.Commit(&error)) return true;
-    if (!file.IsOpen()) file.Commit(&error); // only says why no file could be made
+    // Only says why: no file could be made, or a write failed (a full disk); a writer that stopped
+    // for a reason of its own has nothing to commit.
+    if (!written && (!file.IsOpen() || !file.Stream())) file.Commit(&error);
     tavro::MessageBox(fileName + "\n" + MessageTable().Text(kDxfNotSavedText) +
-                          (error.empty() ? std::string() : "\n(" + error + ")"),
+                          (file.Why().empty() ? std::string() : "\n(" + file.Why() + ")"),
                       MessageTable().Caption, tavro::MsgButtons::Ok);
     return false;
 }

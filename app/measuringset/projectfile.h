@@ -4,13 +4,24 @@
 
 #include "resourcereturnmanager.h"
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // The project's text: the unit flag (1 inch, 0 millimetres), then every element's text form, one
-// value a line, doubles with 12 significant digits in the classic locale. False when the stream
-// failed (a value that is not finite fails it too).
-bool WriteProject(std::ostream& out, bool inchUnits, const TResourceVector& elements);
+// value a line, doubles with 12 significant digits (or the precision given) in the classic locale.
+// False when the stream failed (a value that is not finite fails it too).
+bool WriteProject(std::ostream& out, bool inchUnits, const TResourceVector& elements, int precision = 12);
+
+// The first line: the unit flag, then the count of the elements that follow in blanks (a blank and
+// 32 binary digits, a tab for 1 and a blank for 0), which every reader of the format skips as
+// white space, so a file cut short between elements can be told from a whole one.
+std::string ProjectUnitLine(bool inchUnits, std::size_t elements);
+// The count that a first line's blanks hold; none for a file written before they did.
+std::optional<std::size_t> ProjectElementCount(std::string_view text);
 
 // DXF unit codes.
 constexpr int DxfUnitInch = 1;

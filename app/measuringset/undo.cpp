@@ -209,14 +209,8 @@ void TGeometricSet::ConvertAllToMillimetre() {
 
 void TGeometricSet::ConvertAllUnits(bool toInch) {
     const TUnitScale scale = TUnitScale::Switch(toInch);
-    const auto convert = [&](TElement& element) {
-        if (toInch)
-            element.ToInch();
-        else
-            element.ToMillimetre();
-        // Nominals, tolerances and limits of lengths follow their values.
-        element.ScaleLengthRecords(scale);
-    };
+    // Only what is shown: the measurement document keeps its steps in machine millimetres.
+    const auto convert = [&](TElement& element) { element.SwitchUnit(toInch); };
     // The drawing keeps showing the same place at the same size: its frame is a length too.
     PixelSize = scale(PixelSize);
     Grid.SetImageOrigin(scale(Grid.GetImageOriginX()), scale(Grid.GetImageOriginY()));

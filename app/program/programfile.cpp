@@ -9,20 +9,27 @@
 #include "files.h"
 #include "textio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 
 namespace {
 
 constexpr std::streamsize kExactDigits = std::numeric_limits<double>::max_digits10;
 
-// The values of one line, each read by the tree's checked reader.
+// The values of one line, each read by the tree's checked reader. One stream serves every line:
+// a stream made per line would cost more than the line's values.
 class TLineValues {
 public:
-    explicit TLineValues(const std::string& text) : in_(text) { in_.imbue(std::locale::classic()); }
+    TLineValues(std::istringstream& in, const std::string& text) : in_(in) {
+        in_.clear();
+        in_.str(text);
+    }
     template <class T> bool Read(T& value) {
         if constexpr (std::is_same_v<T, double>) {
             return tavro::ReadNumber(in_, value);
@@ -40,11 +47,23 @@ public:
         in_ >> std::ws;
         return in_.eof();
     }
-    std::istream& Stream() { return in_; }
 
 private:
-    std::istringstream in_;
+    std::istringstream& in_;
 };
+
+// A line's first word and where its values begin, as a stream's >> would split it.
+std::string_view KeyOf(std::string_view raw, std::size_t& valuesAt) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t from = 0;
+    while (from < raw.size() && blank(raw[from]))
+        ++from;
+    std::size_t to = from;
+    while (to < raw.size() && !blank(raw[to]))
+        ++to;
+    valuesAt = to;
+    return raw.substr(from, to - from);
+}
 
 class TWriter {
 public:
@@ -69,6 +88,10 @@ public:
         for (Item& item : items)
             each(item);
     }
+    // A value the reader would refuse is not written either.
+    void Check(bool accepted) {
+        if (!accepted) ok_ = false;
+    }
     bool Ok() const { return ok_ && static_cast<bool>(out_); }
 
 private:
@@ -88,12 +111,19 @@ private:
 
 class TReader {
 public:
-    TReader(std::istream& in, const std::string& text) : in_(in), text_(text) {}
+    TReader(std::istream& in, std::string_view text) : in_(in), text_(text) {
+        values_.imbue(std::locale::classic());
+    }
 
     template <class... T> void Line(const char* key, T&... values) {
-        TLineValues line(Next(key));
+        const std::string rest = Next(key);
         if (!ok_) return;
+        TLineValues line(values_, rest);
         if (!(line.Read(values) && ...) || !line.AtEnd()) Fail();
+    }
+    // A value out of what the program and the machine give it: refused on its line.
+    void Check(bool accepted) {
+        if (ok_ && !accepted) Fail();
     }
     void Text(const char* key, std::string& text) {
         if (!ok_) return;
@@ -139,10 +169,13 @@ public:
         if (!ok_ || count < 0 || count > std::numeric_limits<int>::max() ||
             !tavro::CountFits(in_, static_cast<int>(count), 4))
             return Fail();
-        std::vector<Item> read(static_cast<std::size_t>(count));
-        for (Item& item : read) {
+        // The list grows as its items are read: a count alone allocates nothing.
+        std::vector<Item> read;
+        for (std::int64_t i = 0; i < count; ++i) {
+            Item item;
             each(item);
             if (!ok_) return;
+            read.push_back(std::move(item));
         }
         items = std::move(read);
     }
@@ -168,29 +201,28 @@ private:
             return {};
         }
         ++line_;
-        std::istringstream words(raw);
-        std::string word;
-        words >> word;
-        if (word != key) {
+        std::size_t from = 0;
+        if (KeyOf(raw, from) != key) {
             Fail();
             return {};
         }
-        const std::streampos after = words.tellg();
-        const std::size_t from = after < 0 ? raw.size() : static_cast<std::size_t>(std::streamoff(after));
-        return raw.substr(std::min(raw.size(), from));
+        return raw.substr(from);
     }
     std::streamoff Tell() {
         if (!in_) return static_cast<std::streamoff>(text_.size());
         const std::streampos at = in_.tellg();
         return at < 0 ? static_cast<std::streamoff>(text_.size()) : static_cast<std::streamoff>(at);
     }
-    int LineOf(std::streamoff pos) const {
-        int line = 0;
+    // Line ends before pos, counted on from the last position asked for: the reader only moves
+    // forward, so the whole file is counted once.
+    int LineOf(std::streamoff pos) {
         const std::size_t end =
             std::min(text_.size(), static_cast<std::size_t>(std::max<std::streamoff>(pos, 0)));
-        for (std::size_t i = 0; i < end; ++i)
-            if (text_[i] == '\n') ++line;
-        return line;
+        if (end < countedTo_) countedTo_ = countedLines_ = 0;
+        countedLines_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(countedTo_),
+                                                     text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        countedTo_ = end;
+        return countedLines_;
     }
     // The fault lies on the line just read.
     void Fail() {
@@ -209,11 +241,51 @@ private:
     }
 
     std::istream& in_;
-    const std::string& text_;
+    std::string_view text_;
+    std::istringstream values_;
     bool ok_ = true;
     int line_ = 0;
     int faultLine_ = 0;
+    std::size_t countedTo_ = 0;
+    int countedLines_ = 0;
 };
+
+// The rest of a stream at its own size where it tells it: a text grown by doubling would hold up
+// to three times the file while it grows.
+std::string WholeText(std::istream& in) {
+    const std::streamoff left = tavro::CharsLeft(in);
+    if (left < 0) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text(static_cast<std::size_t>(left), '\0');
+    in.read(text.data(), left);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// ---- What the fields may hold: the ranges the program and the machine give them ----
+
+// The kinds a step is ever written with.
+bool KnownKind(int kind) {
+    return (kind >= 1 && kind <= 68) || (kind >= 1001 && kind <= 1023);
+}
+// Machine positions (mm): far beyond any table, and near enough for the stage's float moves.
+constexpr double kMachineReach = 1e4;
+bool OnMachine(double value) {
+    return std::abs(value) <= kMachineReach;
+}
+// A position in the part's element list; one short of the top, so that position + 1 is one too.
+bool ElementPosition(std::int64_t index) {
+    return index >= 0 && index < std::numeric_limits<std::int32_t>::max();
+}
+// The light's levels, a byte each.
+bool LampLevel(std::int32_t level) {
+    return level >= 0 && level <= 255;
+}
+// The element a step produced: none, or its last one, which leaves room for the others before it.
+bool ProducedIndex(const TAutoMethodInspection& step) {
+    if (step.ElementIndex == -1) return true;
+    return ElementPosition(step.ElementIndex) &&
+           step.ElementIndex >= TAutoInspection::ElementsProduced(step, false) - 1;
+}
 
 // ---- The fields, in file order ----
 
@@ -227,26 +299,37 @@ template <class V> void VisitRect(V& v, const char* key, TIntRect& r) {
     v.Line(key, r.X1, r.Y1, r.X2, r.Y2);
 }
 
-template <class V> void VisitSpc(V& v, TSpcStatistic& spc) {
+template <class V> void VisitSpc(V& v, TSpcStatistic& spc, bool spcStep) {
     v.Text("SpcItem", spc.ItemName);
     v.Text("SpcQuantity", spc.QuantityName);
     v.Line("SpcDefinition", spc.SubgroupSize, spc.ElementNumber, spc.Nominal, spc.UpperTolerance,
            spc.LowerTolerance, spc.UpperLimit, spc.LowerLimit);
+    // What an SPC file could not hold would make every later SPC file unreadable.
+    v.Check(spc.DefinitionAccepted() && SpcValueAccepted(spc.UpperTolerance) &&
+            SpcValueAccepted(spc.LowerTolerance));
+    // An SPC step posts the value of an element of the part: its number is its position + 1.
+    v.Check(spc.ElementNumber >= (spcStep ? 1 : 0) &&
+            spc.ElementNumber < std::numeric_limits<std::int32_t>::max());
 }
 
 template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
     v.Line("Kind", s.Kind);
+    v.Check(KnownKind(s.Kind));
     v.Line("SubMode", s.SubMode);
+    v.Check(s.SubMode <= 2);
     VisitRect(v, "ToolRect", s.ToolRect);
     v.Line("Stage", s.StageX, s.StageY, s.StageZ);
+    v.Check(OnMachine(s.StageX) && OnMachine(s.StageY) && OnMachine(s.StageZ));
     v.Line("Scale", s.Scale);
     VisitPoint(v, "ImagePoint1", s.ImagePoint1);
     VisitPoint(v, "ImagePoint2", s.ImagePoint2);
     VisitRect(v, "EdgeSearchRect", s.EdgeSearchRect);
     VisitRect(v, "EdgeLine", s.EdgeLine);
     v.Line("FrameAngle", s.FrameAngle);
-    v.List("PointTable", s.PointTable,
-           [&](TObjectPointTable& pick) { v.Line("Pick", pick.ElementIndex, pick.PointIndex); });
+    v.List("PointTable", s.PointTable, [&](TObjectPointTable& pick) {
+        v.Line("Pick", pick.ElementIndex, pick.PointIndex);
+        v.Check(ElementPosition(pick.ElementIndex) && pick.PointIndex >= -1);
+    });
     v.Line("Ref", s.RefX, s.RefY);
     VisitPoint(v, "LineStart", s.ImageLine.StartPoint);
     VisitPoint(v, "LineEnd", s.ImageLine.EndPoint);
@@ -255,24 +338,31 @@ template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
            s.ImageLine.MinDistance);
     v.Line("Pick", s.PickX, s.PickY);
     v.Line("DetectPixel", s.DetectPixel);
-    VisitSpc(v, s.Spc);
+    VisitSpc(v, s.Spc, s.Kind == 1015);
     v.Line("SpcIndex", s.SpcIndex, s.SpcDefined);
+    v.Check(s.SpcIndex >= -1);
     v.Line("Pan", s.PanTranslated, s.PanRotated, s.PanRotatedTranslated);
     v.Line("AxisAngle", s.AxisAngle);
     v.Line("FrameNumber", s.FrameNumber);
+    // The next frame's number is this one's + 1.
+    v.Check(s.FrameNumber >= -1 && s.FrameNumber < std::numeric_limits<std::int32_t>::max());
     v.Line("Lamps", s.LampLevels[0], s.LampLevels[1], s.LampLevels[2], s.LampLevels[3], s.LampLevels[4],
            s.LampSegments);
+    v.Check(std::all_of(std::begin(s.LampLevels), std::end(s.LampLevels), LampLevel));
     v.Line("FromPointSets", s.FromPointSets);
     v.Line("CoordinateSetup", s.CoordinateSetup.X, s.CoordinateSetup.Y, s.CoordinateSetup.Angle);
     VisitRect(v, "Window", s.Window.Corners);
     v.Line("WindowValues", s.Window.Value1, s.Window.Value2, s.Window.Count, s.Window.Flag, s.Window.Option);
     v.Line("ZoomSection", s.ZoomSection.ZoomPulse, s.ZoomSection.Ratio);
+    // The zoom axis counts its pulses from its home at 0.
+    v.Check(s.ZoomSection.ZoomPulse >= 0 && s.ZoomSection.Ratio >= 0);
     v.Line("PartFrame", s.PartFrame);
     for (TImgPoint& point : s.ImagePoints1)
         VisitPoint(v, "ToolPoint", point);
     v.Line("ToolValues", s.ToolValues[0], s.ToolValues[1], s.ToolValues[2], s.ToolFlag);
     v.Line("ElementCounter", s.ElementCounter);
     v.Line("ElementIndex", s.ElementIndex);
+    v.Check(ProducedIndex(s));
     v.Line("AngleMode", s.AngleMode);
     v.Line("Selection", s.Selection.Index, s.Selection.Flag, s.SelectionTaken);
     VisitPoint(v, "SelectionPoint", s.Selection.PickPoint);
@@ -284,11 +374,18 @@ template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
     VisitPoint(v, "MatchPoint3", s.MatchPoint3);
     VisitPoint(v, "MatchPoint4", s.MatchPoint4);
     v.Line("Tool", s.ToolCode, s.StageMode, s.Threshold, s.InvertBinary, s.Locked);
+    // A measure mode, and a grey level or -1 for the automatic threshold.
+    v.Check(s.StageMode >= 0 && s.StageMode <= std::numeric_limits<std::int16_t>::max() &&
+            s.Threshold >= -1 && s.Threshold <= 255);
     v.Line("PointsNeeded", s.PointsNeeded);
+    v.Check(s.PointsNeeded >= 0);
     v.Line("GestureOrdinal", s.GestureOrdinal);
+    v.Check(s.GestureOrdinal >= 0);
     v.List("Gesture", s.Gesture, [&](TStepEvent& e) {
         v.Line("Event", e.Kind, e.Button, e.Shift, e.PixelX, e.PixelY, e.RealX, e.RealY, e.StageX, e.StageY,
                e.StageZ);
+        v.Check(e.Kind <= TStepEvent::Release && e.Button <= 2 && OnMachine(e.RealX) && OnMachine(e.RealY) &&
+                OnMachine(e.StageX) && OnMachine(e.StageY) && OnMachine(e.StageZ));
     });
     v.Product("FirstProduct", s.FirstProduct);
     v.Product("SecondProduct", s.SecondProduct);
@@ -320,14 +417,15 @@ bool WriteProgram(std::ostream& out, const TProgramFile& program) {
 
 bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine) {
     // Line and position bookkeeping read the text itself; a stream is read into memory first.
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::istringstream source(text);
+    std::istringstream source(WholeText(in));
     source.imbue(std::locale::classic());
-    TReader reader(source, text);
+    TReader reader(source, source.view());
     std::string header;
     reader.Text(kProgramFileHeader, header);
     int version = 0;
-    TLineValues headerValues(header);
+    std::istringstream headerStream;
+    headerStream.imbue(std::locale::classic());
+    TLineValues headerValues(headerStream, header);
     if (reader.Ok() &&
         (!headerValues.Read(version) || !headerValues.AtEnd() || version != kProgramFileVersion)) {
         faultLine = 1;
@@ -374,5 +472,21 @@ bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, i
         return false;
     }
     std::istringstream in(std::move(text));
-    return ReadProgram(in, program, faultLine);
+    TProgramFile read;
+    if (!ReadProgram(in, read, faultLine)) return false;
+    InMachineMillimetres(read);
+    program = std::move(read);
+    return true;
+}
+
+void InMachineMillimetres(TProgramFile& program) {
+    if (!program.InchUnits) return;
+    // Earlier programs kept their elements in the part's unit and said so.
+    for (TAutoMethodInspection& step : program.Steps)
+        for (const std::shared_ptr<TElement>& product : {step.FirstProduct, step.SecondProduct})
+            if (product) {
+                product->SwitchUnit(false);
+                product->UpdateRealBox();
+            }
+    program.InchUnits = false;
 }

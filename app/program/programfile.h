@@ -12,7 +12,8 @@
 #include <vector>
 
 struct TProgramFile {
-    // The unit the steps' elements are held in.
+    // The unit the steps' elements are held in: machine millimetres, as the document keeps them;
+    // a program of an earlier version may hold them in inch and says so.
     bool InchUnits = false;
     std::vector<TAutoMethodInspection> Steps;
 };
@@ -27,11 +28,17 @@ std::filesystem::path ProgramFolder();
 // Writes the program; false when a write failed or a value cannot be stored (not finite, a name
 // with a line break).
 bool WriteProgram(std::ostream& out, const TProgramFile& program);
-// Reads a whole program. False on the first field that is missing, out of its order or not
-// readable, with its 1-based line in faultLine; program is then left as it was.
+// Reads a whole program. False on the first field that is missing, out of its order, not
+// readable or out of its range (a kind no step has, an index or a position no part or machine
+// has, an SPC definition no SPC file holds), with its 1-based line in faultLine; program is then
+// left as it was. Lists grow as they are read and lines are counted once: memory and time follow
+// the file's length.
 bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine);
 
 // The file through the tree's atomic save: the old file stays unless every line was written.
 bool SaveProgramFile(const std::filesystem::path& file, const TProgramFile& program, std::string& error);
-// faultLine 0 with false: the file could not be read at all.
+// faultLine 0 with false: the file could not be read at all. The program comes in machine
+// millimetres (InMachineMillimetres).
 bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, int& faultLine);
+// The steps' elements converted to machine millimetres where the file held them in inch.
+void InMachineMillimetres(TProgramFile& program);

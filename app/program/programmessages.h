@@ -50,13 +50,5 @@ template <class T> std::enable_if_t<std::is_arithmetic_v<T>, std::string> Piece(
 
 // The text in the interface language with "%n" replaced by the n-th value.
 template <class... T> std::string ProgramText(int index, const T&... values) {
-    std::string text = MessageTable().Text(index);
-    const std::string pieces[] = {std::string(), program_text::Piece(values)...};
-    for (std::size_t n = sizeof...(T); n >= 1; --n) {
-        const std::string mark = "%" + std::to_string(n);
-        for (std::size_t at = text.find(mark); at != std::string::npos;
-             at = text.find(mark, at + pieces[n].size()))
-            text.replace(at, mark.size(), pieces[n]);
-    }
-    return text;
+    return FillText(MessageTable().Text(index), {program_text::Piece(values)...});
 }

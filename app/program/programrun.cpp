@@ -23,6 +23,8 @@ constexpr double kSizeShare = 0.1;
 // in shares of the view.
 constexpr double kSearchShare = 0.6;
 constexpr int kSearchPlaces = 9;
+// The shortest baseline that shows the part's turn, as a share of the view's smaller side.
+constexpr double kBaselineViewShare = 0.2;
 
 double NormalisedTurn(double a) {
     while (a > std::numbers::pi)
@@ -44,7 +46,7 @@ bool IsMeasuredKind(int kind) {
     return (kind >= 1 && kind <= 31) || (kind >= 62 && kind <= 68);
 }
 
-// The centre of an element with one (circles, arcs, ellipses, points), in the set's unit.
+// The centre of an element with one (circles, arcs, ellipses, points), in the element's unit.
 const TPoint2D* CentreOf(const TElement& element) {
     const std::string name = element.GetName();
     if (name == "Circle" || name == "Arc" || name == "Ellipse" || name == "Point2D")
@@ -55,6 +57,12 @@ const TPoint2D* CentreOf(const TElement& element) {
 const TLine* LineOf(const TElement& element) {
     const std::string name = element.GetName();
     return name == "Line" || name == "RegressionLine" ? dynamic_cast<const TLine*>(&element) : nullptr;
+}
+
+// How far an element's fit strays from its edge points (circles: the band of their radii).
+double SpreadOf(const TElement& element) {
+    const auto* circle = dynamic_cast<const TCircle*>(&element);
+    return circle ? std::max(0.0, circle->MaxRadius - circle->MinRadius) : 0.0;
 }
 
 double SizeOf(const TElement& element) {
@@ -75,8 +83,8 @@ void TPartMap::Apply(double& x, double& y) const {
     y = v;
 }
 
-void TAlignment::AddPoint(double taughtX, double taughtY, double foundX, double foundY) {
-    points_.push_back({{taughtX, taughtY, 0, 0}, {foundX, foundY, 0, 0}});
+void TAlignment::AddPoint(double taughtX, double taughtY, double foundX, double foundY, double spread) {
+    points_.push_back({{taughtX, taughtY, 0, 0}, {foundX, foundY, 0, 0}, std::abs(spread)});
 }
 
 void TAlignment::AddLine(const double taught[4], const double found[4]) {
@@ -86,8 +94,53 @@ void TAlignment::AddLine(const double taught[4], const double found[4]) {
     lines_.push_back(pair);
 }
 
+bool TAlignment::ShowsTurn(const TPair& a, const TPair& b) const {
+    // Taught and found alike: a pair found much nearer than taught is not the pair.
+    const double taught = std::hypot(b.T[0] - a.T[0], b.T[1] - a.T[1]);
+    const double found = std::hypot(b.F[0] - a.F[0], b.F[1] - a.F[1]);
+    const double needed = std::max(minimumBaseline_, kBaselineOverSpread * std::max(a.Spread, b.Spread));
+    return taught > 0 && std::min(taught, found) >= needed;
+}
+
+bool TAlignment::TurnPair() const {
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        for (std::size_t j = i + 1; j < points_.size(); ++j)
+            if (ShowsTurn(points_[i], points_[j])) return true;
+    return false;
+}
+
+const TAlignment::TPair* TAlignment::TurnLine() const {
+    for (const TPair& line : lines_)
+        if (std::hypot(line.T[2] - line.T[0], line.T[3] - line.T[1]) >= std::max(minimumBaseline_, 1e-9))
+            return &line;
+    return nullptr;
+}
+
 bool TAlignment::Complete() const {
-    return points_.size() >= 2 || (!points_.empty() && !lines_.empty()) || lines_.size() >= 2;
+    return TurnPair() || (TurnLine() && (!points_.empty() || lines_.size() >= 2));
+}
+
+void TAlignment::Centroids(double& tx, double& ty, double& fx, double& fy) const {
+    tx = ty = fx = fy = 0;
+    for (const TPair& p : points_) {
+        tx += p.T[0], ty += p.T[1], fx += p.F[0], fy += p.F[1];
+    }
+    const double n = static_cast<double>(std::max<std::size_t>(points_.size(), 1));
+    tx /= n, ty /= n, fx /= n, fy /= n;
+}
+
+double TAlignment::TurnOfPoints() const {
+    // The turn that takes the taught points, about their centroid, onto the found ones in the
+    // least-squares sense: atan2 of the summed cross and dot products.
+    double tx = 0, ty = 0, fx = 0, fy = 0;
+    Centroids(tx, ty, fx, fy);
+    double cross = 0, dot = 0;
+    for (const TPair& p : points_) {
+        const double ux = p.T[0] - tx, uy = p.T[1] - ty, vx = p.F[0] - fx, vy = p.F[1] - fy;
+        cross += ux * vy - uy * vx;
+        dot += ux * vx + uy * vy;
+    }
+    return std::atan2(cross, dot);
 }
 
 TPartMap TAlignment::Map() const {
@@ -108,19 +161,19 @@ TPartMap TAlignment::Map() const {
         map.X = fx - x;
         map.Y = fy - y;
     };
-    if (points_.size() >= 2) {
-        const TPair& a = points_[0];
-        const TPair& b = points_[1];
-        map.Angle = NormalisedTurn(std::atan2(b.F[1] - a.F[1], b.F[0] - a.F[0]) -
-                                   std::atan2(b.T[1] - a.T[1], b.T[0] - a.T[0]));
-        // The middle of the pair carries least of each point's error.
-        shiftOnto((a.T[0] + b.T[0]) / 2, (a.T[1] + b.T[1]) / 2, (a.F[0] + b.F[0]) / 2, (a.F[1] + b.F[1]) / 2);
-    } else if (points_.size() == 1 && !lines_.empty()) {
-        map.Angle = lineTurn(lines_[0]);
-        shiftOnto(points_[0].T[0], points_[0].T[1], points_[0].F[0], points_[0].F[1]);
-    } else if (lines_.size() >= 2) {
-        map.Angle = lineTurn(lines_[0]);
-        // The crossing of the two lines, taught and found.
+    // The points' centroids carry least of each point's error.
+    const auto shiftOntoPoints = [&] {
+        double tx = 0, ty = 0, fx = 0, fy = 0;
+        Centroids(tx, ty, fx, fy);
+        shiftOnto(tx, ty, fx, fy);
+    };
+    const TPair* line = TurnLine();
+    if (TurnPair()) {
+        map.Angle = TurnOfPoints();
+        shiftOntoPoints();
+    } else if (line) {
+        map.Angle = lineTurn(*line);
+        // The crossing of two lines, taught and found.
         const auto crossing = [](const double* p, const double* q, double& x, double& y) {
             const double d1x = p[2] - p[0], d1y = p[3] - p[1], d2x = q[2] - q[0], d2y = q[3] - q[1];
             const double det = d1x * d2y - d1y * d2x;
@@ -131,16 +184,18 @@ TPartMap TAlignment::Map() const {
             return true;
         };
         double tx = 0, ty = 0, fx = 0, fy = 0;
-        if (crossing(lines_[0].T, lines_[1].T, tx, ty) && crossing(lines_[0].F, lines_[1].F, fx, fy))
+        if (!points_.empty())
+            shiftOntoPoints();
+        else if (lines_.size() >= 2 && crossing(lines_[0].T, lines_[1].T, tx, ty) &&
+                 crossing(lines_[0].F, lines_[1].F, fx, fy))
             shiftOnto(tx, ty, fx, fy);
         else
-            shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
-    } else if (lines_.size() == 1) {
-        map.Angle = lineTurn(lines_[0]);
+            shiftOnto(line->T[0], line->T[1], line->F[0], line->F[1]);
+    } else if (!points_.empty()) {
+        // No turn shown yet: the shift alone.
+        shiftOntoPoints();
+    } else if (!lines_.empty()) {
         shiftOnto(lines_[0].T[0], lines_[0].T[1], lines_[0].F[0], lines_[0].F[1]);
-    } else if (points_.size() == 1) {
-        map.X = points_[0].F[0] - points_[0].T[0];
-        map.Y = points_[0].F[1] - points_[0].T[1];
     }
     return map;
 }
@@ -172,11 +227,8 @@ bool TProgramRun::Start(TFailureMethod method) {
     steps_ = document_.Steps;
     method_ = method;
     result_ = TResult();
-    int taughtElements = 0;
-    for (const TAutoMethodInspection& step : steps_)
-        if (TAutoInspection::ElementsProduced(step, false) > 0)
-            taughtElements = std::max(taughtElements, step.ElementIndex + 1);
-    elementOf_.assign(static_cast<std::size_t>(taughtElements), -1);
+    // Filled as the steps make their elements: however large an index a step names.
+    elementOf_.clear();
     alignmentFound_ = TAlignment();
     map_ = TPartMap();
     pendingResults_.clear();
@@ -210,6 +262,7 @@ bool TProgramRun::Start(TFailureMethod method) {
     set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
+    ++run_;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -230,9 +283,9 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     method_ = method;
     result_ = TResult();
     // The part lies as it was taught: every taught element is itself.
-    elementOf_.resize(set_.Elements.size());
-    for (std::size_t i = 0; i < elementOf_.size(); ++i)
-        elementOf_[i] = static_cast<int>(i);
+    elementOf_.clear();
+    for (int i = 0; i < static_cast<int>(set_.Elements.size()); ++i)
+        elementOf_[i] = i;
     alignment_.clear();
     alignmentFound_ = TAlignment();
     map_ = TPartMap();
@@ -242,6 +295,7 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     renewed_.assign(set_.Elements.size(), false);
     document_.Playing = true;
     index_ = index;
+    ++run_;
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -340,9 +394,14 @@ bool TProgramRun::IsAlignmentStep(int index) const {
     return std::find(alignment_.begin(), alignment_.end(), index) != alignment_.end();
 }
 
+bool TProgramRun::AlignsPart(int index) const {
+    // Features too close to show the turn leave it to the next feature measured.
+    return IsAlignmentStep(index) || (again_ < 0 && !alignmentFound_.Empty() && !alignmentFound_.Turned());
+}
+
 int TProgramRun::MapElement(int taught) const {
-    if (taught < 0 || taught >= static_cast<int>(elementOf_.size())) return -1;
-    return elementOf_[static_cast<std::size_t>(taught)];
+    const auto found = elementOf_.find(taught);
+    return found == elementOf_.end() ? -1 : found->second;
 }
 
 void TProgramRun::NextStep() {
@@ -374,8 +433,8 @@ void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
     }
     set_.Elements.resize(static_cast<std::size_t>(first));
     // Every taught element is itself again.
-    for (std::size_t i = 0; i < elementOf_.size(); ++i)
-        elementOf_[i] = static_cast<int>(i);
+    for (auto& [taught, now] : elementOf_)
+        now = taught;
     set_.RebuildTrees();
 }
 
@@ -526,7 +585,10 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     guiding_ = false;
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
+    // The zoom motor's wait lets a stop in.
+    const std::uint64_t run = run_;
     host_.SetZoomAndLights(step);
+    if (Gone(run)) return;
     phase_ = TPhase::Arrive;
 }
 
@@ -543,8 +605,12 @@ void TProgramRun::Arrive() {
     double tx = 0, ty = 0;
     Target(station, tx, ty);
     if (host_.Motorised()) {
-        if (!host_.DriveTo(tx, ty, station.Z)) {
-            if (Active()) StepFailed();
+        // The drive waits with the window's events running: Esc may end the run meanwhile.
+        const std::uint64_t run = run_;
+        const bool there = host_.DriveTo(tx, ty, station.Z);
+        if (Gone(run)) return;
+        if (!there) {
+            StepFailed();
             return;
         }
         arrivedFrame_ = host_.FramesShown();
@@ -588,9 +654,9 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     // The order of the places around an expected one, nearest first.
     static constexpr int kAround[kSearchPlaces - 1][2] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},
                                                           {1, -1}, {1, 1},  {-1, -1}, {-1, 1}};
-    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
+    // The step's copy is in machine millimetres, as the locator answers.
     const TPoint2D* centre = CentreOf(*step.FirstProduct);
-    double ex = centre->GlobalX * unit, ey = centre->GlobalY * unit;
+    double ex = centre->GlobalX, ey = centre->GlobalY;
     map_.Apply(ex, ey);
     double width = 0, height = 0;
     host_.ViewSize(width, height);
@@ -599,7 +665,10 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
     const double searchY = located_ > 0 ? kAround[located_ - 1][1] * kSearchShare * height : 0.0;
     double fx = 0, fy = 0;
     bool whole = false;
-    if (host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct) * unit, fx, fy, whole)) {
+    const std::uint64_t run = run_;
+    const bool found = host_.LocateCircle(ex + shiftX_, ey + shiftY_, SizeOf(*step.FirstProduct), fx, fy, whole);
+    if (Gone(run)) return false;
+    if (found) {
         shiftX_ = fx - ex;
         shiftY_ = fy - ey;
         // A feature cut by the border is brought into view and looked for again; one that never
@@ -619,8 +688,9 @@ bool TProgramRun::Locate(const TAutoMethodInspection& step) {
         phase_ = TPhase::Arrive;
         return false;
     }
-    // Not in view while the part is not aligned yet: a motorised machine looks around.
-    if (host_.Motorised() && !alignmentFound_.Complete() && located_ < kSearchPlaces - 1) {
+    // Not in view while the part is not aligned yet: the run looks around, the stage driven there
+    // or the operator guided there.
+    if (!alignmentFound_.Complete() && located_ < kSearchPlaces - 1) {
         shiftX_ += kAround[located_][0] * kSearchShare * width - searchX;
         shiftY_ += kAround[located_][1] * kSearchShare * height - searchY;
         ++located_;
@@ -653,13 +723,15 @@ void TProgramRun::Play() {
         map_.Apply(x, y);
         x += shiftX_;
         y += shiftY_;
-        if (!host_.ReplayEvent(step, event, x, y)) {
+        const std::uint64_t run = run_;
+        const bool replayed = host_.ReplayEvent(step, event, x, y);
+        if (Gone(run)) return; // a stop from inside the tool's work
+        if (!replayed) {
             replaying_ = false;
             host_.EndReplay(step);
-            if (Active()) StepFailed();
+            StepFailed();
             return;
         }
-        if (!Active()) return; // a stop from inside the tool's work
     }
     if (++station_ < stations_.size()) {
         phase_ = TPhase::Arrive;
@@ -694,7 +766,7 @@ void TProgramRun::FinishMachineStep() {
     for (int k = 1; k < made && again_ < 0; ++k)
         pendingResults_.push_back(elementsBefore_ + k);
     TakeResults(step, elementsBefore_, 1);
-    if (IsAlignmentStep(index_)) AlignBy(step, *first);
+    if (AlignsPart(index_)) AlignBy(step, *first);
     if (IsFrameCapture(step.Kind) && again_ < 0) {
         definitionElements_.push_back(elementsBefore_);
         if (definitionElements_.size() == 2) FinishDefinition(index_);
@@ -739,30 +811,42 @@ bool TProgramRun::Plausible(const TAutoMethodInspection& step, const TElement& f
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
     if (!taught) return true;
     if (taught->GetName() != found.GetName()) return false;
+    // The taught copy in millimetres, the found element in the part's unit.
+    const double unit = PartUnit();
     const double size = SizeOf(*taught);
-    if (size > 0 && std::abs(SizeOf(found) - size) > kSizeShare * size) return false;
+    if (size > 0 && std::abs(SizeOf(found) * unit - size) > kSizeShare * size) return false;
     // A circle about as round as the taught one: a fit to other edges is not the feature.
     const auto* t = dynamic_cast<const TCircle*>(taught.get());
     const auto* f = dynamic_cast<const TCircle*>(&found);
     if (t && f &&
-        f->MaxRadius - f->MinRadius > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
+        (f->MaxRadius - f->MinRadius) * unit > std::max(3 * (t->MaxRadius - t->MinRadius), kSizeShare * size))
         return false;
     return true;
+}
+
+double TProgramRun::PartUnit() const {
+    return set_.InchUnits ? InchToMillimetre : 1.0;
 }
 
 void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
     if (!taught) return;
-    const double unit = set_.InchUnits ? InchToMillimetre : 1.0;
+    // The taught copy is in millimetres already.
+    const double unit = PartUnit();
+    // A turn shown by features closer than a share of the view is not told from the fits' error.
+    double width = 0, height = 0;
+    host_.ViewSize(width, height);
+    alignmentFound_.SetMinimumBaseline(kBaselineViewShare * std::min(width, height));
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
         if (!f) return;
-        alignmentFound_.AddPoint(t->GlobalX * unit, t->GlobalY * unit, f->GlobalX * unit, f->GlobalY * unit);
+        alignmentFound_.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit,
+                                 std::max(SpreadOf(*taught), SpreadOf(found) * unit));
     } else if (const TLine* t = LineOf(*taught)) {
         const TLine* f = LineOf(found);
         if (!f) return;
-        const double tl[4] = {t->StartPoint.GlobalX * unit, t->StartPoint.GlobalY * unit,
-                              t->EndPoint.GlobalX * unit, t->EndPoint.GlobalY * unit};
+        const double tl[4] = {t->StartPoint.GlobalX, t->StartPoint.GlobalY, t->EndPoint.GlobalX,
+                              t->EndPoint.GlobalY};
         const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
                               f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
         alignmentFound_.AddLine(tl, fl);
@@ -784,8 +868,7 @@ void TProgramRun::TakeResults(const TAutoMethodInspection& step, int first, int 
         if (!element) continue;
         // The taught index of the k-th element: the step's last one for the last.
         const int taught = step.ElementIndex - (produced - 1 - k);
-        if (taught >= 0 && taught < static_cast<int>(elementOf_.size()))
-            elementOf_[static_cast<std::size_t>(taught)] = first + k;
+        if (taught >= 0) elementOf_[taught] = first + k;
         element->Number = index_;
         TakeTolerances(step, *element, count == 2 && k == 1 ? 2 : 1);
     }
@@ -798,10 +881,13 @@ void TProgramRun::TakeTolerances(const TAutoMethodInspection& step, TElement& el
     product->ForEachRecord(
         [&](TStandardValue_Tolerance& record, TElement::TRecordDimension) { taught.push_back(&record); });
     std::size_t k = 0;
-    element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+    const bool inch = set_.InchUnits;
+    element.ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension dimension) {
         if (k >= taught.size()) return;
         const TStandardValue_Tolerance& from = *taught[k++];
         record = from;
+        // The program's millimetres to the part's unit.
+        if (inch) TElement::ScaleRecord(record, dimension, TUnitScale::ToInch());
         // The datum is the run's element that the taught datum became.
         if (from.HasDatum) record.DatumIndex = MapElement(from.DatumIndex);
         record.Datum = nullptr;
@@ -831,6 +917,7 @@ void TProgramRun::Judge() {
 void TProgramRun::EndRun(bool stopped) {
     host_.ShowGuidance(false, 0, 0, false);
     phase_ = TPhase::Idle;
+    ++run_;
     document_.Playing = false;
     result_.Stopped = stopped;
     set_.SetMeasureMode(TGeometricSet::IdleMode);

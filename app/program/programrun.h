@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,24 +29,41 @@ struct TPartMap {
     void Apply(double& x, double& y) const;
 };
 
-// The map from features as taught and as found: two points give it whole, a point and a line or
-// two lines too; one point gives a shift only.
+// The map from features as taught and as found. Points fit it by least squares; the part's turn
+// comes from them only when two of them lie far enough apart to show it (a baseline of at least
+// kBaselineOverSpread times the larger of their fits' spread and at least the minimum baseline): a
+// concentric or near pair gives the shift alone until a feature far enough comes. A line long
+// enough gives the turn by its direction, with a point or a second line for the place.
 class TAlignment {
 public:
-    void AddPoint(double taughtX, double taughtY, double foundX, double foundY);
+    static constexpr double kBaselineOverSpread = 100;
+    // The shortest baseline (mm) that gives the turn however well the features fit.
+    void SetMinimumBaseline(double millimetres) { minimumBaseline_ = millimetres; }
+    // spread: how far the feature's fit strays from it (mm), taught or found.
+    void AddPoint(double taughtX, double taughtY, double foundX, double foundY, double spread = 0);
     // Lines by their ends; a line found the other way round is the same line.
     void AddLine(const double taught[4], const double found[4]);
     TPartMap Map() const;
-    // The turn of the part is known.
+    // The turn of the part and its place are known.
     bool Complete() const;
+    // The turn is known.
+    bool Turned() const { return TurnPair() || TurnLine(); }
     bool Empty() const { return points_.empty() && lines_.empty(); }
 
 private:
     struct TPair {
         double T[4], F[4];
+        double Spread = 0;
     };
+    // Whether the pair of points shows the turn, and the pair of the longest baseline that does.
+    bool ShowsTurn(const TPair& a, const TPair& b) const;
+    bool TurnPair() const;
+    const TPair* TurnLine() const;
+    double TurnOfPoints() const;
+    void Centroids(double& tx, double& ty, double& fx, double& fy) const;
     std::vector<TPair> points_; // T[0..1] and F[0..1] used
     std::vector<TPair> lines_;
+    double minimumBaseline_ = 0;
 };
 
 // What a run does when a step finds nothing ("MeasureFailureMethod").
@@ -138,8 +156,6 @@ public:
         int Judged = 0;
     };
     const TResult& Result() const { return result_; }
-    // Where each taught element stands in the run's part (-1: not measured).
-    const std::vector<int>& ElementMap() const { return elementOf_; }
     // The verdict text of the result (in the interface language).
     std::string VerdictText() const;
     // Its short form, beside the element's caption above the result grid.
@@ -165,12 +181,20 @@ private:
     void StepFailed();
     void NextStep();
     void EndRun(bool stopped);
+    // Each run (and each end of one) is a generation of its own: a host call that returns after
+    // the run was stopped, or after another began, finds its generation gone and changes nothing.
+    bool Gone(std::uint64_t run) const { return run != run_; }
 
     // Pieces of a step.
     bool IsAlignmentStep(int index) const;
+    // Whether the step's feature goes into the part map: an alignment step's, or any while the
+    // features so far show no turn.
+    bool AlignsPart(int index) const;
     bool NeedsMachine(const TAutoMethodInspection& step) const;
     void TakeResults(const TAutoMethodInspection& step, int first, int count);
     bool Plausible(const TAutoMethodInspection& step, const TElement& found) const;
+    // Millimetres per unit of the part's elements (the steps keep millimetres).
+    double PartUnit() const;
     void AlignBy(const TAutoMethodInspection& step, const TElement& found);
     bool RunConstruction(const TAutoMethodInspection& step);
     // Measuring a step again: whether a construction takes an element made anew, the new
@@ -192,6 +216,7 @@ private:
     TRunHost& host_;
     TFailureMethod method_ = TFailureMethod::Retry;
     TPhase phase_ = TPhase::Idle;
+    std::uint64_t run_ = 0;
     bool ticking_ = false;
     bool go_ = false;
     int index_ = 0;
@@ -214,7 +239,9 @@ private:
     bool guiding_ = false; // the operator was told to follow the arrow to this place
     // Further elements of the last gesture, for the steps of its later ordinals.
     std::vector<int> pendingResults_;
-    std::vector<int> elementOf_;
+    // Where each taught element (by its index) stands in the run's part; one not measured is
+    // not in it.
+    std::map<int, int> elementOf_;
     // The last reference-frame definition and the run's elements of its two captures.
     int definitionKind_ = 0;
     int definitionPartFrame_ = 0;

@@ -123,7 +123,8 @@ void TAutoInspection::ShiftStepElementIndices(int k) {
 
 void TAutoInspection::NumberFrameStep(TAutoMethodInspection& step) {
     if (!IsFrameStep(step)) return;
-    ++FrameCounter;
+    // A counter taken from a file may stand at the top already.
+    if (FrameCounter < INT32_MAX) ++FrameCounter;
     step.FrameNumber = FrameCounter;
 }
 
@@ -153,6 +154,11 @@ bool TAutoInspection::TakeProducts(TAutoMethodInspection& step, const std::vecto
     for (std::size_t slot = 0; slot < elements.size(); ++slot) {
         std::shared_ptr<TElement> copy = CopyElement(*elements[slot]);
         if (!copy) continue;
+        // The program keeps machine millimetres, whatever the part is shown in.
+        if (MeasuringSet->InchUnits) {
+            copy->SwitchUnit(false);
+            copy->UpdateRealBox();
+        }
         elements[slot]->Number = index;
         copy->Number = index;
         (slot == 0 ? step.FirstProduct : step.SecondProduct) = std::move(copy);
@@ -279,6 +285,8 @@ bool TAutoInspection::FindSpcStep(std::string name, TAutoMethodInspection& out) 
 
 void TAutoInspection::ClearProgram() {
     Steps.clear();
+    // A new program numbers its frames from 1.
+    FrameCounter = 0;
     InputStep = TAutoMethodInspection();
     FrameArmed = 0;
     ManualLineInput = 0;
@@ -307,9 +315,12 @@ void TAutoInspection::TakeTolerancesFromPart() {
             records.push_back(&record);
         });
         std::size_t k = 0;
-        product->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
-            if (k < records.size()) record = *records[k];
-            ++k;
+        const bool inch = MeasuringSet->InchUnits;
+        product->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension dimension) {
+            if (k >= records.size()) return;
+            record = *records[k++];
+            // The part's unit to the program's millimetres.
+            if (inch) TElement::ScaleRecord(record, dimension, TUnitScale::ToMillimetre());
         });
     }
 }

@@ -7,9 +7,12 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -35,42 +38,62 @@ bool ReadDefinition(const TSpcDefineForm& form, Definition& d) {
     return std::isfinite(upperLimit) && std::isfinite(lowerLimit) && upperLimit >= lowerLimit;
 }
 
+// What the fields take, in the language shown: name, nominal, upper, lower deviation, size.
+constexpr int kExplanationTexts[5] = {6450, 6451, 6452, 6453, 6454};
+constexpr int kLimitsText = 6455;
+constexpr int kExplanationWidth = 260;
+
 } // namespace
 
 TSpcDefineForm::TSpcDefineForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("SPC設定"));
     // No close box: the two buttons are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(260, 250);
 
-    auto label = [this](const char* text, int y) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setGeometry(16, y, 90, 24);
-        return l;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    const auto row = [this, grid](int at, const char* text, QWidget* field) {
+        auto* label = new QLabel(QString::fromUtf8(text), this);
+        field->setParent(this);
+        field->setFixedWidth(130);
+        auto* explanation = new QLabel(this);
+        explanation->setWordWrap(true);
+        explanation->setFixedWidth(kExplanationWidth);
+        explanation->setForegroundRole(QPalette::PlaceholderText);
+        grid->addWidget(label, at, 0);
+        grid->addWidget(field, at, 1);
+        grid->addWidget(explanation, at, 2);
+        Explanations[at] = explanation;
+        return label;
     };
-    auto edit = [this](const char* text, int y) {
-        auto* e = new QLineEdit(QString::fromUtf8(text), this);
-        e->setGeometry(110, y, 130, 24);
-        return e;
-    };
-    Item_Name = label("管制項目", 16);
-    SpcItemNameEdit = edit("", 16);
-    Standard = label("標準值", 50);
-    Edit1 = edit("0.000", 50);
-    Upper_Limit = label("上限", 84);
-    Edit2 = edit("0.000", 84);
-    Lower_Limit = label("下限", 118);
-    Edit3 = edit("0.000", 118);
-    SamplingNo = label("每組樣本數", 152);
-    cbSampleNum = new QComboBox(this);
-    cbSampleNum->setGeometry(110, 152, 130, 24);
+    SpcItemNameEdit = new QLineEdit;
+    Edit1 = new QLineEdit(QStringLiteral("0.000"));
+    Edit2 = new QLineEdit(QStringLiteral("0.000"));
+    Edit3 = new QLineEdit(QStringLiteral("0.000"));
+    cbSampleNum = new QComboBox;
     cbSampleNum->setEditable(true);
     cbSampleNum->addItems({"2", "3", "4", "5", "6"});
     cbSampleNum->setCurrentText("5");
+    Item_Name = row(0, "管制項目", SpcItemNameEdit);
+    Standard = row(1, "標準值", Edit1);
+    Upper_Limit = row(2, "上限", Edit2);
+    Lower_Limit = row(3, "下限", Edit3);
+    SamplingNo = row(4, "每組樣本數", cbSampleNum);
+    LimitsLine = new QLabel(this);
+    LimitsLine->setObjectName("LimitsLine");
+    grid->addWidget(LimitsLine, 5, 0, 1, 3);
+
     SpcOKBbtn = new QPushButton(QString::fromUtf8("確定"), this);
-    SpcOKBbtn->setGeometry(40, 200, 80, 30);
     SpcCancelBBtn = new QPushButton(QString::fromUtf8("取消"), this);
-    SpcCancelBBtn->setGeometry(140, 200, 80, 30);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SpcOKBbtn);
+    buttons->addWidget(SpcCancelBBtn);
+    buttons->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+
     setTabOrder(SpcItemNameEdit, Edit1);
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);
@@ -80,7 +103,40 @@ TSpcDefineForm::TSpcDefineForm(QWidget* parent) : QDialog(parent) {
 
     connect(SpcOKBbtn, &QPushButton::clicked, this, [this] { SpcOKBbtnClick(); });
     connect(SpcCancelBBtn, &QPushButton::clicked, this, [this] { SpcCancelBBtnClick(); });
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3})
+        connect(edit, &QLineEdit::textChanged, this, [this] { ShowLimits(); });
+    connect(cbSampleNum, &QComboBox::currentTextChanged, this, [this] { ShowLimits(); });
     Edit3->installEventFilter(this);
+    ExplainFields();
+}
+
+void TSpcDefineForm::ExplainFields() {
+    QLabel* labels[] = {Item_Name, Standard, Upper_Limit, Lower_Limit, SamplingNo};
+    QWidget* fields[] = {SpcItemNameEdit, Edit1, Edit2, Edit3, cbSampleNum};
+    for (int k = 0; k < 5; ++k) {
+        const QString text = QString::fromStdString(spc::Text(kExplanationTexts[k]));
+        Explanations[k]->setText(text);
+        fields[k]->setToolTip(text);
+        labels[k]->setToolTip(text);
+    }
+    ShowLimits();
+    setFixedSize(sizeHint());
+}
+
+void TSpcDefineForm::ShowLimits() {
+    Definition d;
+    if (!ReadDefinition(*this, d)) {
+        LimitsLine->clear();
+        return;
+    }
+    LimitsLine->setText(QString::fromStdString(spc::WithArguments(
+        spc::Text(kLimitsText), {spc::Shown(d.nominal - d.lower), spc::Shown(d.nominal + d.upper)})));
+}
+
+void TSpcDefineForm::showEvent(QShowEvent* event) {
+    // The explanations follow the language of each opening.
+    ExplainFields();
+    QDialog::showEvent(event);
 }
 
 bool TSpcDefineForm::eventFilter(QObject* watched, QEvent* event) {

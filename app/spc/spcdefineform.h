@@ -1,7 +1,9 @@
 #pragma once
 // The SPC item dialog: name, nominal, upper and lower deviation and subgroup size of a new SPC
 // item. Its entries stay from one use to the next; the main window presets the name, shows it
-// modally and reads Accepted and the entries.
+// modally and reads Accepted and the entries. Its labels are Chinese in every language; beside
+// each field (and in its tool tip) a line in the language shown tells what the field takes, and a
+// last line the limits the entries give.
 
 #include <QDialog>
 #include <string>
@@ -33,6 +35,14 @@ public:
     QComboBox* cbSampleNum = nullptr;
     QPushButton* SpcOKBbtn = nullptr;
     QPushButton* SpcCancelBBtn = nullptr;
+    // What each field takes, in the order of the fields (name, nominal, upper, lower, size).
+    QLabel* Explanations[5] = {};
+    // The limits of the item as the entries stand; empty while an entry does not hold.
+    QLabel* LimitsLine = nullptr;
+
+    // The explanations and tool tips in the language of the message table; every opening.
+    void ExplainFields();
+    void ShowLimits();
 
     // Closes with Accepted set when every entry holds (finite numbers, a size of 2 to 6, the
     // upper limit not below the lower); otherwise shows text 3 and stays open.
@@ -46,5 +56,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 };

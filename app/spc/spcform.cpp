@@ -262,6 +262,12 @@ void TSpcFm::ShowAllItemRows() {
 }
 
 bool TSpcFm::AppendItem() {
+    // An item the SPC file cannot hold would make every later save of the file unreadable.
+    if (!WorkItem.DefinitionAccepted()) {
+        spc::ShowStructureError("", MessageTable().Caption);
+        WorkItem.Clear();
+        return false;
+    }
     if (ItemCount() >= SpfMaxItems) {
         spc::ShowStructureError("", MessageTable().Caption);
         WorkItem.Clear();

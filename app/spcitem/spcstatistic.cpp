@@ -332,6 +332,14 @@ void TSpcSubgroups::clear() {
 
 // The item
 
+bool TSpcStatistic::DefinitionAccepted() const {
+    const auto oneLine = [](const std::string& name) {
+        return name.find_first_of("\r\n") == std::string::npos;
+    };
+    return SpcSizeAccepted(SubgroupSize) && SpcValueAccepted(Nominal) && SpcValueAccepted(UpperLimit) &&
+           SpcValueAccepted(LowerLimit) && oneLine(ItemName) && oneLine(QuantityName);
+}
+
 bool TSpcStatistic::SizeUsable() const {
     return SubgroupSize >= SpcMinSize && SubgroupSize <= SpcMaxSize && OpenCount >= 0 &&
            OpenCount < SubgroupSize;
@@ -465,10 +473,13 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     std::int32_t size = 0, total = 0, out = 0, records = 0;
     double upperTolerance = 0, lowerTolerance = 0;
     if (!ReadNumber(in, size)) return false;
-    if (size < SpcMinSize || size > SpcMaxSize) return Refuse(in);
+    // Refused on its own line, before it divides.
+    if (!SpcSizeAccepted(size)) return Refuse(in);
     if (!ReadNumber(in, ElementNumber) || !ReadNumber(in, Nominal) || !ReadNumber(in, upperTolerance) ||
         !ReadNumber(in, lowerTolerance) || !ReadNumber(in, UpperLimit) || !ReadNumber(in, LowerLimit))
         return false;
+    SubgroupSize = size;
+    if (!DefinitionAccepted()) return Refuse(in);
     if (!ReadNumber(in, total)) return false;
     if (total < 0) return Refuse(in);
     if (!ReadNumber(in, out)) return false;
@@ -477,7 +488,6 @@ bool TSpcStatistic::ReadFromStream(std::istream& in) {
     // Every value takes a line end and a digit at least; checked before anything is reserved.
     if (records != total / size || !tavro::CountFits(in, total, 2)) return Refuse(in);
 
-    SubgroupSize = size;
     Nominal = AsFileKeeps(Nominal);
     UpperLimit = AsFileKeeps(UpperLimit);
     LowerLimit = AsFileKeeps(LowerLimit);

@@ -27,6 +27,9 @@ struct TSpcLimits {
 // Smallest and largest subgroup size; a record holds at most SpcMaxSize values.
 inline constexpr std::int32_t SpcMinSize = 2;
 inline constexpr std::int32_t SpcMaxSize = 6;
+inline bool SpcSizeAccepted(std::int32_t size) {
+    return size >= SpcMinSize && size <= SpcMaxSize;
+}
 // Largest magnitude of a value an item takes, by AddValue and from its file alike, so every item
 // that was kept can be saved and read back; every figure of such values stays finite.
 inline constexpr double SpcLargestValue = 1e150;
@@ -193,6 +196,11 @@ public:
     bool IsOutside(double value) const;
     // OutCount and OutRatio counted again over every stored value, at the display digits of now.
     void CountOutside();
+
+    // Whether the definition is one the SPC file holds: a subgroup size of 2 to 6, nominal and
+    // limits values an item keeps (SpcValueAccepted), names on one line. The SPC file's reader,
+    // the SPC window's new items and the part program's SPC steps judge by it alike.
+    bool DefinitionAccepted() const;
 
     // Back to an empty definition; the two names stay.
     void Clear();

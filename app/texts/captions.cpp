@@ -23,6 +23,7 @@ const std::vector<TWindowRows>& Windows() {
         {"TBSSmoothFm", SmoothCaptionRows()},
         {"TAngleSetupFm", AngleSetupCaptionRows()},
         {"TDistanceMethodFm", DistanceMethodCaptionRows()},
+        {"TPasswordForm", PasswordCaptionRows()},
         {"TMainForm", MainWindowCaptionRows()},
         {"TAcquisitionDeviceForm", AcquisitionDeviceCaptionRows()},
         {"TPlaneCabForm", PlaneCabCaptionRows()},

@@ -49,6 +49,10 @@ const TCaptionRow DistanceMethodFm[] = {
     {"TDistanceMethodFm", "CircleLineCb", "Caption", -1, {"Set Default", "設為預設解法", "设为预设解法", nullptr}},
     {"TDistanceMethodFm", "Btn_OK", "Caption", -1, {"OK", "確定", "确定", nullptr}},
 };
+const TCaptionRow PasswordForm[] = {
+    {"TPasswordForm", "TPasswordForm", "Caption", -1, {"Engineer password", "工程師密碼", "工程师密码", "Engineer password"}},
+    {"TPasswordForm", "Label1", "Caption", -1, {"Please enter password.", "請輸入密碼。", "请输入密码。", "Please enter password."}},
+};
 // clang-format on
 } // namespace
 
@@ -59,3 +63,4 @@ std::span<const TCaptionRow> ReCoorSetupCaptionRows() { return ReCoorSetupForm; 
 std::span<const TCaptionRow> SmoothCaptionRows() { return BSSmoothFm; }
 std::span<const TCaptionRow> AngleSetupCaptionRows() { return AngleSetupFm; }
 std::span<const TCaptionRow> DistanceMethodCaptionRows() { return DistanceMethodFm; }
+std::span<const TCaptionRow> PasswordCaptionRows() { return PasswordForm; }

@@ -12,6 +12,7 @@ std::span<const TCaptionRow> ReCoorSetupCaptionRows();
 std::span<const TCaptionRow> SmoothCaptionRows();
 std::span<const TCaptionRow> AngleSetupCaptionRows();
 std::span<const TCaptionRow> DistanceMethodCaptionRows();
+std::span<const TCaptionRow> PasswordCaptionRows();
 std::span<const TCaptionRow> MainWindowCaptionRows();
 std::span<const TCaptionRow> AcquisitionDeviceCaptionRows();
 std::span<const TCaptionRow> PlaneCabCaptionRows();

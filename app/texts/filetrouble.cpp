@@ -1,5 +1,8 @@
 #include "filetrouble.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "files.h"
 #include "kdmessage.h"
 #include "services.h"
@@ -95,4 +98,15 @@ TFileTrouble FlagFileTrouble(const std::filesystem::path& file, int count, int u
     }
     if (trouble.Any()) trouble.UsedInstead = Text(usedInstead);
     return trouble;
+}
+
+std::string SystemReasonText(int error) {
+    static constexpr std::pair<int, int> kReasons[] = {
+        {ENOSPC, 6360},  {EDQUOT, 6361}, {EROFS, 6362},  {EACCES, 6363}, {EPERM, 6364}, {ENOENT, 6365},
+        {ENOTDIR, 6366}, {EISDIR, 6367}, {ELOOP, 6368},  {EIO, 6369},    {EFBIG, 6370}, {ENAMETOOLONG, 6371},
+        {EEXIST, 6372},  {EMFILE, 6373}, {ENOMEM, 6374}, {EBUSY, 6375},
+    };
+    for (const auto& [number, text] : kReasons)
+        if (number == error) return MessageTable().Text(text);
+    return {};
 }

@@ -38,3 +38,8 @@ TFileTrouble FlagFileTrouble(const std::filesystem::path& file, int count, int u
 std::string FileTroubleText(const TFileTrouble& trouble);
 // Shows it, when there is anything to tell.
 void TellFileTrouble(const TFileTrouble& trouble);
+
+// The system's reason for an error number in the interface language (empty for one the table
+// does not hold): what the platform's file layer says once the program installs it
+// (tavro::SetSystemReasons).
+std::string SystemReasonText(int error);

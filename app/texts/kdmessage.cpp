@@ -56,3 +56,15 @@ TKdMessage& MessageTable() {
     static TKdMessage* table = new TKdMessage(1);
     return *table;
 }
+
+std::string FillText(std::string text, std::initializer_list<std::string> values) {
+    // From the last: "%1" must not take the front of "%10".
+    for (std::size_t n = values.size(); n >= 1; --n) {
+        const std::string& piece = *(values.begin() + (n - 1));
+        const std::string mark = "%" + std::to_string(n);
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + piece.size()))
+            text.replace(at, mark.size(), piece);
+    }
+    return text;
+}

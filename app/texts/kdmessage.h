@@ -3,6 +3,7 @@
 // format, the message-box caption and the version texts.
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,3 +50,6 @@ std::span<const TKdText> SimplifiedChineseTexts();
 // The global table: built with language 1 on first use and never destroyed, so it is safe to
 // read from any static initialiser or destructor.
 TKdMessage& MessageTable();
+
+// The text with "%1", "%2" … replaced by the values in order.
+std::string FillText(std::string text, std::initializer_list<std::string> values);

@@ -1,5 +1,8 @@
 #include "document.h"
 
+#include "files.h"
+#include "zipmemory.h"
+
 #include "textwidth.h"
 #include "utf8.h"
 
@@ -34,10 +37,18 @@ std::size_t Table::Index(int row, int column) const {
            static_cast<std::size_t>(column - 1);
 }
 
-void Table::SetText(int row, int column, std::string text) { text_[Index(row, column)] = std::move(text); }
-const std::string& Table::Text(int row, int column) const { return text_[Index(row, column)]; }
-void Table::SetFontSize(int row, int column, int points) { size_[Index(row, column)] = std::max(0, points); }
-int Table::FontSize(int row, int column) const { return size_[Index(row, column)]; }
+void Table::SetText(int row, int column, std::string text) {
+    text_[Index(row, column)] = std::move(text);
+}
+const std::string& Table::Text(int row, int column) const {
+    return text_[Index(row, column)];
+}
+void Table::SetFontSize(int row, int column, int points) {
+    size_[Index(row, column)] = std::max(0, points);
+}
+int Table::FontSize(int row, int column) const {
+    return size_[Index(row, column)];
+}
 
 namespace {
 
@@ -344,10 +355,6 @@ constexpr const char* kPackageRelationships =
     " Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\""
     " Target=\"word/document.xml\"/></Relationships>";
 
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-
 // Adds one part; libzip reads the bytes only when the archive is closed, so they must outlive it.
 bool AddPart(zip_t* zip, const char* name, const std::string& bytes, std::string* error) {
     zip_source_t* src = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
@@ -361,19 +368,15 @@ bool AddPart(zip_t* zip, const char* name, const std::string& bytes, std::string
 
 } // namespace
 
-bool Document::Save(const std::filesystem::path& path, std::string* error) const {
+bool Document::Pack(std::string& bytes, std::string* error) const {
     const Package pkg = Compose(paragraphs_, tables_, landscape_, TextWidthPx());
     const std::string contentTypes = std::string(kDeclaration) + kContentTypes;
     const std::string packageRels = std::string(kDeclaration) + kPackageRelationships;
     const std::string styles = StylesXml();
 
-    int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!zip) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        if (error) *error = "cannot create " + path.string() + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
+    MemoryZip zip;
+    if (!zip.Archive()) {
+        if (error) *error = zip.Error();
         return false;
     }
     std::vector<std::pair<std::string, const std::string*>> parts = {
@@ -383,14 +386,13 @@ bool Document::Save(const std::filesystem::path& path, std::string* error) const
     };
     for (std::size_t i = 0; i < pkg.pictures.size(); ++i)
         parts.emplace_back("word/media/image" + std::to_string(i + 1) + ".png", &pkg.pictures[i]->Png);
-    for (const auto& [name, bytes] : parts)
-        if (!AddPart(zip.get(), name.c_str(), *bytes, error)) return false;
-    if (zip_close(zip.get()) < 0) {
-        if (error) *error = "cannot write " + path.string() + ": " + zip_strerror(zip.get());
-        return false; // the deleter discards the archive; libzip leaves no file behind
-    }
-    zip.release();
-    return true;
+    for (const auto& [name, part] : parts)
+        if (!AddPart(zip.Archive(), name.c_str(), *part, error)) return false;
+    return zip.Close(bytes, error);
+}
+
+bool Document::Save(const std::filesystem::path& path, std::string* error) const {
+    return SavePackage(path, [this](std::string& bytes, std::string* why) { return Pack(bytes, why); }, error);
 }
 
 } // namespace tavro::office

@@ -85,7 +85,9 @@ public:
     // Every paragraph; the last one is where typing continues (possibly empty).
     const std::vector<Paragraph>& Paragraphs() const { return paragraphs_; }
 
-    // Writes the .docx at path (created or replaced); false with a reason.
+    // The .docx package's bytes; false with a reason.
+    bool Pack(std::string& bytes, std::string* error = nullptr) const;
+    // Writes the .docx at path (created or replaced, atomically); false with a reason.
     bool Save(const std::filesystem::path& path, std::string* error = nullptr) const;
 
 private:

@@ -10,11 +10,6 @@
 #include <QString>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
 
 namespace tavro::office {
 namespace {
@@ -26,39 +21,6 @@ std::string TwoDigits(int v) {
 std::string Stamp(const LocalTime& t) {
     return std::to_string(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + " " +
            TwoDigits(t.Hour) + "-" + TwoDigits(t.Minute) + "-" + TwoDigits(t.Second);
-}
-
-bool Synced(const std::filesystem::path& file, std::string* error) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        if (error) *error = "cannot write " + file.string() + ": " + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-// Gives the temporary file the first free name; a hard link never replaces an existing file,
-// unlike a rename.
-bool Publish(const std::filesystem::path& temporary, const std::filesystem::path& folder,
-             const std::string& base, const std::string& extension, std::filesystem::path* published,
-             std::string* error) {
-    for (int n = 1; n < 1000; ++n) {
-        const std::string suffix = n == 1 ? "" : " (" + std::to_string(n) + ")";
-        const std::filesystem::path name = folder / (base + suffix + extension);
-        if (::link(temporary.c_str(), name.c_str()) == 0) {
-            *published = name;
-            return true;
-        }
-        if (errno != EEXIST) {
-            if (error) *error = "cannot write " + name.string() + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (error)
-        *error = "cannot write " + (folder / (base + extension)).string() + ": too many reports of that name";
-    return false;
 }
 
 } // namespace
@@ -86,24 +48,24 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
     SavedReport result;
     const std::filesystem::path folder = ReportFolder();
     const std::string base = kind + " " + Stamp(LocalNow());
+    // The name the report was to have, until it has one.
+    result.File = folder / (base + extension);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        result.File = folder / (base + extension);
-        result.Error = "cannot write " + result.File.string() + ": " + ec.message();
+        result.Error = SystemReason(ec.value());
         return result;
     }
-    std::random_device rd;
-    const std::filesystem::path temporary =
-        folder / ("." + base + " " + std::to_string(rd() % 1000000) + ".tmp");
-    // A killed report leaves its temporary behind; the note lets the next start remove it.
-    const SaveNote note(temporary);
-    const bool written = write(temporary, &result.Error) && Synced(temporary, &result.Error) &&
-                         Publish(temporary, folder, base, extension, &result.File, &result.Error);
-    std::filesystem::remove(temporary, ec);
-    if (!written) {
-        result.File = folder / (base + extension);
-        if (result.Error.empty()) result.Error = "cannot write " + result.File.string();
+    std::string bytes;
+    if (!write(bytes, &result.Error)) return result;
+    // Written like every other file: without a name until it is whole, then under the first free
+    // name, never over another report.
+    int error = 0;
+    const auto name = [&](int n) {
+        return base + (n == 1 ? "" : " (" + std::to_string(n) + ")") + extension;
+    };
+    if (!WriteNewFile(folder, name, bytes, &result.File, &error)) {
+        result.Error = error == EEXIST ? "too many reports of that name" : SystemReason(error);
         return result;
     }
     result.Ok = true;
@@ -112,9 +74,8 @@ SavedReport SaveReport(const std::string& kind, const std::string& extension, co
 }
 
 SavedReport SaveReport(const std::string& kind, const Workbook& book) {
-    return SaveReport(kind, ".xlsx", [&book](const std::filesystem::path& file, std::string* error) {
-        return book.Save(file, error);
-    });
+    return SaveReport(kind, ".xlsx",
+                      [&book](std::string& bytes, std::string* error) { return book.Pack(bytes, error); });
 }
 
 bool TellUnsaved(const SavedReport& report, const std::string& failureText, const std::string& caption) {
@@ -127,8 +88,8 @@ bool TellUnsaved(const SavedReport& report, const std::string& failureText, cons
 }
 
 SavedReport SaveReport(const std::string& kind, const Document& document) {
-    return SaveReport(kind, ".docx", [&document](const std::filesystem::path& file, std::string* error) {
-        return document.Save(file, error);
+    return SaveReport(kind, ".docx", [&document](std::string& bytes, std::string* error) {
+        return document.Pack(bytes, error);
     });
 }
 

@@ -1,16 +1,23 @@
 #include "workbook.h"
 
+#include "files.h"
 #include "textwidth.h"
 #include "utf8.h"
+#include "zipmemory.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace tavro::office {
 
@@ -626,48 +633,87 @@ std::string OneCellAnchors(std::string drawing) {
     return drawing;
 }
 
-struct ZipDiscard {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-
 // The writer anchors a picture by two cells, which an office program drawing the columns in
 // another font than the workbook's stretches to the cells' new widths; anchored by its top-left
 // cell and its size, the picture keeps its shape in any font.
-bool AnchorPicturesByOneCell(const std::filesystem::path& path, std::string* error) {
-    int code = 0;
-    std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(path.c_str(), 0, &code));
-    if (!zip) return Fail(error, "cannot reopen " + path.string());
+bool AnchorPicturesByOneCell(std::string& package, std::string* error) {
+    MemoryZip zip(package);
+    if (!zip.Archive()) return Fail(error, "the workbook cannot be read back: " + zip.Error());
     std::deque<std::string> parts; // libzip reads them only when the archive is closed
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(zip.Archive(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(zip.get(), i, 0);
+        const char* name = zip_get_name(zip.Archive(), i, 0);
         zip_stat_t st;
         if (!name || !std::string_view(name).starts_with("xl/drawings/drawing") ||
-            !std::string_view(name).ends_with(".xml") || zip_stat_index(zip.get(), i, 0, &st) != 0)
+            !std::string_view(name).ends_with(".xml") || zip_stat_index(zip.Archive(), i, 0, &st) != 0)
             continue;
         std::string bytes(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(zip.get(), i, 0);
+        zip_file_t* f = zip_fopen_index(zip.Archive(), i, 0);
         const bool read = f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
         if (f) zip_fclose(f);
-        if (!read) return Fail(error, "cannot read back " + path.string());
+        if (!read) return Fail(error, "the workbook cannot be read back");
         const std::string& anchored = parts.emplace_back(OneCellAnchors(std::move(bytes)));
-        zip_source_t* src = zip_source_buffer(zip.get(), anchored.data(), anchored.size(), 0);
-        if (!src || zip_file_replace(zip.get(), static_cast<zip_uint64_t>(i), src, 0) < 0) {
+        zip_source_t* src = zip_source_buffer(zip.Archive(), anchored.data(), anchored.size(), 0);
+        if (!src || zip_file_replace(zip.Archive(), static_cast<zip_uint64_t>(i), src, 0) < 0) {
             if (src) zip_source_free(src);
-            return Fail(error, "cannot write " + path.string() + ": " + zip_strerror(zip.get()));
+            return Fail(error, zip_strerror(zip.Archive()));
         }
     }
-    if (zip_close(zip.get()) != 0)
-        return Fail(error, "cannot write " + path.string() + ": " + zip_strerror(zip.get()));
-    zip.release();
+    std::string changed;
+    if (!zip.Close(changed, error)) return false;
+    package = std::move(changed);
     return true;
 }
 
+// A file of the process's own that no folder shows (a memory file), named for a library that
+// writes only to a name; its bytes are read back when the library is done.
+class ScratchFile {
+public:
+    ScratchFile() {
+        fd_ = ::memfd_create("tavro-workbook", MFD_CLOEXEC);
+        if (fd_ >= 0) name_ = "/proc/self/fd/" + std::to_string(fd_);
+        if (fd_ >= 0 && ::access(name_.c_str(), W_OK) == 0) return;
+        if (fd_ >= 0) ::close(fd_);
+        // Without memory files or /proc: a temporary of the system's, gone once it is read.
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavro-workbook-XXXXXX").string();
+        fd_ = ::mkstemp(pattern.data());
+        name_ = fd_ >= 0 ? pattern : std::string();
+        named_ = fd_ >= 0;
+    }
+    ~ScratchFile() {
+        if (named_) ::unlink(name_.c_str());
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+    bool Read(std::string& bytes) const {
+        bytes.clear();
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) return true;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    bool named_ = false;
+};
+
 } // namespace
 
-bool Workbook::Save(const std::filesystem::path& path, std::string* error) const {
-    lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return Fail(error, "cannot create " + path.string());
+bool Workbook::Pack(std::string& bytes, std::string* error) const {
+    const ScratchFile scratch;
+    if (scratch.Name().empty()) return Fail(error, std::strerror(errno));
+    lxw_workbook* book = workbook_new(scratch.Name().c_str());
+    if (!book) return Fail(error, "the workbook cannot be made");
     Formats formats(book);
     std::deque<std::string> pngs;
     bool ok = true;
@@ -687,18 +733,13 @@ bool Workbook::Save(const std::filesystem::path& path, std::string* error) const
     }
     // Closing writes the file; it also frees the workbook after a failure above.
     const lxw_error rc = workbook_close(book);
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    if (!Check(rc, error, ("cannot write " + path.string()).c_str())) return false;
-    if (!AnchorPicturesByOneCell(path, error)) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    return true;
+    if (!ok || !Check(rc, error, "the workbook cannot be written")) return false;
+    if (!scratch.Read(bytes)) return Fail(error, std::strerror(errno));
+    return AnchorPicturesByOneCell(bytes, error);
+}
+
+bool Workbook::Save(const std::filesystem::path& path, std::string* error) const {
+    return SavePackage(path, [this](std::string& bytes, std::string* why) { return Pack(bytes, why); }, error);
 }
 
 } // namespace tavro::office

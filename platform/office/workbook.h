@@ -221,7 +221,9 @@ public:
     std::deque<Sheet>& Sheets() { return sheets_; }
     const std::deque<Sheet>& Sheets() const { return sheets_; }
 
-    // Writes the .xlsx file at path (created or replaced); false with a reason when the
+    // The .xlsx package's bytes; false with a reason when the library refuses.
+    bool Pack(std::string& bytes, std::string* error = nullptr) const;
+    // Writes the .xlsx file at path (created or replaced, atomically); false with a reason when the
     // library refuses or the file cannot be written.
     bool Save(const std::filesystem::path& path, std::string* error = nullptr) const;
 

@@ -60,6 +60,9 @@ Vec2 ToTable(const View& view, int width, int height, Vec2 pixel) {
 namespace {
 
 constexpr double kCurveTolerancePx = 1e-3;
+// Pixel coordinates up to here keep their differences and crossings finite and far finer than
+// the curve tolerance; no camera's view comes near.
+constexpr double kFarthestPixel = 1e12;
 
 // The shape's outline as a polygon in pixel coordinates.
 std::vector<Vec2> Outline(const Shape& shape, const View& view, int width, int height) {
@@ -171,8 +174,9 @@ private:
         const double y0 = std::max(p.y, 0.0);
         const double y1 = std::min(q.y, static_cast<double>(h_));
         if (y0 >= y1) return;
-        const double slope = (q.x - p.x) / (q.y - p.y);
-        const auto xAt = [&](double y) { return p.x + (y - p.y) * slope; };
+        // By the fraction of the piece's height, never a slope: a nearly level piece's slope
+        // overflows, and 0 times that is no number.
+        const auto xAt = [&](double y) { return p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x); };
         for (int row = static_cast<int>(std::floor(y0)); row < h_ && row < y1; ++row) {
             const double ya = std::max(y0, static_cast<double>(row));
             const double yb = std::min(y1, row + 1.0);
@@ -183,9 +187,12 @@ private:
     // One edge piece within one row, from x = xa to x = xb, covering dy of the row's height.
     // H(u) is the mean over the piece of max(0, u - x); cell i's coverage is dy (H(i+1) - H(i)),
     // so the change from cell i - 1 to cell i is dy times a second difference of H.
+    // The ends are held to 0..w: xAt rounds an end that lies on the block's border a little past
+    // it, and cell -1 is before the buffer.
     void AddCells(int row, double xa, double xb, double dy) {
-        const double x0 = std::min(xa, xb);
-        const double x1 = std::max(xa, xb);
+        const double border = w_;
+        const double x0 = std::clamp(std::min(xa, xb), 0.0, border);
+        const double x1 = std::clamp(std::max(xa, xb), 0.0, border);
         const double len = x1 - x0;
         const auto H = [&](double u) {
             if (u <= x0) return 0.0;
@@ -194,7 +201,7 @@ private:
         };
         double* a = &acc_[static_cast<std::size_t>(row) * (w_ + 1)];
         const int first = static_cast<int>(std::floor(x0));
-        const int last = std::min(static_cast<int>(std::ceil(x1)), w_);
+        const int last = static_cast<int>(std::ceil(x1));
         // H at i - 1, i and i + 1, each value taken once and passed on to the next cell.
         double before = H(first - 1.0);
         double at = H(first);
@@ -234,9 +241,10 @@ std::vector<std::vector<float>> Paint(const Scene& scene, const View& view, int 
     for (const Shape& shape : scene.shapes) {
         const std::vector<Vec2> outline = Outline(shape, view, width, height);
         if (outline.size() < 3) continue;
-        // A scale so small that the shape's pixels overflow: refused like any non-finite input.
+        // A scale so small that the shape's pixels overflow, or come near enough to it that their
+        // differences do: refused like any non-finite input.
         for (const Vec2& v : outline)
-            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return {};
+            if (!(std::abs(v.x) <= kFarthestPixel && std::abs(v.y) <= kFarthestPixel)) return {};
         double minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
         for (const Vec2& v : outline) {
             minX = std::min(minX, v.x);
@@ -327,8 +335,12 @@ float* Grown(std::vector<float>& buffer, std::size_t size) {
     return buffer.data();
 }
 
+// Narrower, a neighbour's weight is below any float and the square of the blur may be 0: the
+// picture is left as it is.
+constexpr double kNarrowestBlur = 1e-3;
+
 bool Blurrable(const std::vector<float>& plane, int width, int height, double sigma) {
-    return sigma > 0 && std::isfinite(sigma) && width > 0 && height > 0 &&
+    return sigma >= kNarrowestBlur && std::isfinite(sigma) && width > 0 && height > 0 &&
            plane.size() == static_cast<std::size_t>(width) * height;
 }
 
@@ -367,7 +379,8 @@ void Transpose(const std::vector<float>& plane, int width, int height, std::vect
         for (int x0 = 0; x0 < width; x0 += kTile)
             for (int y = y0; y < std::min(height, y0 + kTile); ++y)
                 for (int x = x0; x < std::min(width, x0 + kTile); ++x)
-                    out[static_cast<std::size_t>(x) * height + y] = plane[static_cast<std::size_t>(y) * width + x];
+                    out[static_cast<std::size_t>(x) * height + y] =
+                        plane[static_cast<std::size_t>(y) * width + x];
 }
 
 // One output row of a box down the columns: the two rows at the box's ends weigh alpha, the sums
@@ -393,7 +406,8 @@ void BoxColumns(std::vector<float>& plane, int width, int height, const Extended
     float* b = Grown(Scratch(1), size);
     float* sums = Grown(Scratch(2), w);
     for (int y = 0; y < height + 2 * margin; ++y) {
-        const float* source = plane.data() + static_cast<std::size_t>(std::clamp(y - margin, 0, height - 1)) * w;
+        const float* source =
+            plane.data() + static_cast<std::size_t>(std::clamp(y - margin, 0, height - 1)) * w;
         std::copy(source, source + w, a + static_cast<std::size_t>(y) * w);
     }
     // Float sums drift by far less than a hundredth of a level over a column, and vectorise.
@@ -433,7 +447,8 @@ struct Between {
 };
 
 Between Interpolation(int size, int k, int pad, int blocks) {
-    Between b{std::vector<int>(static_cast<std::size_t>(size)), std::vector<float>(static_cast<std::size_t>(size))};
+    Between b{std::vector<int>(static_cast<std::size_t>(size)),
+              std::vector<float>(static_cast<std::size_t>(size))};
     for (int x = 0; x < size; ++x) {
         const double u = std::clamp((x + pad + 0.5) / k - 0.5, 0.0, double(blocks - 1));
         b.lower[x] = std::min(static_cast<int>(u), blocks - 2);
@@ -452,7 +467,8 @@ void ReducedBlur(std::vector<float>& plane, int width, int height, double sigma)
     for (int j = 0; j < rh; ++j) {
         std::fill(line.begin(), line.end(), 0.0);
         for (int py = j * k; py < (j + 1) * k; ++py) {
-            const float* row = plane.data() + static_cast<std::size_t>(std::clamp(py - pad, 0, height - 1)) * width;
+            const float* row =
+                plane.data() + static_cast<std::size_t>(std::clamp(py - pad, 0, height - 1)) * width;
             for (int i = 0; i < rw; ++i)
                 for (int px = i * k; px < (i + 1) * k; ++px)
                     line[i] += row[std::clamp(px - pad, 0, width - 1)];
@@ -494,8 +510,13 @@ void StackedBoxes(std::vector<float>& plane, int width, int height, double sigma
     Transpose(turned, height, width, plane);
 }
 
+// Wider, the picture is a haze either way, and the reduced blur's border padding (a block per
+// six pixels of blur) would grow without bound.
+constexpr double kWidestBlur = 4096;
+
 void Blur(std::vector<float>& plane, int width, int height, double sigma) {
     if (!Blurrable(plane, width, height, sigma)) return;
+    sigma = std::min(sigma, kWidestBlur);
     if (sigma <= kExactBlurLimit) return ExactBlur(plane, width, height, sigma);
     if (sigma < 2 * kReducedSigma) return StackedBoxes(plane, width, height, sigma);
     ReducedBlur(plane, width, height, sigma);

@@ -72,8 +72,8 @@ Vec2 ToPixel(const View& view, int width, int height, Vec2 table);
 Vec2 ToTable(const View& view, int width, int height, Vec2 pixel);
 
 // Every number of the scene, view and effects finite, the scale above 0, the blur and noise not
-// negative. The renderers refuse anything else: they return false (or nothing) and leave the
-// buffer untouched.
+// negative. The renderers refuse anything else, and a view that puts a shape's outline beyond
+// 10^12 pixels: they return false (or nothing) and leave the buffer untouched.
 bool IsDrawable(const Scene& scene, const View& view, const Effects& effects = {});
 
 // The levels of one channel (0 red, 1 green, 2 blue, 3 gray) before noise and rounding: width x
@@ -88,8 +88,8 @@ std::vector<std::vector<float>> RenderPlanes(const Scene& scene, const View& vie
 
 // Gaussian blur of one plane, borders repeated outwards; sigma in pixels, 0 for none. Up to 3 px
 // the separable kernel itself; wider, stacked box filters of the same variance (on a reduced
-// picture from 12 px on), whose cost does not grow with the blur. They stay within 4 levels of
-// the kernel on a picture of 0..255.
+// picture from 12 px on), whose cost does not grow with the blur; past 4096 px, a blur of 4096 px.
+// They stay within 4 levels of the kernel on a picture of 0..255.
 void BlurPlane(std::vector<float>& plane, int width, int height, double sigma);
 // The separable kernel at every width: the reference the wide blur is checked against.
 void BlurPlaneExactly(std::vector<float>& plane, int width, int height, double sigma);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -49,6 +50,11 @@ void JoystickPad::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void JoystickPad::mouseReleaseEvent(QMouseEvent*) {
+    LetGo();
+}
+
+void JoystickPad::LetGo() {
+    if (knob_.isNull()) return;
     knob_ = {};
     const std::array<double, 3> now = machine_.Joystick();
     machine_.SetJoystick(0, 0, now[2]);
@@ -103,10 +109,10 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     thumbnail_ = new QLabel(this);
     thumbnail_->setObjectName("thumbnail");
     thumbnail_->setFixedSize(kThumbWidth, kThumbWidth * 3 / 4);
-    thumbnail_->installEventFilter(this);
     left->addWidget(thumbnail_);
     auto* keys = new QLabel("Arrow keys, Page Up/Down: move the stage, about a field a second (Shift: fast)\n"
-                            "+ and -: zoom. Drag the picture to move the part under the camera.",
+                            "+ and -: zoom. A field being typed in keeps them (Esc leaves it).\n"
+                            "Drag the picture to move the part under the camera.",
                             this);
     keys->setObjectName("keys");
     left->addWidget(keys);
@@ -155,7 +161,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
 
     auto* joystickBox = new QGroupBox("Joystick", this);
     auto* joystickLayout = new QHBoxLayout(joystickBox);
-    joystickLayout->addWidget(new JoystickPad(machine_, joystickBox));
+    joystickLayout->addWidget(pad_ = new JoystickPad(machine_, joystickBox));
     auto* joystickSide = new QVBoxLayout;
     auto* power = power_ = new QCheckBox("Power", joystickBox);
     power->setObjectName("joystickPower");
@@ -197,6 +203,22 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     connect(thumbTimer, &QTimer::timeout, this, &SimulatorWindow::RefreshThumbnail);
     thumbTimer->start(200);
     RefreshReadouts();
+    TakeStageKeysFromControls();
+    // A fresh window shows the focus on no control: the keys are the stage's.
+    setFocus();
+}
+
+namespace {
+
+bool TypedIn(const QObject* widget) {
+    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget);
+}
+
+} // namespace
+
+void SimulatorWindow::TakeStageKeysFromControls() {
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
 }
 
 // The input byte of each board axis (IN0 to IN3 in bits 0-3, in-position 6, alarm 7); 0xFF is
@@ -231,11 +253,16 @@ void SimulatorWindow::AddPartPlacement(QBoxLayout* layout) {
     home->setObjectName("partHome");
     grid->addWidget(lay, 3, 0);
     grid->addWidget(home, 3, 1);
+    for (std::size_t i = 0; i < partEdited_.size(); ++i)
+        connect(std::array{partX_, partY_, partAngle_}[i], &QDoubleSpinBox::valueChanged, this,
+                [this, i] { partEdited_[i] = true; });
     connect(lay, &QPushButton::clicked, this, [this] {
         machine_.LayPart({partX_->value(), partY_->value(), partAngle_->value() * std::numbers::pi / 180.0});
+        partEdited_ = {};
     });
     connect(home, &QPushButton::clicked, this, [this] {
         machine_.LayPart({});
+        partEdited_ = {};
         FollowModel();
     });
     layout->addWidget(box);
@@ -305,15 +332,17 @@ void SimulatorWindow::FollowModel() {
         const QSignalBlocker quiet(scene_);
         scene_->setCurrentIndex(scene);
     }
-    // The part's place, unless the operator is typing a new one.
+    // The part's place, unless the operator is typing a new one or has typed it.
     const PartPose part = machine_.Part();
     const std::pair<QDoubleSpinBox*, double> fields[] = {
         {partX_, part.x}, {partY_, part.y}, {partAngle_, part.angle * 180.0 / std::numbers::pi}};
-    for (auto [field, value] : fields)
-        if (field && !field->hasFocus() && std::abs(field->value() - value) > 1e-9) {
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const auto [field, value] = fields[i];
+        if (field && !field->hasFocus() && !partEdited_[i] && std::abs(field->value() - value) > 1e-9) {
             const QSignalBlocker quiet(field);
             field->setValue(value);
         }
+    }
 }
 
 void SimulatorWindow::RefreshThumbnail() {
@@ -354,27 +383,37 @@ bool StageKey(int key, Axis* axis, int* direction) {
 } // namespace
 
 void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
+    if (!StageKeyPress(event)) QWidget::keyPressEvent(event);
+}
+
+void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!StageKeyRelease(event)) QWidget::keyReleaseEvent(event);
+}
+
+bool SimulatorWindow::StageKeyPress(QKeyEvent* event) {
     Axis axis;
     int direction;
     if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) {
         const int step = std::max(1, machine_.Settings().zoomStep);
         machine_.SetZoom(machine_.Zoom() + (event->key() == Qt::Key_Plus ? step : -step));
-        return;
+        return true;
     }
-    if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyPressEvent(event);
+    if (!StageKey(event->key(), &axis, &direction)) return false;
     // Held keys repeat: the jog started by the first press goes on until the release.
-    if (event->isAutoRepeat()) return;
+    if (event->isAutoRepeat()) return true;
     const bool fast = event->modifiers() & Qt::ShiftModifier;
     HeldKey& held = held_[static_cast<int>(axis)];
     held = {machine_.Position(axis), direction, KeyJogFor(machine_.Settings(), machine_.Zoom(), axis, fast)};
     machine_.Jog(axis, direction, held.jog.profile);
+    return true;
 }
 
-void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
+bool SimulatorWindow::StageKeyRelease(QKeyEvent* event) {
     Axis axis;
     int direction;
-    if (!StageKey(event->key(), &axis, &direction)) return QWidget::keyReleaseEvent(event);
-    if (event->isAutoRepeat()) return;
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) return true;
+    if (!StageKey(event->key(), &axis, &direction)) return false;
+    if (event->isAutoRepeat()) return true;
     const HeldKey& held = held_[static_cast<int>(axis)];
     // A tap moves its step however briefly the key was down; a longer press stops where it is.
     const double target = held.from + held.direction * held.jog.tapMm;
@@ -383,11 +422,42 @@ void SimulatorWindow::keyReleaseEvent(QKeyEvent* event) {
     else
         machine_.StopJog(axis);
     held_[static_cast<int>(axis)] = {};
+    return true;
+}
+
+bool SimulatorWindow::event(QEvent* event) {
+    // The releases of what the hand held would go to the window that took the keyboard or the
+    // mouse.
+    const bool handLeaves = event->type() == QEvent::WindowBlocked ||
+                            (event->type() == QEvent::ActivationChange && !isActiveWindow());
+    if (handLeaves) LetGo();
+    return QWidget::event(event);
+}
+
+void SimulatorWindow::LetGo() {
+    for (int a = 0; a < static_cast<int>(held_.size()); ++a) {
+        if (held_[static_cast<std::size_t>(a)].direction == 0) continue;
+        machine_.StopJog(static_cast<Axis>(a));
+        held_[static_cast<std::size_t>(a)] = {};
+    }
+    if (pad_) pad_->LetGo();
 }
 
 // Dragging the thumbnail drags the part: the stage moves against the pointer by the distance it
 // covers on the table.
 bool SimulatorWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress, release = event->type() == QEvent::KeyRelease;
+    if (press || release) {
+        // An open list (the scene box's) is a window of its own and keeps its keys.
+        if (static_cast<QWidget*>(watched)->window() != window()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!TypedIn(watched)) return press ? StageKeyPress(key) : StageKeyRelease(key);
+        if (press && key->key() == Qt::Key_Escape) {
+            setFocus();
+            return true;
+        }
+        return false;
+    }
     if (watched != thumbnail_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -39,6 +39,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // Springs back to rest, as a stick does when the hand leaves it.
+    void LetGo();
+
 private:
     void Deflect(QPointF at);
     Machine& machine_;
@@ -54,15 +58,25 @@ public:
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
     void RefreshThumbnail();
+    // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
+    // when the window loses the keyboard or is blocked by a modal window, whose release events
+    // it would never see.
+    void LetGo();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void AddBoardInputs(QLayout* layout);
     void AddPartPlacement(QBoxLayout* layout);
+    // The stage and zoom keys reach the stage whichever control has the focus; only a field being
+    // typed in keeps them (Esc hands them back). False for any other key.
+    void TakeStageKeysFromControls();
+    bool StageKeyPress(QKeyEvent* event);
+    bool StageKeyRelease(QKeyEvent* event);
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
@@ -80,6 +94,9 @@ private:
     QDoubleSpinBox* partX_ = nullptr;
     QDoubleSpinBox* partY_ = nullptr;
     QDoubleSpinBox* partAngle_ = nullptr;
+    // The pose fields the operator has changed since the last "Lay down" or "Back": the refresh
+    // leaves them as typed.
+    std::array<bool, 3> partEdited_{};
     QPoint dragFrom_;
     bool dragging_ = false;
     // Per axis, the key held down: where it was pressed, its direction (0 when none) and its jog.
@@ -89,6 +106,7 @@ private:
         KeyJog jog;
     };
     std::array<HeldKey, 3> held_{};
+    JoystickPad* pad_ = nullptr;
 };
 
 } // namespace tavro::sim

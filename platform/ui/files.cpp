@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,46 +32,13 @@ std::filesystem::path MachineFolder() {
 
 namespace {
 
-// "<name>.tmp" followed by digits only: the temporaries a save of that target makes.
-bool IsTemporaryOf(const std::string& name, const std::string& candidate) {
-    const std::string prefix = name + ".tmp";
-    if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0) return false;
-    return std::all_of(candidate.begin() + static_cast<std::ptrdiff_t>(prefix.size()), candidate.end(),
-                       [](unsigned char c) { return std::isdigit(c); });
-}
+std::atomic<SystemReasons> installedReasons{nullptr};
+std::atomic<bool> namedTemporaries{false};
 
-// Removes the file when it is a regular file of this user that no save holds locked: the save that
-// made it was killed. Links and files of other users are left alone.
-void RemoveIfUnheld(const std::filesystem::path& candidate) {
-    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(candidate.c_str());
-    ::close(fd);
-}
-
-void RemoveStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& own) {
-    std::error_code ec;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string name = target.filename().string();
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path candidate = it->path();
-        if (candidate.filename() == own.filename() || !IsTemporaryOf(name, candidate.filename().string()))
-            continue;
-        RemoveIfUnheld(candidate);
-    }
-}
-
-std::string Reason(int error) {
-    return std::strerror(error);
-}
-
-// The file a chain of symbolic links names, however far; a loop is left to the open, which says so.
-std::filesystem::path Resolve(const std::filesystem::path& target) {
+// The file a chain of symbolic links names, however far; a chain that never ends is a loop.
+std::filesystem::path Resolve(const std::filesystem::path& target, bool& loop) {
     std::filesystem::path current = target;
+    loop = false;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
@@ -79,6 +47,8 @@ std::filesystem::path Resolve(const std::filesystem::path& target) {
         if (ec) return current;
         current = link.is_absolute() ? link : current.parent_path() / link;
     }
+    struct stat st {};
+    loop = ::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     return current;
 }
 
@@ -87,35 +57,203 @@ std::filesystem::path SavesFolder() {
     return MachineFolder() / ".saving";
 }
 
-} // namespace
-
-SaveNote::SaveNote(const std::filesystem::path& file) {
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    const std::filesystem::path folder = SavesFolder();
-    std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path note =
-        folder / (std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)));
-    const std::string text = std::filesystem::absolute(file, ec).string();
-    const int fd = ::open(note.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    // Held while the save runs: a note nobody holds is a killed save's.
-    ::flock(fd, LOCK_EX);
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        ::unlink(note.c_str());
-        ::close(fd);
-        return;
-    }
-    fd_ = fd;
-    note_ = note;
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : ".";
 }
 
-SaveNote::~SaveNote() {
-    if (fd_ < 0) return;
-    ::unlink(note_.c_str());
-    ::close(fd_);
-    // The folder of notes stays only while a save is under way.
-    ::rmdir(note_.parent_path().c_str());
+void SyncFolder(const std::filesystem::path& folder) {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The name under which an unnamed file can be given a name.
+std::string ProcName(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+std::string TemporaryName(const std::filesystem::path& beside) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    return beside.string() + ".tmp" + std::to_string((rd() ^ counter.fetch_add(1)) % 1000000);
+}
+
+// The file systems that make no unnamed files say so in one of these.
+bool NoUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOTSUP;
+}
+
+} // namespace
+
+std::string SystemReason(int error) {
+    if (const SystemReasons reasons = installedReasons.load())
+        if (std::string text = reasons(error); !text.empty()) return text;
+    return std::strerror(error);
+}
+
+SystemReasons SetSystemReasons(SystemReasons reasons) {
+    return installedReasons.exchange(reasons);
+}
+
+bool UseNamedTemporaries(bool named) {
+    return namedTemporaries.exchange(named);
+}
+
+namespace {
+
+std::string Reason(int error) {
+    return SystemReason(error);
+}
+
+} // namespace
+
+// The machine folder's note of the name a save writes under until it is done: held while the save
+// runs, so the next start can tell a killed save's temporary from one still being written.
+class UnnamedFile::SaveNote {
+public:
+    SaveNote() {
+        static std::atomic<unsigned> counter{0};
+        std::error_code ec;
+        const std::filesystem::path folder = SavesFolder();
+        std::filesystem::create_directories(folder, ec);
+        for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+            note_ = folder / (std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)));
+            fd_ = ::open(note_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            // The last note of another save took the folder with it.
+            if (fd_ < 0 && errno == ENOENT) std::filesystem::create_directories(folder, ec);
+        }
+        // A note nobody holds is a killed save's.
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~SaveNote() {
+        if (fd_ < 0) return;
+        ::unlink(note_.c_str());
+        ::close(fd_);
+        // The folder of notes stays only while a save is under way.
+        ::rmdir(note_.parent_path().c_str());
+    }
+    SaveNote(const SaveNote&) = delete;
+    SaveNote& operator=(const SaveNote&) = delete;
+
+    // Noted before the file of that name is made.
+    void Name(const std::filesystem::path& file) {
+        if (fd_ < 0) return;
+        std::error_code ec;
+        const std::string text = std::filesystem::absolute(file, ec).lexically_normal().string();
+        if (::ftruncate(fd_, 0) != 0 ||
+            ::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+            [[maybe_unused]] const int ignored = ::ftruncate(fd_, 0);
+        }
+    }
+
+private:
+    std::filesystem::path note_;
+    int fd_ = -1;
+};
+
+UnnamedFile::UnnamedFile(const std::filesystem::path& folder, const std::filesystem::path& nameBeside,
+                         unsigned mode)
+    : folder_(folder.empty() ? std::filesystem::path(".") : folder) {
+    const int fd = namedTemporaries
+                       ? (errno = EOPNOTSUPP, -1)
+                       : ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0) {
+        // Locked before it can have a name: nothing ever sees it unheld.
+        ::flock(fd, LOCK_EX);
+        if (::access(ProcName(fd).c_str(), F_OK) == 0) {
+            fd_ = fd;
+            unnamed_ = true;
+            return;
+        }
+        ::close(fd);
+    } else if (!NoUnnamedFiles(errno)) {
+        error_ = errno;
+        return;
+    }
+    // The temporary's name is noted before it exists, and the note is held until it is gone.
+    note_ = std::make_unique<SaveNote>();
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temp_ = TemporaryName(nameBeside);
+        note_->Name(temp_);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(mode));
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        error_ = errno;
+        temp_.clear();
+        note_.reset();
+        return;
+    }
+    ::flock(fd_, LOCK_EX);
+}
+
+UnnamedFile::~UnnamedFile() {
+    Discard();
+}
+
+void UnnamedFile::Discard() {
+    if (fd_ >= 0) {
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    temp_.clear();
+    note_.reset();
+}
+
+bool UnnamedFile::Named(const std::filesystem::path& name) {
+    return ::linkat(AT_FDCWD, ProcName(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool UnnamedFile::LinkAs(const std::filesystem::path& name) {
+    if (fd_ < 0) {
+        errno = error_ ? error_ : EBADF;
+        return false;
+    }
+    if (unnamed_) return Named(name);
+    // A hard link never replaces a file, unlike a rename.
+    if (::link(temp_.c_str(), name.c_str()) != 0) return false;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    note_.reset();
+    return true;
+}
+
+bool UnnamedFile::Replace(const std::filesystem::path& target) {
+    if (fd_ < 0) {
+        errno = error_ ? error_ : EBADF;
+        return false;
+    }
+    if (unnamed_) {
+        // A rename needs a name: the file has one of its own for that moment, noted like a
+        // fallback's, so a kill between the two steps leaves nothing the next start keeps.
+        note_ = std::make_unique<SaveNote>();
+        for (int attempt = 0;; ++attempt) {
+            temp_ = TemporaryName(target);
+            note_->Name(temp_);
+            if (Named(temp_)) break;
+            if (errno != EEXIST || attempt == 15) {
+                const int error = errno;
+                temp_.clear();
+                note_.reset();
+                errno = error;
+                return false;
+            }
+        }
+    }
+    if (::rename(temp_.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        note_.reset();
+        errno = error;
+        return false;
+    }
+    temp_.clear();
+    note_.reset();
+    return true;
 }
 
 // The stream's buffer: writes go straight to the descriptor, and the first failure is kept with
@@ -206,9 +344,16 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, 
     return FileRead::Unreadable;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target)
-    : target_(std::move(target)), resolved_(Resolve(target_)), stream_(nullptr) {
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)), stream_(nullptr) {
     stream_.imbue(std::locale::classic());
+    bool loop = false;
+    resolved_ = Resolve(target_, loop);
+    // Saved, a loop would become a plain file in place of the link.
+    if (loop) {
+        openError_ = Reason(ELOOP);
+        stream_.setstate(std::ios::badbit);
+        return;
+    }
     struct stat existing {};
     const bool exists = ::stat(resolved_.c_str(), &existing) == 0;
     // A file its owner made read-only is not replaced behind the owner's back.
@@ -218,27 +363,14 @@ AtomicFile::AtomicFile(std::filesystem::path target)
         stream_.setstate(std::ios::badbit);
         return;
     }
-    std::random_device rd;
-    // The temporary is created fresh (never an existing file or link) and locked before anything
-    // is written, so a later save can tell it from one a killed save left behind.
-    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        temp_ = resolved_;
-        temp_ += ".tmp" + std::to_string(rd() % 1000000);
-        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            openError_ = Reason(errno);
-            break;
-        }
-        ::flock(fd, LOCK_EX);
-        fd_ = fd;
-    }
+    file_ = std::make_unique<UnnamedFile>(FolderOf(resolved_), resolved_, 0666);
+    fd_ = file_->Descriptor();
     if (fd_ < 0) {
-        if (openError_.empty()) openError_ = Reason(EEXIST);
+        openError_ = Reason(file_->Error());
+        file_.reset();
         stream_.setstate(std::ios::badbit);
         return;
     }
-    note_ = std::make_unique<SaveNote>(temp_);
     if (exists) {
         // The new file is the old one to everyone who used it: same mode, owner and group where the
         // system lets this user give them (the owner first: a change of owner clears some bits).
@@ -258,17 +390,8 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Discard() {
-    if (fd_ >= 0) {
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
-        ::close(fd_);
-        fd_ = -1;
-    }
-    DropNote();
-}
-
-void AtomicFile::DropNote() {
-    note_.reset();
+    file_.reset();
+    fd_ = -1;
 }
 
 bool AtomicFile::IsOpen() const {
@@ -280,6 +403,7 @@ bool AtomicFile::RestrictToOwner() {
 }
 
 bool AtomicFile::Fail(std::string* error, const std::string& why) {
+    why_ = why;
     if (error) *error = "cannot write " + target_.string() + ": " + why;
     stream_.setstate(std::ios::badbit);
     Discard();
@@ -292,70 +416,110 @@ bool AtomicFile::Commit(std::string* error) {
     stream_.flush();
     if (buffer_->Error() != 0) return Fail(error, Reason(buffer_->Error()));
     if (!stream_) return Fail(error, "a value could not be written");
-    // Make the data durable before the rename makes it visible, and the rename before success.
+    // Make the data durable before it takes the target's place, and the new name before success.
     if (::fsync(fd_) != 0) return Fail(error, Reason(errno));
-    if (::rename(temp_.c_str(), resolved_.c_str()) != 0) return Fail(error, Reason(errno));
-    const std::filesystem::path folder = resolved_.has_parent_path() ? resolved_.parent_path() : ".";
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (!file_->Replace(resolved_)) return Fail(error, Reason(errno));
+    SyncFolder(FolderOf(resolved_));
     committed_ = true;
-    ::close(fd_);
-    fd_ = -1;
-    DropNote();
-    RemoveStaleTemporaries(resolved_, temp_);
+    Discard();
     return true;
+}
+
+bool WriteNewFile(const std::filesystem::path& folder, const std::function<std::string(int n)>& name,
+                  const std::string& bytes, std::filesystem::path* made, int* error) {
+    const auto fail = [error](int why) {
+        if (error) *error = why;
+        return false;
+    };
+    UnnamedFile file(folder, folder / name(1), 0666);
+    if (file.Descriptor() < 0) return fail(file.Error());
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(file.Descriptor(), bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return fail(written < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(written);
+    }
+    if (::fsync(file.Descriptor()) != 0) return fail(errno);
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path candidate = folder / name(n);
+        if (file.LinkAs(candidate)) {
+            SyncFolder(folder);
+            if (made) *made = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return fail(errno);
+    }
+    return fail(EEXIST);
 }
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+// "<name>.tmp" followed by digits: the name a save gives its temporary beside its target.
+bool IsTemporaryName(const std::string& name) {
+    const auto mark = name.rfind(".tmp");
+    if (mark == std::string::npos || mark == 0 || mark + 4 == name.size()) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + 4), name.end(),
+                       [](unsigned char c) { return std::isdigit(c); });
 }
 
-// The names the saves give their files until they are done: "<name>.tmp<digits>" beside the
-// target, and a report's ".<name> <digits>.tmp".
-bool IsSavesName(const std::string& name) {
-    if (const auto mark = name.rfind(".tmp");
-        mark != std::string::npos && mark > 0 && AllDigits(name.substr(mark + 4)))
-        return true;
-    if (name.size() > 6 && name.front() == '.' && name.ends_with(".tmp")) {
-        const std::string body = name.substr(0, name.size() - 4);
-        const auto blank = body.rfind(' ');
-        return blank != std::string::npos && AllDigits(body.substr(blank + 1));
-    }
-    return false;
+// Whether file (absolute, without "." or "..") lies in folder or below it, links of its folders
+// followed.
+bool LiesInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    if (!file.is_absolute() || file != file.lexically_normal()) return false;
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::canonical(file.parent_path(), ec);
+    if (ec) return false;
+    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), parent.begin(), parent.end());
+    return end == folder.end();
+}
+
+// Removes the file when it is still the regular file of this user that no save holds locked.
+void RemoveIfUnheld(const std::filesystem::path& candidate) {
+    const int dir = ::open(candidate.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    const std::string name = candidate.filename().string();
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat held {
+    }, named{};
+    if (fd >= 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+        ::unlinkat(dir, name.c_str(), 0);
+    if (fd >= 0) ::close(fd);
+    ::close(dir);
+}
+
+// The name a note holds, when the note is this user's and no save holds it; empty otherwise.
+std::optional<std::string> UnheldNote(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+    // A save still under way, here or in another program, holds its note.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    std::string file;
+    char buffer[4096];
+    for (ssize_t got; file.size() <= 4096 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        file.append(buffer, static_cast<std::size_t>(got));
+    return file;
 }
 
 } // namespace
 
 void RemoveKilledSaves() {
     std::error_code ec;
-    // What saves from before their notes, or without one, left in the machine folder's own folders.
-    const std::filesystem::path machine = MachineFolder();
-    for (const std::filesystem::path& folder : {machine, machine / "TAVROTEMP", machine / "reports"})
-        for (auto it = std::filesystem::directory_iterator(folder, ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-            if (IsSavesName(it->path().filename().string())) RemoveIfUnheld(it->path());
-    ec.clear();
+    const std::filesystem::path machine = std::filesystem::canonical(MachineFolder(), ec);
+    if (ec) return;
     for (auto it = std::filesystem::directory_iterator(SavesFolder(), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::filesystem::path note = it->path();
         const int fd = ::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        // A save still under way, here or in another program, holds its note.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
+        if (const std::optional<std::string> named = UnheldNote(fd)) {
+            const std::filesystem::path file = *named;
+            // Only a save's own temporary in the machine folder: a note is no order to delete.
+            if (IsTemporaryName(file.filename().string()) && LiesInside(file, machine)) RemoveIfUnheld(file);
+            ::unlink(note.c_str());
         }
-        std::string file;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-            file.append(buffer, static_cast<std::size_t>(got));
-        if (!file.empty()) RemoveIfUnheld(file);
-        ::unlink(note.c_str());
         ::close(fd);
     }
     ::rmdir(SavesFolder().c_str());

@@ -1,9 +1,10 @@
 #pragma once
-// The machine folder and safe saving: every save goes to a temporary file that replaces the
+// The machine folder and safe saving: every save goes to a file without a name that replaces the
 // target only when every write succeeded.
 
 #include <filesystem>
 #include <fstream> // callers read and write their files with the streams
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,32 +14,62 @@ namespace tavro {
 // $TAVRO_HOME, else ~/.local/share/tavro; created on first use.
 std::filesystem::path MachineFolder();
 
-// A file written beside its target and renamed over it by Commit. The stream uses the classic
-// locale. Destroyed without a successful Commit, it removes the temporary file and the target
-// stays as it was. The temporary stays locked while it is written; a successful Commit removes the
-// unlocked temporaries of the same target, which only a killed save leaves behind, and the machine
-// folder notes every temporary under way, so the next start removes those of killed saves
+// The system's words for an error number, in the language the program speaks once it has said
+// which (SetSystemReasons); strerror's until then.
+std::string SystemReason(int error);
+// Installs the program's words for error numbers (an empty result keeps strerror's); returns the
+// previous ones.
+using SystemReasons = std::string (*)(int error);
+SystemReasons SetSystemReasons(SystemReasons reasons);
+
+// A file being written that has no name until it is done: an unnamed file of the target's folder
+// (Linux O_TMPFILE), locked from its creation, which takes its name only when every write
+// succeeded. So a killed save leaves nothing to clean up, and no other program can mistake it for
+// a file left behind. Where the file system makes no unnamed files, it is written under the name
+// "<target>.tmp<digits>" beside its target, and the machine folder notes that name first, held
+// while the save runs: the next start removes the temporaries of killed saves by those notes only
 // (RemoveKilledSaves).
-//
-// A target reached through symbolic links is the file they name: the links stay. A target that
-// exists keeps its mode (and, where the system allows, its owner and group); one that is
-// read-only is refused and stays as it was. Every reason names the target as the caller gave it
-// and says what the system said.
-// The machine folder's note of a file that a save writes under a name of its own until it is
-// done: while the note lives its save holds it, so the next start can tell the file of a killed
-// save from one still being written, and removes it (RemoveKilledSaves).
-class SaveNote {
+class UnnamedFile {
 public:
-    explicit SaveNote(const std::filesystem::path& file);
-    ~SaveNote();
-    SaveNote(const SaveNote&) = delete;
-    SaveNote& operator=(const SaveNote&) = delete;
+    // In folder, with mode (before the umask); nameBeside is the name a fallback temporary
+    // stands beside. Error() says why nothing could be made.
+    UnnamedFile(const std::filesystem::path& folder, const std::filesystem::path& nameBeside, unsigned mode);
+    ~UnnamedFile(); // discards what was not given a name
+    UnnamedFile(const UnnamedFile&) = delete;
+    UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+    int Error() const { return error_; }
+    // Replaces target with the file (which must lie in the file's folder); false with errno set.
+    bool Replace(const std::filesystem::path& target);
+    // Gives the file the name, never replacing a file: false with errno EEXIST when it is taken.
+    bool LinkAs(const std::filesystem::path& name);
 
 private:
-    std::filesystem::path note_;
+    bool Named(const std::filesystem::path& name);
+    void Discard();
+
+    std::filesystem::path folder_;
+    std::filesystem::path temp_; // the fallback's name, or the moment's name on the way to Replace
+    class SaveNote;
+    std::unique_ptr<SaveNote> note_;
     int fd_ = -1;
+    int error_ = 0;
+    bool unnamed_ = false;
 };
 
+// For the tests of file systems without unnamed files: every UnnamedFile is made with a name.
+// Returns the earlier choice.
+bool UseNamedTemporaries(bool named);
+
+// A file written beside its target and put in its place by Commit. The stream uses the classic
+// locale. Destroyed without a successful Commit, it leaves the target as it was and no file
+// behind (see UnnamedFile).
+//
+// A target reached through symbolic links is the file they name: the links stay; a loop of links
+// is refused. A target that exists keeps its mode (and, where the system allows, its owner and
+// group); one that is read-only is refused and stays as it was. Every reason names the target as
+// the caller gave it and says what the system said.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -50,31 +81,41 @@ public:
     std::ostream& Stream() { return stream_; }
     // Before anything is written: the file (and so the target) is readable by its owner only.
     bool RestrictToOwner();
-    // Flushes, checks every write, syncs and renames, then syncs the folder; false (with a reason)
-    // leaves the target as it was.
+    // Flushes, checks every write, syncs and puts the file in place, then syncs the folder; false
+    // (with a reason) leaves the target as it was.
     bool Commit(std::string* error = nullptr);
+    // The system's reason of the failure alone (after a failed Commit), for a caller that words
+    // the rest itself.
+    const std::string& Why() const { return why_; }
 
     class Buffer; // the stream's buffer over the temporary's descriptor
 
 private:
     bool Fail(std::string* error, const std::string& why);
     void Discard();
-    void DropNote();
 
     std::filesystem::path target_;   // as the caller named it
     std::filesystem::path resolved_; // the file it stands for, links followed
-    std::filesystem::path temp_;
-    std::unique_ptr<SaveNote> note_;
+    std::unique_ptr<UnnamedFile> file_;
     std::string openError_; // why no temporary could be made
+    std::string why_;
     std::unique_ptr<Buffer> buffer_;
     std::ostream stream_;
-    int fd_ = -1; // the temporary, held and locked until it is renamed or removed
+    int fd_ = -1; // the temporary's descriptor while it is written
     bool committed_ = false;
 };
 
-// The files of saves that were killed, noted in the machine folder: each whose note no save holds
-// is removed (when it is a regular file of this user). The program's start runs it; a save under
-// way in another program is left alone.
+// A new file of bytes in folder under the first name that is free of name(1), name(2), … name(n)
+// (up to 999): never replacing a file, and leaving nothing when it fails. made gets the name;
+// false with the system's reason (error number in *error).
+bool WriteNewFile(const std::filesystem::path& folder, const std::function<std::string(int n)>& name,
+                  const std::string& bytes, std::filesystem::path* made, int* error);
+
+// What killed saves left, by the machine folder's notes: each note of this user that no save
+// holds, and that names a temporary of a save's own name beside its target inside the machine
+// folder, has that temporary removed when it is a regular file of this user that nobody holds.
+// Nothing is removed by its name alone. The program's start runs it; a save under way in another
+// program is left alone.
 void RemoveKilledSaves();
 
 // The whole of a file, read straight into content: false when it cannot be opened. A read that

@@ -54,16 +54,6 @@ char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool ParseReal(std::string_view text, double& out) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto res =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
-
 } // namespace
 
 TIniFile::Line TIniFile::Parse(std::string text) {
@@ -187,11 +177,17 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return value ? std::string(*value) : def;
 }
 
+bool TIniFile::IsCut(std::string_view section, std::string_view key) const {
+    const Line* line = FindValueLine(section, key);
+    return endsInsideALine_ && line && line == &lines_.back() && line->number != 0;
+}
+
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
     const auto text = FindValue(section, key);
     if (!text) return def;
     int value = 0;
-    if (ParseInteger(*text, value)) return value;
+    // A number the file's end cut through reads as another number.
+    if (!IsCut(section, key) && ParseInteger(*text, value)) return value;
     NoteRefusal(section, key, std::to_string(def));
     return def;
 }
@@ -200,7 +196,7 @@ double TIniFile::ReadFloat(std::string_view section, std::string_view key, doubl
     const auto text = FindValue(section, key);
     if (!text) return def;
     double value = 0;
-    if (ParseReal(*text, value)) return value;
+    if (!IsCut(section, key) && ParseNumber(*text, value)) return value;
     NoteRefusal(section, key, ShortestText(def));
     return def;
 }
@@ -226,13 +222,16 @@ void TIniFile::NoteRefusal(std::string_view section, std::string_view key, std::
     if (!line) return;
     for (const Refusal& refusal : refusals_)
         if (SameName{}(refusal.Section, section) && SameName{}(refusal.Key, key)) return;
-    refusals_.push_back({line->number, std::string(Trim(section)), line->key, line->text, std::move(used)});
+    refusals_.push_back({line->number, std::string(Trim(section)), line->key, line->text, std::move(used),
+                         IsCut(section, key)});
 }
 
 bool TIniFile::KeepsRefusedLine(std::string_view section, std::string_view key,
                                 std::string_view value) const {
+    // A value the file's end cut is no figure of the operator's: what was used takes its place.
     for (const Refusal& refusal : refusals_)
-        if (refusal.Used == value && SameName{}(refusal.Section, section) && SameName{}(refusal.Key, key))
+        if (!refusal.Cut && refusal.Used == value && SameName{}(refusal.Section, section) &&
+            SameName{}(refusal.Key, key))
             return true;
     return false;
 }

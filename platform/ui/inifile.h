@@ -39,8 +39,10 @@ public:
     // The value with surrounding blanks removed; the default when the key is missing.
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     // Decimal, or hexadecimal after "0x"; the default when missing, malformed or out of range.
+    // A number on a last line that the file's end cuts short is refused too.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
-    // A finite real in the classic locale ("0.001", "5", "1e-05"); otherwise the default.
+    // A finite real by the system's one number syntax (ParseNumber: "0.001", "5", "1e-05", not
+    // "+-5" or "5e"); otherwise the default.
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
     // An integer; any value other than 0 is true.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
@@ -53,6 +55,7 @@ public:
         int Line = 0; // 1-based line of the file
         std::string Section, Key, Text;
         std::string Used; // the default given, as a write of it reads
+        bool Cut = false; // the file's end cut the value short
     };
     // Every present value refused so far, in the order of the reads (each key once).
     const std::vector<Refusal>& Refusals() const { return refusals_; }
@@ -87,6 +90,8 @@ public:
     // never saved.
     bool UpdateFile(std::string* error = nullptr);
     bool Modified() const { return modified_; }
+    // The file stays as it is: the changes in memory are not saved, not even by the destructor.
+    void DropChanges() { modified_ = false; }
 
 private:
     struct Line {
@@ -121,6 +126,8 @@ private:
     const Section* FindSection(std::string_view section) const;
     int FindKey(const Section& section, std::string_view key) const;
     const Line* FindValueLine(std::string_view section, std::string_view key) const;
+    // The key's line is the last and the file ends inside it.
+    bool IsCut(std::string_view section, std::string_view key) const;
     // The value's text, blanks removed; null when the key is missing.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
     void NoteRefusal(std::string_view section, std::string_view key, std::string used) const;

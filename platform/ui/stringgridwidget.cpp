@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 TStringGridWidget::TStringGridWidget(TStringGrid* grid, QWidget* parent) : QTableWidget(parent), grid_(grid) {
     horizontalHeader()->hide();
@@ -38,11 +39,75 @@ void TStringGridWidget::Refresh() {
                 setItem(row, col, new QTableWidgetItem(text));
         }
     }
-    for (int col = 0; col < grid_->ColCount(); ++col) {
+    FitColumns();
+}
+
+void TStringGridWidget::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    FitColumns();
+}
+
+// Each shown column as wide as its design width and its widest text. When that is more than the
+// view holds, the columns with room beyond their texts narrow (an empty one keeps its width), then
+// captions of the first row that are their column's widest text wrap onto a second line.
+void TStringGridWidget::FitColumns() {
+    const int count = grid_->ColCount();
+    std::vector<int> widths(static_cast<std::size_t>(count), 0), texts(widths), captions(widths);
+    int total = 0;
+    for (int col = 0; col < count; ++col) {
         const int width = grid_->ColWidth(col);
         setColumnHidden(col, width <= 0);
-        if (width > 0) setColumnWidth(col, std::max(width, WidestText(col)));
+        if (width <= 0) continue;
+        const auto c = static_cast<std::size_t>(col);
+        texts[c] = WidestText(col);
+        captions[c] = WrappedCaption(col);
+        widths[c] = std::max(width, texts[c]);
+        total += widths[c] + (showGrid() ? 1 : 0);
     }
+    int excess = total - viewport()->width();
+    const auto narrow = [&](const std::vector<int>& floor) {
+        for (int col = 0; col < count && excess > 0; ++col) {
+            const auto c = static_cast<std::size_t>(col);
+            if (texts[c] == 0) continue;
+            const int spare = std::min(widths[c] - floor[c], excess);
+            if (spare <= 0) continue;
+            widths[c] -= spare;
+            excess -= spare;
+        }
+    };
+    narrow(texts);
+    const std::vector<int> before = widths;
+    if (excess > 0) narrow(captions);
+    bool wrapped = false;
+    for (int col = 0; col < count; ++col) {
+        const auto c = static_cast<std::size_t>(col);
+        if (widths[c] > 0) setColumnWidth(col, widths[c]);
+        wrapped = wrapped || widths[c] < before[c];
+    }
+    if (rowCount() > 0 && !isRowHidden(0)) {
+        const int lines = QFontMetrics(font()).lineSpacing() * 2 + kTextMargin / 2;
+        setRowHeight(0, wrapped ? std::max(grid_->RowHeight(0), lines) : grid_->RowHeight(0));
+    }
+}
+
+// The narrowest the column can be with its first-row caption on two lines, broken at a blank:
+// its other rows' widest text, or the longer of the caption's two lines.
+int TStringGridWidget::WrappedCaption(int col) const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int row = 1; row < rowCount(); ++row) {
+        const QTableWidgetItem* cell = item(row, col);
+        if (!isRowHidden(row) && cell && !cell->text().isEmpty())
+            widest = std::max(widest, metrics.horizontalAdvance(cell->text()) + kTextMargin);
+    }
+    const QTableWidgetItem* caption = rowCount() > 0 ? item(0, col) : nullptr;
+    const QString text = caption ? caption->text().trimmed() : QString();
+    int lines = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + kTextMargin;
+    for (int at = text.indexOf(' '); at > 0; at = text.indexOf(' ', at + 1))
+        lines = std::min(lines, std::max(metrics.horizontalAdvance(text.left(at)),
+                                         metrics.horizontalAdvance(text.mid(at + 1))) +
+                                    kTextMargin);
+    return std::max(widest, lines);
 }
 
 // The widest text of the column's shown rows with the cell's margins: a column never cuts a caption

@@ -1,7 +1,9 @@
 #pragma once
 // Shows a TStringGrid in a window: the table follows the grid after every change (batched until
 // the event loop runs); rows of height 0 or -1 and columns of width 0 or less are hidden, and a
-// shown column widens to its widest text.
+// shown column widens to its widest text. Where the columns are wider than the view, those wider
+// than their texts give back the room, then the first row's captions wrap at a blank, so the view
+// shows the captions whole wherever the texts allow.
 // The grid must outlive the widget.
 
 #include "stringgrid.h"
@@ -19,8 +21,13 @@ public:
     // What a cell needs besides its text: the style's margins on both sides.
     static constexpr int kTextMargin = 12;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int WidestText(int col) const;
+    int WrappedCaption(int col) const;
+    void FitColumns();
     TStringGrid* grid_;
     bool pending_ = false;
 };

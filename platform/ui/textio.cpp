@@ -16,7 +16,7 @@ bool Fail(std::istream& in) {
 
 // Where the digits of a number word start: past one leading '+', which from_chars does not take.
 // Null for a word with a sign after its sign ("+-5", "++5"), which is malformed.
-const char* NumberStart(const std::string& word) {
+const char* NumberStart(std::string_view word) {
     const char* first = word.data();
     const char* last = first + word.size();
     if (first == last || *first != '+') return first;
@@ -81,17 +81,21 @@ bool ReadWord(std::istream& in, std::string& out) {
     return true;
 }
 
+bool ParseNumber(std::string_view text, double& out) {
+    const char* first = NumberStart(text);
+    const char* last = text.data() + text.size();
+    if (!first) return false;
+    double value = 0;
+    auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
 bool ReadNumber(std::istream& in, double& out) {
     std::string word;
     if (!ReadWord(in, word)) return false;
-    const char* first = NumberStart(word);
-    const char* last = word.data() + word.size();
-    if (!first) return Fail(in);
-    double value = 0;
-    auto res = std::from_chars(first, last, value, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value)) return Fail(in);
-    out = value;
-    return true;
+    return ParseNumber(word, out) || Fail(in);
 }
 
 bool ReadNumber(std::istream& in, float& out) {

@@ -17,6 +17,8 @@ bool ReadWord(std::istream& in, std::string& out);
 
 // A finite double in the classic locale ("1.5", "-2e-05"); "nan", "inf" and trailing junk fail.
 bool ReadNumber(std::istream& in, double& out);
+// The same rules for a whole text (a settings value): false, out unchanged, for anything else.
+bool ParseNumber(std::string_view text, double& out);
 bool ReadNumber(std::istream& in, float& out);
 bool ReadNumber(std::istream& in, int& out);
 bool ReadNumber(std::istream& in, std::int64_t& out);

@@ -112,7 +112,7 @@ std::array<std::uint8_t, 3> TForm8::SettingAxes() const {
 }
 
 void TForm8::Button17Click() {
-    const auto speed = IntOf(Edit1);
+    const auto speed = UnsignedOf(Edit1, "Drive Speed");
     if (!speed) return;
     const std::array<std::uint8_t, 3> axes = SettingAxes();
     const KestinStatus status = OrvaneMotBPSetting(NUM, axes[0], axes[1], axes[2], *speed);

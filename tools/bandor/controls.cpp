@@ -160,4 +160,13 @@ std::optional<std::int32_t> IntOf(const QLineEdit* edit) {
     return value;
 }
 
+std::optional<std::int32_t> UnsignedOf(const QLineEdit* edit, const char* name) {
+    const std::optional<std::int32_t> value = IntOf(edit);
+    if (!value || *value >= 0) return value;
+    tavro::MessageBox(std::string(name) + " " + std::to_string(*value) +
+                          " is negative: the board takes speeds, accelerations and their rates from 0 up.",
+                      "Bandor", tavro::MsgButtons::Ok);
+    return std::nullopt;
+}
+
 } // namespace bandor

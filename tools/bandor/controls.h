@@ -58,5 +58,9 @@ bool Failed(std::uint16_t status);
 std::optional<std::int32_t> IntOf(const QLineEdit* edit);
 // The same without a message (for timers, which would show one on every tick).
 std::optional<std::int32_t> QuietIntOf(const QLineEdit* edit);
+// A speed, acceleration or rate of acceleration, named as its field is ("SV"): the board takes them
+// unsigned, where a negative one reads as far above its fastest, so a negative one is refused as
+// negative (a message and nullopt), as is text that holds no integer.
+std::optional<std::int32_t> UnsignedOf(const QLineEdit* edit, const char* name);
 
 } // namespace bandor

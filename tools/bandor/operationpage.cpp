@@ -27,15 +27,25 @@ void Say(const char* text) {
     tavro::MessageBox(text, "Bandor", tavro::MsgButtons::Ok);
 }
 
+// An edit and, for a speed, acceleration or rate, its name (UnsignedOf); none for a position.
+struct Number {
+    const QLineEdit* edit;
+    const char* unsignedName = nullptr;
+};
+
 // The integers of the edits, or nullopt after the first that holds none (its message shown).
-std::optional<std::vector<std::int32_t>> IntsOf(std::initializer_list<const QLineEdit*> edits) {
+std::optional<std::vector<std::int32_t>> IntsOf(std::initializer_list<Number> fields) {
     std::vector<std::int32_t> out;
-    for (const QLineEdit* e : edits) {
-        const auto v = IntOf(e);
+    for (const Number& f : fields) {
+        const auto v = f.unsignedName ? UnsignedOf(f.edit, f.unsignedName) : IntOf(f.edit);
         if (!v) return std::nullopt;
         out.push_back(*v);
     }
     return out;
+}
+
+std::optional<std::vector<std::int32_t>> DriveSpeedsOf(const std::array<QLineEdit*, 4>& dv) {
+    return IntsOf({{dv[0], "X DV"}, {dv[1], "Y DV"}, {dv[2], "Z DV"}, {dv[3], "U DV"}});
 }
 
 } // namespace
@@ -193,7 +203,7 @@ void TForm4::Button_StartClick() {
     const std::uint8_t axes = AxisMask();
     switch (Drive_Mode->ItemIndex()) {
     case ContinueDrive: {
-        const auto dv = IntsOf({DV[0], DV[1], DV[2], DV[3]});
+        const auto dv = DriveSpeedsOf(DV);
         if (!dv || !RestoreAxisParameters()) return;
         std::uint8_t busy = 0;
         if (Failed(OrvaneMotBusy(NUM, axes, &busy))) return;
@@ -206,8 +216,8 @@ void TForm4::Button_StartClick() {
         return;
     }
     case PtPDrive: {
-        const auto dv = IntsOf({DV[0], DV[1], DV[2], DV[3]});
-        const auto pst = dv ? IntsOf({PST[0], PST[1], PST[2], PST[3]}) : std::nullopt;
+        const auto dv = DriveSpeedsOf(DV);
+        const auto pst = dv ? IntsOf({{PST[0]}, {PST[1]}, {PST[2]}, {PST[3]}}) : std::nullopt;
         if (!pst || !RestoreAxisParameters()) return;
         if (Failed(OrvaneMotWrMultiReg(NUM, axes, kRegDriveSpeed, (*dv)[0], (*dv)[1], (*dv)[2], (*dv)[3]))) return;
         Failed(OrvaneMotPtP(NUM, axes, AbsoluteMask(), (*pst)[0], (*pst)[1], (*pst)[2], (*pst)[3]));
@@ -242,7 +252,7 @@ void TForm4::StartLine() {
         Say(" The number of axes for interpolation should not be larger than 3 ");
         return;
     }
-    const auto profile = IntsOf({LA_SV, LA_DV, LA_AC, LA_AK});
+    const auto profile = IntsOf({{LA_SV, "SV"}, {LA_DV, "DV"}, {LA_AC, "AC"}, {LA_AK, "AK"}});
     if (!profile) return;
     std::array<std::uint8_t, 3> axis{};
     std::array<std::int32_t, 3> endPoint{};
@@ -265,7 +275,7 @@ void TForm4::StartArc() {
         Say(" Arc drive needs exactly two axes ");
         return;
     }
-    const auto values = IntsOf({LA_DV, A_C1, A_C2, A_E1, A_E2});
+    const auto values = IntsOf({{LA_DV, "DV"}, {A_C1}, {A_C2}, {A_E1}, {A_E2}});
     if (!values) return;
     const auto [dv, c1, c2, e1, e2] = std::array<std::int32_t, 5>{(*values)[0], (*values)[1], (*values)[2],
                                                                    (*values)[3], (*values)[4]};
@@ -284,13 +294,13 @@ void TForm4::StartArc() {
 
 void TForm4::Button2Click() {
     if (Drive_Mode->ItemIndex() == ContinueDrive) {
-        const auto dv = IntsOf({DV[0], DV[1], DV[2], DV[3]});
+        const auto dv = DriveSpeedsOf(DV);
         if (dv)
             Failed(OrvaneMotChgDV(NUM, AxisMask(), static_cast<std::uint32_t>((*dv)[0]),
                                   static_cast<std::uint32_t>((*dv)[1]), static_cast<std::uint32_t>((*dv)[2]),
                                   static_cast<std::uint32_t>((*dv)[3])));
     } else if (Drive_Mode->ItemIndex() == LineDrive) {
-        if (const auto dv = IntOf(LA_DV)) Failed(OrvaneMotChgLineArcDV(NUM, *dv));
+        if (const auto dv = UnsignedOf(LA_DV, "DV")) Failed(OrvaneMotChgLineArcDV(NUM, *dv));
     }
 }
 

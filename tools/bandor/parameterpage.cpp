@@ -308,11 +308,12 @@ void TForm3::Button2Click() {
         static_cast<std::uint8_t>((X_Save->isChecked() ? kAxisX : 0) | (Y_Save->isChecked() ? kAxisY : 0) |
                                   (Z_Save->isChecked() ? kAxisZ : 0) | (U_Save->isChecked() ? kAxisU : 0));
     // Every number is read before the first call, so a bad field sends nothing.
-    const auto sv = IntOf(SV_Edit), dv = sv ? IntOf(DV_Edit) : std::nullopt,
-               mdv = dv ? IntOf(MDV_Edit) : std::nullopt, ac = mdv ? IntOf(AC_Edit) : std::nullopt;
+    const auto sv = UnsignedOf(SV_Edit, "SV"), dv = sv ? UnsignedOf(DV_Edit, "DV") : std::nullopt,
+               mdv = dv ? UnsignedOf(MDV_Edit, "MDV") : std::nullopt,
+               ac = mdv ? UnsignedOf(AC_Edit, "AC") : std::nullopt;
     const bool accEqualsDec = Acc_Dec->ItemIndex() != 1;
-    const auto dc = !ac ? std::nullopt : accEqualsDec ? ac : IntOf(DC_Edit);
-    const auto ak = dc ? IntOf(AK_Edit) : std::nullopt, m = ak ? IntOf(M_Edit) : std::nullopt;
+    const auto dc = !ac ? std::nullopt : accEqualsDec ? ac : UnsignedOf(DC_Edit, "DC");
+    const auto ak = dc ? UnsignedOf(AK_Edit, "AK") : std::nullopt, m = ak ? IntOf(M_Edit) : std::nullopt;
     const auto cw = m ? IntOf(CW_End) : std::nullopt, ccw = cw ? IntOf(CCW_End) : std::nullopt;
     if (!ccw) return;
 

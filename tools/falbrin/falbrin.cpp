@@ -155,7 +155,8 @@ void TForm1::ShowReadings() {
     ShowRaw();
     const auto& c = Joystick.AxisCalibration;
     CrossX = Scaled(imageWidth_, c[0].Min, c[0].Max, Joystick.Raw[0]);
-    CrossY = Scaled(imageHeight_, c[1].Min, c[1].Max, Joystick.Raw[1]);
+    // The picture's rows run down: the stick pushed up draws the cross up.
+    CrossY = imageHeight_ - Scaled(imageHeight_, c[1].Min, c[1].Max, Joystick.Raw[1]);
     ZPosition = Scaled(TrackBar1->maximum(), c[2].Min, c[2].Max, Joystick.Raw[2]);
     TrackBar1->setValue(ZPosition);
     DrawCross();
@@ -255,6 +256,15 @@ void TForm1::SpeedButton1Click() {
     if (const std::string misfit = CalibrationMisfit(Joystick.AxisCalibration, Joystick.DeviceType);
         !misfit.empty()) {
         tavro::MessageBox("The calibration does not fit the box's readings, " + misfit + ".", kCaption);
+        return;
+    }
+    // A stick that never moved during Calibration would make every nudge a full deflection.
+    if (const std::string travel = CalibrationTravelShort(Joystick.AxisCalibration, Joystick.DeviceType);
+        !travel.empty()) {
+        tavro::MessageBox("Too little travel, " + travel +
+                              ": move the stick and the Z knob to their ends during "
+                              "Calibration, then press Center with the stick at rest.",
+                          kCaption);
         return;
     }
     std::string error;

@@ -2,6 +2,7 @@
 
 #include "formatfloat.h"
 #include "inifile.h"
+#include "motioncard.h"
 #include "services.h"
 #include "settingrange.h"
 #include "windowplacement.h"
@@ -130,6 +131,13 @@ bool TUtilityPage::PortFromList(const QComboBox* combo, const char* what) {
     return Refuse(std::string("\"") + Text(combo) + "\" is not a port for the " + what + ".");
 }
 
+bool TUtilityPage::PortsApart(const std::vector<tavro::serial::PortUse>& uses) {
+    const std::string shared = tavro::serial::SharedPort(uses);
+    if (shared.empty()) return true;
+    tavro::MessageBox(std::string(utility::kSamePort) + "\n" + shared, utility::kCaption);
+    return false;
+}
+
 bool TUtilityPage::Save(tavro::TIniFile& config) {
     std::string error;
     if (!config.UpdateFile(&error)) return Refuse("The configuration could not be saved: " + error);
@@ -176,6 +184,8 @@ void TUtilityPage::ShowRulerSigns(const tavro::TIniFile& config) {
 }
 
 void TUtilityPage::WriteRulerSigns(tavro::TIniFile& config) const {
+    // Greyed for a reader that takes no sign: the file keeps what it had.
+    if (!RulerSignGB->isEnabled()) return;
     for (std::size_t a = 0; a < 3; ++a)
         config.WriteInteger(kSection, kSignKeys[a], RulerSignCb[a]->isChecked() ? 1 : 0);
 }
@@ -261,10 +271,10 @@ void TManualFm::FormShow() {
 void TManualFm::SpeedButton1Click() {
     const bool lamp = QLEnable->isChecked();
     const bool serialPedal = PPRs232->isChecked();
-    if (lamp && serialPedal && Text(PPCombo) == Text(QLCombo)) {
-        tavro::MessageBox(utility::kSamePort, utility::kCaption);
-        return;
-    }
+    std::vector<tavro::serial::PortUse> uses;
+    if (lamp) uses.push_back({"the light", Text(QLCombo)});
+    if (serialPedal) uses.push_back({"the foot pedal", Text(PPCombo)});
+    if (!PortsApart(uses)) return;
     if (!ResolutionChecked(RulerResolutionEdt)) return;
     if (lamp && !PortFromList(QLCombo, "light")) return;
     if (serialPedal && !PortFromList(PPCombo, "pedal")) return;
@@ -354,12 +364,23 @@ TAutoFm::TAutoFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(s
     grid->addWidget(Group("Ruler Resolution", QBoxLayout::LeftToRight, l), 4, 0, 1, 2);
     RulerResolutionEdt = Edit("0.001", l);
     grid->addWidget(MakeRulerSigns(), 5, 0, 1, 2);
+    JoystickSignGB = Group("Joystick Sign", QBoxLayout::LeftToRight, l);
+    for (std::size_t a = 0; a < 3; ++a)
+        JoystickSignCb[a] = Check((std::string("Negate ") + "XYZ"[a]).c_str(), l, DefaultJoystickSign(1));
+    grid->addWidget(JoystickSignGB, 6, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     SpeedButton1 = Button("OK", buttons);
     Button1 = Button("Close", buttons);
 
+    // The PCI1240 and Orvane readers return the motion card's count as it is.
+    for (QRadioButton* counter : {CounterPCI1240, CounterOrvane})
+        OnToggle(counter, [this] {
+            RulerSignGB->setEnabled(!CounterPCI1240->isChecked() && !CounterOrvane->isChecked());
+        });
+    RulerSignGB->setToolTip("The PCI1240 and Orvane counters read the motion card's count with no sign of "
+                            "their own: the signs apply to the other counters.");
     OnToggle(PCI1240Rb, [this] { PCI1240RbClick(); });
     OnToggle(OrvaneRb, [this] { OrvaneRbClick(); });
     OnToggle(GalilRb, [this] { GalilRbClick(); });
@@ -368,6 +389,8 @@ TAutoFm::TAutoFm(std::filesystem::path folder, QWidget* parent) : TUtilityPage(s
     OnToggle(JoyNoneRb, [this] { JoyNoneRbClick(); });
     OnToggle(HIDRb, [this] { HIDRbClick(); });
     OnToggle(JoyHarvickRb, [this] { JoyHarvickRbClick(); });
+    for (QComboBox* light : {QLCombo1, QLCombo2})
+        connect(light, &QComboBox::currentTextChanged, this, [this] { ProposeJoystickPort(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -386,27 +409,65 @@ void TAutoFm::ApplyMotionRule(bool pitches, QRadioButton* checked, bool usb, boo
     Laisei->setEnabled(laisei);
 }
 
+int TAutoFm::MotionCardCode() const {
+    return PCI1240Rb->isChecked() ? 0 : OrvaneRb->isChecked() ? 1 : 2;
+}
+
+void TAutoFm::ShowCardJoystickSigns() {
+    for (QCheckBox* sign : JoystickSignCb)
+        sign->setChecked(DefaultJoystickSign(MotionCardCode()));
+}
+
 void TAutoFm::PCI1240RbClick() {
-    if (PCI1240Rb->isChecked()) ApplyMotionRule(true, CounterUsb, true, true, true, false, false, true);
+    if (!PCI1240Rb->isChecked()) return;
+    ApplyMotionRule(true, CounterUsb, true, true, true, false, false, true);
+    ShowCardJoystickSigns();
 }
 
 void TAutoFm::OrvaneRbClick() {
-    if (OrvaneRb->isChecked()) ApplyMotionRule(true, CounterUsb, true, true, false, true, false, true);
+    if (!OrvaneRb->isChecked()) return;
+    ApplyMotionRule(true, CounterUsb, true, true, false, true, false, true);
+    ShowCardJoystickSigns();
 }
 
 void TAutoFm::GalilRbClick() {
-    if (GalilRb->isChecked()) ApplyMotionRule(false, CounterGalil, false, false, false, false, true, false);
+    if (!GalilRb->isChecked()) return;
+    ApplyMotionRule(false, CounterGalil, false, false, false, false, true, false);
+    ShowCardJoystickSigns();
+}
+
+std::vector<tavro::serial::PortUse> TAutoFm::PortUses() const {
+    std::vector<tavro::serial::PortUse> uses;
+    if (QLEnable1->isChecked()) uses.push_back({"the first light", Text(QLCombo1)});
+    if (QLEnable2->isChecked()) uses.push_back({"the second light", Text(QLCombo2)});
+    // The pedal is the manual page's; its port stays the pedal box's.
+    const tavro::TIniFile config(utility::ConfigFile(Folder()));
+    if (config.ReadInteger(kSection, "PedalType", -1) == 0)
+        uses.push_back({"the foot pedal", config.ReadString(kSection, "PedalPort", "COM2")});
+    return uses;
+}
+
+void TAutoFm::ProposeJoystickPort() {
+    if (!JoyHarvickRb->isChecked()) return;
+    const std::vector<tavro::serial::PortUse> others = PortUses();
+    const auto taken = [&](const std::string& port) {
+        std::vector<tavro::serial::PortUse> with = others;
+        with.push_back({"the joystick", port});
+        return !tavro::serial::SharedPort(with).empty();
+    };
+    if (!taken(Text(JoyCombo))) return;
+    for (int i = 0; i < JoyCombo->count(); ++i)
+        if (!taken(JoyCombo->itemText(i).toStdString())) return JoyCombo->setCurrentIndex(i);
 }
 
 void TAutoFm::QLEnable1Click() {
     QLCombo1->setEnabled(QLEnable1->isChecked());
+    ProposeJoystickPort();
 }
 
 void TAutoFm::QLEnable2Click() {
-    // The second controller takes the joystick's usual port.
-    const bool on = QLEnable2->isChecked();
-    QLCombo2->setEnabled(on);
-    JoyCombo->setCurrentText(on ? "COM3" : "COM2");
+    QLCombo2->setEnabled(QLEnable2->isChecked());
+    ProposeJoystickPort();
 }
 
 void TAutoFm::JoyNoneRbClick() {
@@ -418,7 +479,9 @@ void TAutoFm::HIDRbClick() {
 }
 
 void TAutoFm::JoyHarvickRbClick() {
-    if (JoyHarvickRb->isChecked()) JoyCombo->setEnabled(true);
+    if (!JoyHarvickRb->isChecked()) return;
+    JoyCombo->setEnabled(true);
+    ProposeJoystickPort();
 }
 
 void TAutoFm::FormShow() {
@@ -448,20 +511,22 @@ void TAutoFm::FormShow() {
     CheckCode(joystick, {{-1, JoyNoneRb}, {0, HIDRb}, {2, JoyHarvickRb}});
     if (joystick == 2)
         JoyCombo->setCurrentText(QString::fromStdString(config.ReadString(kSection, "JoyStickPort", "COM2")));
+    // After the card, whose choice sets the card's defaults.
+    for (std::size_t a = 0; a < 3; ++a)
+        JoystickSignCb[a]->setChecked(config.ReadBool(kSection,
+                                                      (std::string("JoyStickSign") + "XYZ"[a]).c_str(),
+                                                      DefaultJoystickSign(MotionCardCode())));
+    // A file that names no port of its own, or one another device uses: the first free one.
+    if (joystick != 2) ProposeJoystickPort();
 }
 
 void TAutoFm::SpeedButton1Click() {
     const bool light1 = QLEnable1->isChecked();
     const bool light2 = QLEnable2->isChecked();
     const bool joystick = JoyHarvickRb->isChecked();
-    // Two devices on one port: the second open fails, silently, in the main program.
-    const bool conflict = (light1 && light2 && Text(QLCombo1) == Text(QLCombo2)) ||
-                          (joystick && light1 && Text(JoyCombo) == Text(QLCombo1)) ||
-                          (joystick && light2 && Text(JoyCombo) == Text(QLCombo2));
-    if (conflict) {
-        tavro::MessageBox(utility::kSamePort, utility::kCaption);
-        return;
-    }
+    std::vector<tavro::serial::PortUse> uses = PortUses();
+    if (joystick) uses.push_back({"the joystick", Text(JoyCombo)});
+    if (!PortsApart(uses)) return;
     if (!ResolutionChecked(RulerResolutionEdt)) return;
     // The Galil controller keeps its own screw settings: its greyed pitches are neither checked nor
     // written, and the file keeps what it had.
@@ -480,10 +545,12 @@ void TAutoFm::SpeedButton1Click() {
     config.WriteInteger(kSection, "Motorized", 1);
     config.WriteString(kSection, "RulerResolution", Text(RulerResolutionEdt));
     WriteRulerSigns(config);
-    config.WriteInteger(kSection, "MotionCardType",
-                        PCI1240Rb->isChecked()  ? 0
-                        : OrvaneRb->isChecked() ? 1
-                                                : 2);
+    config.WriteInteger(kSection, "MotionCardType", MotionCardCode());
+    // The signs go with the card they were set for (the main program's start checks it).
+    for (std::size_t a = 0; a < 3; ++a)
+        config.WriteBool(kSection, (std::string("JoyStickSign") + "XYZ"[a]).c_str(),
+                         JoystickSignCb[a]->isChecked());
+    config.WriteInteger(kSection, kJoystickSignCardKey, MotionCardCode());
     if (pitches) {
         config.WriteFloat(kSection, "PitchX", pitch[0]);
         config.WriteFloat(kSection, "PitchY", pitch[1]);

@@ -8,9 +8,12 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "serialport.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -43,7 +46,8 @@ public:
 
     // "Ruler Sign": X, Y, Z ticked when the scale reader negates that axis's reading
     // ("RulerSignX".."RulerSignZ"). Unticked for a key the file lacks: the simulated scales, like
-    // the first start's configuration, count with the stage.
+    // the first start's configuration, count with the stage. Greyed, and not written, while the
+    // counter chosen ignores the signs (PCI1240, Orvane).
     QGroupBox* RulerSignGB = nullptr;
     std::array<QCheckBox*, 3> RulerSignCb{};
 
@@ -55,6 +59,9 @@ protected:
     static bool Refuse(const std::string& text);
     // Checks a port combo's text against its list.
     static bool PortFromList(const QComboBox* combo, const char* what);
+    // Two devices on one port: the second open fails in the main program. Told with the port and
+    // the devices; false.
+    static bool PortsApart(const std::vector<tavro::serial::PortUse>& uses);
     // Saves the written keys; a failure is reported and the page stays open.
     bool Save(tavro::TIniFile& config);
     void showEvent(QShowEvent* event) override;
@@ -132,10 +139,20 @@ public:
     QRadioButton* PicoloRb;
     QRadioButton* SorvikImgCardRb;
     QLineEdit* RulerResolutionEdt;
+    // "Joystick Sign": X, Y, Z ticked where the stick's deflection is negated ("JoyStickSignX".."Z");
+    // a change of the card sets its defaults, so the stage follows the stick on every card.
+    QGroupBox* JoystickSignGB;
+    std::array<QCheckBox*, 3> JoystickSignCb{};
     QPushButton* SpeedButton1;
     QPushButton* Button1;
 
 private:
+    int MotionCardCode() const;
+    void ShowCardJoystickSigns();
+    // The ports of the devices this page sets, and the folder's serial pedal.
+    std::vector<tavro::serial::PortUse> PortUses() const;
+    // The joystick's port moved off a port another device uses, when one is free.
+    void ProposeJoystickPort();
     // The counter choices a motion card allows, and the one it checks.
     void ApplyMotionRule(bool pitches, QRadioButton* checked, bool usb, bool pci, bool pci1240, bool orvane,
                          bool galil, bool laisei);

@@ -11,8 +11,8 @@
 #include "motionboard.h"
 #include "motioncard.h"
 #include "orvanemotioncard.h"
-#include "services.h"
 #include "recordingmotioncard.h"
+#include "services.h"
 #include "simulatedstage.h"
 #include "testcounter.h"
 #include "wait.h"
@@ -43,6 +43,8 @@ struct Controller {
         cnc.Motorized = 1;
         cnc.MotionCardType = 1;
         cnc.WaitPass = [this] { ++passes; };
+        // The machine's clock moves a millisecond with every look at it.
+        cnc.ClockMicroseconds = [this] { return clock += 1000; };
         TCNC::MouseJog = {};
         TCNC::StickJog = {};
     }
@@ -50,6 +52,7 @@ struct Controller {
     TRecordingCard card;
     TCNC cnc;
     int passes = 0;
+    std::int64_t clock = 0;
 };
 
 std::string Speed(int axis, double v) {
@@ -169,6 +172,118 @@ TEST(StageMoves, WaitsEndWithFalseOnStopFailureOrNesting) {
     EXPECT_FALSE(c.cnc.MoveTo(1, 1, 0, 3, 0.005));
     EXPECT_FALSE(c.cnc.OpenGate());
     EXPECT_FALSE(c.cnc.CloseGate());
+}
+
+TEST(StageStop, IsALatchForTheWaitsInProgressOnly) {
+    Controller c;
+    // A stop with no wait in progress refuses no later move.
+    c.cnc.Stop();
+    EXPECT_EQ(c.cnc.StopRequested, 0);
+    EXPECT_TRUE(c.cnc.MoveTo(1, 1, 0, 3, 0.005));
+
+    // A stop inside a zoom wait nested in a move's wait ends both; the outer one clears it.
+    c.card.BusyAsks = 1000;
+    int depth = 0;
+    c.cnc.WaitPass = [&] {
+        if (depth == 1) c.cnc.Stop();
+        if (depth != 0) return;
+        depth = 1;
+        EXPECT_FALSE(c.cnc.WaitAxisStopped(3));
+        EXPECT_EQ(c.cnc.StopRequested, 1) << "still latched for the outer wait";
+        depth = 2;
+    };
+    EXPECT_FALSE(c.cnc.MoveTo(2, 2, 0, 3, 0.005));
+    EXPECT_EQ(c.cnc.StopRequested, 0);
+
+    // The stop also ends the settling wait, and the move says it did not settle.
+    c.card.BusyAsks = 0;
+    c.passes = 0;
+    c.cnc.WaitPass = [&] {
+        if (++c.passes == 2) c.cnc.Stop();
+    };
+    EXPECT_FALSE(c.cnc.MoveTo(3, 3, 0, 3, 0.005));
+    EXPECT_EQ(c.cnc.StopRequested, 0);
+}
+
+TEST(StageStop, TheSettlingWaitIsATimeOnTheMachinesClock) {
+    for (int passMs : {0, 1, 7, 40}) {
+        SCOPED_TRACE(passMs);
+        Controller c;
+        c.cnc.ClockMicroseconds = [&] { return c.clock; };
+        // Many quick passes (a busy event loop) or few slow ones: the same settle time.
+        c.cnc.WaitPass = [&] { c.clock += passMs * 1000 + 1; };
+        const std::int64_t before = c.clock;
+        EXPECT_TRUE(c.cnc.WaitPositionSettled());
+        const std::int64_t waitedMs = (c.clock - before) / 1000;
+        EXPECT_GE(waitedMs, c.cnc.SettleCount * TCNC::kSettleSampleMs);
+        EXPECT_LE(waitedMs, c.cnc.SettleCount * TCNC::kSettleSampleMs + std::max(passMs, 1) + 1);
+    }
+    // A stage that still moves starts the settle time again.
+    Controller c;
+    c.cnc.ClockMicroseconds = [&] { return c.clock; };
+    int moves = 5;
+    c.cnc.WaitPass = [&] {
+        c.clock += 10000;
+        if (moves-- > 0) c.reader.Raw[0] += 0.01f;
+    };
+    EXPECT_TRUE(c.cnc.WaitPositionSettled());
+    EXPECT_GE(c.clock / 1000, 50 + c.cnc.SettleCount * TCNC::kSettleSampleMs);
+}
+
+TEST(StageStop, TheDevicesGoOnlyOnceNoWaitUsesThem) {
+    Controller c;
+    c.card.BusyAsks = 1000;
+    bool shutDown = false;
+    bool seenInWait = true;
+    c.cnc.WaitPass = [&] {
+        // A close inside the wait: the devices stay until the move returns.
+        c.cnc.DeviceUses.ShutDownWhenUnused([&] {
+            shutDown = true;
+            c.cnc.MotionCard = nullptr;
+            c.cnc.CounterCard = nullptr;
+        });
+        seenInWait = shutDown;
+    };
+    EXPECT_FALSE(c.cnc.MoveTo(1, 1, 0, 3, 0.005)) << "the wait gives up for the shutdown";
+    EXPECT_FALSE(seenInWait);
+    EXPECT_TRUE(shutDown);
+    EXPECT_FALSE(c.cnc.DeviceUses.InUse());
+    // Unused: a shutdown runs at once.
+    int runs = 0;
+    c.cnc.DeviceUses.ShutDownWhenUnused([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(StageStop, TheOwnerStopsEveryAxisEndsEveryJogAndBeginsAGeneration) {
+    Controller c;
+    TMotionOwner owner(c.cnc);
+    c.cnc.JoystickJog(0.5f, 0, 0);
+    ASSERT_EQ(TCNC::StickJog.Jogging[0], 1);
+    std::vector<std::string> ended;
+    const int stick = owner.AddJogEnder([&] {
+        ended.push_back("stick");
+        owner.StopEveryMotion(); // a released stick reaching the stage again
+    });
+    owner.AddJogEnder([&] { ended.push_back("keys"); });
+    c.card.Log.clear();
+    const std::uint64_t before = owner.Generation();
+    owner.StopEveryMotion();
+    EXPECT_GT(owner.Generation(), before);
+    EXPECT_EQ(ended, (std::vector<std::string>{"stick", "keys"}));
+    ASSERT_GE(c.card.Log.size(), 2u);
+    EXPECT_EQ(c.card.Log[0], "StopAll()");
+    EXPECT_EQ(c.card.Log[1], "StopAxis(3)");
+    EXPECT_EQ(TCNC::StickJog.Jogging[0], 0);
+    EXPECT_EQ(TCNC::StickJog.Direction[0], -1);
+    owner.RemoveJogEnder(stick);
+    ended.clear();
+    owner.StopEveryMotion();
+    EXPECT_EQ(ended, std::vector<std::string>{"keys"});
+    // Without devices it stops nothing and still begins a generation.
+    c.cnc.MotionCard = nullptr;
+    const std::uint64_t now = owner.Generation();
+    owner.StopEveryMotion();
+    EXPECT_EQ(owner.Generation(), now + 1);
 }
 
 TEST(StageMoves, TheWindowsOwnPassEndsAfterALiveTickWithoutEvents) {

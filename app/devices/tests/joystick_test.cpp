@@ -303,8 +303,9 @@ TEST(JoystickCalibration, MisfitsForTheBox) {
 }
 
 TEST(JoystickOpen, ByTypeAndBox) {
-    SimulatedMachine m;
-    sim::SerialBoxes boxes(m.machine);
+    StickOnTheMachine f;
+    SimulatedMachine& m = f.m;
+    sim::SerialBoxes& boxes = f.boxes;
     const std::string file = m.folder.path().toStdString() + "/JoyStick.sys";
     struct Case {
         const char* name;
@@ -339,6 +340,32 @@ TEST(JoystickOpen, ByTypeAndBox) {
          false,
          false,
          {file + "\n" + MessageTable().Text(6401) + "|Joystick"}},
+        {"a stick that never moved during calibration",
+         2,
+         "COM3",
+         true,
+         "127 129 128 2 1 1\n127 129 128 2 1 1\n127 129 128 2 1 1\n",
+         false,
+         false,
+         {file + "\n" + MessageTable().Text(6410) +
+          "\nX: 1 below and 1 above the centre, at least 40 each side|Joystick"}},
+        {"another box's calibration, resting at 100",
+         2,
+         "COM3",
+         true,
+         "0 200 100 200 100 100\n0 200 100 200 100 100\n0 200 100 200 100 100\n",
+         false,
+         false,
+         {file + "\n" + MessageTable().Text(6411) +
+          "\nX: the box reads 128 at rest, the calibration's centre is 100|Joystick"}},
+        {"a port that sends nothing (the pedal's)",
+         2,
+         "COM2",
+         true,
+         kCentred,
+         false,
+         false,
+         {"COM2\n" + MessageTable().Text(6412) + "|Joystick"}},
     };
     tavro::serial::SetDevicePath("COM44", "/nonexistent/tty");
     for (const Case& c : cases) {
@@ -352,7 +379,9 @@ TEST(JoystickOpen, ByTypeAndBox) {
         joystick.Type = static_cast<std::uint8_t>(c.type);
         joystick.PortName = c.port;
         joystick.Folder = m.folder.path().toStdString();
+        f.stick = &joystick;
         EXPECT_EQ(joystick.Open(), c.result);
+        f.stick = nullptr;
         EXPECT_EQ(joystick.Device.IsOpen, c.open);
         EXPECT_EQ(joystick.Device.Enabled, c.open);
         std::vector<std::string> texts;
@@ -386,10 +415,12 @@ TEST(JoystickTimer, TicksOnlyWhenEverythingHoldsAndSignsFlip) {
     sim::SerialBoxes& boxes = f.boxes;
     JogLog jogs;
     m.card->JoyStickSign = {0, 1, 0, 0};
-    m.machine.SetJoystick(0.5, 0.5, 0);
 
+    // The box opens at rest, then the stick is pushed.
     TJoyStick joystick;
     ASSERT_TRUE(f.Open(joystick));
+    m.machine.SetJoystick(0.5, 0.5, 0);
+    joystick.Device.Read(); // the queue catches up with the push
 
     JoyStickTimerTimer(joystick, m.cnc);
     ASSERT_EQ(jogs.jogs.size(), 1u);

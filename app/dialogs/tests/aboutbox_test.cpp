@@ -5,6 +5,7 @@
 #include "kdmessage.h"
 #include "passwordform.h"
 #include "passwordstore.h"
+#include "services.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -40,11 +41,13 @@ public:
     void ShowEngineeringItems() override { calls.push_back("level 1"); }
     void ShowAllEngineeringItems() override { calls.push_back("level 2"); }
     tavro::TIniFile* ApplicationIni() override { return ini.get(); }
+    void SetStatusText(const QString& text) override { status = text.toStdString(); }
 
     int language = 0;
     bool inch = false;
     std::vector<std::string> calls;
     std::string caption;
+    std::string status;
     std::unique_ptr<tavro::TIniFile> ini;
 };
 
@@ -181,8 +184,37 @@ TEST_F(AboutBox, ThePasswordSelectsTheAccessLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         host.calls.clear();
+        host.status.clear();
+        tavro::MessageBoxRecorder boxes;
         Unlock(Type(c.typed, c.enter));
         EXPECT_EQ(host.calls, std::vector<std::string>{c.level});
+        // The level reached is told on the status line; a password not right in a message.
+        const std::string level = c.level;
+        if (level == "level 0") {
+            ASSERT_EQ(boxes.Calls().size(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(6459));
+            EXPECT_EQ(host.status, "");
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty());
+            EXPECT_EQ(host.status, MessageTable().Text(level == "level 1" ? 6457 : 6458));
+        }
+    }
+}
+
+// The password window asks in the language of the main window.
+TEST_F(AboutBox, ThePasswordWindowAsksInTheLanguage) {
+    WritePasswords();
+    const char* titles[] = {"Engineer password", "工程師密碼", "工程师密码"};
+    const char* prompts[] = {"Please enter password.", "請輸入密碼。", "请输入密码。"};
+    for (int language : {0, 1, 2}) {
+        host.language = language;
+        tavro::MessageBoxRecorder boxes;
+        Unlock([&](TPasswordForm& form) {
+            EXPECT_EQ(form.windowTitle().toStdString(), titles[language]);
+            EXPECT_EQ(form.Label1->text().toStdString(), prompts[language]);
+            form.close();
+        });
+        EXPECT_TRUE(boxes.Calls().empty()) << "closing is no try";
     }
 }
 
@@ -196,7 +228,10 @@ TEST_F(AboutBox, TheCloseBoxGivesLevelZero) {
 }
 
 TEST_F(AboutBox, AMissingCutOrAlteredPasswordFileGivesLevelZero) {
-    Unlock(Type(QStringLiteral("Engineer-1"), false)); // missing
+    {
+        tavro::MessageBoxRecorder missing;
+        Unlock(Type(QStringLiteral("Engineer-1"), false));
+    }
     WritePasswords();
     const auto store = tavro::TPasswordStore::Read(about.PasswordFile);
     const std::string good = store->Text();
@@ -204,6 +239,7 @@ TEST_F(AboutBox, AMissingCutOrAlteredPasswordFileGivesLevelZero) {
     std::string altered = good;
     altered[altered.find('\n') - 3] ^= 1;
     altered[altered.size() - 4] ^= 1;
+    tavro::MessageBoxRecorder boxes;
     for (const std::string& damaged : {good.substr(0, good.size() - 10), altered}) {
         ASSERT_TRUE(tavro::WriteFileAtomically(about.PasswordFile, damaged));
         Unlock(Type(QStringLiteral("Engineer-1"), false));

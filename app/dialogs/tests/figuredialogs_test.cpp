@@ -6,6 +6,8 @@
 #include "twolinecrosspoint.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -91,26 +93,28 @@ TEST_F(DistanceDialogTest, FiguresAndTheirHitMaps) {
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind);
         dialog.DistanceKind = static_cast<std::uint8_t>(kind);
-        dialog.FormShow(false);
+        dialog.FormShow();
         EXPECT_EQ(dialog.windowTitle(), captions[kind]);
         EXPECT_EQ(dialog.TwoCircleCb->isVisibleTo(&dialog), kind == 0);
         EXPECT_EQ(dialog.CircleLineCb->isVisibleTo(&dialog), kind == 1);
         for (int k = 0; k < 3; ++k) {
             const QPoint m = kMiddles[kind][k];
             EXPECT_EQ(At(dialog.BackImg, m.x(), m.y()), static_cast<TColor>(k + 1)) << k;
-            EXPECT_EQ(At(dialog.BackImg, m.x(), m.y() + (kind == 0 ? 4 : 0)), static_cast<TColor>(k + 1)) << k;
-            EXPECT_EQ(At(dialog.GeoImg, m.x(), m.y()), k == 0 ? TDistanceMethodFm::HighlightColor : clWhite) << k;
+            EXPECT_EQ(At(dialog.BackImg, m.x(), m.y() + (kind == 0 ? 4 : 0)), static_cast<TColor>(k + 1))
+                << k;
+            EXPECT_EQ(At(dialog.GeoImg, m.x(), m.y()), k == 0 ? TDistanceMethodFm::HighlightColor : clWhite)
+                << k;
         }
         EXPECT_EQ(At(dialog.BackImg, kBetween[kind].x(), kBetween[kind].y()), clWhite);
         EXPECT_EQ(At(dialog.GeoImg, kBetween[kind].x(), kBetween[kind].y()), clBlack);
     }
     // The elements in green: points of the circles off the candidates, and the line.
     dialog.DistanceKind = 0;
-    dialog.FormShow(false);
+    dialog.FormShow();
     EXPECT_EQ(At(dialog.GeoImg, 51, 166), 0x00FF00u);
     EXPECT_EQ(At(dialog.GeoImg, 279, 124), 0x00FF00u);
     dialog.DistanceKind = 1;
-    dialog.FormShow(false);
+    dialog.FormShow();
     EXPECT_EQ(At(dialog.GeoImg, 126, 83), 0x00FF00u);
     EXPECT_EQ(At(dialog.GeoImg, 60, 280), 0x00FF00u);
 }
@@ -118,7 +122,7 @@ TEST_F(DistanceDialogTest, FiguresAndTheirHitMaps) {
 TEST_F(DistanceDialogTest, AClickOnACandidateChoosesIt) {
     for (int kind = 0; kind < 2; ++kind) {
         dialog.DistanceKind = static_cast<std::uint8_t>(kind);
-        dialog.FormShow(false);
+        dialog.FormShow();
         for (int k : {2, 0, 1}) {
             SCOPED_TRACE(k);
             const QPoint m = kMiddles[kind][k];
@@ -136,7 +140,7 @@ TEST_F(DistanceDialogTest, AClickOnACandidateChoosesIt) {
     }
 }
 
-TEST_F(DistanceDialogTest, TheToolsStartAtTheCentreAndTheMenuKeepsTheChoice) {
+TEST_F(DistanceDialogTest, TheToolsAndTheMenuStartAtTheLastChoice) {
     dialog.Show = [](TDistanceMethodFm& shown) {
         const QPoint m = kMiddles[0][2];
         shown.GeoImgMouseDown(0, m.x(), m.y());
@@ -156,9 +160,10 @@ TEST_F(DistanceDialogTest, TheToolsStartAtTheCentreAndTheMenuKeepsTheChoice) {
     dialog.ShowFromMenu();
     EXPECT_EQ(highlighted, 2);
     EXPECT_EQ(dialog.Solution, 2);
-    dialog.ShowModal();
-    EXPECT_EQ(highlighted, 0);
-    EXPECT_EQ(dialog.Solution, 0);
+    // The next pick offers the distance taken last, and closing at once takes it again.
+    highlighted = -1;
+    EXPECT_EQ(ChooseDistanceMethod(set, 0, 0), 2);
+    EXPECT_EQ(highlighted, 2);
 
     // A ticked default answers without showing, and only for its own kind.
     dialog.Solution = 2;
@@ -170,8 +175,29 @@ TEST_F(DistanceDialogTest, TheToolsStartAtTheCentreAndTheMenuKeepsTheChoice) {
     };
     EXPECT_EQ(ChooseDistanceMethod(set, 0, 0), 2);
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(ChooseDistanceMethod(set, 1, 0), 0);
+    EXPECT_EQ(ChooseDistanceMethod(set, 1, 0), 2);
     EXPECT_EQ(shown, 1);
+}
+
+// The box names itself whole and says what a click chooses, in each language and for each kind.
+TEST_F(DistanceDialogTest, ItsTitleAndItsLineSayWhatItChooses) {
+    for (int language : {0, 1, 2}) {
+        MessageTable().SetLanguage(static_cast<std::uint8_t>(language));
+        for (int kind = 0; kind < 2; ++kind) {
+            SCOPED_TRACE(language * 10 + kind);
+            dialog.DistanceKind = static_cast<std::uint8_t>(kind);
+            dialog.FormShow();
+            dialog.show();
+            EXPECT_EQ(dialog.windowTitle().toStdString(), MessageTable().Text(2576 + kind));
+            EXPECT_EQ(dialog.Explanation->text().toStdString(), MessageTable().Text(6460 + kind));
+            EXPECT_TRUE(dialog.Explanation->isVisible());
+            const QFontMetrics metrics(dialog.font());
+            EXPECT_GE(dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()) + 100);
+            // The line wraps within the box.
+            EXPECT_LE(dialog.Explanation->geometry().right(), dialog.width());
+            EXPECT_GE(dialog.Explanation->height(), metrics.height());
+        }
+    }
 }
 
 } // namespace

@@ -17,9 +17,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -578,6 +581,39 @@ TEST_F(LanguageSwitchTest, EveryCaptionFitsItsControlInEveryLanguage) {
     label->setGeometry(4, 16, 70, 16);
     EXPECT_EQ(CaptionsThatDoNotFit(&probe),
               std::vector<std::string>{"box: A title far too long for its box"});
+}
+
+// Qt's own dialogs and buttons speak the language chosen: the message boxes' buttons and the file
+// dialog's labels from Qt's translations, English again after the switch back.
+TEST_F(LanguageSwitchTest, QtsOwnDialogsAndButtonsFollowTheLanguage) {
+    struct Case {
+        int language;
+        const char *ok, *yes, *no, *cancel;
+    };
+    const Case cases[] = {
+        {1, "確定", "是", "否", "取消"},
+        {2, "确定", "是", "否", "取消"},
+        {0, "OK", "&Yes", "&No", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ChangeLanguage(host, c.language);
+        QMessageBox box(QMessageBox::NoIcon, "TAVRO", "?",
+                        QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const std::pair<QMessageBox::StandardButton, const char*> buttons[] = {
+            {QMessageBox::Ok, c.ok},
+            {QMessageBox::Yes, c.yes},
+            {QMessageBox::No, c.no},
+            {QMessageBox::Cancel, c.cancel}};
+        for (const auto& [button, text] : buttons)
+            EXPECT_TRUE(box.button(button)->text().startsWith(QString::fromUtf8(text)))
+                << box.button(button)->text().toStdString();
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = files.findChild<QLabel*>("lookInLabel");
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text() == "Look in:", c.language == 0) << lookIn->text().toStdString();
+    }
 }
 
 } // namespace

@@ -54,8 +54,17 @@ TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
          {true, true, true}, 10.1, 0.05, 0.05, 10.15, 10.05, 10.0 - 10.1, true, Shown(10.0, 10.05)},
         {"nominal below the value", 2, {false, true, true}, 0, 0.05, 0.05, "9.9", 10.0,
          {true, true, true}, 9.9, 0.05, 0.05, 9.95, 9.85, 10.0 - 9.9, true, Shown(10.0, 9.95)},
-        {"negative typed tolerance kept", 4, {true, true, true}, 5.0, 0.1, 0.1, "-0.02", 5.03,
-         {true, true, true}, 5.0, 0.1, -0.02, 5.1, 5.02, nan, false, 0},
+        // The lower side typed with its minus sign, as the grid shows it, or without: below the
+        // nominal either way, so an exact hole stays inside.
+        {"lower typed with its sign", 4, {true, true, true}, 5.0, 0.1, 0.1, "-0.02", 5.03,
+         {true, true, true}, 5.0, 0.1, 0.02, 5.1, 4.98, nan, false, 0},
+        {"lower alone with its sign", 4, {true, false, true}, 1.2, 0, 0, "-0.005", 1.2,
+         {true, true, true}, 1.2, 0.005, 0.005, 1.205, 1.195, nan, false, 0},
+        {"lower alone without a sign", 4, {true, false, true}, 1.2, 0, 0, "0.005", 1.194,
+         {true, true, true}, 1.2, 0.005, 0.005, 1.205, 1.195, nan, true, Shown(1.194, 1.195)},
+        // The upper side keeps the sign typed.
+        {"negative upper kept", 3, {true, true, true}, 5.0, 0.1, 0.1, "-0.02", 4.97,
+         {true, true, true}, 5.0, -0.02, 0.1, 4.98, 4.9, nan, false, 0},
         // Texts that are no number unset what the column writes.
         {"lone minus, nominal", 2, {true, true, true}, 3.0, 0.1, 0.1, "-", 2.5,
          {false, true, true}, 2.5, 0.1, 0.1, nan, nan, nan, false, nan},
@@ -110,6 +119,16 @@ TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
             EXPECT_NEAR(r.Excess, c.excess, 1e-9);
         }
     }
+}
+
+TEST(LowerToleranceText, ShowsTheSideOfTheNominal) {
+    MessageTable().NumberFormat = "0.000";
+    const std::pair<double, const char*> cases[] = {
+        {0.005, "-0.005"},  {0.0, "0.000"},     {0.0001, "0.000"},
+        {-0.0001, "0.000"}, {-0.002, "+0.002"}, {1.5, "-1.500"},
+    };
+    for (const auto& [tolerance, shown] : cases)
+        EXPECT_EQ(LowerToleranceText(tolerance), shown) << tolerance;
 }
 
 // The grid's verdict and the record's own evaluation (the result table's) agree on values near

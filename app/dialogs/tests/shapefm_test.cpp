@@ -208,7 +208,7 @@ TEST_F(ShapeFmTest, TheRowsOfACircleArePaintedFromItsRecords) {
     EXPECT_NEAR(diameter.UpperLimit, 10.07, 1e-12);
     EXPECT_NEAR(diameter.LowerLimit, 9.97, 1e-12);
     EXPECT_EQ(painted(3, 3), "0.050");
-    EXPECT_EQ(painted(4, 3), "0.050");
+    EXPECT_EQ(painted(4, 3), "-0.050"); // below the nominal, with its sign
 }
 
 TEST_F(ShapeFmTest, AB_SplineShowsItsOrderAndDegree) {
@@ -271,10 +271,20 @@ TEST_F(ShapeFmTest, ArrowsAndClicksCommitTheCellLeft) {
     EXPECT_TRUE(records[TCircle::CYRecord].NominalSet);
     EXPECT_DOUBLE_EQ(records[TCircle::CYRecord].Nominal, 4.25);
 
-    // Tab moves on without a commit.
+    // Tab moves on and keeps what was typed, as Enter does: the cell left shows the record.
     Key(dialog.StringGrid1->Editor(), Qt::Key_Tab);
     EXPECT_EQ(dialog.StringGrid1->Col(), 3);
     EXPECT_EQ(dialog.StringGrid1->Row(), 2);
+    Type(dialog, "0.02");
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.StringGrid1->Col(), 4);
+    EXPECT_TRUE(records[TCircle::CYRecord].UpperSet);
+    EXPECT_DOUBLE_EQ(records[TCircle::CYRecord].UpperTol, 0.02);
+    Type(dialog, "-0.01");
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Backtab);
+    EXPECT_DOUBLE_EQ(records[TCircle::CYRecord].LowerTol, 0.01);
+    EXPECT_EQ(dialog.QuantityCellText(4, "", 0, records[TCircle::CYRecord]), "-0.010");
+    EXPECT_EQ(dialog.StringGrid1->Col(), 3);
 
     // A click commits the previous cell when it holds text, and only then.
     Click(dialog, 3, 5);

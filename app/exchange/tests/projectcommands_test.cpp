@@ -165,7 +165,7 @@ TEST_F(ProjectCommands, SaveAsWritesProjectNamesOnlyAndNamesTheProjectOnlyWhenWr
         if (c.written.empty()) continue;
         EXPECT_EQ(part.ProjectFileName, (scratch / c.written).string());
         const std::string saved = ReadAll(scratch / c.written);
-        EXPECT_EQ(saved.substr(0, 2), "0\n");
+        EXPECT_EQ(saved.substr(0, 2), "0 ");
         // Save then writes the same file again without a dialog or a question.
         WriteAll(scratch / c.written, "overwritten");
         EXPECT_TRUE(commands.SaveClick());

@@ -9,7 +9,9 @@
 #include "services.h"
 #include "spcfile.h"
 
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,49 @@ TEST_F(BackupTest, TheExitQuestionIsExitWithTheCaption) {
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(2541) + MessageTable().Caption + "?");
     EXPECT_EQ(boxes.Calls()[0].caption, MessageTable().Caption);
+}
+
+// Every start keeps the newest backups and those of the last days, never the newest nor one
+// offered for restore, and touches nothing it did not name.
+TEST_F(BackupTest, TheStartKeepsTheStatedBackupsAndOnlyItsOwn) {
+    fs::create_directories(Folder());
+    const auto now = fs::file_time_type::clock::now();
+    const auto made = [&](const std::string& name, std::chrono::hours age) {
+        std::ofstream(Folder() / name) << "0\n";
+        fs::last_write_time(Folder() / name, now - age);
+    };
+    // 60 backups a year old and more, one a day, the oldest with its SPC items; two of last week.
+    for (int day = 0; day < 60; ++day)
+        made("TAVRO2025_1_" + std::to_string(day + 1) + "_8_0_0.kdp", std::chrono::hours(24 * (400 + day)));
+    made("TAVRO2025_1_60_8_0_0.spf", std::chrono::hours(24 * 459));
+    made("TAVRO2026_12_10_8_0_0.kdp", std::chrono::hours(24 * 7));
+    made("TAVRO2026_12_11_8_0_0_2.kdp", std::chrono::hours(24 * 6));
+    // Offered for restore, older than all; the old form of the name (no seconds); others' files.
+    made("TAVRO2024_1_1_8_0_0.kdp", std::chrono::hours(24 * 800));
+    made("TAVRO2024_1_2_8_0.kdp", std::chrono::hours(24 * 799));
+    for (const char* foreign : {"TAVRO_mine.kdp", "notes.txt", "TAVRO2024_1_3_8_0_0.kdp.old", "Running.kdp"})
+        made(foreign, std::chrono::hours(24 * 900));
+
+    PruneBackups(Folder(), now, {Folder() / "TAVRO2024_1_1_8_0_0.kdp"});
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        left.insert(entry.path().filename().string());
+    // The two recent ones, the newest 50 of the rest, the offered one and the four foreign files.
+    EXPECT_EQ(left.size(), 2u + 48u + 1u + 4u);
+    for (const char* kept : {"TAVRO2026_12_10_8_0_0.kdp", "TAVRO2026_12_11_8_0_0_2.kdp", "TAVRO2024_1_1_8_0_0.kdp",
+                             "TAVRO_mine.kdp", "notes.txt", "TAVRO2024_1_3_8_0_0.kdp.old", "Running.kdp",
+                             "TAVRO2025_1_1_8_0_0.kdp", "TAVRO2025_1_48_8_0_0.kdp"})
+        EXPECT_TRUE(left.count(kept)) << kept;
+    for (const char* gone : {"TAVRO2025_1_49_8_0_0.kdp", "TAVRO2025_1_60_8_0_0.kdp", "TAVRO2025_1_60_8_0_0.spf",
+                             "TAVRO2024_1_2_8_0.kdp"})
+        EXPECT_FALSE(left.count(gone)) << gone;
+
+    // However old, the newest backup stays.
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    made("TAVRO2020_1_1_8_0_0.kdp", std::chrono::hours(24 * 2000));
+    PruneBackups(Folder(), now, {});
+    EXPECT_TRUE(fs::exists(Folder() / "TAVRO2020_1_1_8_0_0.kdp"));
 }
 
 } // namespace

@@ -77,7 +77,10 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
         std::function<void(Started&)> check;
     };
     const Case cases[] = {
-        {"an empty file: USB reader, serial pedal on COM2, no lights", "", {}, {},
+        {"an empty file: USB reader, serial pedal on COM2, no lights",
+         "",
+         {},
+         {},
          [](Started& s) {
              TCounterCard* card = s.devices.CounterCard.get();
              ASSERT_NE(dynamic_cast<TSorvikUsbCounter*>(card), nullptr);
@@ -95,18 +98,26 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_EQ(s.devices.ImageCardType, 0);
              EXPECT_FALSE(s.cnc.Motorized);
          }},
-        {"motorised, MotionCardType 2.7 is the Galil card", "Motorized=1\nMotionCardType=2.7\nPedalType=-1\n", {}, {},
+        {"motorised, MotionCardType 2.7 is the Galil card",
+         "Motorized=1\nMotionCardType=2.7\nPedalType=-1\n",
+         {},
+         {},
          [](Started& s) {
              EXPECT_EQ(s.cnc.MotionCardType, 2);
              EXPECT_NE(dynamic_cast<TGalilMotionCard*>(s.devices.MotionCard.get()), nullptr);
          }},
-        {"motorised, MotionCardType 7 ends the program", "Motorized=1\nMotionCardType=7\n", {noCnc}, {1},
+        {"motorised, MotionCardType 7 ends the program",
+         "Motorized=1\nMotionCardType=7\n",
+         {noCnc},
+         {1},
          [](Started& s) {
              EXPECT_EQ(s.devices.MotionCard, nullptr);
              EXPECT_EQ(s.devices.CounterCard->MotionCard, nullptr);
          }},
         {"a manual machine ignores every motion and joystick key",
-         "MotionCardType=1\nPitchX=2\nJoyStickType=2\nJoyStickPort=COM3\nPedalType=-1\n", {}, {},
+         "MotionCardType=1\nPitchX=2\nJoyStickType=2\nJoyStickPort=COM3\nPedalType=-1\n",
+         {},
+         {},
          [](Started& s) {
              EXPECT_EQ(s.devices.MotionCard, nullptr);
              EXPECT_EQ(s.devices.CounterCard->MotionCard, nullptr);
@@ -117,7 +128,9 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_EQ(s.devices.Pedal.Manager, nullptr);
          }},
         {"motorised with the joystick box: cards open, the joystick is polled, no pedal",
-         "Motorized=1\nMotionCardType=1\nRulerSignX=0\nJoyStickType=2\nJoyStickPort=COM3\nPedalType=0\n", {}, {},
+         "Motorized=1\nMotionCardType=1\nRulerSignX=0\nJoyStickType=2\nJoyStickPort=COM3\nPedalType=0\n",
+         {},
+         {},
          [](Started& s) {
              ASSERT_NE(s.devices.MotionCard, nullptr);
              EXPECT_EQ(s.cnc.MotionCard, s.devices.MotionCard.get());
@@ -127,12 +140,18 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_EQ(s.devices.Pedal.Manager, nullptr);
              EXPECT_FALSE(s.devices.Pedal.ButtonVisible);
          }},
-        {"motorised, the board pedal gets no thread either", "Motorized=1\nMotionCardType=1\nPedalType=6\n", {}, {},
+        {"motorised, the board pedal gets no thread either",
+         "Motorized=1\nMotionCardType=1\nPedalType=6\n",
+         {},
+         {},
          [](Started& s) {
              EXPECT_EQ(s.devices.Pedal.Manager, nullptr);
              EXPECT_FALSE(s.devices.JoystickTimerOn); // type 0 is not polled
          }},
-        {"pedal 6 with the USB reader: a thread reading the card", "PedalType=6\n", {}, {},
+        {"pedal 6 with the USB reader: a thread reading the card",
+         "PedalType=6\n",
+         {},
+         {},
          [](Started& s) {
              ASSERT_NE(s.devices.Pedal.Manager, nullptr);
              EXPECT_EQ(s.devices.Pedal.Manager->First.PedalType, 6);
@@ -140,8 +159,10 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_EQ(s.devices.Pedal.Foot, nullptr);
              EXPECT_TRUE(s.devices.Pedal.ButtonVisible);
          }},
-        {"CounterCardType 9: no reader, start-up goes on", "CounterCardType=9\nPedalType=2\nImageCardType=1\n",
-         {noScale}, {},
+        {"CounterCardType 9: no reader, start-up goes on",
+         "CounterCardType=9\nPedalType=2\nImageCardType=1\n",
+         {noScale},
+         {},
          [](Started& s) {
              EXPECT_EQ(s.devices.CounterCard, nullptr);
              EXPECT_EQ(s.cnc.CounterCard, nullptr);
@@ -168,11 +189,25 @@ TEST_F(DeviceStartup, TheMachineConfigurationBecomesTheDevices) {
              EXPECT_FALSE(s.devices.JoystickTimerOn);
              EXPECT_NE(s.devices.MotionCard, nullptr);
          }},
-        {"the LED controller on its port name answers", "QLEnable1=1\nQLPort1=COM1\nPedalType=-1\n", {}, {},
+        {"the LED controller on its port name answers",
+         "QLEnable1=1\nQLPort1=COM1\nPedalType=-1\n",
+         {},
+         {},
          [](Started& s) {
              EXPECT_TRUE(s.lamps.LedEnabled1);
              EXPECT_TRUE(s.lamps.Controller1.CloseControllerAllLedSegment());
          }},
+        {"the light and the pedal on one port: told first, by port and devices",
+         "QLEnable1=1\nQLPort1=COM1\nPedalType=0\nPedalPort=com1\n",
+         {MessageTable().Text(6413) + "\nCOM1: the first light and the foot pedal"},
+         {},
+         [](Started&) {}},
+        {"motorised, the pedal is not started: its port is no one's",
+         "Motorized=1\nMotionCardType=1\nJoyStickType=-1\nQLEnable1=1\nQLPort1=COM1\nPedalType=0\nPedalPort="
+         "COM1\n",
+         {},
+         {},
+         [](Started&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

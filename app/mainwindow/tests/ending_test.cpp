@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -304,6 +305,28 @@ TEST_F(EndingAfterAKillRefused, NoLeavesThePartInABackupOfItsOwn) {
     EXPECT_EQ(dynamic_cast<const TCircle&>(*loaded.Elements[0]).Diameter, measured_.Diameter);
 }
 
+// An empty running backup (a disk that lost its data) is not offered: it is kept under a name of
+// its own, and the start says which file and why.
+class StartAfterAnEmptyRunningBackup : public Program {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        fs::create_directories(folder / "TAVROTEMP");
+        std::ofstream(folder / "TAVROTEMP" / "Running.kdp");
+    }
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_F(StartAfterAnEmptyRunningBackup, KeepsItAsideAndSaysSoWithoutOffering) {
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Calls().empty(); }));
+    const std::vector<fs::path> kept = Backups(Folder(), ".kdp");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              FillText(MessageTable().Text(6356), {kept[0].string(), MessageTable().Text(6335)}));
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty());
+    EXPECT_FALSE(fs::exists(Folder() / "TAVROTEMP" / "Running.kdp"));
+}
+
 // The desktop's logout or a crash of the X server takes the connection away: the platform ends the
 // program by exit(), which keeps the work first.
 TEST(EndingWithTheXServer, TheLossOfTheXServerKeepsThePartAndTheSettings) {
@@ -331,6 +354,37 @@ TEST(EndingWithTheXServer, TheLossOfTheXServerKeepsThePartAndTheSettings) {
     EXPECT_EQ(loaded.Elements.size(), 1u);
     EXPECT_NE(ReadText(home / "TAVRO.INI").find("[MainForm]"), std::string::npos);
     EXPECT_FALSE(fs::exists(TRunningBackup::PartFile(home / "TAVROTEMP"))) << "the work is kept elsewhere";
+}
+
+// The X server lost while the stick jogs a motorised stage: the stage is stopped before the
+// process ends.
+TEST(EndingWithTheXServer, TheLossOfTheXServerStopsAJogFirst) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    QTemporaryDir folder;
+    const fs::path home = folder.path().toStdString();
+    std::ofstream(home / "TAVROPAR.ini") << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\n"
+                                            "JoyStickType=2\nJoyStickPort=COM3\nPedalType=-1\n";
+    std::ofstream calibration(home / "JoyStick.sys");
+    for (int axis = 0; axis < 3; ++axis)
+        calibration << "1\n255\n128\n254\n127\n127\n";
+    calibration.close();
+    QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+    Process server(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, plain);
+    const auto display = server.WaitForLine("");
+    ASSERT_TRUE(display && !display->empty()) << server.Output();
+
+    QProcessEnvironment environment = ProbeEnvironment(home);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", QString::fromStdString(":" + *display));
+    environment.insert("TAVRO_PROBE_JOG", "1");
+    Process probe(TAVRO_PROGRAM_PROBE, {}, environment);
+    ASSERT_TRUE(probe.WaitForLine("jogging")) << probe.Output();
+    server.Signal(SIGKILL);
+    const auto rest = probe.WaitForLine("rest ");
+    ASSERT_TRUE(rest) << probe.Output();
+    EXPECT_EQ(*rest, "rest 1");
+    EXPECT_EQ(probe.WaitForExit(), 1) << "the platform's exit status";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "firststart.h"
+#include "kdmessage.h"
+#include "services.h"
 
 #include "appsettings.h"
 #include "autoinspection.h"
@@ -196,17 +198,38 @@ TEST(FirstStart, JoystickSignsSuitTheConfiguredCard) {
         {"the PCI-1240 card", "MotionCardType=0\n", {1, 1, 1}},
         {"the Galil controller", "Motorized=1\nMotionCardType=2\n", {0, 0, 0}},
         {"a sign set by hand", "MotionCardType=1\nJoyStickSignY=0\n", {1, 0, 1}},
+        {"signs set for the card in use",
+         "MotionCardType=1\nJoyStickSignY=0\nJoyStickSignCard=1\n",
+         {1, 0, 1}},
+        {"the card changed since its signs were set",
+         "MotionCardType=1\nJoyStickSignX=0\nJoyStickSignY=0\nJoyStickSignZ=0\nJoyStickSignCard=2\n",
+         {1, 1, 1}},
+        {"to the Galil controller since",
+         "MotionCardType=2\nJoyStickSignX=1\nJoyStickSignCard=0\n",
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const std::filesystem::path folder = dir.path().toStdString();
         if (*c.kernel) std::ofstream(folder / "TAVROPAR.ini") << "[KERNEL]\n" << c.kernel;
+        tavro::MessageBoxRecorder boxes;
         WriteFirstStartFiles(folder, tavro::sim::MachineSettings{}, kStartZoomPulses);
         const tavro::TIniFile config(folder / "TAVROPAR.ini");
         for (int a = 0; a < 3; ++a)
             EXPECT_EQ(config.ReadInteger("KERNEL", std::string("JoyStickSign") + "XYZ"[a], -1), c.signs[a])
                 << "XYZ"[a];
+        // The card they were set for goes with them; a changed card is told.
+        const int card = static_cast<int>(config.ReadFloat("KERNEL", "MotionCardType", 1));
+        EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickSignCard", -1), card);
+        const bool changed = std::string(c.name).find("since") != std::string::npos;
+        ASSERT_EQ(boxes.Calls().size(), changed ? 1u : 0u);
+        if (changed) {
+            EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(6414));
+        }
+        // The next start finds them in order and says nothing.
+        WriteFirstStartFiles(folder, tavro::sim::MachineSettings{}, kStartZoomPulses);
+        EXPECT_EQ(boxes.Calls().size(), changed ? 1u : 0u);
     }
 }
 

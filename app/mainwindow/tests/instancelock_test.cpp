@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -15,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,10 +29,11 @@ constexpr int kDeadlineMs = 20000;
 
 class Probe {
 public:
-    explicit Probe(const QString& argument) {
+    explicit Probe(const QString& argument, const QString& tmpdir = {}) {
         // A throw through the platform's frames keeps a few bytes; the leak check would fail the probe.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        if (!tmpdir.isEmpty()) environment.insert("TMPDIR", tmpdir);
         process_.setProcessEnvironment(environment);
         process_.setProgram(TAVRO_INSTANCE_PROBE);
         process_.setArguments({argument});
@@ -93,18 +100,84 @@ TEST(InstanceLock, AClaimLeftByAKilledInstanceIsTakenOver) {
     EXPECT_TRUE(next.WaitForLine("running")) << next.Output().toStdString();
 }
 
-// A power cut right after the lock's creation leaves it empty; a damaged disk leaves anything.
-TEST(InstanceLock, ALockNoProcessHoldsIsTakenOverWhateverItHolds) {
-    for (const QByteArray& content :
-         {QByteArray(), QByteArray("\x01\x02garbage\n\n\n"), QByteArray("99999999\n")}) {
+ino_t Inode(const QString& file) {
+    struct stat st {};
+    return ::stat(file.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Whatever the lock file holds and whoever wrote it, only the holder of its lock runs, the file is
+// never removed, and a start while the lock is held does not run beside its holder.
+TEST(InstanceLock, OnlyTheHolderOfTheLockRunsAndNoStartRemovesTheFile) {
+    const QByteArray live = QByteArray::number(QCoreApplication::applicationPid()) + "\n";
+    struct Case {
+        const char* state;
+        bool exists;
+        QByteArray content;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"none", false, {}, false},
+        {"empty (a power cut after its creation)", true, {}, false},
+        {"a stale process number", true, "99999999\n", false},
+        {"damaged", true, "\x01\x02garbage\n\n\n", false},
+        // As a first start makes it before it locks: a live process, not yet locked.
+        {"a live process number, unlocked", true, live, false},
+        {"a live process number, locked", true, live, true},
+    };
+    for (const Case& c : cases) {
         QTemporaryDir folder;
-        QFile lock(folder.filePath("TAVRO.lock"));
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(content);
-        lock.close();
+        const QString path = folder.filePath("TAVRO.lock");
+        int held = -1;
+        if (c.exists) {
+            QFile lock(path);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(c.content);
+            lock.close();
+            if (c.locked) {
+                held = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+                ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+        const ino_t before = Inode(path);
         Probe probe(folder.path());
-        EXPECT_TRUE(probe.WaitForLine("running")) << content.toStdString() << probe.Output().toStdString();
+        if (c.locked) {
+            EXPECT_EQ(probe.WaitForExit(), 1) << c.state;
+            EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(
+                TKdMessage(0).Text(6347) + " " + std::to_string(QCoreApplication::applicationPid()))))
+                << c.state << probe.Output().toStdString();
+        } else {
+            ASSERT_TRUE(probe.WaitForLine("running")) << c.state << probe.Output().toStdString();
+            // The start that made the file first finds it taken and does not run beside it.
+            TInstanceLock late(folder.path().toStdString());
+            EXPECT_EQ(late.Acquire(), TInstanceLock::Claim::RunningAnswered) << c.state;
+            EXPECT_TRUE(probe.WaitForLine("activate")) << c.state;
+        }
+        if (c.exists) {
+            EXPECT_EQ(Inode(path), before) << c.state << ": the lock file was made anew";
+        }
+        if (held >= 0) ::close(held);
     }
+}
+
+TEST(InstanceLock, ALockPathThatIsNoFileIsNamedAndTheStartEnds) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("TAVRO.lock"));
+    Probe probe(folder.path());
+    EXPECT_EQ(probe.WaitForExit(), 1);
+    const std::string text =
+        FillText(TKdMessage(0).Text(6350), {folder.filePath("TAVRO.lock").toStdString()});
+    EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(text))) << probe.Output().toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("TAVRO.lock")).isDir());
+}
+
+// The socket's place does not depend on where each start keeps its temporary files.
+TEST(InstanceLock, ASecondStartWithAnotherTmpdirFindsTheFirst) {
+    QTemporaryDir folder, oneTmp, otherTmp;
+    Probe first(folder.path(), oneTmp.path());
+    ASSERT_TRUE(first.WaitForLine("running")) << first.Output().toStdString();
+    Probe second(folder.path(), otherTmp.path());
+    EXPECT_EQ(second.WaitForExit(), 1);
+    EXPECT_TRUE(second.Output().contains("box: TAVRO is running!!|TAVRO")) << second.Output().toStdString();
 }
 
 TEST(InstanceLock, AnOwnerThatHoldsTheLockButDoesNotAnswerEndsTheStartWithItsReason) {
@@ -149,7 +222,7 @@ TEST(InstanceLock, TheSocketAnswersNothingButTheRequestToComeToTheFront) {
     ASSERT_EQ(lock.Acquire(), TInstanceLock::Claim::Acquired);
 
     QLocalSocket socket;
-    socket.connectToServer(TInstanceLock::ServerName(folder.path().toStdString()));
+    socket.connectToServer(TInstanceLock::SocketPath(folder.path().toStdString()));
     ASSERT_TRUE(socket.waitForConnected(kDeadlineMs));
     socket.write("open /etc/passwd\n");
     socket.flush();

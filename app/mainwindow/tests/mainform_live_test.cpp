@@ -162,6 +162,9 @@ TEST_F(LiveWindow, OnAMotorisedMachineYesToTheHomeQuestionSearchesTheReferenceMa
         tavro::MessageBoxRecorder boxes;
         boxes.Answer(answer);
         Ticks(4);
+        // The search runs after the live event that asked, so the live loop goes on meanwhile.
+        EXPECT_TRUE(scales.ArmedMarks.empty());
+        QCoreApplication::processEvents();
         ASSERT_GE(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, " Search Home!!");
         EXPECT_EQ(boxes.Calls()[0].buttons, tavro::MsgButtons::YesNo);

@@ -3,14 +3,18 @@
 // answered the start-up questions, and a calibration that does not fit the box keeps it off.
 #include "wholeprogram.h"
 
+#include "geometry.h"
 #include "kdmessage.h"
 #include "services.h"
 #include "simulatedmachine.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +39,7 @@ std::array<double, 3> Stage() {
 // A motorised machine on the simulated motion board and scales, the joystick box on its port with
 // this calibration, the stick held at this deflection from the start, the folder set up for this
 // card as Utility sets it up (no joystick signs of its own). The operator answers No to every
-// question; what the window held when "Search Home!!" was asked is noted.
+// question (but homeAnswer to "Search Home!!"); what the window held when it was asked is noted.
 class MotorisedStart : public wholeprogram::Program {
 protected:
     MotorisedStart(const char* calibration, std::array<double, 3> stick, int cardType = 1)
@@ -46,6 +50,7 @@ protected:
                 if (text == kSearchHome && MainForm) {
                     polledAtQuestion = MainForm->JoyStickTimer->isActive();
                     stageAtQuestion = Stage();
+                    return homeAnswer;
                 }
                 return tavro::MsgResult::No;
             });
@@ -70,17 +75,8 @@ protected:
     bool Asked() {
         return WaitFor([&] { return std::find(texts.begin(), texts.end(), kSearchHome) != texts.end(); });
     }
-    // Waits until the live loop has run this many more times.
-    static bool LiveTicks(int count) {
-        int ticks = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(MainForm->timerLive, &QTimer::timeout, [&] { ++ticks; });
-        const bool done = WaitFor([&] { return ticks >= count; });
-        QObject::disconnect(counting);
-        return done;
-    }
-
     std::vector<std::string> texts;
+    tavro::MsgResult homeAnswer = tavro::MsgResult::No;
     bool polledAtQuestion = true;
     std::array<double, 3> stageAtQuestion{};
     std::array<double, 3> start{};
@@ -102,10 +98,116 @@ protected:
     StickHeldOver() : MotorisedStart(kBoxCalibration, {1, 0, 0}) {}
 };
 
+// The operator answers Yes to the home search, and a hand on a timer from before the start (the
+// search's waits run the window's events, and whatever waits within them) does as told: moves
+// the stage a millimetre in Y while X is searched, watching TAVRO's readout and live image, then
+// pushes the stick across each mark. Never seeing them follow, it cancels the search.
+class HomeSearchAtStart : public MotorisedStart {
+protected:
+    enum class Step { ToldX, Watching, CrossX, CrossY, Done };
+    HomeSearchAtStart() : MotorisedStart(kBoxCalibration, {0, 0, 0}) {
+        homeAnswer = tavro::MsgResult::Yes;
+        QObject::connect(&hand_, &QTimer::timeout, [this] { Hand(); });
+        hand_.start(20);
+    }
+    bool Told(int text) const {
+        return std::find(texts.begin(), texts.end(), MessageTable().Text(text)) != texts.end();
+    }
+
+    Step step = Step::ToldX;
+    bool followed = false;
+
+private:
+    void Hand() {
+        sim::Machine& machine = sim::TheMachine();
+        const std::array<double, 3> mark = machine.Settings().referenceMark;
+        switch (step) {
+        case Step::ToldX:
+            if (!Told(2548) || !MainForm) return;
+            shownY_ = MainForm->StageY;
+            shownFrames_ = MainForm->LiveFramesShown;
+            since_ = std::chrono::steady_clock::now();
+            machine.PlaceAt(sim::Axis::Y, machine.Position(sim::Axis::Y) + 1);
+            step = Step::Watching;
+            return;
+        case Step::Watching:
+            followed = std::abs(std::abs(MainForm->StageY - shownY_) - 1) < 0.01 &&
+                       MainForm->LiveFramesShown > shownFrames_ + 3;
+            if (followed) {
+                step = Step::CrossX;
+            } else if (std::chrono::steady_clock::now() - since_ > std::chrono::seconds(10)) {
+                if (QWidget* box = QApplication::activeModalWidget()) box->close();
+                step = Step::Done;
+            }
+            return;
+        case Step::CrossX:
+            machine.SetJoystick(machine.Position(sim::Axis::X) < mark[0] + 0.5 ? 0.6 : 0, 0, 0);
+            if (Told(2550)) step = Step::CrossY;
+            return;
+        case Step::CrossY:
+            machine.SetJoystick(0, machine.Position(sim::Axis::Y) < mark[1] + 0.5 ? 0.6 : 0, 0);
+            if (Told(2551)) step = Step::Done;
+            return;
+        case Step::Done:
+            machine.SetJoystick(0, 0, 0);
+            return;
+        }
+    }
+
+    QTimer hand_;
+    double shownY_ = 0;
+    decltype(TMainForm::LiveFramesShown) shownFrames_{};
+    std::chrono::steady_clock::time_point since_;
+};
+
+class GalilMachine : public MotorisedStart {
+protected:
+    GalilMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, 2) {}
+};
+
 class StickOnANewMotorisedMachine : public MotorisedStart, public testing::WithParamInterface<int> {
 protected:
     StickOnANewMotorisedMachine() : MotorisedStart(kBoxCalibration, {0, 0, 0}, GetParam()) {}
 };
+
+// Calibrations that would drive the stage with nobody's hand on it: made while the stick never
+// moved (limits a count about its rest), and made on another box that rests at 100.
+struct TRefusedCalibration {
+    const char* name;
+    const char* calibration;
+    int text;
+    const char* detail;
+};
+const TRefusedCalibration kRefused[] = {
+    {"NeverMoved", "127\n129\n128\n2\n1\n1\n127\n129\n128\n2\n1\n1\n127\n129\n128\n2\n1\n1\n", 6410,
+     "X: 1 below and 1 above the centre, at least 40 each side"},
+    {"AnotherBox", "0\n200\n100\n200\n100\n100\n0\n200\n100\n200\n100\n100\n0\n200\n100\n200\n100\n100\n",
+     6411, "X: the box reads 128 at rest, the calibration's centre is 100"},
+};
+
+class RefusedCalibration : public MotorisedStart, public testing::WithParamInterface<TRefusedCalibration> {
+protected:
+    RefusedCalibration() : MotorisedStart(GetParam().calibration, {0, 0, 0}) {}
+};
+
+TEST_P(RefusedCalibration, IsToldAndTheStickStaysOff) {
+    ASSERT_TRUE(Asked());
+    const std::string told = (Folder() / "JoyStick.sys").string() + "\n" +
+                             MessageTable().Text(GetParam().text) + "\n" + GetParam().detail;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), told), texts.end());
+    // A nudge of the stick moves nothing.
+    sim::TheMachine().SetJoystick(0.1, 0.1, 0.1);
+    ASSERT_TRUE(wholeprogram::LiveTicks(10));
+    EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
+    const std::array<double, 3> now = Stage();
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(now[a], start[a], 0.01) << "XYZ"[a];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedCalibration, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<TRefusedCalibration>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     ASSERT_TRUE(Asked());
@@ -115,21 +217,49 @@ TEST_F(SilentPortCalibration, IsRefusedAndTheStageStaysStill) {
     });
     EXPECT_TRUE(refused);
     // Twenty live ticks (three seconds) after the question: the axes stand where they stood.
-    ASSERT_TRUE(LiveTicks(20));
+    ASSERT_TRUE(wholeprogram::LiveTicks(20));
     EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
     const std::array<double, 3> now = Stage();
     for (std::size_t a = 0; a < 3; ++a)
         EXPECT_NEAR(now[a], start[a], 0.01) << "XYZ"[a];
 }
 
-TEST_F(StickHeldOver, JogsOnlyOnceTheStartQuestionsAreAnswered) {
+// A stick held over while the program starts does not rest on its centre: it is told, and it
+// never drives the stage, neither before the start's questions nor after.
+TEST_F(StickHeldOver, IsToldAndNeverDrivesTheStage) {
     ASSERT_TRUE(Asked());
     EXPECT_FALSE(polledAtQuestion);
     for (std::size_t a = 0; a < 3; ++a)
         EXPECT_NEAR(stageAtQuestion[a], start[a], 0.01) << "XYZ"[a];
-    // Answered: the stick now drives X.
-    ASSERT_TRUE(WaitFor([&] { return std::abs(Stage()[0] - start[0]) > 0.5; }));
-    EXPECT_TRUE(MainForm->JoyStickTimer->isActive());
+    const std::string file = (Folder() / "JoyStick.sys").string();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        file + "\n" + MessageTable().Text(6411) +
+                            "\nX: the box reads 255 at rest, the calibration's centre is 128"),
+              texts.end());
+    ASSERT_TRUE(wholeprogram::LiveTicks(10));
+    EXPECT_FALSE(MainForm->JoyStickTimer->isActive());
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(Stage()[a], start[a], 0.01) << "XYZ"[a];
+}
+
+// While the guided search waits for the operator's hands, TAVRO's readouts and live image follow
+// the stage.
+TEST_F(HomeSearchAtStart, KeepsTheReadoutsAndTheLiveImageRunning) {
+    ASSERT_TRUE(Asked());
+    EXPECT_TRUE(WaitFor([&] { return step == Step::Done; }));
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(Told(2551));
+}
+
+// The Galil controller's dead band keeps unchanged captions, but never the designed one: Z, which
+// reads 0 from the start, is a readout padded as X and Y are.
+TEST_F(GalilMachine, ZReadsAsXAndYDo) {
+    ASSERT_TRUE(Asked());
+    ASSERT_TRUE(wholeprogram::LiveTicks(5));
+    for (const auto& [label, value] : {std::pair{MainForm->Xdimension, MainForm->StageX},
+                                       std::pair{MainForm->Ydimension, MainForm->StageY},
+                                       std::pair{MainForm->Zdimension, MainForm->StageZ}})
+        EXPECT_EQ(label->text().toStdString(), FormatPaddedNumber(value, MessageTable().NumberFormat));
 }
 
 // The stick pushed right, away from the operator or up moves the stage +X, +Y or +Z, as the

@@ -51,6 +51,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 
 namespace {
@@ -398,16 +399,19 @@ protected:
     }
 
     // The operator's hands on a manual machine: the stage moved the way the arrow on the live
-    // image points, in steps that halve when the arrow turns round, until the run goes on.
-    void FollowTheArrows() {
+    // image points, in steps that halve when the arrow turns round, until the run goes on; each
+    // new place is walked to from full steps again.
+    void FollowTheArrows(int maxMoves = 200) {
         double step = 0.6;
         int lastSector = -1;
-        for (int moves = 0; moves < 200; ++moves) {
+        for (int moves = 0; moves < maxMoves; ++moves) {
             QApplication::processEvents();
             const TAutoInspection& document = MainForm->AutoInspection;
             if (!MainForm->ProgramRunning()) return;
             if (!document.ReplayOverlay || document.ReplayBlink) {
                 // Nothing to follow now: the target is reached, or the run is busy.
+                step = 0.6;
+                lastSector = -1;
                 WaitForFrames(2);
                 continue;
             }
@@ -431,17 +435,18 @@ protected:
         return nullptr;
     }
 
-    // The part's results after a run: two holes and their distance, as the scene has them.
-    void ExpectTheTwoHoles() {
+    // The part's results after a run: two holes and their distance, as the scene has them (mm
+    // per unit of the part's elements).
+    void ExpectTheTwoHoles(double perUnit = 1.0) {
         const TResourceVector& elements = MainForm->GeometricSet.Elements;
         ASSERT_EQ(elements.size(), 3u);
         const auto* small = dynamic_cast<const TCircle*>(elements[0].get());
         const auto* large = dynamic_cast<const TCircle*>(elements[1].get());
         const auto* distance = dynamic_cast<const TLine*>(elements[2].get());
         ASSERT_TRUE(small && large && distance);
-        EXPECT_NEAR(small->Diameter, 2 * kSmallRadius, 0.001);
-        EXPECT_NEAR(large->Diameter, 2 * kLargeRadius, 0.001);
-        EXPECT_NEAR(distance->Length, kHoleDistance, 0.002);
+        EXPECT_NEAR(small->Diameter * perUnit, 2 * kSmallRadius, 0.001);
+        EXPECT_NEAR(large->Diameter * perUnit, 2 * kLargeRadius, 0.001);
+        EXPECT_NEAR(distance->Length * perUnit, kHoleDistance, 0.002);
     }
 
     tavro::MessageBoxRecorder boxes_;
@@ -766,6 +771,68 @@ TEST_F(ProgramMission, AStepThatFindsNothingFollowsTheFailureMethodAndKeepsWhatW
     EXPECT_FALSE(MainForm->ProgramRunning());
     ASSERT_EQ(boxes_.Calls().size(), told + 1);
     EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextNothingToMeasureAgain, 3));
+}
+
+TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
+    Start(false);
+    Start(true);
+    TeachTwoHoles();
+    // The unit switched after teaching: the program keeps the machine's millimetres.
+    MainForm->Btn_inch->click();
+    ASSERT_TRUE(MainForm->GeometricSet.InchUnits);
+    const sim::PartPose pose{1.5, -0.8, 3.0 * std::numbers::pi / 180.0};
+    LayPart(1.5, -0.8, 3.0);
+    RunToEnd();
+    const auto expectTheHolesWhereThePartLies = [&](double perUnit) {
+        ExpectTheTwoHoles(perUnit);
+        const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(0));
+        ASSERT_NE(small, nullptr);
+        // The stage went where the part lies: the hole was measured there.
+        double sx = 0, sy = 0;
+        pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
+        EXPECT_NEAR(small->GetCenter().GlobalX * perUnit, sx, 0.002);
+        EXPECT_NEAR(small->GetCenter().GlobalY * perUnit, sy, 0.002);
+    };
+    expectTheHolesWhereThePartLies(25.4);
+    // The taught tolerances in the part's unit: the small hole out, the distance within.
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
+
+    // Saved in inch, the file says millimetres truly, and runs so after the switch back.
+    const fs::path file = home_ / "programs" / "unit.tpp";
+    SaveProgram(file);
+    std::ifstream in(file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("\nUnit 0\n"), std::string::npos);
+    MainForm->Btn_mm->click();
+    ASSERT_FALSE(MainForm->GeometricSet.InchUnits);
+    OpenProgram(file);
+    RunToEnd();
+    expectTheHolesWhereThePartLies(1.0);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
+}
+
+TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned) {
+    Start(false);
+    TeachTwoHoles();
+    const std::string itemName = SpcFm->Items[0].ItemName;
+    const int values = Item(itemName)->TotalCount;
+    // The small hole 3.1 mm from its taught place: not in the view the run looks through first.
+    const sim::PartPose pose{-3.1, -0.9, 12.0 * std::numbers::pi / 180.0};
+    double sx = 0, sy = 0;
+    pose.ToTable(kSmallHole.x, kSmallHole.y, sx, sy);
+    ASSERT_NEAR(std::hypot(sx - kSmallHole.x, sy - kSmallHole.y), 3.1, 0.05);
+    LayPart(-3.1, -0.9, 12.0);
+    MainForm->Btn_Run->click();
+    // The arrows lead the operator to the places around the taught one in turn.
+    FollowTheArrows(1500);
+    ASSERT_TRUE(WaitForRunEnd());
+    ExpectTheTwoHoles();
+    const auto* small = dynamic_cast<const TCircle*>(MainForm->GeometricSet.ElementAt(0));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NEAR(small->GetCenter().GlobalX, sx, 0.002);
+    EXPECT_NEAR(small->GetCenter().GlobalY, sy, 0.002);
+    EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
 }
 
 } // namespace

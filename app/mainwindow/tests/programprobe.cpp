@@ -16,7 +16,13 @@
 #include "runningbackup.h"
 #include "services.h"
 
+#include "machine.h"
+
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -81,18 +87,50 @@ int OpenLargePartAndAdd(bool save) {
     return 0;
 }
 
+std::array<double, 3> Stage() {
+    tavro::sim::Machine& m = tavro::sim::TheMachine();
+    return {m.Position(tavro::sim::Axis::X), m.Position(tavro::sim::Axis::Y),
+            m.Position(tavro::sim::Axis::Z)};
+}
+
+// With TAVRO_PROBE_JOG set, on the motorised folder the test prepared: the stick pushed until the
+// stage jogs ("jogging"), then run on until ended. When the stage is stopped, the probe says
+// whether it came to rest within the stage's deceleration ("rest 1"): the process may end right
+// after (its X server gone), as a real card's jog would run on.
+int JogUntilEnded() {
+    if (!WaitFor([] { return MainForm->JoyStickTimer->isActive(); })) return 6;
+    MainForm->Motion.AddJogEnder([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::array<double, 3> first = Stage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::printf("rest %d\n", Stage() == first ? 1 : 0);
+        std::fflush(stdout);
+    });
+    tavro::sim::TheMachine().SetJoystick(0.6, 0, 0);
+    const double from = Stage()[0];
+    if (!WaitFor([&] { return Stage()[0] > from + 0.5; })) return 7;
+    std::printf("jogging\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     TTavroApplication app(argc, argv);
-    tavro::SetMessageBoxHandler([](const std::string& text, const std::string& caption, tavro::MsgButtons) {
-        std::printf("box: %s|%s\n", text.c_str(), caption.c_str());
-        std::fflush(stdout);
-        return tavro::MsgResult::Yes;
-    });
+    const bool jog = std::getenv("TAVRO_PROBE_JOG") != nullptr;
+    tavro::SetMessageBoxHandler(
+        [jog](const std::string& text, const std::string& caption, tavro::MsgButtons) {
+            std::printf("box: %s|%s\n", text.c_str(), caption.c_str());
+            std::fflush(stdout);
+            // The jogging probe leaves the home where it is.
+            if (jog && text.find("Search Home!!") != std::string::npos) return tavro::MsgResult::No;
+            return tavro::MsgResult::Yes;
+        });
     TProgram program(10);
     if (!program.Start()) return 1;
     if (!WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); })) return 2;
+    if (jog) return JogUntilEnded();
     const tavro::ShiftKeyOverride shiftUp{false};
     if (const std::string mode = argc > 1 ? argv[1] : ""; mode == "large" || mode == "large-save") {
         if (const int failed = OpenLargePartAndAdd(mode == "large-save")) return failed;

@@ -393,6 +393,17 @@ void ExpectToleranceDialogWhole() {
     EXPECT_TRUE(QRect(QPoint(0, 0), dialog.size()).contains(ok.geometry()));
 }
 
+// A grid cell's text whole in its cell: on one line, or (the captions of the first row) on two
+// broken at a blank.
+bool CellShowsWhole(const QTableWidget& grid, int row, int col) {
+    const QTableWidgetItem* cell = grid.item(row, col);
+    const QFontMetrics metrics(grid.font());
+    const int width = grid.columnWidth(col) - 8;
+    if (metrics.horizontalAdvance(cell->text()) <= width) return true;
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, cell->text());
+    return row == 0 && needed.width() <= width && needed.height() <= grid.rowHeight(row);
+}
+
 // In each language every column of the window's grids (the object grid, the SPC window's) is as
 // wide as its widest text, every text of the tolerance dialog shows whole, for every kind of
 // element, and every list of the user-interface set-up shows its longest item without scrolling
@@ -430,13 +441,12 @@ TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
             ASSERT_GE(grids.size(), element == 0 ? 5 : 1);
             for (QTableWidget* grid : grids) {
                 if (auto* view = dynamic_cast<TStringGridWidget*>(grid)) view->Refresh();
-                const QFontMetrics metrics(grid->font());
                 for (int col = 0; col < grid->columnCount(); ++col) {
                     if (grid->isColumnHidden(col)) continue;
                     for (int row = 0; row < grid->rowCount(); ++row) {
                         const QTableWidgetItem* cell = grid->item(row, col);
                         if (grid->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
-                        EXPECT_LE(metrics.horizontalAdvance(cell->text()) + 8, grid->columnWidth(col))
+                        EXPECT_TRUE(CellShowsWhole(*grid, row, col))
                             << grid->objectName().toStdString() << " column " << col << ": "
                             << cell->text().toStdString();
                     }
@@ -452,6 +462,25 @@ TEST_F(Readability, EveryGridColumnAndListFitsItsTextsInEachLanguage) {
                 EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width())
                     << list->objectName().toStdString();
             }
+        }
+    }
+}
+
+// The object grid's four captions stand whole in its view in each language, beside each other or
+// wrapped at a blank, without scrolling sideways: what a new user reads first.
+TEST_F(Readability, TheObjectGridShowsItsCaptionsWholeInEachLanguage) {
+    QTableWidget* results = MainForm->ObjectStringGrid;
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        for (int col = 0; col < results->columnCount(); ++col) {
+            const QTableWidgetItem* caption = results->item(0, col);
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->text().toStdString(), MessageTable().Text(1506 + col));
+            const QRect cell = results->visualItemRect(caption);
+            EXPECT_TRUE(results->viewport()->rect().contains(cell)) << caption->text().toStdString();
+            EXPECT_TRUE(CellShowsWhole(*results, 0, col)) << caption->text().toStdString();
         }
     }
 }

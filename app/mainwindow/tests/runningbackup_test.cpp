@@ -3,6 +3,8 @@
 
 #include "circle.h"
 #include "files.h"
+#include "kdmessage.h"
+#include "services.h"
 #include "geometricset.h"
 #include "point2d.h"
 #include "spcfile.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -224,6 +227,61 @@ TEST_F(RunningBackupPaceTest, AFileChangedOnDiskSinceStandsForNothing) {
     ASSERT_TRUE(other.SaveToFile(Project().string()));
     AddPoints(1);
     EXPECT_TRUE(TicksUntilKept(backup, 200));
+}
+
+// The close's backup and the running one hold the same digits: the part reopened from either is
+// the one measured, bit for bit.
+TEST_F(RunningBackupTest, TheExitBackupAndTheRunningBackupReloadBitIdentical) {
+    AddPoints(3);
+    set.ProgramFolder = (tavro::MachineFolder() / "").string();
+    {
+        TRunningBackup backup(folder_);
+        backup.Flush(set, items);
+    }
+    const TBackupResult exit = WriteBackup(set, items, {2026, 12, 16, 14, 5, 42});
+    ASSERT_TRUE(exit.Written()) << exit.Reason;
+    for (const fs::path& file : {Part(), exit.Part}) {
+        TGeometricSet loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(file.string())) << file;
+        EXPECT_EQ(Points(loaded), Points(set)) << file;
+    }
+}
+
+// A running backup that holds no part is kept under a name of its own but not offered; one cut
+// between its elements is offered, and its load says how many of how many it holds.
+TEST_F(RunningBackupTest, AnEmptyBackupIsKeptAsideAndACutOneTellsItsCount) {
+    const tavro::LocalTime time{2026, 12, 16, 14, 5, 42};
+    for (const std::string& empty : {std::string(), std::string("0\n"), std::string("  \n\n")}) {
+        fs::create_directories(folder_);
+        std::ofstream(Part(), std::ios::binary) << empty;
+        const TBackupResult kept = KeepWhatWasLeft(folder_, time);
+        EXPECT_TRUE(kept.Part.empty()) << "offered: " << empty;
+        ASSERT_FALSE(kept.SetAside.empty());
+        EXPECT_TRUE(fs::exists(kept.SetAside));
+        EXPECT_TRUE(kept.SetAsideReason.empty()) << "it can be read, and holds nothing";
+        fs::remove_all(folder_);
+    }
+
+    AddPoints(2000);
+    {
+        TRunningBackup backup(folder_);
+        backup.Flush(set, items);
+    }
+    std::string text;
+    ASSERT_TRUE(tavro::ReadFileContent(Part(), text));
+    // Cut after its first 1,000 elements, at the start of the next one.
+    std::size_t at = 0;
+    for (int element = 0; element <= 1000; ++element)
+        at = text.find("Point2D", at + 1);
+    std::ofstream(Part(), std::ios::binary | std::ios::trunc) << text.substr(0, at);
+    const TBackupResult kept = KeepWhatWasLeft(folder_, time);
+    ASSERT_FALSE(kept.Part.empty());
+    tavro::MessageBoxRecorder boxes;
+    TGeometricSet loaded;
+    EXPECT_FALSE(loaded.LoadFromFile(kept.Part.string()));
+    EXPECT_EQ(loaded.Elements.size(), 1000u);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, FillText(MessageTable().Text(6352), {kept.Part.string(), "1000", "2000"}));
 }
 
 } // namespace

@@ -162,11 +162,22 @@ TEST_F(SpcItems, RefusedRowsDefineNothing) {
         {"the title row", [] {}, circle, 0, {}},
         {"a row below the last quantity", [] {}, circle, 11, {}},
         {"a rectangle", [] {}, rectangle, 1, {}},
-        {"learning off: the operator is told how an item is made",
-         [&] { f.W_LearnClick(); },
+        {"learning off: the operator is told how an item is made, where the Window menu is",
+         [&] {
+             f.W_LearnClick();
+             f.ShowAllEngineeringItems();
+         },
          circle,
          4,
          {MessageTable().Text(6240)}},
+        {"learning off at level 0: no menu to name, nothing said",
+         [&] {
+             f.W_LearnClick();
+             f.HideEngineeringItems();
+         },
+         circle,
+         4,
+         {}},
         {"a B-spline", [] {}, spline, 1, {MessageTable().Text(540)}},
         {"a point cloud", [] {}, cloud, 1, {MessageTable().Text(541)}},
         {"insert mode beyond the insertion step",
@@ -225,7 +236,8 @@ TEST_F(SpcItems, TheGridMarksExcessesAndFollowsTheLanguage) {
         // The part of the cell in view: the columns widen to their texts.
         const QRect r = f.ObjectStringGrid->visualRect(f.ObjectStringGrid->model()->index(row, col))
                             .intersected(f.ObjectStringGrid->viewport()->rect());
-        return image.pixelColor(f.ObjectStringGrid->viewport()->mapTo(f.ObjectStringGrid, r.bottomRight() - QPoint(2, 2)));
+        return image.pixelColor(
+            f.ObjectStringGrid->viewport()->mapTo(f.ObjectStringGrid, r.bottomRight() - QPoint(2, 2)));
     };
     EXPECT_EQ(centre(3, 1), QColor(255, 0, 0));
     EXPECT_NE(centre(2, 1), QColor(255, 0, 0));

@@ -154,4 +154,72 @@ TEST_F(StartOnAnEmptyLock, TheWindowComesUp) {
     EXPECT_TRUE(MainForm->P_Camera->isChecked());
 }
 
+// The closing replaces a settings file the start found damaged only after the operator's Yes,
+// keeping the damaged one as "TAVRO.INI.damaged"; No leaves it as it was.
+class ClosingOnDamagedSettings : public Program, public ::testing::WithParamInterface<bool> {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        std::ofstream(folder / "TAVRO.INI", std::ios::binary) << kDamaged;
+    }
+    static std::string Bytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static constexpr const char* kDamaged = "\x7f"
+                                            "ELF\x02\x01 garbage\n[MainForm]\nTop=4";
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_P(ClosingOnDamagedSettings, AsksBeforeReplacingAndKeepsTheDamagedFile) {
+    const bool replace = GetParam();
+    const fs::path file = Folder() / "TAVRO.INI";
+    const fs::path kept = Folder() / "TAVRO.INI.damaged";
+    const std::size_t before = boxes.Calls().size();
+    boxes.Answer(tavro::MsgResult::Yes); // the exit
+    boxes.Answer(replace ? tavro::MsgResult::Yes : tavro::MsgResult::No);
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    const std::string question = FillText(MessageTable().Text(6353), {file.string(), kept.string()});
+    bool asked = false;
+    for (std::size_t i = before; i < boxes.Calls().size(); ++i)
+        asked = asked || boxes.Calls()[i].text == question;
+    EXPECT_TRUE(asked);
+    if (replace) {
+        EXPECT_EQ(Bytes(kept), kDamaged);
+        EXPECT_NE(Bytes(file), kDamaged);
+        EXPECT_NE(Bytes(file).find("\nWidth="), std::string::npos) << Bytes(file);
+    } else {
+        EXPECT_EQ(Bytes(file), kDamaged) << "written over without a Yes";
+        EXPECT_FALSE(fs::exists(kept));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingOnDamagedSettings, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Yes" : "No");
+                         });
+
+// A settings file that is a link to a file not there: told at the start, made at closing, and the
+// link stays.
+class StartOnALinkToMissingSettings : public Program {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        fs::create_symlink(folder / "shared.ini", folder / "TAVRO.INI");
+    }
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_F(StartOnALinkToMissingSettings, TellsTheLinkAndMakesItsFileAtClosing) {
+    const std::string told = FillText(
+        MessageTable().Text(6354), {(Folder() / "TAVRO.INI").string(), (Folder() / "shared.ini").string()});
+    bool said = false;
+    for (const auto& call : boxes.Calls())
+        said = said || call.text.find(told) != std::string::npos;
+    EXPECT_TRUE(said);
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    EXPECT_TRUE(fs::is_symlink(Folder() / "TAVRO.INI"));
+    EXPECT_TRUE(fs::is_regular_file(Folder() / "shared.ini"));
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,16 @@ inline const TCircle* MeasureHole(double offRim = 0) {
           QPoint(static_cast<int>(centre.x) - kCropLeft, static_cast<int>(centre.y) - kCropTop));
     if (MainForm->GeometricSet.Elements.size() != before + 1) return nullptr;
     return dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements.back().get());
+}
+
+// Waits until the live loop has run this many more times.
+inline bool LiveTicks(int count) {
+    int ticks = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(MainForm->timerLive, &QTimer::timeout, [&] { ++ticks; });
+    const bool done = WaitFor([&] { return ticks >= count; });
+    QObject::disconnect(counting);
+    return done;
 }
 
 // The program started on a machine folder of its own, the camera live.

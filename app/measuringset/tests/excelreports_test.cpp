@@ -1,5 +1,6 @@
 #include "circle.h"
 #include "files.h"
+#include "filetrouble.h"
 #include "geometry.h"
 #include "hourglass.h"
 #include "inifile.h"
@@ -422,11 +423,40 @@ TEST_F(ExcelReportTest, AnUnwritablePictureOrReportFolderMakesNoWorkbookAndResto
         tavro::MessageBoxRecorder boxes;
         EXPECT_FALSE((bench.set.*report)());
         ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_NE(boxes.Calls()[0].text.find(".xlsx\n" + MessageTable().Text(3) + "\n(cannot write "),
-                  std::string::npos)
+        // The report's own name, the failure and the system's reason; no temporary's name.
+        EXPECT_NE(boxes.Calls()[0].text.find(".xlsx\n" + MessageTable().Text(3) + "\n("), std::string::npos)
             << "and why: " << boxes.Calls()[0].text;
+        EXPECT_EQ(boxes.Calls()[0].text.find(".tmp"), std::string::npos) << boxes.Calls()[0].text;
         EXPECT_EQ(tavro::ScreenCursor(), 0);
     }
+    std::filesystem::remove(tavro::office::ReportFolder());
+}
+
+// A report that cannot be written (a file where the reports folder belongs): the box names the
+// report the operator was to get and says the system's reason in the operator's language.
+TEST_F(ExcelReportTest, AReportThatCannotBeWrittenNamesItAndTheSystemsReasonInEachLanguage) {
+    AddCircle(0, 0, 1);
+    std::filesystem::remove_all(tavro::office::ReportFolder());
+    { std::ofstream(tavro::office::ReportFolder()) << "x"; }
+    std::error_code why;
+    std::filesystem::create_directories(tavro::office::ReportFolder(), why);
+    ASSERT_TRUE(why);
+    const auto reasons = tavro::SetSystemReasons(&SystemReasonText);
+    const std::uint8_t language = MessageTable().Language;
+    for (const std::uint8_t shown : {0, 1, 2}) {
+        MessageTable().SetLanguage(shown);
+        tavro::MessageBoxRecorder boxes;
+        EXPECT_FALSE(bench.set.ExportExcelTable());
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        const std::string& text = boxes.Calls()[0].text;
+        EXPECT_EQ(text.rfind((tavro::office::ReportFolder() / "Inspection table ").string(), 0), 0u) << text;
+        const std::string reason = SystemReasonText(why.value());
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(text.find(".xlsx\n" + MessageTable().Text(3) + "\n(" + reason + ")"), std::string::npos)
+            << text;
+    }
+    MessageTable().SetLanguage(language);
+    tavro::SetSystemReasons(reasons);
     std::filesystem::remove(tavro::office::ReportFolder());
 }
 

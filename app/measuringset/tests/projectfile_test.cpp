@@ -114,7 +114,7 @@ TEST_F(ProjectFileTest, ADefaultPointIsThirtyOneLines) {
     p.GlobalY = 20;
     ASSERT_TRUE(set.SaveToFile(File("point.kdp")));
     // Judged as it is saved: the position record holds its value, 0.
-    std::string expected = "0\nPoint2D\n10\n20\n";
+    std::string expected = ProjectUnitLine(false, 1) + "Point2D\n10\n20\n";
     for (int i = 0; i < 17; ++i)
         expected += "0\n";
     expected += "1\n";
@@ -128,7 +128,7 @@ TEST_F(ProjectFileTest, ADefaultPointIsThirtyOneLines) {
 TEST_F(ProjectFileTest, AnEmptyPartIsTheUnitFlagAlone) {
     set.InchUnits = true;
     ASSERT_TRUE(set.SaveToFile(File("empty.kdp")));
-    EXPECT_EQ(ReadAll(File("empty.kdp")), "1\n");
+    EXPECT_EQ(ReadAll(File("empty.kdp")), ProjectUnitLine(true, 0));
 
     TGeometricSet other;
     other.Elements.push_back(std::make_unique<TPoint2D>());
@@ -319,9 +319,50 @@ TEST_F(ProjectFileTest, AMalformedFileKeepsTheElementsBeforeTheFaultAndTellsItsL
                 EXPECT_TRUE(target.InchUnits);
             }
             ASSERT_EQ(recorder.Calls().size(), 1u);
-            EXPECT_EQ(recorder.Calls()[0].text,
-                      MessageTable().Text(3) + " (line " + std::to_string(c.line) + ")");
+            // The fault's line first; the elements' count follows where the file holds one.
+            const std::string fault = MessageTable().Text(3) + " (line " + std::to_string(c.line) + ")";
+            EXPECT_EQ(recorder.Calls()[0].text.substr(0, fault.size()), fault);
             EXPECT_EQ(recorder.Calls()[0].caption, MessageTable().Caption);
+        }
+    }
+}
+
+// The element count in the first line's blanks: a file that ends between elements is told with
+// its counts; a file written before the count loads as it always did.
+TEST_F(ProjectFileTest, AFileCutBetweenElementsIsToldWithItsCounts) {
+    AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("whole.kdp")));
+    const std::string whole = ReadAll(File("whole.kdp"));
+    ASSERT_EQ(ProjectElementCount(whole), set.Elements.size());
+    const std::size_t second = whole.find("Line\n");
+    const std::size_t third = whole.find("Circle\n");
+    const std::string old = "0\n" + whole.substr(whole.find('\n') + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool told;
+        std::size_t elements;
+    };
+    const std::vector<Case> cases{
+        {"whole", whole, false, set.Elements.size()},
+        {"cut after two elements", whole.substr(0, third), true, 2},
+        {"cut after one, CRLF", ToCrlf(whole.substr(0, second)), true, 1},
+        {"cut to the unit line", whole.substr(0, whole.find('\n') + 1), true, 0},
+        {"written before the count", old, false, set.Elements.size()},
+        {"written before the count, cut", old.substr(0, old.find("Circle\n")), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(File("cut.kdp"), c.text);
+        tavro::MessageBoxRecorder recorder;
+        TGeometricSet target;
+        EXPECT_EQ(target.LoadFromFile(File("cut.kdp").string()), !c.told);
+        EXPECT_EQ(target.Elements.size(), c.elements);
+        ASSERT_EQ(recorder.Calls().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(recorder.Calls()[0].text,
+                      FillText(MessageTable().Text(6352), {File("cut.kdp").string(), std::to_string(c.elements),
+                                                           std::to_string(set.Elements.size())}));
         }
     }
 }

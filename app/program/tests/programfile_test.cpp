@@ -5,6 +5,7 @@
 
 #include "boundset.h"
 #include "files.h"
+#include "heappeak.h"
 #include "sampleprogram.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,136 @@ TEST_F(ProgramFileTest, AMalformedFileIsRefusedWithItsLineAndTheProgramStays) {
         EXPECT_EQ(program.Steps.size(), 3u);
         EXPECT_EQ(program.Steps[1].Kind, 9);
     }
+}
+
+// The lines of a written text, and the text with one field's line (the first after the file's
+// head with that key) replaced.
+class ProgramFileValues : public ProgramFileTest {
+protected:
+    void SetUp() override {
+        sample.Steps.resize(2);
+        // The second step an SPC step, the first one a two-element construction.
+        sample.Steps[0] = sampleprogram::Step(42, bound.set.Elements);
+        sample.Steps[1] = sampleprogram::Step(1015, bound.set.Elements);
+        std::istringstream split(Written(sample));
+        for (std::string line; std::getline(split, line);)
+            lines.push_back(line);
+    }
+    int LineOf(const std::string& key, int from = 4) const {
+        for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i)
+            if (lines[i].rfind(key + " ", 0) == 0) return static_cast<int>(i) + 1;
+        return 0;
+    }
+    std::string With(int line, const std::string& text) const {
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            joined += (static_cast<int>(i) + 1 == line ? text : lines[i]) + "\n";
+        return joined;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ProgramFileValues, AValueNoProgramOrMachineGivesIsRefusedOnItsLine) {
+    ASSERT_TRUE([&] {
+        TProgramFile read;
+        int faultLine = -1;
+        std::istringstream in(With(0, ""));
+        return ReadProgram(in, read, faultLine);
+    }()) << "the fixture reads";
+    const int spcStep = LineOf("Kind", LineOf("Kind"));
+    ASSERT_GT(spcStep, 0);
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* text;
+        bool inSpcStep = false;
+    };
+    const Case cases[] = {
+        {"a kind no step has", "Kind", "Kind 0"},
+        {"a kind beyond the last", "Kind", "Kind 1024"},
+        {"a composition variant beyond 2", "SubMode", "SubMode 3"},
+        {"a stage beyond any table", "Stage", "Stage 1e300 0 0"},
+        {"a pick of no element", "Pick", "Pick -1 0"},
+        {"a pick at the top of the index range", "Pick", "Pick 2147483647 0"},
+        {"a frame number whose next one overflows", "FrameNumber", "FrameNumber 2147483647"},
+        {"a negative zoom pulse", "ZoomSection", "ZoomSection -5 6.5"},
+        {"a light level beyond a byte", "Lamps", "Lamps 40 300 40 40 40 3"},
+        {"two elements ending at the first place", "ElementIndex", "ElementIndex 0"},
+        {"an element index below none", "ElementIndex", "ElementIndex -2"},
+        {"a threshold beyond the grey levels", "Tool", "Tool 27 1000 256 0 0"},
+        {"an event of no kind", "Event", "Event 3 0 0 1 2 0 0 0 0 0"},
+        {"a negative point count", "PointsNeeded", "PointsNeeded -1"},
+        // What an SPC file cannot hold poisons every later SPC file.
+        {"an SPC subgroup of 0", "SpcDefinition", "SpcDefinition 0 3 1 0.05 0.02 1.05 0.98", true},
+        {"an SPC subgroup of 7", "SpcDefinition", "SpcDefinition 7 3 1 0.05 0.02 1.05 0.98", true},
+        {"an SPC limit beyond the SPC range", "SpcDefinition", "SpcDefinition 5 3 1 0.05 0.02 1e200 0.98",
+         true},
+        {"an SPC step of no element", "SpcDefinition", "SpcDefinition 5 0 1 0.05 0.02 1.05 0.98", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int line = LineOf(c.key, c.inSpcStep ? spcStep : 4);
+        ASSERT_GT(line, 0);
+        TProgramFile program;
+        program.Steps.resize(3);
+        int faultLine = -1;
+        std::istringstream in(With(line, c.text));
+        EXPECT_FALSE(ReadProgram(in, program, faultLine));
+        EXPECT_EQ(faultLine, line);
+        EXPECT_EQ(program.Steps.size(), 3u);
+    }
+    // The writer refuses what the reader would.
+    TProgramFile unsized = sample;
+    unsized.Steps[1].Spc.SubgroupSize = 0;
+    std::ostringstream out;
+    EXPECT_FALSE(WriteProgram(out, unsized));
+}
+
+TEST_F(ProgramFileValues, ACountAllocatesNothingBeforeItsItemsAreRead) {
+    // A million steps announced, four megabytes of text that holds none.
+    const int steps = LineOf("Steps", 0);
+    ASSERT_EQ(steps, 4);
+    std::string text;
+    for (int i = 0; i < steps - 1; ++i)
+        text += lines[static_cast<std::size_t>(i)] + "\n";
+    text += "Steps 1000000\n";
+    text.append(4'000'000, '\n');
+    TProgramFile program;
+    int faultLine = -1;
+    std::istringstream huge(text);
+    const std::optional<long long> peak =
+        heappeak::PeakBytes([&] { EXPECT_FALSE(ReadProgram(huge, program, faultLine)); });
+    EXPECT_EQ(faultLine, steps + 1) << "the first step's kind is missing";
+    // The text once more for line keeping; no step sized from the count.
+    if (peak) {
+        EXPECT_LT(*peak, 2 * static_cast<long long>(text.size()));
+    }
+    // A count larger than the text left is refused at once, on its line.
+    std::istringstream in(With(steps, "Steps 1000000"));
+    EXPECT_FALSE(ReadProgram(in, program, faultLine));
+    EXPECT_EQ(faultLine, steps);
+}
+
+TEST_F(ProgramFileTest, AnEarlierProgramInInchLoadsInMillimetres) {
+    sample.Steps.resize(12);
+    sample.InchUnits = true;
+    const fs::path file = ProgramFolder() / "inch.tpp";
+    std::string error;
+    ASSERT_TRUE(SaveProgramFile(file, sample, error)) << error;
+    TProgramFile loaded;
+    int faultLine = -1;
+    ASSERT_TRUE(LoadProgramFile(file, loaded, faultLine));
+    EXPECT_FALSE(loaded.InchUnits);
+    int converted = 0;
+    for (std::size_t i = 0; i < sample.Steps.size(); ++i) {
+        const std::shared_ptr<TElement>& was = sample.Steps[i].FirstProduct;
+        if (!was) continue;
+        std::shared_ptr<TElement> inMillimetres = TAutoInspection::CopyElement(*was);
+        inMillimetres->SwitchUnit(false);
+        EXPECT_EQ(TextOf(loaded.Steps[i].FirstProduct), TextOf(inMillimetres)) << "step " << i;
+        ++converted;
+    }
+    EXPECT_GT(converted, 5);
 }
 
 TEST_F(ProgramFileTest, ASaveReplacesTheFileOnlyWhenEveryLineWasWritten) {

@@ -334,3 +334,44 @@ TEST_F(StepCommitTest, SpcStepsAreFoundByTheirExactItemName) {
 }
 
 } // namespace
+
+namespace {
+
+// A program taught while the part is shown in inch keeps machine millimetres: the step's copy
+// and the tolerances taken into it; a unit switch afterwards leaves the program as it is.
+TEST_F(StepCommitTest, AStepTaughtInInchKeepsMillimetres) {
+    set.InchUnits = true;
+    auto circle = std::make_unique<TCircle>();
+    circle->Center.GlobalX = 1.0;
+    circle->Center.GlobalY = 0.5;
+    circle->Radius = 0.1;
+    set.Elements.push_back(std::move(circle));
+    set.CommitNewElement();
+    set.RecordStep.Kind = 12;
+    doc.CommitStep(set.RecordStep);
+    ASSERT_EQ(doc.Steps.size(), 1u);
+    const auto* copy = dynamic_cast<const TCircle*>(doc.Steps[0].FirstProduct.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(copy->Center.GlobalX, 25.4, 1e-12);
+    EXPECT_NEAR(copy->Center.GlobalY, 12.7, 1e-12);
+    EXPECT_NEAR(copy->Radius, 2.54, 1e-12);
+
+    // The diameter's nominal and tolerance set on the part in inch.
+    auto* part = dynamic_cast<TCircle*>(set.ElementAt(0));
+    ASSERT_NE(part, nullptr);
+    TStandardValue_Tolerance& record = part->Tolerances[TCircle::DiameterRecord];
+    record.Nominal = 0.2;
+    record.NominalSet = true;
+    record.UpperTol = 0.001;
+    record.UpperSet = true;
+    doc.TakeTolerancesFromPart();
+    const TStandardValue_Tolerance& kept = copy->Tolerances[TCircle::DiameterRecord];
+    EXPECT_NEAR(kept.Nominal, 5.08, 1e-12);
+    EXPECT_NEAR(kept.UpperTol, 0.0254, 1e-12);
+
+    set.ToggleInchUnits();
+    EXPECT_NEAR(copy->Center.GlobalX, 25.4, 1e-12) << "a switch converts what is shown only";
+    EXPECT_NEAR(copy->Tolerances[TCircle::DiameterRecord].Nominal, 5.08, 1e-12);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -100,6 +101,52 @@ TEST_F(SpcDefineFormTest, OkRefusesEntriesThatMakeNoItem) {
     Enter("10", "0", "0", "5");
     form.SpcOKBbtn->click();
     EXPECT_TRUE(form.Accepted);
+}
+
+// In each language the dialog tells what each field takes, beside the field and in its tool tip,
+// and the limits the entries give, while its labels stay Chinese and its computing as it was.
+TEST_F(SpcDefineFormTest, EachFieldSaysWhatItTakesInTheLanguageShown) {
+    const char* labels[] = {"管制項目", "標準值", "上限", "下限", "每組樣本數"};
+    const char* upper[] = {"Deviation above the nominal; the upper limit is the nominal plus this value.",
+                           "標準值以上的偏差；上限 = 標準值 + 此值。",
+                           "标准值以上的偏差；上限 = 标准值 + 此值。"};
+    const char* limits[] = {"Limits of the item: 0.010 to 7.610", "項目的界限：0.010 至 7.610",
+                            "项目的界限：0.010 至 7.610"};
+    QWidget* fields[] = {form.SpcItemNameEdit, form.Edit1, form.Edit2, form.Edit3, form.cbSampleNum};
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        MessageTable().SetLanguage(static_cast<std::uint8_t>(language));
+        // The limits typed as deviations, as a new user did: the line shows what they make.
+        Enter("3.8", "3.81", "3.79", "5");
+        form.show();
+        QApplication::processEvents();
+        const QLabel* shown[] = {form.Item_Name, form.Standard, form.Upper_Limit, form.Lower_Limit,
+                                 form.SamplingNo};
+        for (int k = 0; k < 5; ++k) {
+            const std::string explanation = MessageTable().Text(6450 + k);
+            EXPECT_EQ(shown[k]->text().toStdString(), labels[k]);
+            EXPECT_EQ(form.Explanations[k]->text().toStdString(), explanation);
+            EXPECT_EQ(fields[k]->toolTip().toStdString(), explanation);
+            EXPECT_EQ(shown[k]->toolTip().toStdString(), explanation);
+            // Beside its field, whole within the dialog.
+            const QRect line = form.Explanations[k]->geometry();
+            EXPECT_GE(line.left(), fields[k]->geometry().right());
+            EXPECT_TRUE(form.rect().contains(line));
+            EXPECT_GE(line.height(), form.Explanations[k]->heightForWidth(line.width()));
+        }
+        EXPECT_EQ(form.Explanations[2]->text().toStdString(), upper[language]);
+        EXPECT_EQ(form.LimitsLine->text().toStdString(), limits[language]);
+        EXPECT_TRUE(form.rect().contains(form.LimitsLine->geometry()));
+        TSpcStatistic item;
+        ASSERT_TRUE(form.FillItem(item));
+        EXPECT_DOUBLE_EQ(item.UpperLimit, 3.8 + 3.81);
+        EXPECT_DOUBLE_EQ(item.LowerLimit, 3.8 - 3.79);
+        form.SpcCancelBBtn->click();
+    }
+    // An entry that does not hold shows no limits.
+    form.Edit2->setText("x");
+    EXPECT_TRUE(form.LimitsLine->text().isEmpty());
+    MessageTable().SetLanguage(0);
 }
 
 } // namespace

@@ -189,6 +189,7 @@ TEST_F(SpcFileTest, MalformedFilesAreRefusedWithTheListUntouched) {
         {"size 7", "1\nD1\nQ1\n7\n", 4},
         {"size 1", "1\nD1\nQ1\n1\n", 4},
         {"not a number", "1\nD1\nQ1\n3\n2\nnan\n", 6},
+        {"a limit beyond what an item keeps", "1\nD1\nQ1\n3\n2\n10\n0.05\n-0.05\n1e200\n9.95\n", 10},
         {"values missing", "1\n" + item + "4\n1\n1\n10.01\n9.98\n10.07\n", 17},
         {"records inconsistent", "1\n" + item + "4\n1\n2\n10.01\n9.98\n10.07\n10\n", 13},
         {"more outside than values", "1\n" + item + "4\n5\n1\n10.01\n9.98\n10.07\n10\n", 12},

@@ -211,4 +211,21 @@ TEST(CaptionRows, ACommandReadsAlikeWhereverItIsNamed) {
     }
 }
 
+// The texts that show the way to learning name the menu and its item as each language captions
+// them (the menu without its accelerator).
+TEST(CaptionRows, TheWayToLearningNamesTheMenusAsTheyAre) {
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        std::string menu = Text(*Find("TMainForm", "Windows", "Caption"), language);
+        menu = menu.substr(0, menu.find('['));
+        const std::string item = Text(*Find("TMainForm", "W_Learn", "Caption"), language);
+        TKdMessage table(static_cast<std::uint8_t>(language));
+        for (int text : {6240, 6246}) {
+            const std::string& way = table.Text(text);
+            EXPECT_NE(way.find(menu), std::string::npos) << text << ": " << way;
+            EXPECT_NE(way.find(item), std::string::npos) << text << ": " << way;
+        }
+    }
+}
+
 } // namespace

@@ -36,9 +36,14 @@ const std::pair<int, int> ShownRanges[] = {
     // part programs
     {6230, 6255},
     // ending, backups and settings
-    {6330, 6349},
+    {6330, 6356},
+    {6360, 6375},
     // the tools and machine set-up
     {6400, 6401},
+    // the stick and the ports refused at start, the signs following the card
+    {6410, 6414},
+    // the dialogs' explanations and the commands' answers
+    {6450, 6464},
     {8738, 8738}, {9210, 9210},
 };
 

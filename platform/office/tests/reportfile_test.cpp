@@ -5,6 +5,15 @@
 #include "reportfile.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavro::office {
@@ -29,8 +38,9 @@ protected:
 };
 
 ReportWriter Writes(const std::string& content) {
-    return [content](const fs::path& file, std::string* error) {
-        return WriteFileAtomically(file, content, error);
+    return [content](std::string& bytes, std::string*) {
+        bytes = content;
+        return true;
     };
 }
 
@@ -49,8 +59,8 @@ TEST_F(ReportFile, ReportsAreNamedByKindAndLocalTimeNeverOverwrittenAndOpened) {
 }
 
 TEST_F(ReportFile, AFailedReportLeavesNoFileAndOpensNothing) {
-    const SavedReport failed = SaveReport("SPC", ".txt", [](const fs::path& file, std::string* error) {
-        std::ofstream(file) << "half";
+    const SavedReport failed = SaveReport("SPC", ".txt", [](std::string& bytes, std::string* error) {
+        bytes = "half";
         *error = "disk full";
         return false;
     });
@@ -71,8 +81,70 @@ TEST_F(ReportFile, AFailedReportLeavesNoFileAndOpensNothing) {
     std::ofstream(ReportFolder()) << "in the way";
     const SavedReport blocked = SaveReport("SPC", ".txt", Writes("x"));
     EXPECT_FALSE(blocked.Ok);
-    EXPECT_NE(blocked.Error.find("reports"), std::string::npos) << blocked.Error;
+    EXPECT_EQ(blocked.File.parent_path(), ReportFolder());
+    EXPECT_FALSE(blocked.Error.empty());
     fs::remove(ReportFolder());
+}
+
+// The other side of the drill below: workbooks and documents saved as reports, over and over,
+// until the drill kills it. Run only as that helper, in the machine folder it is given.
+TEST(ReportDrill, HelperSavesReportsUntilKilled) {
+    const char* named = std::getenv("TAVRO_REPORT_DRILL");
+    if (!named) GTEST_SKIP() << "the helper of KilledReportSavesLeaveNothingAfterTheNextStart";
+    UseNamedTemporaries(std::string(named) == "named");
+    OpenerRecorder opener;
+    Workbook book;
+    book.AddSheet("Sheet1").Range("A1").Value(std::string(20000, 'x'));
+    Document doc;
+    doc.TypeText(std::string(20000, 'y'));
+    std::ofstream(MachineFolder() / "helper.ready") << "ready";
+    for (int round = 0; round < 100000; ++round) {
+        SaveReport("Drill", book);
+        SaveReport("Drill", doc);
+    }
+}
+
+// Reports killed at any point of their save: whatever is in the reports folder afterwards is a
+// whole report, and the next start's clean-up leaves no other file, with either kind of temporary.
+TEST_F(ReportFile, KilledReportSavesLeaveNothingAfterTheNextStart) {
+    for (const char* kind : {"unnamed", "named"}) {
+        for (int kill = 0; kill < 12; ++kill) {
+            ::setenv("TAVRO_REPORT_DRILL", kind, 1);
+            char filter[] = "--gtest_filter=ReportDrill.HelperSavesReportsUntilKilled";
+            char program[] = "/proc/self/exe";
+            char* arguments[] = {program, filter, nullptr};
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            pid_t helper = 0;
+            const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
+            posix_spawn_file_actions_destroy(&quiet);
+            ::unsetenv("TAVRO_REPORT_DRILL");
+            ASSERT_EQ(spawned, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(MachineFolder() / "helper.ready") &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // At a different moment of a save each time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * kill));
+            ::kill(helper, SIGKILL);
+            int status = 0;
+            ::waitpid(helper, &status, 0);
+            fs::remove(MachineFolder() / "helper.ready");
+
+            RemoveKilledSaves();
+            for (const fs::path& name : Files()) {
+                const std::string text = name.string();
+                EXPECT_EQ(text.rfind("Drill ", 0), 0u) << kind << ": left " << text;
+                if (text.ends_with(".xlsx") || text.ends_with(".docx")) {
+                    const testing::Package package(ReportFolder() / name);
+                    EXPECT_TRUE(package.Opened() && package.Problems().empty()) << kind << ": torn " << text;
+                }
+            }
+            EXPECT_FALSE(fs::exists(MachineFolder() / ".saving")) << kind;
+        }
+        fs::remove_all(ReportFolder());
+    }
 }
 
 } // namespace

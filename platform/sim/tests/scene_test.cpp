@@ -245,3 +245,25 @@ TEST(Scene, NoiseSamplesAreIndependent) {
     EXPECT_NEAR(correlation(a, b, 0), 0, 0.02);     // another seed
     EXPECT_NEAR(correlation(a, a, 0), 1, 1e-12);
 }
+
+TEST(Scene, CellsStayInsideTheBlockForEveryView) {
+    // A picture two rows high puts most edge ends on its first row, where a cell before the block
+    // is before the buffer (the sanitizers stop there); the levels stay between the scene's own.
+    const Scene scene{Colour::Gray(0),
+                      {Shape::Polygon({{-0.37, -0.21}, {0.41, -0.05}, {0.02, 0.33}}, Colour::Gray(255)),
+                       Shape::Rectangle({0.1, 0.05}, 0.3, 0.17, 0.7, Colour::Gray(90)),
+                       Shape::Disc({-0.05, 0.1}, 0.12, Colour::Gray(180))}};
+    const int w = 16, h = 2;
+    int outside = 0;
+    for (const double scale : {0.005, 0.0123, 0.05})
+        for (const double rotation : {0.0, 0.3, -1.1})
+            for (double x = -0.5; x <= 0.5; x += 0.02)
+                for (double y = -0.4; y <= 0.4; y += 0.02) {
+                    const std::vector<float> level =
+                        RenderLevels(scene, View{{x, y}, scale, rotation}, w, h, 3);
+                    ASSERT_EQ(level.size(), static_cast<std::size_t>(w * h));
+                    for (const float v : level)
+                        if (!(v >= -1e-3f && v <= 255.001f)) ++outside;
+                }
+    EXPECT_EQ(outside, 0);
+}

@@ -4,15 +4,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
+#include <QTest>
+#include <array>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <poll.h>
 #include <unistd.h>
 
@@ -224,4 +230,124 @@ TEST(SimulatorWindow, ControlsFollowTheModelButNotUnderTheOperatorsHand) {
     ring0->setSliderDown(false);
     window.RefreshReadouts();
     EXPECT_EQ(ring0->value(), 10);
+}
+
+// A modal window that opens while a key is held and the pad is dragged takes their releases: the
+// hand lets go all the same, as a spring-centred stick does.
+TEST(SimulatorWindow, HeldKeysAndThePadLetGoWhenAModalWindowOpens) {
+    auto clock = std::make_shared<ManualClock>();
+    Machine machine({}, clock);
+    SimulatorWindow window(machine, nullptr);
+    window.show();
+    auto* pad = window.findChild<QWidget*>("joystickPad");
+    ASSERT_NE(pad, nullptr);
+    Key(&window, QEvent::KeyPress, Qt::Key_Right);
+    Key(&window, QEvent::KeyPress, Qt::Key_Up);
+    Mouse(pad, QEvent::MouseButtonPress, QPointF(pad->width() * 0.9, pad->height() / 2.0));
+    clock->Advance(300);
+    ASSERT_TRUE(machine.Busy(Axis::X));
+    ASSERT_GT(machine.Joystick()[0], 0.5);
+
+    QDialog box;
+    QTimer::singleShot(0, &box, &QDialog::accept);
+    box.exec();
+
+    EXPECT_EQ(machine.Joystick()[0], 0.0);
+    EXPECT_EQ(machine.Joystick()[1], 0.0);
+    clock->Advance(2000);
+    const double x = machine.Position(Axis::X), y = machine.Position(Axis::Y);
+    EXPECT_FALSE(machine.Busy(Axis::X));
+    EXPECT_FALSE(machine.Busy(Axis::Y));
+    clock->Advance(2000);
+    EXPECT_EQ(machine.Position(Axis::X), x);
+    EXPECT_EQ(machine.Position(Axis::Y), y);
+}
+
+// The simulator window, fresh and in front, as the operator finds it; keys go through the focus.
+class SimulatorInFront : public testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Machine machine{{}, clock};
+    SimulatorWindow window{machine, nullptr};
+};
+
+// The stage keys move the stage whichever control has the focus, from a fresh start on; the scene
+// list changes only by the mouse. A field being typed in keeps its keys until Esc.
+TEST_F(SimulatorInFront, StageKeysReachTheStageFromEveryControl) {
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+
+    const auto tapped = [&](int key) {
+        const double x = machine.Position(Axis::X), y = machine.Position(Axis::Y);
+        const int zoom = machine.Zoom();
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        clock->Advance(2000);
+        return std::array<double, 3>{machine.Position(Axis::X) - x, machine.Position(Axis::Y) - y,
+                                     double(machine.Zoom() - zoom)};
+    };
+    for (const char* name : {"scene", "zoom", "ring2", "ambient", "joystickPower", "pedal", "layPart"}) {
+        SCOPED_TRACE(name);
+        auto* control = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget()->window(), &window);
+        const int zoom = window.findChild<QSlider*>("zoom")->value();
+        const int ring = window.findChild<QSlider*>("ring2")->value();
+        EXPECT_LT(tapped(Qt::Key_Down)[1], 0);
+        EXPECT_GT(tapped(Qt::Key_Up)[1], 0);
+        EXPECT_GT(tapped(Qt::Key_Right)[0], 0);
+        EXPECT_GT(tapped(Qt::Key_Plus)[2], 0);
+        EXPECT_LT(tapped(Qt::Key_Minus)[2], 0);
+        EXPECT_EQ(machine.Scene(), SceneKind::TestPart);
+        EXPECT_EQ(window.findChild<QComboBox*>("scene")->currentIndex(), 0);
+        EXPECT_EQ(window.findChild<QSlider*>("ring2")->value(), ring);
+        EXPECT_EQ(window.findChild<QSlider*>("zoom")->value(), zoom);
+    }
+
+    // A pose field takes a minus sign and its cursor keys; Esc gives the keys back to the stage.
+    auto* turn = window.findChild<QDoubleSpinBox*>("partAngle");
+    turn->setFocus(Qt::MouseFocusReason);
+    turn->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "-7");
+    EXPECT_EQ(tapped(Qt::Key_Left), (std::array<double, 3>{0, 0, 0}));
+    EXPECT_TRUE(turn->text().startsWith("-7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    EXPECT_GT(tapped(Qt::Key_Right)[0], 0);
+}
+
+// Fields typed one after another keep what was typed through the refreshes, until "Lay down"
+// lays the part there; then they follow the model again.
+TEST_F(SimulatorInFront, PoseFieldsKeepWhatIsTypedUntilLaidDown) {
+    const std::pair<const char*, const char*> typed[] = {
+        {"partX", "2.5"}, {"partY", "-1.25"}, {"partAngle", "-7"}};
+    for (const auto& [name, text] : typed) {
+        auto* field = window.findChild<QDoubleSpinBox*>(name);
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        window.RefreshReadouts();
+    }
+    window.findChild<QWidget*>("layPart")->setFocus(Qt::MouseFocusReason); // the typing ends
+    for (int refresh = 0; refresh < 3; ++refresh)
+        window.RefreshReadouts();
+    EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partX")->value(), 2.5);
+    EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partY")->value(), -1.25);
+    EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partAngle")->value(), -7);
+    EXPECT_DOUBLE_EQ(machine.Part().x, 0);
+
+    QTest::mouseClick(window.findChild<QPushButton*>("layPart"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(machine.Part().x, 2.5);
+    EXPECT_DOUBLE_EQ(machine.Part().y, -1.25);
+    EXPECT_NEAR(machine.Part().angle, -7 * std::numbers::pi / 180, 1e-12);
+
+    // Laid elsewhere (a program laying the next part): the fields follow.
+    machine.LayPart({1, 2, 0});
+    window.RefreshReadouts();
+    EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partX")->value(), 1);
+    EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partAngle")->value(), 0);
 }

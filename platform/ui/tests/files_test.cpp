@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavro {
@@ -114,35 +120,170 @@ TEST_F(SaveTest, AFailedSaveNamesTheTargetAndTheSystemsReason) {
     EXPECT_EQ(Entries(), 0u);
 }
 
-TEST_F(SaveTest, TheStartRemovesWhatKilledSavesLeftAndNothingUnderWay) {
-    // As a killed save leaves them: its temporary beside the target and its note, which nobody holds.
+TEST_F(SaveTest, ALoopOfLinksIsRefusedWithItsNameAndStaysALoop) {
+    fs::create_symlink(Dir() / "b.kdp", Dir() / "a.kdp");
+    fs::create_symlink(Dir() / "a.kdp", Dir() / "b.kdp");
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(Dir() / "a.kdp", "x\n", &why));
+    EXPECT_EQ(why, "cannot write " + (Dir() / "a.kdp").string() + ": Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(Dir() / "a.kdp"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "b.kdp"));
+    EXPECT_EQ(Entries(), 2u);
+}
+
+// A note of a killed save, as the save writes it: a file of the machine folder's ".saving" that
+// nobody holds, naming the file.
+void PlantNote(const std::string& name, const fs::path& file) {
     fs::create_directories(MachineFolder() / ".saving");
-    const fs::path killed = Dir() / "big.kdp.tmp123456";
-    std::ofstream(killed) << std::string(1000, 'x');
-    std::ofstream(MachineFolder() / ".saving" / "999999.0") << killed.string();
-    // A killed report's hidden temporary and an older save's, in the machine folder's own folders.
-    fs::create_directories(MachineFolder() / "reports");
-    const fs::path report = MachineFolder() / "reports" / ".Excel 2026-01-02 10-11-12 4711.tmp";
-    const fs::path older = MachineFolder() / "TAVRO.INI.tmp42";
-    std::ofstream(report) << "x";
-    std::ofstream(older) << "x";
-    const fs::path settings = MachineFolder() / "TAVRO.INI";
-    std::ofstream(settings) << "[MainForm]\n";
-    // A save under way, here or in another program, is left alone.
-    AtomicFile running(Dir() / "open.kdp");
+    std::ofstream(MachineFolder() / ".saving" / name) << file.string();
+}
+
+// The start removes a killed save's temporary only by its note, and only one a save could have
+// made: its own name's pattern, inside the machine folder. Nothing goes by its name alone.
+TEST_F(SaveTest, TheStartRemovesOnlyTheTemporariesOfKilledSavesItsNotesName) {
+    const fs::path machine = MachineFolder();
+    fs::create_directories(machine / "reports");
+    const fs::path killed = machine / "big.kdp.tmp123456";
+    struct Kept {
+        fs::path file;
+        const char* why;
+    };
+    const std::vector<Kept> kept{
+        {Dir() / "notes.txt.tmp42", "a note naming a file outside the machine folder"},
+        {machine / "TAVRO.INI", "a note naming a file that is no temporary"},
+        {machine / "reports" / "lot.tmp7", "a report named like a temporary, without a note"},
+        {machine / "reports" / ".Excel 2026-01-02 10-11-12 4711.tmp",
+         "an old report temporary, without a note"},
+        {machine / "TAVRO.INI.tmp42", "an old save's temporary, without a note"},
+    };
+    for (const fs::path& file :
+         {killed, kept[0].file, kept[1].file, kept[2].file, kept[3].file, kept[4].file})
+        std::ofstream(file) << "x";
+    PlantNote("999999.0", killed);
+    PlantNote("999999.1", kept[0].file);
+    PlantNote("999999.2", kept[1].file);
+    PlantNote("999999.3", machine / "reports" / ".." / "TAVRO.INI.tmp42");
+    // A save under way, here or in another program, is left alone, in either kind of temporary.
+    AtomicFile running(machine / "open.kdp");
     running.Stream() << "later";
+    const bool named = UseNamedTemporaries(true);
+    AtomicFile runningNamed(machine / "named.kdp");
+    runningNamed.Stream() << "later too";
+    UseNamedTemporaries(named);
 
     RemoveKilledSaves();
     EXPECT_FALSE(fs::exists(killed));
-    EXPECT_FALSE(fs::exists(report));
-    EXPECT_FALSE(fs::exists(older));
-    EXPECT_FALSE(fs::exists(MachineFolder() / ".saving" / "999999.0"));
-    EXPECT_TRUE(fs::exists(settings));
+    for (const Kept& file : kept)
+        EXPECT_TRUE(fs::exists(file.file)) << file.why;
     EXPECT_TRUE(running.Commit());
-    EXPECT_EQ(Read(Dir() / "open.kdp"), "later");
-    EXPECT_FALSE(fs::exists(MachineFolder() / ".saving")) << "the notes' folder goes with the last note";
-    fs::remove(settings);
-    fs::remove_all(MachineFolder() / "reports");
+    EXPECT_TRUE(runningNamed.Commit());
+    EXPECT_EQ(Read(machine / "open.kdp"), "later");
+    EXPECT_EQ(Read(machine / "named.kdp"), "later too");
+    EXPECT_FALSE(fs::exists(machine / ".saving")) << "the notes' folder goes with the last note";
+    for (const fs::path& file : {kept[1].file, kept[4].file, machine / "open.kdp", machine / "named.kdp"})
+        fs::remove(file);
+    fs::remove_all(machine / "reports");
+}
+
+// The other side of the race below: the start's clean-up, over and over, until the file named in
+// TAVRO_CLEANUP_UNTIL appears. Run only as that helper.
+TEST(SaveRace, HelperCleansUpUntilToldToStop) {
+    const char* stop = std::getenv("TAVRO_CLEANUP_UNTIL");
+    if (!stop) GTEST_SKIP() << "the helper of ASaveRacingTheCleanUpOfAnotherStartNeverFails";
+    std::ofstream(std::string(stop) + ".ready") << "ready";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!fs::exists(stop) && std::chrono::steady_clock::now() < deadline)
+        RemoveKilledSaves();
+}
+
+// A tool saving while TAVRO starts: every save succeeds, with either kind of temporary.
+TEST_F(SaveTest, ASaveRacingTheCleanUpOfAnotherStartNeverFails) {
+    const fs::path stop = Dir() / "stop";
+    ::setenv("TAVRO_CLEANUP_UNTIL", stop.c_str(), 1);
+    char filter[] = "--gtest_filter=SaveRace.HelperCleansUpUntilToldToStop";
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter, nullptr};
+    pid_t helper = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ::unsetenv("TAVRO_CLEANUP_UNTIL");
+    ASSERT_EQ(spawned, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(stop.string() + ".ready") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int failures = 0;
+    std::string why;
+    for (const bool named : {true, false}) {
+        const bool earlier = UseNamedTemporaries(named);
+        for (int round = 0; round < (named ? 1000 : 200); ++round)
+            if (!WriteFileAtomically(MachineFolder() / "race.kdp", std::to_string(round), &why)) ++failures;
+        UseNamedTemporaries(earlier);
+    }
+    std::ofstream(stop) << "stop";
+    int status = 0;
+    ::waitpid(helper, &status, 0);
+    EXPECT_EQ(failures, 0) << why;
+    EXPECT_EQ(Read(MachineFolder() / "race.kdp"), "199");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    fs::remove(MachineFolder() / "race.kdp");
+}
+
+// The other side of the drill below: one file saved over and over, each time whole of one letter,
+// until the drill kills it.
+TEST(SaveDrill, HelperSavesUntilKilled) {
+    const char* kind = std::getenv("TAVRO_SAVE_DRILL");
+    if (!kind) GTEST_SKIP() << "the helper of AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind";
+    UseNamedTemporaries(std::string(kind) == "named");
+    std::ofstream(MachineFolder() / "helper.ready") << "ready";
+    for (int round = 0; round < 1000000; ++round)
+        WriteFileAtomically(MachineFolder() / "drill.kdp", std::string(300000, round % 2 ? 'a' : 'b'));
+}
+
+// Killed at any point of a save: the target is the old file or the new one, whole, and the next
+// start's clean-up leaves nothing else, with either kind of temporary.
+TEST_F(SaveTest, AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind) {
+    const fs::path target = MachineFolder() / "drill.kdp";
+    for (const char* kind : {"unnamed", "named"}) {
+        for (int kill = 0; kill < 10; ++kill) {
+            ::setenv("TAVRO_SAVE_DRILL", kind, 1);
+            char filter[] = "--gtest_filter=SaveDrill.HelperSavesUntilKilled";
+            char program[] = "/proc/self/exe";
+            char* arguments[] = {program, filter, nullptr};
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            pid_t helper = 0;
+            const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
+            posix_spawn_file_actions_destroy(&quiet);
+            ::unsetenv("TAVRO_SAVE_DRILL");
+            ASSERT_EQ(spawned, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(MachineFolder() / "helper.ready") &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + 9 * kill));
+            ::kill(helper, SIGKILL);
+            int status = 0;
+            ::waitpid(helper, &status, 0);
+            fs::remove(MachineFolder() / "helper.ready");
+
+            if (fs::exists(target)) {
+                const std::string content = Read(target);
+                EXPECT_TRUE(content == std::string(300000, 'a') || content == std::string(300000, 'b'))
+                    << kind << ": a torn file of " << content.size() << " bytes";
+            }
+            RemoveKilledSaves();
+            for (const auto& entry : fs::directory_iterator(MachineFolder()))
+                if (entry.path().filename().string().rfind("drill.kdp", 0) == 0) {
+                    EXPECT_EQ(entry.path(), target) << kind << ": left behind";
+                }
+            EXPECT_FALSE(fs::exists(MachineFolder() / ".saving")) << kind;
+        }
+        fs::remove(target);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "textio.h"
 
 #include "unreadablefile.h"
 
@@ -211,6 +212,35 @@ TEST_F(IniFileTest, AValueThatCannotBeReadIsToldAndKeepsItsLineUnlessChanged) {
     }
     EXPECT_EQ(Read(),
               "[CoeffLinear]\nCoeffLinear0=0,0123\nCoeffLinear1=2\n[MainForm]\nTimerInterval=0\nTop=40\n");
+}
+
+// A number is what the system's one reader takes, in the settings as in every other file.
+TEST_F(IniFileTest, NumbersFollowTheSharedReadersSyntax) {
+    const std::pair<const char*, bool> cases[] = {
+        {"+-5", false}, {"--5", false}, {"5e", false}, {"0x10", false}, {"++5", false},   {"1,5", false},
+        {"nan", false}, {"+5", true},   {"-5", true},  {"5e-3", true},  {"0.0049", true},
+    };
+    for (const auto& [text, number] : cases) {
+        Write(std::string("[CoeffLinear]\nCoeffLinear0=") + text + "\n");
+        const TIniFile ini(file);
+        std::istringstream word(text);
+        double shared = 7;
+        EXPECT_EQ(ReadNumber(word, shared), number) << text;
+        EXPECT_EQ(ini.ReadFloat("CoeffLinear", "CoeffLinear0", 7), shared) << text;
+        EXPECT_EQ(ini.Refusals().size(), number ? 0u : 1u) << text;
+    }
+}
+
+// The file's end cuts the last number short: 0.0049 of 0.004999969 is no value to run on.
+TEST_F(IniFileTest, ANumberCutByTheFilesEndIsRefusedAsCut) {
+    Write("[CoeffLinear]\nCoeffLinear1=2\nCoeffLinear0=0.0049");
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadFloat("CoeffLinear", "CoeffLinear1", 0), 2);
+    EXPECT_EQ(ini.ReadFloat("CoeffLinear", "CoeffLinear0", 0), 0);
+    ASSERT_EQ(ini.Refusals().size(), 1u);
+    EXPECT_TRUE(ini.Refusals()[0].Cut);
+    EXPECT_EQ(ini.Refusals()[0].Line, 3);
+    EXPECT_EQ(ini.Refusals()[0].Used, "0");
 }
 
 TEST_F(IniFileTest, TellsTheSignsOfADamagedFile) {

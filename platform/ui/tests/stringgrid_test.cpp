@@ -1,6 +1,7 @@
 #include "stringgrid.h"
 #include "stringgridwidget.h"
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,47 @@ TEST(StringGridWidget, ShowsTheGridAndHidesRowsOfNoHeight) {
     EXPECT_TRUE(widget.isRowHidden(1));
     EXPECT_TRUE(widget.isRowHidden(2));
     EXPECT_EQ(widget.columnWidth(0), 120);
+}
+
+// Columns wider than their texts make room for a caption the view would cut; a view with room
+// keeps the design widths; a view too narrow for the captions side by side wraps them at a blank.
+TEST(StringGridWidget, ColumnsGiveBackRoomSoTheViewShowsTheirTextsWhole) {
+    TStringGrid grid(4, 2);
+    const char* captions[] = {"Content", "Data", "Standard", "Beyond Tolerance"};
+    for (int col = 0; col < 4; ++col)
+        grid.Cells[col][0] = captions[col];
+    TStringGridWidget widget(&grid);
+    widget.show();
+    const QFontMetrics metrics(widget.font());
+    int texts = 0;
+    for (const char* caption : captions)
+        texts += metrics.horizontalAdvance(caption) + TStringGridWidget::kTextMargin + 1;
+    const auto columns = [&] {
+        int sum = 0;
+        for (int col = 0; col < 4; ++col) {
+            EXPECT_GE(widget.columnWidth(col),
+                      metrics.horizontalAdvance(captions[col]) + TStringGridWidget::kTextMargin);
+            sum += widget.columnWidth(col) + 1;
+        }
+        return sum;
+    };
+    widget.resize(texts + 2 * widget.frameWidth() + 4, 200);
+    widget.Refresh();
+    EXPECT_LE(columns(), widget.viewport()->width());
+
+    widget.resize(2000, 200);
+    EXPECT_EQ(widget.columnWidth(1), 64); // "Data" has its design width again
+    // Too narrow for the captions side by side: the two-word caption takes a second line.
+    widget.resize(texts - 30, 200);
+    EXPECT_GE(widget.rowHeight(0), 2 * metrics.lineSpacing());
+    EXPECT_GE(widget.columnWidth(3), metrics.horizontalAdvance("Tolerance") + TStringGridWidget::kTextMargin);
+    EXPECT_LT(widget.columnWidth(3), metrics.horizontalAdvance("Beyond Tolerance"));
+    for (int col = 0; col < 3; ++col)
+        EXPECT_GE(widget.columnWidth(col),
+                  metrics.horizontalAdvance(captions[col]) + TStringGridWidget::kTextMargin);
+    // With room again it is one line.
+    widget.resize(2000, 200);
+    EXPECT_EQ(widget.rowHeight(0), TStringGrid::DefaultRowHeight);
 }
 
 } // namespace

@@ -37,7 +37,8 @@ TEST(TextIo, NumbersAreCheckedAndTargetsKeptOnFailure) {
 
 // A folder opens as a file stream but its read fails: no word, a bad stream, no exception.
 TEST(TextIo, AFolderReadsNoWord) {
-    const auto folder = std::filesystem::temp_directory_path() / ("textio-folder-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("textio-folder-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ifstream in(folder, std::ios::binary);
     std::string word = "kept";
@@ -225,18 +226,17 @@ TEST(ReadFileContent, ReadsTheWholeFileOrTellsItCannotOpenIt) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
+// Whatever lies beside the target, and however it is named, is not the save's to remove.
+TEST(AtomicFile, ASaveTouchesNoFileButItsOwn) {
     const auto dir = std::filesystem::temp_directory_path() / ("tavro-stale-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto target = dir / "a.txt";
     const auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
-    touch("a.txt.tmp123456"); // left by a killed save
-    touch("a.txt.tmp7");      // as well
-    touch("a.txt.tmpx");      // not a temporary of ours
-    touch("b.txt.tmp123456"); // another file's
+    for (const char* name : {"a.txt.tmp123456", "a.txt.tmp7", "a.txt.tmpx", "b.txt.tmp123456"})
+        touch(name);
     std::filesystem::create_symlink(dir / "a.txt.tmpx", dir / "a.txt.tmp999");
-    // A save of the same file still running in this or another process holds its temporary.
+    // A save of the same file still running in this or another process.
     AtomicFile running(target);
     running.Stream() << "later";
 
@@ -244,11 +244,8 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         left.insert(entry.path().filename().string());
-    EXPECT_FALSE(left.count("a.txt.tmp123456"));
-    EXPECT_FALSE(left.count("a.txt.tmp7"));
-    for (const char* kept : {"a.txt", "a.txt.tmpx", "b.txt.tmp123456", "a.txt.tmp999"})
-        EXPECT_TRUE(left.count(kept)) << kept;
-    EXPECT_EQ(left.size(), 5u); // and the running save's temporary
+    EXPECT_EQ(left, (std::set<std::string>{"a.txt", "a.txt.tmp123456", "a.txt.tmp7", "a.txt.tmpx",
+                                           "b.txt.tmp123456", "a.txt.tmp999"}));
     EXPECT_TRUE(running.Commit());
     std::ifstream in(target);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "later");
@@ -263,17 +260,20 @@ TEST(AtomicFile, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
 TEST(TextIo, PrintableTextKeepsWhatAReportCanCarry) {
     const std::pair<std::string, std::string> cases[] = {
         {"Lin Wei", "Lin Wei"},
-        {"A\x01" "B\x7f" "C\tD\r\n", "ABCD"},
-        {"\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e", "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e"}, // three CJK characters
-        {"M\xfcller", "M\xef\xbf\xbdller"},                                                // Latin-1
-        {"\xc3\x28", "\xef\xbf\xbd("},                                                     // a broken pair
-        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},                                      // cut short
-        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                                      // overlong '/'
-        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // a surrogate
-        {"x\xc2\x85y", "xy"},                                                              // C1 control
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                                      // four bytes
+        {"A\x01"
+         "B\x7f"
+         "C\tD\r\n",
+         "ABCD"},
+        {"\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e",
+         "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e"},                 // three CJK characters
+        {"M\xfcller", "M\xef\xbf\xbdller"},                       // Latin-1
+        {"\xc3\x28", "\xef\xbf\xbd("},                            // a broken pair
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},                 // cut short
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                 // overlong '/'
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
+        {"x\xc2\x85y", "xy"},                                     // C1 control
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                 // four bytes
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(tavro::PrintableText(text), shown) << text;
 }
-

@@ -135,6 +135,22 @@ TEST_F(Operation, RefusedInterpolationStartsSendNothing) {
     }
 }
 
+// A negative drive speed is told as negative, for the start and for Change DV alike.
+TEST_F(Operation, ANegativeDriveSpeedIsToldAndSendsNothing) {
+    Tick({0, 1});
+    page->DV[1]->setText("-300");
+    const auto refused = [&](TForm4* form, void (TForm4::*click)()) {
+        tavro::MessageBoxRecorder boxes;
+        (form->*click)();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text,
+                  "Y DV -300 is negative: the board takes speeds, accelerations and their rates from 0 up.");
+        EXPECT_TRUE(boards[0]->Commands().empty());
+    };
+    refused(page, &TForm4::Button_StartClick);
+    refused(page, &TForm4::Button2Click);
+}
+
 TEST_F(Operation, ArcByAngleTurnsClockwiseForANegativeAngle) {
     Tick({0, 1});
     page->Drive_Mode->SetItemIndex(TForm4::ArcDrive);

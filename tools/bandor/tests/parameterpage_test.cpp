@@ -334,13 +334,31 @@ TEST_F(BandorTest, ClampedRateSavesBackToTheSameJerk) {
     EXPECT_EQ(Axis(0).K, 14);
 }
 
-TEST_F(BandorTest, SaveWithTextThatIsNoNumberSendsNothing) {
+// A field that holds no integer, or a negative speed or acceleration (which the board would read
+// as far above its fastest), is named as it is and nothing is sent.
+TEST_F(BandorTest, SaveWithTextThatIsNoNumberOrANegativeSpeedSendsNothing) {
     OpenBoard();
-    forms->Form3->AC_Edit->setText("12a");
-    boards[0]->ClearCommands();
-    tavro::MessageBoxRecorder boxes;
-    forms->Form3->Button2Click();
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "'12a' is not a valid integer value");
-    EXPECT_TRUE(boards[0]->Commands().empty());
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {forms->Form3->AC_Edit, "12a", "'12a' is not a valid integer value"},
+        {forms->Form3->SV_Edit, "-5",
+         "SV -5 is negative: the board takes speeds, accelerations and their rates from 0 up."},
+        {forms->Form3->AK_Edit, " -1000",
+         "AK -1000 is negative: the board takes speeds, accelerations and their rates from 0 up."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = c.edit->text();
+        c.edit->setText(c.text);
+        boards[0]->ClearCommands();
+        tavro::MessageBoxRecorder boxes;
+        forms->Form3->Button2Click();
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, c.told);
+        EXPECT_TRUE(boards[0]->Commands().empty());
+        c.edit->setText(before);
+    }
 }

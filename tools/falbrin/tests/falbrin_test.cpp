@@ -95,6 +95,13 @@ void RunLoop(TForm1& form, void (TForm1::*handler)(), const std::function<bool(i
     (form.*handler)();
 }
 
+// Open Device on the simulated box's port.
+void OpenOnTheBox(TForm1& form, SimulatedBox& box) {
+    box.device = &form.Joystick;
+    form.PortCombo->setCurrentText(QString::fromStdString(box.Port()));
+    form.SpeedButton5Click();
+}
+
 } // namespace
 
 TEST(Falbrin, CalibrationFileIsEighteenLinesOfTwelveDigits) {
@@ -269,9 +276,7 @@ TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
     SimulatedBox box;
     QTemporaryDir dir;
     TForm1 form(dir.path().toStdString());
-    box.device = &form.Joystick;
-    form.PortCombo->setCurrentText(QString::fromStdString(box.Port()));
-    form.SpeedButton5Click();
+    OpenOnTheBox(form, box);
     ASSERT_TRUE(form.Joystick.IsOpen);
     RunLoop(form, &TForm1::SpeedButton2Click, [&](int turn) {
         box.machine.SetJoystick(turn % 2 ? 1 : -1, turn % 2 ? 1 : -1, 0);
@@ -291,6 +296,26 @@ TEST(Falbrin, OkRefusesLimitsWithoutACentre) {
     EXPECT_EQ(form.Joystick.DeviceType, 2);
     EXPECT_TRUE(form.Joystick.IsOpen);
     EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+// Calibration with the stick left at rest, then Center and OK: the limits hug the rest reading and
+// every nudge would be a full deflection; OK names the axis and what to do, and writes nothing.
+TEST(Falbrin, OkRefusesACalibrationInWhichTheStickNeverMoved) {
+    SimulatedBox box;
+    QTemporaryDir dir;
+    TForm1 form(dir.path().toStdString());
+    OpenOnTheBox(form, box);
+    ASSERT_TRUE(form.Joystick.IsOpen);
+    RunLoop(form, &TForm1::SpeedButton2Click, [&](int turn) { return turn > 6; });
+    form.SpeedButton4Click();
+    ASSERT_TRUE(form.LimitsRead && form.CentreRead);
+    tavro::MessageBoxRecorder boxes;
+    form.SpeedButton1Click();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find("X: "), std::string::npos) << boxes.Calls()[0].text;
+    EXPECT_NE(boxes.Calls()[0].text.find("move the stick and the Z knob to their ends during Calibration"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / "JoyStick.sys"));
 }
 
 // The whole procedure on the simulated box, then the main program's joystick over the file.
@@ -330,6 +355,8 @@ TEST(Falbrin, CalibratedStickDrivesTheMainProgramsJoystick) {
         EXPECT_FALSE(form.isVisible());
     }
 
+    // The stick rests when the main program opens the box.
+    box.machine.SetJoystick(0, 0, 0);
     TJoyStick joystick;
     box.device = &joystick.Device;
     joystick.Type = 2;
@@ -355,7 +382,12 @@ TEST(Falbrin, WindowAsTheOperatorSeesIt) {
     form.Joystick.Raw = {125, 100, 0};
     form.ShowReadings();
     EXPECT_EQ(form.CrossX, 125);
-    EXPECT_EQ(form.CrossY, 100);
+    EXPECT_EQ(form.CrossY, 115);
+    // The stick pushed up and right: the cross goes up and right.
+    form.Joystick.Raw = {250, 215, 0};
+    form.ShowReadings();
+    EXPECT_EQ(form.CrossX, 250);
+    EXPECT_EQ(form.CrossY, 0);
     const QImage picture = form.grab().toImage();
     EXPECT_GE(picture.height(), 387);
     if (const char* out = std::getenv("TAVRO_SHOT_DIR")) picture.save(QString(out) + "/falbrin.png");

@@ -5,6 +5,7 @@
 #include "countercard.h"
 #include "countercards.h"
 #include "devicestartup.h"
+#include "eventually.h"
 #include "firststart.h"
 #include "inifile.h"
 #include "joystick.h"
@@ -109,7 +110,7 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
              m.PPRs232->setChecked(true);
              m.PPCombo->setCurrentText("COM2");
          },
-         same},
+         same + "\nCOM2: the light and the foot pedal"},
         {"lamp off, serial pedal on COM1", true,
          [](TManualFm& m, TAutoFm&) {
              m.QLEnable->setChecked(false);
@@ -136,14 +137,14 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
              a.JoyHarvickRb->setChecked(true);
              a.JoyCombo->setCurrentText("COM2");
          },
-         same},
+         same + "\nCOM2: the first light and the joystick"},
         {"both lights on COM1, no joystick", false,
          [](TManualFm&, TAutoFm& a) {
              a.QLCombo1->setCurrentText("COM1");
              a.QLEnable2->setChecked(true);
              a.QLCombo2->setCurrentText("COM1");
          },
-         same},
+         same + "\nCOM1: the first light and the second light"},
         {"joystick on the second light's port", false,
          [](TManualFm&, TAutoFm& a) {
              a.QLEnable1->setChecked(false);
@@ -151,7 +152,7 @@ TEST(Utility, OkChecksEveryFieldBeforeWritingAnything) {
              a.JoyHarvickRb->setChecked(true);
              a.JoyCombo->setCurrentText("COM2");
          },
-         same},
+         same + "\nCOM2: the second light and the joystick"},
         {"a pitch that is no number", false, [](TManualFm&, TAutoFm& a) { a.YEdit->setText("5,0"); },
          "The Y pitch must be a number from 0.001 to 1000."},
         {"an infinite pitch", false, [](TManualFm&, TAutoFm& a) { a.ZEdit->setText("1e999"); },
@@ -229,6 +230,39 @@ TEST(Utility, EachPageWritesItsKeysAndKeepsEveryOtherLine) {
     EXPECT_EQ(config.ReadInteger("KERNEL", "SLFX", 0), 1234);
 }
 
+// The PCI1240 and Orvane readers return the motion card's count unsigned: their Ruler Sign is
+// greyed and OK leaves the file's signs as they were.
+TEST(Utility, RulerSignIsGreyedWhereTheCounterIgnoresIt) {
+    Pages p;
+    p.Write("[KERNEL]\nRulerSignX=1\nRulerSignY=0\nRulerSignZ=1\n");
+    p.automatic.FormShow();
+    TAutoFm& a = p.automatic;
+    const struct {
+        QRadioButton* motion;
+        QRadioButton* counter;
+        bool signs;
+    } cases[] = {{a.PCI1240Rb, a.CounterPCI1240, false}, {a.PCI1240Rb, a.CounterPci, true},
+                 {a.OrvaneRb, a.CounterOrvane, false},   {a.OrvaneRb, a.CounterUsb, true},
+                 {a.OrvaneRb, a.Laisei, true},           {a.GalilRb, a.CounterGalil, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter->text().toStdString() + " on " + c.motion->text().toStdString());
+        c.motion->setChecked(true);
+        c.counter->setChecked(true);
+        EXPECT_EQ(a.RulerSignGB->isEnabled(), c.signs);
+    }
+    a.OrvaneRb->setChecked(true);
+    a.RulerSignCb[0]->setChecked(false);
+    a.CounterOrvane->setChecked(true);
+    a.SpeedButton1Click();
+    const tavro::TIniFile config = p.Config();
+    EXPECT_EQ(config.ReadInteger("KERNEL", "CounterCardType", -1), 3);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignX", -1), 1);
+    EXPECT_EQ(config.ReadInteger("KERNEL", "RulerSignY", -1), 0);
+    // Every reader of the manual page takes the signs.
+    p.manual.FormShow();
+    EXPECT_TRUE(p.manual.RulerSignGB->isEnabled());
+}
+
 TEST(Utility, PedalOnTheCounterCardTakesTheReadersCode) {
     const std::vector<std::pair<int, int>> cases{{0, 1}, {1, 2}, {5, 6}};
     for (const auto& [counter, pedal] : cases) {
@@ -274,6 +308,58 @@ TEST(Utility, SecondLightMovesTheJoystickPort) {
     EXPECT_TRUE(p.automatic.JoyCombo->isEnabled());
 }
 
+// A folder started as one card and switched to another on the automatic page: the page shows the
+// new card's signs and writes them with the card, so the main program's start gives the card the
+// signs under which the stage follows the stick.
+TEST(Utility, TheJoystickSignsFollowAChangeOfTheCard) {
+    const std::pair<int, int> changes[] = {{2, 1}, {1, 2}, {0, 2}, {2, 0}};
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        Pages p;
+        p.Write("[KERNEL]\nMotorized=1\nMotionCardType=" + std::to_string(from) + "\n");
+        WriteFirstStartFiles(p.folder, tavro::sim::MachineSettings{}, 0);
+        p.automatic.FormShow();
+        for (QCheckBox* sign : p.automatic.JoystickSignCb)
+            EXPECT_EQ(sign->isChecked(), DefaultJoystickSign(from));
+        QRadioButton* cards[] = {p.automatic.PCI1240Rb, p.automatic.OrvaneRb, p.automatic.GalilRb};
+        cards[to]->setChecked(true);
+        for (QCheckBox* sign : p.automatic.JoystickSignCb)
+            EXPECT_EQ(sign->isChecked(), DefaultJoystickSign(to));
+        p.automatic.JoyHarvickRb->setChecked(true);
+        p.automatic.SpeedButton1Click();
+        ASSERT_EQ(p.Texts(), std::vector<std::string>{utility::kDone});
+        // The next start: nothing to mend, nothing told; the card gets the signs.
+        WriteFirstStartFiles(p.folder, tavro::sim::MachineSettings{}, 0);
+        EXPECT_EQ(p.Texts().size(), 1u);
+        const tavro::TIniFile config = p.Config();
+        EXPECT_EQ(config.ReadInteger("KERNEL", "JoyStickSignCard", -1), to);
+        TCNC cnc;
+        const auto card = CreateMotionCard(config, cnc);
+        ASSERT_NE(card, nullptr);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(card->JoyStickSign[a] != 0, DefaultJoystickSign(to)) << "XYZ"[a];
+    }
+}
+
+// The folder's pedal box is on COM2: the joystick is never proposed there, and refused there with
+// the port and both devices named.
+TEST(Utility, TheJoystickIsNeverProposedOnAnotherDevicesPort) {
+    Pages p;
+    p.Write("[KERNEL]\nPedalType=0\nPedalPort=COM2\nQLEnable1=1\nQLPort1=COM1\n");
+    p.automatic.FormShow();
+    p.automatic.JoyHarvickRb->setChecked(true);
+    EXPECT_EQ(p.automatic.JoyCombo->currentText(), "COM3");
+    // Unticking the first light frees its port, but the joystick keeps its own.
+    p.automatic.QLEnable1->setChecked(false);
+    EXPECT_EQ(p.automatic.JoyCombo->currentText(), "COM3");
+    const std::string before = ReadAll(p.file);
+    p.automatic.JoyCombo->setCurrentText("COM2");
+    p.automatic.SpeedButton1Click();
+    EXPECT_EQ(p.Texts(), std::vector<std::string>{std::string(utility::kSamePort) +
+                                                  "\nCOM2: the foot pedal and the joystick"});
+    EXPECT_EQ(ReadAll(p.file), before);
+}
+
 TEST(Utility, SaveThatFailsIsReportedAndThePageStaysOpen) {
     Pages p;
     std::filesystem::create_directory(p.file); // a folder where the file should be
@@ -286,8 +372,21 @@ TEST(Utility, SaveThatFailsIsReportedAndThePageStaysOpen) {
 
 // What Utility wrote is what the main program's device start-up makes.
 TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
-    tavro::sim::Machine machine{{}, std::make_shared<tavro::sim::ManualClock>()};
+    const auto clock = std::make_shared<tavro::sim::ManualClock>();
+    tavro::sim::Machine machine{{}, clock};
     tavro::sim::SerialBoxes serialBoxes(machine); // the joystick box on "COM3"
+    // The box streams while the start reads its rest position.
+    const TJoyStick* reading = nullptr;
+    struct WaitsRestored {
+        JoystickWait previous;
+        ~WaitsRestored() { SetJoystickWait(previous); }
+    } restored{SetJoystickWait([&](std::chrono::milliseconds) {
+        clock->Advance(30);
+        serialBoxes.Pump();
+        if (!reading || !reading->Device.Port || !reading->Device.Port->IsOpen()) return;
+        const tavro::serial::SerialPort& port = *reading->Device.Port;
+        EXPECT_TRUE(Eventually([&] { return port.BytesQueued().value_or(0) >= 20; }));
+    })};
     RegisterCounterCardMakers();
     Pages p;
     p.automatic.FormShow();
@@ -313,7 +412,9 @@ TEST(Utility, TheMainProgramStartsWithTheDevicesWritten) {
         ASSERT_NE(reader.Card, nullptr);
         EXPECT_EQ(reader.Card->CounterType, 1);
         TJoyStick joystick;
+        reading = &joystick;
         StartJoystick(config, cnc, joystick, p.folder);
+        reading = nullptr;
         EXPECT_EQ(joystick.Type, 2);
         EXPECT_EQ(cnc.JoystickPresent, 1);
         TLampManager lamps;

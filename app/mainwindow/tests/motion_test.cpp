@@ -1,0 +1,394 @@
+// The stage moves only when the operator means it: the whole program on the motorised simulated
+// machine (Orvane card, the serial stick box on its port), driven through its controls, the
+// simulator's hands and real signals. However the program or a run ends or pauses while the stage
+// jogs or drives, every axis comes to rest at once; a close in the middle of a settling move does
+// not crash; a declined close gives the stick back.
+#include "wholeprogram.h"
+
+#include "aboutbox.h"
+#include "kdmessage.h"
+#include "motioncard.h"
+#include "passwordform.h"
+#include "passwordstore.h"
+#include "services.h"
+#include "simulatedmachine.h"
+#include "simulatorwindow.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sim = tavro::sim;
+using namespace wholeprogram;
+
+// The serial box's whole range, at rest on 128.
+const char* kBoxCalibration =
+    "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n";
+constexpr const char* kEngineerPassword = "level two";
+
+std::array<double, 3> Stage() {
+    sim::Machine& m = sim::TheMachine();
+    return {m.Position(sim::Axis::X), m.Position(sim::Axis::Y), m.Position(sim::Axis::Z)};
+}
+
+// No axis drives, jogs or moves along a path: the stage stands still over a few milliseconds.
+bool AtRest() {
+    sim::Machine& m = sim::TheMachine();
+    if (m.Busy(sim::Axis::X) || m.Busy(sim::Axis::Y) || m.Busy(sim::Axis::Z)) return false;
+    const std::array<double, 3> before = Stage();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Stage() == before;
+}
+
+double StageX() {
+    return sim::TheMachine().Position(sim::Axis::X);
+}
+
+// At rest within one live tick and the stage's deceleration, and it stays there.
+::testing::AssertionResult ComesToRest() {
+    // One live tick and the deceleration, with room for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(750);
+    while (!AtRest()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return ::testing::AssertionFailure() << "still moving";
+        QApplication::processEvents();
+    }
+    const std::array<double, 3> rest = Stage();
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < later)
+        QApplication::processEvents();
+    if (Stage() != rest) return ::testing::AssertionFailure() << "moved on";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs act once a modal window of the class is up.
+template <class Window> void WhenShown(std::function<void(Window&)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) {
+            act(*window);
+            return;
+        }
+        WhenShown<Window>(act);
+    });
+}
+
+// The about box opened through its menu over whatever moves: the stage at rest while it is up.
+bool RestUnderTheAboutBox() {
+    bool rest = false;
+    WhenShown<QDialog>([&](QDialog& box) {
+        rest = static_cast<bool>(ComesToRest());
+        box.reject();
+    });
+    MainForm->H_AboutTAVRO25->trigger();
+    return rest;
+}
+
+void PressCloseBox() {
+    QCloseEvent close;
+    QApplication::sendEvent(MainForm->windowHandle(), &close);
+}
+
+void Key(QWidget* to, QEvent::Type type, int key) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
+// The motorised machine with the stick on its port; the home search is declined, every other box
+// is answered by the test's script (Yes when it has none) and noted.
+class Motion : public Program {
+protected:
+    Motion() {
+        previous_ = tavro::SetMessageBoxHandler(
+            [this](const std::string& text, const std::string&, tavro::MsgButtons) {
+                if (text.find("Search Home!!") != std::string::npos) return tavro::MsgResult::No;
+                texts.push_back(text);
+                return answer ? answer(text) : tavro::MsgResult::Yes;
+            });
+    }
+    ~Motion() override { tavro::SetMessageBoxHandler(previous_); }
+    void PrepareFolder(const fs::path& folder) override {
+        std::ofstream(folder / "TAVROPAR.ini")
+            << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\nJoyStickType=2\nJoyStickPort="
+            << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
+        std::ofstream(folder / "JoyStick.sys") << kBoxCalibration;
+        tavro::TPasswordStore store;
+        store.SetEntry(1, tavro::TPasswordEntry::Make("level one", 1000));
+        store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
+        ASSERT_TRUE(store.Write(folder / "Engineer.pwd"));
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        sim::TheMachine().LayPart({});
+        PlaceStageAtFirstSight();
+    }
+    void SetUp() override {
+        Program::SetUp();
+        ASSERT_TRUE(WaitFor([] { return MainForm->JoyStickTimer->isActive(); }));
+    }
+    void TearDown() override {
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        Program::TearDown();
+        // The next test's stage starts at rest wherever this one left it.
+        WaitFor(AtRest);
+    }
+    // The stick pushed right until the stage runs.
+    static bool Jogging() {
+        sim::TheMachine().SetJoystick(0.6, 0, 0);
+        const double from = StageX();
+        return WaitFor([&] { return sim::TheMachine().Busy(sim::Axis::X) && StageX() > from + 0.3; });
+    }
+    // The engineer's level, through the about box's logo and the password window, then learning.
+    static void Learn() {
+        WhenShown<QDialog>([](QDialog&) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(AboutBox->IMG_TAVRO, &twice);
+        });
+        WhenShown<TPasswordForm>([](TPasswordForm& form) {
+            form.maskeditEngineerPassword->setText(kEngineerPassword);
+            form.sbUnlockUI->click();
+        });
+        MainForm->H_AboutTAVRO25->trigger();
+        ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
+        MainForm->W_Learn->trigger();
+        ASSERT_TRUE(MainForm->W_Learn->isChecked());
+    }
+
+    std::vector<std::string> texts;
+    std::function<tavro::MsgResult(const std::string&)> answer;
+
+private:
+    tavro::MessageBoxHandler previous_;
+};
+
+// ---- Every way out while the stick jogs ----
+
+enum class TWayOut { CloseBoxYes, ExitYes, Terminate, HangUp, ModalWindow, DeclinedAfterAFailedWrite };
+
+class EveryWayOut : public Motion, public ::testing::WithParamInterface<TWayOut> {};
+
+TEST_P(EveryWayOut, LeavesEveryAxisAtRestWithinATick) {
+    ASSERT_TRUE(Jogging());
+    switch (GetParam()) {
+    case TWayOut::CloseBoxYes:
+    case TWayOut::ExitYes: {
+        // At rest already while the question is open.
+        bool restWhileAsked = false;
+        answer = [&](const std::string&) {
+            restWhileAsked = static_cast<bool>(ComesToRest());
+            return tavro::MsgResult::Yes;
+        };
+        if (GetParam() == TWayOut::ExitYes)
+            MainForm->Exit->trigger();
+        else
+            PressCloseBox();
+        EXPECT_TRUE(restWhileAsked);
+        EXPECT_TRUE(MainForm->Closed());
+        break;
+    }
+    case TWayOut::Terminate:
+    case TWayOut::HangUp:
+        ::kill(::getpid(), GetParam() == TWayOut::Terminate ? SIGTERM : SIGHUP);
+        ASSERT_TRUE(WaitFor([] { return MainForm->Closed(); }));
+        break;
+    case TWayOut::ModalWindow: {
+        // A middle drag on the live image jogs; the about box opens over it and takes the release.
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        ASSERT_TRUE(ComesToRest());
+        QWidget* live = MainForm->imageRawImage;
+        const QPointF centre(live->width() / 2.0, live->height() / 2.0);
+        const QPointF right = centre + QPointF(live->width() * 0.45, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, live->mapToGlobal(centre), Qt::MiddleButton,
+                          Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(live, &press);
+        QMouseEvent drag(QEvent::MouseMove, right, live->mapToGlobal(right), Qt::NoButton, Qt::MiddleButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(live, &drag);
+        const double from = StageX();
+        ASSERT_TRUE(WaitFor([&] { return std::abs(StageX() - from) > 0.3; }));
+        EXPECT_TRUE(RestUnderTheAboutBox());
+        // The drag let go: the stick drives the stage again.
+        EXPECT_TRUE(ComesToRest());
+        ASSERT_TRUE(Jogging());
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        break;
+    }
+    case TWayOut::DeclinedAfterAFailedWrite: {
+        // TAVRO.INI cannot be written: the operator lets go of the stick while asked, and stays.
+        fs::remove(Folder() / "TAVRO.INI");
+        fs::create_directory(Folder() / "TAVRO.INI");
+        answer = [&](const std::string& text) {
+            if (text.find(MessageTable().Text(6332)) == std::string::npos) return tavro::MsgResult::Yes;
+            sim::TheMachine().SetJoystick(0, 0, 0);
+            return tavro::MsgResult::No;
+        };
+        PressCloseBox();
+        EXPECT_FALSE(MainForm->Closed());
+        ASSERT_TRUE(ComesToRest());
+        // The stick drives the stage again.
+        ASSERT_TRUE(Jogging());
+        sim::TheMachine().SetJoystick(0, 0, 0);
+        fs::remove(Folder() / "TAVRO.INI");
+        break;
+    }
+    }
+    EXPECT_TRUE(ComesToRest());
+}
+
+std::string WayName(const ::testing::TestParamInfo<TWayOut>& info) {
+    const char* names[] = {"CloseBoxYes", "ExitYes",     "Terminate",
+                           "HangUp",      "ModalWindow", "DeclinedAfterAFailedWrite"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EveryWayOut,
+                         ::testing::Values(TWayOut::CloseBoxYes, TWayOut::ExitYes, TWayOut::Terminate,
+                                           TWayOut::HangUp, TWayOut::ModalWindow,
+                                           TWayOut::DeclinedAfterAFailedWrite),
+                         WayName);
+
+// ---- The simulator's hands under a modal window ----
+
+// The operator's hand on the simulator (its window takes the keyboard) holds the key or drags the
+// pad; a box of the program opens, and the release goes to it.
+void HoldThenOpenABox(bool byPad) {
+    sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
+    QWidget* pad = simulator.findChild<QWidget*>("joystickPad");
+    ASSERT_NE(pad, nullptr);
+    simulator.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return simulator.isActiveWindow(); }));
+    const double from = StageX();
+    if (byPad) {
+        const QPointF at(pad->width() * 0.9, pad->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, pad->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pad, &press);
+    } else {
+        Key(&simulator, QEvent::KeyPress, Qt::Key_Right);
+    }
+    ASSERT_TRUE(WaitFor([&] { return StageX() > from + 0.3; }));
+    EXPECT_TRUE(RestUnderTheAboutBox());
+    EXPECT_TRUE(ComesToRest());
+}
+
+// On the motorised machine the pad is the stick TAVRO polls.
+TEST_F(Motion, AModalWindowOverThePadStopsTheStage) {
+    HoldThenOpenABox(true);
+}
+
+// On the manual machine the key is the hand on the stage.
+class ManualMotion : public Program {
+protected:
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_F(ManualMotion, AModalWindowOverAHeldKeyStopsTheStage) {
+    ASSERT_FALSE(MainForm->Cnc.Motorized);
+    HoldThenOpenABox(false);
+}
+
+// ---- A close in the middle of a settling move ----
+
+enum class TCloseInSettle { Terminate, CloseBoxYes };
+
+class CloseWhileSettling : public Motion, public ::testing::WithParamInterface<TCloseInSettle> {};
+
+TEST_P(CloseWhileSettling, NeitherCrashesNorLeavesAnAxisMoving) {
+    // A middle click on the live image moves the stage there; once the card reports the move done
+    // and the readings settle, the close comes.
+    bool closing = false;
+    const double from = StageX();
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The card reports the move done: the readings settle now.
+        if (closing || !MainForm->Cnc.DeviceUses.InUse() || !MainForm->MotionCard ||
+            !MainForm->MotionCard->IsAllStopped() || StageX() < from + 0.2)
+            return;
+        closing = true;
+        if (GetParam() == TCloseInSettle::Terminate)
+            ::kill(::getpid(), SIGTERM);
+        else
+            PressCloseBox();
+    });
+    QWidget* live = MainForm->imageRawImage;
+    const QPoint at(live->width() - 20, live->height() / 2);
+    watch.start();
+    wholeprogram::Click(live, Qt::MiddleButton, at);
+    EXPECT_GT(StageX(), from + 0.2);
+    ASSERT_TRUE(WaitFor([] { return MainForm->Closed(); }));
+    watch.stop();
+    EXPECT_TRUE(closing) << "the close came while the move settled";
+    // The move has returned: the devices went after it.
+    ASSERT_TRUE(WaitFor([] { return MainForm->CounterCard == nullptr; }));
+    EXPECT_FALSE(MainForm->Cnc.DeviceUses.InUse());
+    EXPECT_TRUE(ComesToRest());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileSettling,
+                         ::testing::Values(TCloseInSettle::Terminate, TCloseInSettle::CloseBoxYes),
+                         [](const ::testing::TestParamInfo<TCloseInSettle>& info) {
+                             return std::string(info.param == TCloseInSettle::Terminate ? "Terminate"
+                                                                                        : "CloseBoxYes");
+                         });
+
+// ---- Esc during a run's drive ----
+
+TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
+    Learn();
+    ASSERT_TRUE(PlaceStage(-3.7, -1.6));
+    ASSERT_NE(MeasureHole(), nullptr);
+    MainForm->W_Learn->trigger();
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+
+    // The stage far off: the run drives back to the hole.
+    ASSERT_TRUE(PlaceStage(12.0, -1.6));
+    // Esc once the drive is under way (its wait runs the window's events).
+    double atEsc = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (atEsc != 0 || StageX() > 11.0) return;
+        atEsc = StageX();
+        Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
+    });
+    watch.start();
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitFor([&] { return atEsc != 0; }));
+    watch.stop();
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    ASSERT_TRUE(ComesToRest());
+    // Within its deceleration (50 mm/s at 500 mm/s²: 2.5 mm), far from the step's place.
+    EXPECT_GT(StageX(), atEsc - 3.0);
+    EXPECT_GT(StageX(), -3.7 + 3.0);
+    // Ended for good: the drive's late return revives nothing.
+    ASSERT_TRUE(LiveTicks(10));
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(AtRest());
+
+    // A second run starts cleanly and measures the hole.
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(WaitFor([] { return !MainForm->ProgramRunning(); }));
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->Diameter, 2 * kHoleRadius, 0.002);
+}
+
+} // namespace
