@@ -33,3 +33,17 @@ function(tavro_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# tavro_screen_tests(name): the "OnTheScreens" tests of a test program again on the offscreen
+# platform at the screen sizes the windows must fit, one CTest test per size.
+function(tavro_screen_tests name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  foreach(size IN ITEMS 1366x768 1920x1200)
+    add_test(NAME ${name}_screen_${size} COMMAND ${name} --gtest_filter=*OnTheScreens*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_screen_${size} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/platform/ui/testing/screen_${size}.json;TAVRO_SCREEN=${size}")
+  endforeach()
+endfunction()

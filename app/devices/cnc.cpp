@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kX = 0, kY = 1, kZ = 2, kU = 3;
 constexpr std::uint32_t kJogLow = 1000;
-constexpr int kGalilAskEvery = 50;
+constexpr int kGalilAskMs = 25;
 constexpr std::int64_t kSettleIterations = 100000000;
 
 ExitHandler& TheExitHandler() {
@@ -128,10 +128,15 @@ template <class Ask> bool TCNC::WaitStopped(Ask ask) {
     if (MotionCard->StatusFailed) return false;
     if (stopped) return true;
     const auto start = Clock::now();
-    for (std::int64_t pass = 1;; ++pass) {
+    std::int64_t asked = NowMs();
+    for (;;) {
         Pass(kMotionPollMs);
         if (GiveUp()) return false;
-        if (!IsGalil() || pass % kGalilAskEvery == 0) stopped = ask();
+        // The Galil controller is asked sparingly: its status travels over its own link.
+        if (!IsGalil() || NowMs() - asked >= kGalilAskMs) {
+            stopped = ask();
+            asked = NowMs();
+        }
         if (MotionCard->StatusFailed) return false;
         if (stopped) return true;
         if (Expired(start, MotionWaitLimitMs)) return false;

@@ -38,34 +38,32 @@ TAVRO_WIDEST_VECTORS void ThresholdRow(unsigned char* __restrict p, int n, unsig
         p[i] = static_cast<unsigned char>(p[i] - lo) <= span ? 255 : 0;
 }
 
-// A row copy of its own: the C library's copy of a long row runs at a fraction of the memory's
-// speed when the target lies a little above the source modulo 4 KiB (as two frames of one size
-// from the heap do), each load then waiting on the store it seems to hit. Such rows are copied
-// from their end, so that no load meets a store just made; the stores are aligned.
+// A row copy of its own: the C library's copy of a long row runs well below the memory's speed
+// when target and source lie at nearly the same place modulo 4 KiB (as two frames of one size
+// from the heap do). A plain vector loop with aligned stores, as the negative's, keeps it at the
+// memory's speed at any offset.
 using Block = unsigned char __attribute__((vector_size(32)));
 
-TAVRO_WIDEST_VECTORS void CopyBlocksDown(const unsigned char* s, unsigned char* d, std::size_t n) {
-    for (std::size_t i = n; i > 0; i -= sizeof(Block)) {
+TAVRO_WIDEST_VECTORS void CopyBlocks(const unsigned char* s, unsigned char* d, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += sizeof(Block)) {
         Block b;
-        std::memcpy(&b, s + i - sizeof b, sizeof b);
-        std::memcpy(d + i - sizeof b, &b, sizeof b);
+        std::memcpy(&b, s + i, sizeof b);
+        std::memcpy(d + i, &b, sizeof b);
     }
 }
 
 void CopyRow(const unsigned char* s, unsigned char* d, std::size_t n) {
-    // Short rows and rows far from such an offset: the C library's copy is as fast as any.
-    const std::size_t offset = static_cast<std::size_t>(d - s) & 4095;
-    if (n < 1024 || offset == 0 || offset > 256) {
+    // Short rows: the C library's copy is as fast as any.
+    if (n < 1024) {
         std::memcpy(d, s, n);
         return;
     }
     const std::size_t head =
         (sizeof(Block) - (reinterpret_cast<std::uintptr_t>(d) & (sizeof(Block) - 1))) & (sizeof(Block) - 1);
     const std::size_t blocks = (n - head) & ~(sizeof(Block) - 1);
-    const std::size_t tail = n - head - blocks;
-    std::memcpy(d + head + blocks, s + head + blocks, tail);
-    CopyBlocksDown(s + head, d + head, blocks);
     std::memcpy(d, s, head);
+    CopyBlocks(s + head, d + head, blocks);
+    std::memcpy(d + head + blocks, s + head + blocks, n - head - blocks);
 }
 
 TAVRO_WIDEST_VECTORS void InvertRow(const unsigned char* __restrict s, unsigned char* __restrict d, int n) {

@@ -272,15 +272,22 @@ bool SaveSettingsFile(tavro::TIniFile& ini) {
     return false;
 }
 
-std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file) {
+std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file, int n) {
     std::filesystem::path kept = file;
-    kept += ".damaged";
+    kept += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
     return kept;
 }
 
 bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason) {
     if (ini.Damaged() && ini.Modified()) {
-        const std::filesystem::path kept = DamagedSettingsFile(ini.FileName());
+        // A copy kept at an earlier closing is not written over.
+        int n = 1;
+        std::error_code ec;
+        while (n < 1000 &&
+               std::filesystem::symlink_status(DamagedSettingsFile(ini.FileName(), n), ec).type() !=
+                   std::filesystem::file_type::not_found)
+            ++n;
+        const std::filesystem::path kept = DamagedSettingsFile(ini.FileName(), n);
         if (tavro::MessageBox(FillText(MessageTable().Text(kReplaceDamagedSettingsText),
                                        {ini.FileName().string(), kept.string()}),
                               MessageTable().Caption, tavro::MsgButtons::YesNo) != tavro::MsgResult::Yes) {
@@ -288,9 +295,15 @@ bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason) {
             return true;
         }
         std::string old;
+        int error = 0;
         const tavro::FileRead read = tavro::ReadWholeFile(ini.FileName(), old, reason);
         if (read == tavro::FileRead::Unreadable) return false;
-        if (read == tavro::FileRead::Read && !tavro::WriteFileAtomically(kept, old, reason)) return false;
+        if (read == tavro::FileRead::Read &&
+            !tavro::WriteNewFile(
+                kept.parent_path(), [&](int) { return kept.filename().string(); }, old, nullptr, &error)) {
+            if (reason) *reason = "cannot write " + kept.string() + ": " + tavro::SystemReason(error);
+            return false;
+        }
     }
     return ini.UpdateFile(reason);
 }

@@ -99,11 +99,11 @@ private:
 };
 
 // The closing's save: a file the start found damaged is replaced only when the operator agrees,
-// and then kept as "<file>.damaged" first; No leaves it as it is (true). False with a reason when
-// it could not be saved.
+// and then kept as "<file>.damaged" first (".damaged.2" and on where an earlier one is kept); No
+// leaves it as it is (true). False with a reason when it could not be saved.
 bool SaveSettingsAtClose(tavro::TIniFile& ini, std::string* reason);
-// What a damaged settings file is kept as.
-std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file);
+// The n-th name a damaged settings file is kept under ("TAVRO.INI.damaged", then ".damaged.2" …).
+std::filesystem::path DamagedSettingsFile(const std::filesystem::path& file, int n = 1);
 
 // Saves the file once; a file that cannot be saved is told to the operator with its name and the
 // reason, and the old file stays. False then.

@@ -42,8 +42,9 @@ qint64 WrittenOwner(int fd) {
 bool OwnFolder(const std::string& folder) {
     ::mkdir(folder.c_str(), 0700);
     struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    // Ours, but open to others (a umask, an older program): closed again.
+    return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
 } // namespace
@@ -81,11 +82,11 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
     const std::filesystem::path path = LockPath();
     // The file is fixed and kept: made when missing, never made anew over another's.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int error = errno;
     // A folder this user may not write still locks with a file that is there.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && (error == EACCES || error == EROFS))
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
         if (error == EISDIR || error == ELOOP || error == ENXIO) return ElseAsk(Claim::NotAFile);
         trouble_ = std::strerror(error);
         return ElseAsk(Claim::Impossible);
@@ -104,7 +105,7 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
         Listen(true);
         return Claim::Acquired;
     }
-    const int error = errno;
+    error = errno;
     owner_ = WrittenOwner(fd);
     ::close(fd);
     if (error == EWOULDBLOCK) return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;

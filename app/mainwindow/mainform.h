@@ -295,6 +295,8 @@ public:
     // The part and the SPC items kept in the background of the live loop (runningbackup.h).
     std::unique_ptr<TRunningBackup> RunningBackup;
     void TickRunningBackup();
+    // The project file just opened or saved holds the part: the running backup stands on it.
+    void ProjectFileHoldsPart();
     // The start's offer of what a program that ended without closing left (KeepWhatWasLeft):
     // Yes loads it, No leaves it in the backup folder under its own name.
     void OfferRestore(const TBackupResult& left);

@@ -21,6 +21,7 @@
 #include "outputformatfm.h"
 #include "picturecommands.h"
 #include "projectcommands.h"
+#include "runningbackup.h"
 #include "services.h"
 #include "shapefm.h"
 #include "spcform.h"
@@ -803,16 +804,22 @@ void TMainForm::NewClick() {
     TProjectCommands(GeometricSet, *ExchangeHost).NewClick();
 }
 
+// A project just opened or saved: its file holds the part, and the running backup need not write
+// what it holds.
 void TMainForm::OpenClick() {
-    TProjectCommands(GeometricSet, *ExchangeHost).OpenClick();
+    if (TProjectCommands(GeometricSet, *ExchangeHost).OpenClick()) ProjectFileHoldsPart();
 }
 
 void TMainForm::SaveClick() {
-    TProjectCommands(GeometricSet, *ExchangeHost).SaveClick();
+    if (TProjectCommands(GeometricSet, *ExchangeHost).SaveClick()) ProjectFileHoldsPart();
 }
 
 void TMainForm::SaveNewFileClick() {
-    TProjectCommands(GeometricSet, *ExchangeHost).SaveNewFileClick();
+    if (TProjectCommands(GeometricSet, *ExchangeHost).SaveNewFileClick()) ProjectFileHoldsPart();
+}
+
+void TMainForm::ProjectFileHoldsPart() {
+    if (RunningBackup) RunningBackup->BackedByFile(GeometricSet, GeometricSet.ProjectFileName);
 }
 
 void TMainForm::DXFINPUTClick() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <locale>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -41,7 +42,9 @@ std::filesystem::path TRunningBackup::ProgramFile(const std::filesystem::path& b
 }
 
 TRunningBackup::TRunningBackup(std::filesystem::path backupFolder)
-    : folder_(std::move(backupFolder)), thread_([this] { Writer(); }) {}
+    : folder_(std::move(backupFolder)), thread_([this] { Writer(); }) {
+    PrepareStream(scratch_, Precision);
+}
 
 TRunningBackup::~TRunningBackup() {
     Stop();
@@ -49,53 +52,48 @@ TRunningBackup::~TRunningBackup() {
 
 void TRunningBackup::Tick(const TGeometricSet& set, const std::vector<TSpcStatistic>& items,
                           Clock::time_point now) {
-    if (round_ && (!StillValid(set) || items.size() < round_->Items)) round_.reset();
-    if (!round_) {
-        if (lastBegin_ && now - *lastBegin_ < RoundInterval) return;
-        Begin(set, now);
-    }
-    if (Continue(set, items, Clock::now() + SliceBudget)) Finish();
+    const Clock::time_point deadline = Clock::now() + SliceBudget;
+    if (baseLost_.exchange(false)) DropBase();
+    FollowPart(set);
+    if (round_ && items.size() < round_->Items) round_.reset();
+    if (!round_ && (!lastBegin_ || now - *lastBegin_ >= RoundInterval)) Begin(now);
+    CheckShownElement(set);
+    if (round_ && Continue(set, items, deadline)) Finish();
+    CheckTexts(set, std::min(deadline, Clock::now() + CheckBudget));
 }
 
 void TRunningBackup::Flush(const TGeometricSet& set, const std::vector<TSpcStatistic>& items) {
+    if (baseLost_.exchange(false)) DropBase();
+    FollowPart(set);
+    // Everything checked: the files hold the part exactly as it is.
+    while (base_ && base_->Checked < base_->Elements.size() && CheckBaseElement(set)) {
+    }
+    for (std::size_t i = 0; i < kept_.size(); ++i)
+        CheckKeptText(i);
     round_.reset();
-    Begin(set, Clock::now());
+    Begin(Clock::now());
     Continue(set, items, std::nullopt);
     Finish();
+    WaitForWriter();
+}
+
+void TRunningBackup::WaitForWriter() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return (!pending_ && !writing_) || stopping_; });
 }
 
-void TRunningBackup::Begin(const TGeometricSet& set, Clock::time_point now) {
+void TRunningBackup::Begin(Clock::time_point now) {
     round_.emplace();
-    PrepareStream(round_->Part, Precision);
     PrepareStream(round_->Spc, Precision);
-    round_->Inch = set.InchUnits;
     lastBegin_ = now;
-}
-
-// The elements written so far are still the first ones of the list, in the unit they were written
-// in: new elements at the end join the round, any other change begins it again.
-bool TRunningBackup::StillValid(const TGeometricSet& set) const {
-    const std::vector<const TElement*>& written = round_->Elements;
-    if (set.InchUnits != round_->Inch || set.Elements.size() < written.size()) return false;
-    for (std::size_t i = 0; i < written.size(); ++i)
-        if (set.Elements[i].get() != written[i]) return false;
-    return true;
 }
 
 bool TRunningBackup::Continue(const TGeometricSet& set, const std::vector<TSpcStatistic>& items,
                               std::optional<Clock::time_point> deadline) {
+    if (!WriteMissingTexts(set, deadline)) return false;
     TRound& round = *round_;
-    const auto timeUp = [&] { return deadline && Clock::now() >= *deadline; };
-    while (round.Elements.size() < set.Elements.size()) {
-        if (timeUp()) return false;
-        const TElement* element = set.Elements[round.Elements.size()].get();
-        if (element) element->Write(round.Part);
-        round.Elements.push_back(element);
-    }
     while (round.Items < items.size()) {
-        if (timeUp()) return false;
+        if (deadline && Clock::now() >= *deadline) return false;
         items[round.Items].WriteToStream(round.Spc);
         ++round.Items;
     }
@@ -104,18 +102,213 @@ bool TRunningBackup::Continue(const TGeometricSet& set, const std::vector<TSpcSt
 
 void TRunningBackup::Finish() {
     TTexts texts;
-    if (!round_->Elements.empty()) texts.Part = PartText(*round_);
+    // What the file holds already is not handed again.
+    if (savedPartVersion_ == partVersion_) {
+        texts.Part.Version = partVersion_;
+        texts.Part.Omitted = true;
+    } else {
+        texts.Part = PartTexts();
+    }
     if (round_->Items > 0) texts.Spc = std::to_string(round_->Items) + "\n" + round_->Spc.str();
-    texts.Empty = texts.Part.empty() && texts.Spc.empty();
+    texts.Empty = !texts.Part.Omitted && texts.Part.Empty() && texts.Spc.empty();
     round_.reset();
     Hand(std::move(texts));
 }
 
-// The unit line, counting the elements written, goes first once the round knows them all.
-std::string TRunningBackup::PartText(const TRound& round) {
-    const auto elements = std::count_if(round.Elements.begin(), round.Elements.end(),
-                                        [](const TElement* element) { return element != nullptr; });
-    return ProjectUnitLine(round.Inch, static_cast<std::size_t>(elements)) + round.Part.str();
+// ---- The part's texts ----
+
+namespace {
+
+// As the project file writes its numbers.
+constexpr int kProjectPrecision = 12;
+
+// The element's text form at the precision, made in the stream given (whose buffer is reused).
+std::string ElementText(std::ostringstream& out, const TElement& element, int precision) {
+    out.str({});
+    out.clear();
+    out.precision(precision);
+    element.Write(out);
+    return std::move(out).str();
+}
+
+bool SameFile(const std::filesystem::path& file, std::uintmax_t size, std::filesystem::file_time_type time) {
+    std::error_code ec;
+    const std::uintmax_t now = std::filesystem::file_size(file, ec);
+    if (ec || now != size) return false;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    return !ec && written == time;
+}
+
+} // namespace
+
+void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesystem::path& file) {
+    FollowPart(set);
+    DropBase();
+    // An empty part leaves no backup, whatever file it came from.
+    if (set.Elements.empty()) return;
+    TBase base;
+    std::error_code ec;
+    base.File = std::filesystem::absolute(file, ec);
+    base.Size = std::filesystem::file_size(file, ec);
+    if (!ec) base.Time = std::filesystem::last_write_time(file, ec);
+    // The file's text is what its elements are checked against; the unit line comes first.
+    if (ec || !tavro::ReadFileContent(file, base.Content)) return;
+    base.Offset = base.Content.find('\n');
+    if (base.Offset == std::string::npos) return;
+    ++base.Offset;
+    base.Inch = set.InchUnits;
+    for (const auto& element : set.Elements)
+        base.Elements.push_back(element.get());
+    base_ = std::move(base);
+    ++partVersion_;
+}
+
+void TRunningBackup::DropBase() {
+    if (!base_) return;
+    base_.reset();
+    ++partVersion_;
+}
+
+void TRunningBackup::FollowPart(const TGeometricSet& set) {
+    const std::size_t n = set.Elements.size();
+    if (set.InchUnits != keptInch_) {
+        kept_.clear();
+        keptInch_ = set.InchUnits;
+        ++partVersion_;
+    }
+    std::size_t same = 0;
+    while (same < n && same < kept_.size() && kept_[same].Element == set.Elements[same].get())
+        ++same;
+    if (same < n || same < kept_.size()) {
+        // A deletion, an undo or an insertion moves elements: each keeps its text where it goes.
+        std::unordered_map<const TElement*, std::shared_ptr<const std::string>> moved;
+        for (std::size_t i = same; i < kept_.size(); ++i)
+            if (kept_[i].Element && kept_[i].Text) moved.emplace(kept_[i].Element, std::move(kept_[i].Text));
+        kept_.resize(n);
+        for (std::size_t i = same; i < n; ++i) {
+            kept_[i].Element = set.Elements[i].get();
+            const auto found = moved.find(kept_[i].Element);
+            kept_[i].Text = found == moved.end() ? nullptr : found->second;
+        }
+        ++partVersion_;
+    }
+    if (!base_) return;
+    const std::vector<const TElement*>& held = base_->Elements;
+    bool holds = set.InchUnits == base_->Inch && n >= held.size();
+    for (std::size_t i = 0; holds && i < held.size(); ++i)
+        holds = set.Elements[i].get() == held[i];
+    if (!holds) DropBase();
+}
+
+bool TRunningBackup::WriteMissingTexts(const TGeometricSet& set, std::optional<Clock::time_point> deadline) {
+    const std::size_t from = base_ ? base_->Elements.size() : 0;
+    for (std::size_t i = from; i < kept_.size(); ++i) {
+        if (kept_[i].Text || !kept_[i].Element) continue;
+        if (deadline && Clock::now() >= *deadline) return false;
+        kept_[i].Text =
+            std::make_shared<const std::string>(ElementText(scratch_, *set.Elements[i], Precision));
+        ++textsMade_;
+    }
+    return true;
+}
+
+// The next element of the file checked: its text as the project file writes it must be the
+// file's next one. Its own text is made on the way, for when the file no longer stands for it.
+bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
+    TBase& base = *base_;
+    const std::size_t i = base.Checked;
+    if (const TElement* element = set.Elements[i].get()) {
+        const std::string text = ElementText(scratch_, *element, kProjectPrecision);
+        if (base.Content.compare(base.Offset, text.size(), text) != 0) {
+            DropBase();
+            return false;
+        }
+        base.Offset += text.size();
+        if (!kept_[i].Text)
+            kept_[i].Text = std::make_shared<const std::string>(ElementText(scratch_, *element, Precision));
+    }
+    if (++base.Checked == base.Elements.size()) {
+        // Nothing may follow the file's last element.
+        if (base.Offset != base.Content.size()) {
+            DropBase();
+            return false;
+        }
+        std::string().swap(base.Content);
+    }
+    return true;
+}
+
+// A kept text made again and compared; true when the element had changed. An element the file
+// stands for that changed: the file no longer holds the part.
+bool TRunningBackup::CheckKeptText(std::size_t index) {
+    TKeptText& kept = kept_[index];
+    if (!kept.Text || !kept.Element) return false;
+    std::string text = ElementText(scratch_, *kept.Element, Precision);
+    if (text == *kept.Text) return false;
+    kept.Text = std::make_shared<const std::string>(std::move(text));
+    ++partVersion_;
+    if (base_ && index < base_->Elements.size()) DropBase();
+    return true;
+}
+
+void TRunningBackup::CheckShownElement(const TGeometricSet& set) {
+    if (set.ResultsShown == resultsSeen_) return;
+    resultsSeen_ = set.ResultsShown;
+    if (set.LastResultIndex >= 0 && static_cast<std::size_t>(set.LastResultIndex) < kept_.size())
+        CheckKeptText(static_cast<std::size_t>(set.LastResultIndex));
+}
+
+void TRunningBackup::CheckTexts(const TGeometricSet& set, Clock::time_point deadline) {
+    const std::size_t n = kept_.size();
+    for (std::size_t k = 0; k < n && Clock::now() < deadline; ++k) {
+        if (base_ && base_->Checked < base_->Elements.size()) {
+            CheckBaseElement(set);
+            continue;
+        }
+        if (sweep_ >= n) sweep_ = 0;
+        CheckKeptText(sweep_++);
+    }
+}
+
+TRunningBackup::TPartTexts TRunningBackup::PartTexts() const {
+    TPartTexts part;
+    part.Version = partVersion_;
+    part.Inch = keptInch_;
+    std::size_t from = 0;
+    if (base_) {
+        part.Base = base_->File;
+        part.BaseSize = base_->Size;
+        part.BaseTime = base_->Time;
+        from = base_->Elements.size();
+        part.BaseElements = static_cast<std::size_t>(std::count_if(
+            base_->Elements.begin(), base_->Elements.end(), [](const TElement* e) { return e != nullptr; }));
+    }
+    for (std::size_t i = from; i < kept_.size(); ++i)
+        if (kept_[i].Text) part.Texts.push_back(kept_[i].Text);
+    return part;
+}
+
+// On the writer: the file that stands for the first elements, as it was when it was taken, then
+// the texts of the others. Empty when that file has changed since.
+std::string TRunningBackup::PartText(const TPartTexts& part) {
+    // The unit line counts every element: the file's and those after it.
+    std::string text = ProjectUnitLine(part.Inch, part.BaseElements + part.Texts.size());
+    if (!part.Base.empty()) {
+        std::string base;
+        if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !tavro::ReadFileContent(part.Base, base) ||
+            base.size() != part.BaseSize)
+            return {};
+        const std::size_t lineEnd = base.find('\n');
+        if (lineEnd == std::string::npos) return {};
+        text.append(base, lineEnd + 1);
+    }
+    std::size_t size = text.size();
+    for (const auto& piece : part.Texts)
+        size += piece->size();
+    text.reserve(size);
+    for (const auto& piece : part.Texts)
+        text += *piece;
+    return text;
 }
 
 void TRunningBackup::Hand(TTexts texts) {
@@ -136,7 +329,7 @@ void TRunningBackup::Writer() {
         std::optional<std::string> program = std::exchange(programPending_, std::nullopt);
         writing_ = true;
         lock.unlock();
-        if (texts && (!saved_ || saved_->Part != texts->Part || saved_->Spc != texts->Spc)) Save(*texts);
+        if (texts) Save(*texts);
         if (program) SaveProgram(*program);
         lock.lock();
         writing_ = false;
@@ -145,28 +338,44 @@ void TRunningBackup::Writer() {
     idle_.notify_all();
 }
 
+// Each file is written when what it should hold differs from what it holds.
 void TRunningBackup::Save(const TTexts& texts) {
+    const bool partDue = !texts.Part.Omitted && savedPartVersion_ != texts.Part.Version;
+    const bool spcDue = !saved_ || saved_->Spc != texts.Spc;
+    if (!partDue && !spcDue) return;
     std::string reason;
-    bool saved = true;
     if (!texts.Empty) {
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
     }
     const auto keep = [&](const std::filesystem::path& file, const std::string& text) {
-        if (text.empty())
+        if (text.empty()) {
             RemoveFile(file);
-        else if (!tavro::WriteFileAtomically(file, text, &reason))
-            saved = false;
+            return true;
+        }
+        return tavro::WriteFileAtomically(file, text, &reason);
     };
-    keep(PartFile(folder_), texts.Part);
-    keep(SpcFile(folder_), texts.Spc);
+    bool partSaved = !partDue;
+    if (partDue) {
+        std::string part;
+        bool lost = false;
+        if (!texts.Part.Empty()) {
+            part = PartText(texts.Part);
+            // The file that stood for the first elements changed on disk: the next round writes
+            // their own texts, and what is saved stays as it was meanwhile.
+            lost = part.empty();
+            if (lost) baseLost_ = true;
+        }
+        partSaved = !lost && keep(PartFile(folder_), part);
+        if (partSaved) savedPartVersion_ = texts.Part.Version;
+    }
+    const bool spcSaved = !spcDue || keep(SpcFile(folder_), texts.Spc);
     const std::lock_guard lock(mutex_);
-    if (saved) {
-        saved_ = texts;
-        failure_.clear();
-    } else {
-        saved_.reset();
+    if (spcSaved) saved_ = TSaved{texts.Spc};
+    if (!reason.empty() && !(partSaved && spcSaved)) {
         failure_ = reason;
+    } else if (partSaved && spcSaved) {
+        failure_.clear();
     }
 }
 

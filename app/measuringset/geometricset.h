@@ -153,6 +153,10 @@ public:
     int Current = 0;
     // List index of the element whose result the grid shows.
     int ShownIndex = 0;
+    // Results shown so far, and the list index of the last (every change of the part ends in
+    // one): what keeps copies of the elements' texts looks at that element again.
+    std::uint64_t ResultsShown = 0;
+    int LastResultIndex = -1;
     // List indices caught by the selection window, ascending, each once.
     std::vector<int> Selection;
     // The normalised selection window in drawing pixels.

@@ -157,6 +157,8 @@ bool TGeometricSet::ShowResultOf(int index) {
         JudgeTolerances(index);
         element->FillResultGrid(&Grid, ResultGrid, ResultCaption, index, OutputFlags);
     }
+    ++ResultsShown;
+    LastResultIndex = index;
     if (ResultShown) ResultShown();
     return element != nullptr;
 }

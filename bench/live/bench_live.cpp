@@ -9,6 +9,7 @@
 
 #include "circle.h"
 #include "line.h"
+#include "machine.h"
 #include "point2dcollect.h"
 #include "rectangle.h"
 #include "runningbackup.h"
@@ -57,22 +58,36 @@ public:
     void Tick() { form.timerLiveTimer(); }
     std::size_t Elements() const { return form.GeometricSet.Elements.size(); }
 
-    // Lines and circles appended until the part holds count elements; they are not in view.
-    void GrowPart(std::size_t count) {
+    // Lines and circles appended until the part holds count elements: in the picture, or spread
+    // over a drawing of 200 x 150 mm about it, none of them within 10 mm of the picture.
+    void GrowPart(std::size_t count, bool inView = true) {
         auto& elements = form.GeometricSet.Elements;
         for (std::size_t i = elements.size(); i < count; ++i) {
+            double x = Uniform(0, 640), y = Uniform(0, 480);
+            while (!inView && std::abs(x - 320) < 2320 && std::abs(y - 240) < 2240) {
+                x = Uniform(-20000, 20000);
+                y = Uniform(-15000, 15000);
+            }
             if (i % 2 == 0) {
                 auto line = std::make_unique<TLine>();
-                line->StartPoint = At(Uniform(0, 640), Uniform(0, 480));
-                line->EndPoint = At(Uniform(0, 640), Uniform(0, 480));
+                line->StartPoint = At(x, y);
+                line->EndPoint = At(inView ? Uniform(0, 640) : x + Uniform(-300, 300),
+                                    inView ? Uniform(0, 480) : y + Uniform(-300, 300));
                 elements.push_back(std::move(line));
             } else {
                 auto circle = std::make_unique<TCircle>();
-                circle->Center = At(Uniform(0, 640), Uniform(0, 480));
+                circle->Center = At(x, y);
                 circle->Radius = Uniform(10, 100) * kMmPerPixel;
                 elements.push_back(std::move(circle));
             }
         }
+    }
+    // The stage moved by a pixel and back: the next frame takes the list again.
+    void Nudge() {
+        auto& machine = tavro::sim::TheMachine();
+        machine.PlaceAt(tavro::sim::Axis::X,
+                        machine.Position(tavro::sim::Axis::X) + (nudged_ ? -1 : 1) * kMmPerPixel);
+        nudged_ = !nudged_;
     }
     void ShrinkPart(std::size_t count) {
         auto& elements = form.GeometricSet.Elements;
@@ -140,6 +155,7 @@ private:
     std::mt19937 random_{2026};
     std::unique_ptr<KzFrameGrabber> grabber_;
     TImgPoint lens_;
+    bool nudged_ = false;
 
 public:
     TMainForm form;
@@ -156,11 +172,44 @@ void BM_LiveTick(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond);
 
+// Live ticks of a large part (a DXF drawing, many parts' holes): the 500 elements in the
+// picture and the rest spread over 200 x 150 mm about it, the stage at rest; the running backup
+// at work as in the program. The tick must stay that of the 500 whatever the part's size: the
+// mean and the slowest tick. Second argument 1: the stage moved by a pixel every tick; third
+// argument 0: every element projected (the element layer without its culling), for comparison.
+void BM_LiveTickLargePart(benchmark::State& state) {
+    program->ShrinkPart(500);
+    program->GrowPart(static_cast<std::size_t>(state.range(0)), false);
+    const bool moving = state.range(1) != 0;
+    program->form.MeasureUI.CullElements = state.range(2) != 0;
+    for (int i = 0; i < 5; ++i)
+        program->Tick();
+    double slowest = 0;
+    for (auto _ : state) {
+        if (moving) program->Nudge();
+        const auto start = std::chrono::steady_clock::now();
+        program->Tick();
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["elements"] = static_cast<double>(program->Elements());
+    state.counters["drawn"] = static_cast<double>(program->form.MeasureUI.DrawnElements.size());
+    state.counters["slowest_ms"] = slowest;
+    program->form.MeasureUI.CullElements = true;
+    program->ShrinkPart(500);
+}
+BENCHMARK(BM_LiveTickLargePart)
+    ->ArgsProduct({{1000, 5000, 20000, 100000}, {0, 1}, {1}})
+    ->Args({20000, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
 // Live ticks while the running backup keeps a part of 5,000 elements (the 500 in view and 4,500
 // lines and circles out of it): the ticks that write a slice of it, their mean and the slowest,
 // against the ticks between its rounds.
 void BM_LiveTickBackingUp5000(benchmark::State& state) {
-    program->GrowPart(5000);
+    program->GrowPart(5000, false);
     double writing = 0, idle = 0, slowest = 0;
     int writingTicks = 0, idleTicks = 0;
     for (auto _ : state) {

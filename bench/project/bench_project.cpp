@@ -4,6 +4,7 @@
 
 #include "boundset.h"
 #include "geometricset.h"
+#include "heapcount.h"
 #include "offscreenmain.h"
 #include "oneofeach.h"
 #include "projectfile.h"
@@ -86,6 +87,31 @@ void BM_LoadProject(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The heap a load takes at its peak and what the loaded part holds afterwards, against the
+// file's size: the part in memory should cost what its data needs.
+void BM_LoadProjectMemory(benchmark::State& state) {
+    const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
+    long long peak = 0, kept = 0;
+    std::size_t loaded = 0;
+    for (auto _ : state) {
+        const long long before = heapcount::Mark();
+        auto rig = std::make_unique<SetRig>();
+        if (!rig->set.LoadFromFile(file.string())) state.SkipWithError("load failed");
+        loaded = rig->set.Elements.size();
+        peak = heapcount::peak.load() - before;
+        kept = heapcount::held.load() - before;
+        rig.reset();
+    }
+    const double fileBytes = static_cast<double>(fs::file_size(file));
+    state.counters["elements"] = static_cast<double>(loaded);
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_per_file"] = static_cast<double>(peak) / fileBytes;
+    state.counters["kept_per_file"] = static_cast<double>(kept) / fileBytes;
+    state.counters["kept_KB_per_element"] = static_cast<double>(kept) / 1e3 / static_cast<double>(loaded);
+}
+BENCHMARK(BM_LoadProjectMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaveProject(benchmark::State& state) {
     const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));

@@ -1,8 +1,9 @@
-// The region copy and invert of the image library on 8-bit frames of 640 x 480, 1600 x 1200 and
+// The region copy, invert and threshold of the image library on 8-bit frames of 640 x 480, 1600 x 1200 and
 // 4096 x 3000, the region set in by (3, 2) pixels with a width of width - 7 (rows start and end off
 // any block boundary), against the par of a memory-bound operation: std::memcpy of the same rows
 // between the same two images. Both only move bytes, so their par is the memory's bandwidth. Where
-// OpenCV is installed, its Mat::copyTo and cv::bitwise_not on the same regions, on one thread.
+// OpenCV is installed, its Mat::copyTo, cv::bitwise_not, cv::threshold and cv::inRange on the same
+// regions, on one thread.
 
 #include "imageops.h"
 #include "kzimage.h"
@@ -13,6 +14,7 @@
 
 #if TAVRO_BENCH_OPENCV
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #endif
 
 namespace {
@@ -61,6 +63,13 @@ void BM_Invert(benchmark::State& state) {
     Run(state, [](Frames& f) { KzImage().Invert(&f.from, &f.to); });
 }
 
+// The threshold's three modes in place on the target region (above 128, below 128, strictly
+// between 100 and 200), as the engine binarises its working image.
+template <int Mode> void BM_Threshold(benchmark::State& state) {
+    Run(state,
+        [](Frames& f) { KzImage().Threshold(&f.to, Mode, Mode == 3 ? 100 : 128, Mode == 3 ? 200 : 128); });
+}
+
 #if TAVRO_BENCH_OPENCV
 cv::Mat MatOf(KzROIBW8& region) {
     return {region.GetHeight(), region.GetWidth(), CV_8UC1, region.PixelAddress(0, 0),
@@ -73,6 +82,15 @@ void BM_CvBitwiseNot(benchmark::State& state) {
     Run(state, [](Frames& f) {
         cv::Mat target = MatOf(f.to);
         cv::bitwise_not(MatOf(f.from), target);
+    });
+}
+// OpenCV's thresholds of the same three ranges, in place.
+template <int Mode> void BM_CvThreshold(benchmark::State& state) {
+    Run(state, [](Frames& f) {
+        cv::Mat target = MatOf(f.to);
+        if (Mode == 1) cv::threshold(target, target, 128, 255, cv::THRESH_BINARY);
+        if (Mode == 2) cv::threshold(target, target, 127, 255, cv::THRESH_BINARY_INV);
+        if (Mode == 3) cv::inRange(target, 101, 199, target);
     });
 }
 #endif
@@ -89,9 +107,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ParMemcpyRows)->Apply(Sizes);
 BENCHMARK(BM_CopyROI)->Apply(Sizes);
 BENCHMARK(BM_Invert)->Apply(Sizes);
+BENCHMARK(BM_Threshold<1>)->Apply(Sizes);
+BENCHMARK(BM_Threshold<2>)->Apply(Sizes);
+BENCHMARK(BM_Threshold<3>)->Apply(Sizes);
 #if TAVRO_BENCH_OPENCV
 BENCHMARK(BM_CvCopyTo)->Apply(Sizes);
 BENCHMARK(BM_CvBitwiseNot)->Apply(Sizes);
+BENCHMARK(BM_CvThreshold<1>)->Apply(Sizes);
+BENCHMARK(BM_CvThreshold<2>)->Apply(Sizes);
+BENCHMARK(BM_CvThreshold<3>)->Apply(Sizes);
 #endif
 
 } // namespace

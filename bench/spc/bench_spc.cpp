@@ -7,45 +7,14 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
-#include <new>
 #include <random>
 #include <unistd.h>
 
+#include "heapcount.h"
 #include "spcfile.h"
-
-namespace {
-
-// Every block the process takes from the heap, counted by its usable size.
-std::atomic<long long> heapNow{0}, heapPeak{0};
-
-void Took(void* block) {
-    const long long now = heapNow += static_cast<long long>(::malloc_usable_size(block));
-    long long peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    Took(block);
-    return block;
-}
-void operator delete(void* block) noexcept {
-    if (!block) return;
-    heapNow -= static_cast<long long>(::malloc_usable_size(block));
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
 
 namespace {
 
@@ -85,13 +54,12 @@ void BM_LoadSpcFile(benchmark::State& state) {
     const auto& file = FileOf(perItem);
     long long peak = 0;
     for (auto _ : state) {
-        const long long before = heapNow.load();
-        heapPeak = before;
+        const long long before = heapcount::Mark();
         {
             std::vector<TSpcStatistic> items;
             if (!LoadSpfFile(file, items) || items.size() != ItemCount) state.SkipWithError("load failed");
             benchmark::DoNotOptimize(items.data());
-            peak = std::max(peak, heapPeak.load() - before);
+            peak = std::max(peak, heapcount::peak.load() - before);
             state.PauseTiming(); // the list's end is no part of the load
         }
         state.ResumeTiming();
@@ -108,7 +76,8 @@ BENCHMARK(BM_LoadSpcFile)->Arg(750)->Arg(3000)->Arg(ValueCount)->Unit(benchmark:
 void BM_SaveLargeSpcFile(benchmark::State& state) {
     std::vector<TSpcStatistic> items;
     if (!LoadSpfFile(LargeFile(), items)) state.SkipWithError("load failed");
-    const auto copy = std::filesystem::temp_directory_path() / ("tavro_bench_" + std::to_string(::getpid()) + "_2.spf");
+    const auto copy =
+        std::filesystem::temp_directory_path() / ("tavro_bench_" + std::to_string(::getpid()) + "_2.spf");
     for (auto _ : state)
         if (!SaveSpfFile(copy, items)) state.SkipWithError("save failed");
     std::filesystem::remove(copy);

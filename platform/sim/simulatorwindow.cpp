@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -85,6 +86,8 @@ QSlider* MakeSlider(QWidget* parent, const QString& name, Qt::Orientation orient
 }
 
 constexpr int kThumbWidth = 384;
+// Below this the holes of the test part are hard to tell apart.
+constexpr int kSmallestThumbWidth = 192;
 
 } // namespace
 
@@ -94,11 +97,16 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     setWindowTitle("Machine simulator");
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     layout->addLayout(left);
     layout->addLayout(right);
+    // The part, the stick, the lights and the board's inputs on tabs, so the window also fits a
+    // narrow room with them under the picture.
+    auto* hands = new QTabWidget(this);
+    hands->setObjectName("hands");
+    right->addWidget(hands);
 
     readout_ = new QLabel(this);
     readout_->setObjectName("readout");
@@ -110,22 +118,28 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     thumbnail_->setObjectName("thumbnail");
     thumbnail_->setFixedSize(kThumbWidth, kThumbWidth * 3 / 4);
     left->addWidget(thumbnail_);
-    auto* keys = new QLabel("Arrow keys, Page Up/Down: move the stage, about a field a second (Shift: fast)\n"
-                            "+ and -: zoom. A field being typed in keeps them (Esc leaves it).\n"
-                            "Drag the picture to move the part under the camera.",
+    auto* keys = new QLabel("Arrows, Page Up/Down: move the stage,\n"
+                            "a field a second (Shift: fast); + and -:\n"
+                            "zoom. A field being typed in keeps them\n"
+                            "(Esc leaves it). Drag the picture to\n"
+                            "move the part under the camera.",
                             this);
     keys->setObjectName("keys");
     left->addWidget(keys);
 
-    auto* sceneBox = scene_ = new QComboBox(this);
+    auto* partPage = new QWidget(hands);
+    auto* partLayout = new QVBoxLayout(partPage);
+    auto* sceneBox = scene_ = new QComboBox(partPage);
     sceneBox->setObjectName("scene");
     sceneBox->addItems({"Test part", "Calibration plate"});
     sceneBox->setCurrentIndex(machine_.Scene() == SceneKind::CalibrationPlate ? 1 : 0);
     connect(sceneBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         machine_.SetScene(index == 1 ? SceneKind::CalibrationPlate : SceneKind::TestPart);
     });
-    left->addWidget(sceneBox);
-    AddPartPlacement(left);
+    partLayout->addWidget(sceneBox);
+    AddPartPlacement(partLayout);
+    partLayout->addStretch();
+    hands->addTab(partPage, "Part");
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(new QLabel("Zoom", this));
@@ -159,7 +173,7 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     inputs->addWidget(probe);
     left->addLayout(inputs);
 
-    auto* joystickBox = new QGroupBox("Joystick", this);
+    auto* joystickBox = new QWidget(hands);
     auto* joystickLayout = new QHBoxLayout(joystickBox);
     joystickLayout->addWidget(pad_ = new JoystickPad(machine_, joystickBox));
     auto* joystickSide = new QVBoxLayout;
@@ -176,9 +190,9 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     connect(joystickZ, &QSlider::sliderReleased, joystickZ, [joystickZ] { joystickZ->setValue(0); });
     joystickSide->addWidget(joystickZ);
     joystickLayout->addLayout(joystickSide);
-    right->addWidget(joystickBox);
+    hands->addTab(joystickBox, "Joystick");
 
-    auto* lights = new QGroupBox("Lights", this);
+    auto* lights = new QWidget(hands);
     auto* lightGrid = new QGridLayout(lights);
     for (int i = 0; i < 5; ++i) {
         lightGrid->addWidget(new QLabel(QString("Ring %1").arg(i), lights), i, 0);
@@ -192,8 +206,8 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
                                           static_cast<int>(std::lround(machine_.Ambient())));
     connect(ambient, &QSlider::valueChanged, this, [this](int v) { machine_.SetAmbient(v); });
     lightGrid->addWidget(ambient, 5, 1);
-    right->addWidget(lights);
-    if (board_) AddBoardInputs(right);
+    hands->addTab(lights, "Lights");
+    if (board_) AddBoardInputs(hands);
     right->addStretch();
 
     auto* readoutTimer = new QTimer(this);
@@ -225,7 +239,7 @@ void SimulatorWindow::TakeStageKeysFromControls() {
 // every input open.
 void SimulatorWindow::AddPartPlacement(QBoxLayout* layout) {
     // Where the next part is laid: its origin on the table and its turn, as the hands lay it.
-    auto* box = new QGroupBox("Part on the table", this);
+    auto* box = new QGroupBox("Part on the table", layout->parentWidget());
     box->setObjectName("partPlacement");
     auto* grid = new QGridLayout(box);
     const auto spin = [box](const char* name, double low, double high, double step, const char* suffix) {
@@ -268,8 +282,8 @@ void SimulatorWindow::AddPartPlacement(QBoxLayout* layout) {
     layout->addWidget(box);
 }
 
-void SimulatorWindow::AddBoardInputs(QLayout* layout) {
-    auto* box = new QGroupBox("Board inputs", this);
+void SimulatorWindow::AddBoardInputs(QTabWidget* tabs) {
+    auto* box = new QWidget(tabs);
     auto* grid = new QGridLayout(box);
     static const char* names[] = {"X", "Y", "Z", "U"};
     std::array<QSpinBox*, 4> bytes{};
@@ -289,7 +303,28 @@ void SimulatorWindow::AddBoardInputs(QLayout* layout) {
             board_->SetInputs(static_cast<std::uint16_t>(bytes[0]->value() | bytes[1]->value() << 8),
                               static_cast<std::uint16_t>(bytes[2]->value() | bytes[3]->value() << 8));
         });
-    layout->addWidget(box);
+    tabs->addTab(box, "Board");
+}
+
+bool SimulatorWindow::FitWithin(QSize room) {
+    // Side by side first, then the hands under the picture; each with the picture as large as fits.
+    for (const auto direction : {QBoxLayout::LeftToRight, QBoxLayout::TopToBottom}) {
+        layout_->setDirection(direction);
+        for (int width = kThumbWidth; width >= kSmallestThumbWidth; width -= 16) {
+            thumbnail_->setFixedSize(width, width * 3 / 4);
+            layout_->activate();
+            const QSize needed = layout_->totalMinimumSize().expandedTo(sizeHint());
+            if (needed.width() <= room.width() && needed.height() <= room.height()) {
+                resize(needed);
+                return true;
+            }
+        }
+    }
+    // No room at all: the smallest picture side by side, which the screen's edges then cut.
+    layout_->setDirection(QBoxLayout::LeftToRight);
+    layout_->activate();
+    adjustSize();
+    return false;
 }
 
 void SimulatorWindow::RefreshReadouts() {

@@ -22,6 +22,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
+class QTabWidget;
 class QTimer;
 
 namespace tavro::sim {
@@ -58,6 +59,10 @@ public:
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
     void RefreshThumbnail();
+    // Sized to fit room (the window without its frame): the picture shrinks, down to half its
+    // width, and in a narrow room the stick, lights and board inputs go under it. False when even
+    // that does not fit (the window is then as small as it gets).
+    bool FitWithin(QSize room);
     // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
     // when the window loses the keyboard or is blocked by a modal window, whose release events
     // it would never see.
@@ -70,7 +75,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void AddBoardInputs(QLayout* layout);
+    void AddBoardInputs(QTabWidget* tabs);
     void AddPartPlacement(QBoxLayout* layout);
     // The stage and zoom keys reach the stage whichever control has the focus; only a field being
     // typed in keeps them (Esc hands them back). False for any other key.
@@ -84,6 +89,7 @@ private:
     Machine& machine_;
     Camera* camera_;
     MotionBoard* board_;
+    QBoxLayout* layout_ = nullptr;
     QLabel* readout_ = nullptr;
     QLabel* thumbnail_ = nullptr;
     QSlider* zoom_ = nullptr;

@@ -87,7 +87,11 @@ std::optional<std::string> ChooseFile(FileChoiceKind kind, const std::string& fi
     const FileChoiceHandler& handler = CurrentFileChoice();
     std::optional<std::string> chosen =
         handler ? handler(kind, filter, proposed) : ShowQtFileDialog(kind, filter, proposed);
-    if (chosen) RememberFolder(filter, *chosen);
+    if (chosen) {
+        RememberFolder(filter, *chosen);
+        // The operator's path: a save to it may follow its links out of the machine folder.
+        NoteChosenPath(*chosen);
+    }
     return chosen;
 }
 

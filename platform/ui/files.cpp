@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +100,49 @@ SystemReasons SetSystemReasons(SystemReasons reasons) {
 
 bool UseNamedTemporaries(bool named) {
     return namedTemporaries.exchange(named);
+}
+
+namespace {
+
+std::mutex chosenMutex;
+std::set<std::string>& ChosenPaths() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+std::string Absolute(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
+
+bool Chosen(const std::filesystem::path& path) {
+    const std::lock_guard lock(chosenMutex);
+    return ChosenPaths().count(Absolute(path)) > 0;
+}
+
+// Whether the folder that holds file (links of its folders followed) is folder or lies below it.
+bool FolderInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path parent =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec).parent_path(), ec);
+    if (ec) return false;
+    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), parent.begin(), parent.end());
+    return end == folder.end();
+}
+
+// A name of the machine folder whose links lead out of it: the program's own files are not to
+// write over a file elsewhere that a link put in their place.
+bool LeadsOut(const std::filesystem::path& target, const std::filesystem::path& resolved) {
+    std::error_code ec;
+    const std::filesystem::path machine = std::filesystem::canonical(MachineFolder(), ec);
+    return !ec && FolderInside(target, machine) && !FolderInside(resolved, machine) && !Chosen(target);
+}
+
+} // namespace
+
+void NoteChosenPath(const std::filesystem::path& path) {
+    const std::lock_guard lock(chosenMutex);
+    ChosenPaths().insert(Absolute(path));
 }
 
 namespace {
@@ -333,7 +378,8 @@ bool ReadFileContent(const std::filesystem::path& path, std::string& content) {
     return openError == 0;
 }
 
-FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason) {
+FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason,
+                       int* errorNumber) {
     int openError = 0, readError = 0;
     ReadAll(path, content, openError, readError);
     if (openError == ENOENT || openError == ENOTDIR) return FileRead::Missing;
@@ -341,6 +387,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, 
     if (error == 0) return FileRead::Read;
     content.clear();
     if (reason) *reason = Reason(error);
+    if (errorNumber) *errorNumber = error;
     return FileRead::Unreadable;
 }
 
@@ -351,6 +398,11 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     // Saved, a loop would become a plain file in place of the link.
     if (loop) {
         openError_ = Reason(ELOOP);
+        stream_.setstate(std::ios::badbit);
+        return;
+    }
+    if (resolved_ != target_ && LeadsOut(target_, resolved_)) {
+        openError_ = "it is a link out of the machine folder, to " + resolved_.string();
         stream_.setstate(std::ios::badbit);
         return;
     }
@@ -465,12 +517,7 @@ bool IsTemporaryName(const std::string& name) {
 // Whether file (absolute, without "." or "..") lies in folder or below it, links of its folders
 // followed.
 bool LiesInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    if (!file.is_absolute() || file != file.lexically_normal()) return false;
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::canonical(file.parent_path(), ec);
-    if (ec) return false;
-    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), parent.begin(), parent.end());
-    return end == folder.end();
+    return file.is_absolute() && file == file.lexically_normal() && FolderInside(file, folder);
 }
 
 // Removes the file when it is still the regular file of this user that no save holds locked.

@@ -62,13 +62,18 @@ private:
 // Returns the earlier choice.
 bool UseNamedTemporaries(bool named);
 
+// The operator's own choice of a path (a file dialog's): a save to it follows its links wherever
+// they lead.
+void NoteChosenPath(const std::filesystem::path& path);
+
 // A file written beside its target and put in its place by Commit. The stream uses the classic
 // locale. Destroyed without a successful Commit, it leaves the target as it was and no file
 // behind (see UnnamedFile).
 //
 // A target reached through symbolic links is the file they name: the links stay; a loop of links
-// is refused. A target that exists keeps its mode (and, where the system allows, its owner and
-// group); one that is read-only is refused and stays as it was. Every reason names the target as
+// is refused, and so is a link in the machine folder that leads out of it, unless the operator
+// chose that path (NoteChosenPath). A target that exists keeps its mode (and, where the system allows, its
+// owner and group); one that is read-only is refused and stays as it was. Every reason names the target as
 // the caller gave it and says what the system said.
 class AtomicFile {
 public:
@@ -129,8 +134,8 @@ enum class FileRead {
     Unreadable, // it exists but could not be read (mode, owner, an I/O error): reason says why
 };
 // The whole of a file, telling a missing file from one that cannot be read.
-FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content,
-                       std::string* reason = nullptr);
+FileRead ReadWholeFile(const std::filesystem::path& path, std::string& content, std::string* reason = nullptr,
+                       int* error = nullptr);
 
 // Writes a whole file through AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& content,

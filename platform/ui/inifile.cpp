@@ -95,7 +95,7 @@ bool TIniFile::SameName::operator()(std::string_view a, std::string_view b) cons
 
 TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {
     std::string content;
-    state_ = ReadWholeFile(fileName_, content, &unreadableReason_);
+    state_ = ReadWholeFile(fileName_, content, nullptr, &unreadableError_);
     std::size_t start = 0;
     int number = 0;
     while (start < content.size()) {
@@ -114,6 +114,10 @@ TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileNam
     blankAsRead_ =
         std::all_of(lines_.begin(), lines_.end(), [](const Line& line) { return Trim(line.text).empty(); });
     BuildIndex();
+}
+
+std::string TIniFile::UnreadableReason() const {
+    return unreadableError_ ? SystemReason(unreadableError_) : std::string();
 }
 
 TIniFile::~TIniFile() {
@@ -320,7 +324,7 @@ bool TIniFile::UpdateFile(std::string* error) {
     if (!modified_) return true;
     // What could not be read would be lost under the text written here.
     if (state_ == FileRead::Unreadable) {
-        if (error) *error = "not written: the file could not be read (" + unreadableReason_ + ")";
+        if (error) *error = "not written: the file could not be read (" + UnreadableReason() + ")";
         return false;
     }
     std::string content;

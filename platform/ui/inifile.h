@@ -34,7 +34,8 @@ public:
 
     // What reading found: Missing, Read, or Unreadable with the system's reason.
     FileRead State() const { return state_; }
-    const std::string& UnreadableReason() const { return unreadableReason_; }
+    // In the words the system's reasons have when it is asked (SystemReason).
+    std::string UnreadableReason() const;
 
     // The value with surrounding blanks removed; the default when the key is missing.
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
@@ -137,7 +138,7 @@ private:
     std::vector<Line> lines_;
     NameMap<Section> sections_;
     FileRead state_ = FileRead::Missing;
-    std::string unreadableReason_;
+    int unreadableError_ = 0;
     bool endsInsideALine_ = false;
     bool blankAsRead_ = true;
     bool modified_ = false;

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tavro {
@@ -18,9 +20,13 @@ QRect Frame(const QWidget& window) {
     return window.isVisible() ? window.frameGeometry() : window.geometry();
 }
 
-class TCentreOnFirstShow : public QObject {
+// Runs a placement once the window is first shown and the desktop has framed it: before that, a
+// window already made native takes a move for its inside, and its title bar lands above the place.
+// A desktop that gives no frame (or is slow to) has it after a short while all the same.
+class TPlaceWhenFramed : public QObject {
 public:
-    explicit TCentreOnFirstShow(QWidget& window) : QObject(&window), window_(window) {
+    TPlaceWhenFramed(QWidget& window, std::function<void(QWidget&)> place)
+        : QObject(&window), window_(window), place_(std::move(place)) {
         window.installEventFilter(this);
     }
 
@@ -29,16 +35,27 @@ protected:
         if (watched == &window_ && event->type() == QEvent::Show) {
             window_.removeEventFilter(this);
             // Once the shown window's layout has given it its size.
-            QTimer::singleShot(0, this, [this] {
-                CentreOnScreen(window_);
-                deleteLater();
-            });
+            QTimer::singleShot(0, this, [this] { WaitForFrame(); });
         }
         return false;
     }
 
 private:
+    static constexpr int kPollMs = 20;
+    static constexpr int kMostPolls = 25;
+
+    void WaitForFrame() {
+        if (Frame(window_) == window_.geometry() && ++polls_ < kMostPolls) {
+            QTimer::singleShot(kPollMs, this, [this] { WaitForFrame(); });
+            return;
+        }
+        place_(window_);
+        deleteLater();
+    }
+
     QWidget& window_;
+    std::function<void(QWidget&)> place_;
+    int polls_ = 0;
 };
 
 } // namespace
@@ -66,8 +83,16 @@ void PlaceOnScreen(QWidget& window, QPoint topLeft) {
     KeepOnScreen(window);
 }
 
+void PlaceWhenFramed(QWidget& window, std::function<void(QWidget&)> place) {
+    new TPlaceWhenFramed(window, std::move(place));
+}
+
 void CentreOnScreenWhenShown(QWidget& window) {
-    new TCentreOnFirstShow(window);
+    PlaceWhenFramed(window, [](QWidget& shown) { CentreOnScreen(shown); });
+}
+
+void KeepOnScreenWhenShown(QWidget& window) {
+    PlaceWhenFramed(window, [](QWidget& shown) { KeepOnScreen(shown); });
 }
 
 void CentreOnScreen(QWidget& window) {

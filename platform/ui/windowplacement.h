@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -23,6 +24,12 @@ void CentreOnScreen(QWidget& window);
 // The window centred on its screen the first time it is shown, as a window placed at the screen's
 // centre opens; where the operator moves it afterwards, it stays for later shows.
 void CentreOnScreenWhenShown(QWidget& window);
+// The window kept on its screen the first time it is shown: its title bar within the screen too.
+void KeepOnScreenWhenShown(QWidget& window);
+// Runs place once the window is first shown and framed by the desktop (or, a desktop giving no
+// frame, after half a second): a place worked out earlier misses the frame, and a window already
+// made native takes a move for its inside, leaving its title bar above the screen.
+void PlaceWhenFramed(QWidget& window, std::function<void(QWidget&)> place);
 
 // Where a frame of this size lies within room and covers none of the frames to keep clear: the
 // free place nearest to topLeft among topLeft, room's edges and the places beside, above and below

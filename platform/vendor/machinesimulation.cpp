@@ -8,39 +8,13 @@
 #include "simulatorwindow.h"
 #include "windowplacement.h"
 
-#include <QEvent>
-#include <QTimer>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+
 namespace tavro::vendor {
-
-namespace {
-
-// Shows the simulator beside a window the first time that window is shown.
-class ShowBesideOnce : public QObject {
-public:
-    ShowBesideOnce(QWidget& window, MachineSimulation& simulation)
-        : QObject(&window), simulation_(simulation) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            QWidget& window = *static_cast<QWidget*>(watched);
-            window.removeEventFilter(this);
-            // After the show, so the window's frame has its place.
-            QTimer::singleShot(0, &window,
-                               [&window, &simulation = simulation_] { simulation.ShowBeside(window); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    MachineSimulation& simulation_;
-};
-
-} // namespace
 
 MachineSimulation::MachineSimulation(sim::Machine& machine)
     : machine_(machine), scales_(std::make_unique<SimulatedScaleBoards>(machine)),
@@ -70,15 +44,40 @@ sim::SimulatorWindow& MachineSimulation::Window() {
 
 void MachineSimulation::ShowBeside(const QWidget& programWindow) {
     sim::SimulatorWindow& window = Window();
-    window.adjustSize();
     const QRect frame = programWindow.frameGeometry();
-    // On a narrow screen it keeps to the screen's edge rather than leaving the screen.
-    PlaceOnScreen(window, {frame.right() + 1, frame.top()});
+    // Not yet shown, the simulator has no frame: the program window's decoration stands for it.
+    const QSize decoration = frame.size() - programWindow.size();
+    const QScreen* screen = programWindow.screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    // In the room right of the program window, its picture smaller on a small screen; where even
+    // that does not fit, within the screen, clear of the program window where it has room.
+    const QSize beside(room.right() - frame.right() - decoration.width(),
+                       room.height() - decoration.height());
+    if (!window.FitWithin(beside)) window.FitWithin(room.size() - decoration);
+    const std::array<QRect, 1> clear{frame};
+    PlaceClearOf(window, {frame.right() + 1, frame.top()}, clear, decoration);
     window.show();
+    KeepOnScreenWhenShown(window);
 }
 
 void MachineSimulation::ShowBesideWhenShown(QWidget& programWindow) {
-    new ShowBesideOnce(programWindow, *this);
+    // Once the program window is framed, so its title bar is on the screen and its frame is where
+    // the simulator goes beside.
+    PlaceWhenFramed(programWindow, [this](QWidget& shown) {
+        KeepOnScreen(shown);
+        MakeRoomBeside(shown);
+        ShowBeside(shown);
+    });
+}
+
+void MachineSimulation::MakeRoomBeside(QWidget& programWindow) {
+    const QScreen* screen = programWindow.screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry(), frame = programWindow.frameGeometry();
+    sim::SimulatorWindow& window = Window();
+    window.FitWithin(room.size() * 4); // as large as it gets
+    const int over = frame.right() + window.width() + (frame.width() - programWindow.width()) - room.right();
+    if (over > 0) programWindow.move(std::max(room.left(), frame.left() - over), frame.top());
 }
 
 } // namespace tavro::vendor

@@ -37,12 +37,19 @@ public:
     // The simulator window, made on first use; closing it only hides it, and it never keeps the
     // program running after the program's own window closed.
     sim::SimulatorWindow& Window();
-    // Shows the window to the right of the program window's frame, within the screen.
+    // Shows the window to the right of the program window's frame, its picture smaller (and its
+    // hand controls under it) where the room there is small; where even that does not fit, within
+    // the screen, clear of the program window where it has room.
     void ShowBeside(const QWidget& programWindow);
-    // The same, once, just after the program window is first shown (when its frame has its place).
+    // The same, once, when the program window is first shown and framed, after keeping that window
+    // on the screen, title bar and all.
     void ShowBesideWhenShown(QWidget& programWindow);
 
 private:
+    // The program window moved left, as far as the screen lets it, so the simulator at its full
+    // size has room to its right.
+    void MakeRoomBeside(QWidget& programWindow);
+
     sim::Machine& machine_;
     std::unique_ptr<SimulatedScaleBoards> scales_;
     std::vector<std::shared_ptr<sim::MotionBoard>> boards_;

@@ -3,7 +3,6 @@
 #include "machine.h"
 #include "machinesimulation.h"
 #include "simulatorwindow.h"
-#include "windowplacement.h"
 
 #include <QApplication>
 
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
     bandor::Forms forms;
     simulation.ShowBesideWhenShown(*forms.Form1);
     forms.Form1->KeepPagesClearOf(&simulation.Window());
-    tavro::KeepOnScreen(*forms.Form1);
     forms.Form1->show();
     return app.exec();
 }

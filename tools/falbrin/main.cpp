@@ -4,7 +4,6 @@
 #include "files.h"
 #include "machine.h"
 #include "machinesimulation.h"
-#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
         tavro::vendor::MachineSimulation simulation(tavro::sim::TheMachine());
         TForm1 form(tavro::MachineFolder(), simulation.Machine().Settings().joystickPort);
         simulation.ShowBesideWhenShown(form);
-        tavro::KeepOnScreen(form);
         form.show();
         return app.exec();
     } catch (const std::exception& error) {

@@ -3,7 +3,6 @@
 #include "machine.h"
 #include "machinesimulation.h"
 #include "tovar.h"
-#include "windowplacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
         TForm1 form;
         if (!form.FormCreate()) return 1;
         simulation.ShowBesideWhenShown(form);
-        tavro::KeepOnScreen(form);
         form.show();
         return app.exec();
     } catch (const std::exception& error) {

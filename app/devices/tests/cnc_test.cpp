@@ -230,6 +230,27 @@ TEST(StageStop, TheSettlingWaitIsATimeOnTheMachinesClock) {
     EXPECT_GE(c.clock / 1000, 50 + c.cnc.SettleCount * TCNC::kSettleSampleMs);
 }
 
+// The Galil controller's status is asked sparingly, by time on the machine's clock rather than
+// by passes, so a busy event loop neither floods its link nor a quiet one delays the answer.
+TEST(StageMoves, TheGalilControllerIsAskedEveryTwentyFiveMilliseconds) {
+    for (int passMs : {1, 5, 40}) {
+        SCOPED_TRACE(passMs);
+        Controller c;
+        c.cnc.MotionCardType = 2;
+        c.cnc.ClockMicroseconds = [&] { return c.clock; };
+        c.cnc.WaitPass = [&] { c.clock += passMs * 1000; };
+        std::vector<std::int64_t> asks;
+        c.card.OnAsk = [&] { asks.push_back(c.clock / 1000); };
+        c.card.BusyAsks = 4;
+        EXPECT_TRUE(c.cnc.WaitAllStopped());
+        ASSERT_EQ(asks.size(), 5u);
+        for (std::size_t i = 1; i < asks.size(); ++i) {
+            EXPECT_GE(asks[i] - asks[i - 1], 25);
+            EXPECT_LT(asks[i] - asks[i - 1], 25 + passMs);
+        }
+    }
+}
+
 TEST(StageStop, TheDevicesGoOnlyOnceNoWaitUsesThem) {
     Controller c;
     c.card.BusyAsks = 1000;

@@ -161,9 +161,9 @@ TEST(ImageOps, OverlappingRegionsOfOneImage) {
     }
 }
 
-TEST(ImageOps, LongRowsLyingJustAboveTheirSourceModulo4KiBCopyWhole) {
-    // Rows 4 KiB apart, the target a few bytes further on: the row copy that avoids the C
-    // library's slow case, at every offset and alignment it takes, head and tail included.
+TEST(ImageOps, LongRowsCopyWholeAtEveryOffsetModulo4KiB) {
+    // Rows 4 KiB apart, the target some bytes further on: the library's own row copy, at every
+    // alignment it meets, head and tail included.
     for (const int offset : {1, 15, 16, 17, 31, 32, 33, 200, 256, 257, 4000}) {
         SCOPED_TRACE(offset);
         KzImageBW8 image, expected;

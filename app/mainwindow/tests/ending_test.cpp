@@ -18,11 +18,13 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -384,5 +386,61 @@ TEST(EndingWithTheXServer, TheLossOfTheXServerStopsAJogFirst) {
     EXPECT_EQ(*rest, "rest 1");
     EXPECT_EQ(probe.WaitForExit(), 1) << "the platform's exit status";
 }
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The circles the running backup's part file holds.
+std::size_t CirclesKept(const fs::path& folder) {
+    const std::string text = ReadText(TRunningBackup::PartFile(folder / "TAVROTEMP"));
+    std::size_t circles = 0;
+    for (std::size_t at = text.find("Circle\n"); at != std::string::npos; at = text.find("Circle\n", at + 1))
+        ++circles;
+    return circles;
+}
+
+// A part of 20,000 elements opened through the Open command and 200 circles added: the probe is
+// killed 5 s later, or as soon as the backup holds them ("large"; a sanitised build runs some
+// four times slower, and is given 20 s), or while it saves the project after the backup held
+// them ("large-save"). The next start runs here.
+class EndingAfterAKillOfALargePart : public Program, public ::testing::WithParamInterface<const char*> {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        Process probe(TAVRO_PROGRAM_PROBE, {GetParam()}, ProbeEnvironment(folder));
+        if (std::string(GetParam()) == "large") {
+            ASSERT_TRUE(probe.WaitForLine("added")) << probe.Output();
+#if defined(__SANITIZE_ADDRESS__)
+            const auto limit = 20s;
+#else
+            const auto limit = 5s;
+#endif
+            const auto until = std::chrono::steady_clock::now() + limit;
+            while (CirclesKept(folder) < 200 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(50ms);
+        } else {
+            ASSERT_TRUE(probe.WaitForLine("saving")) << probe.Output();
+        }
+        probe.Signal(SIGKILL);
+        EXPECT_EQ(probe.WaitForExit(), -1);
+        boxes.Answer(tavro::MsgResult::Yes);
+    }
+    tavro::MessageBoxRecorder boxes;
+};
+
+TEST_P(EndingAfterAKillOfALargePart, TheNextStartOffersThePartWithTheElementsAdded) {
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(6330));
+    ASSERT_TRUE(WaitFor([] { return MainForm->GeometricSet.Elements.size() == 20200u; }))
+        << MainForm->GeometricSet.Elements.size();
+    const auto* last = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements.back().get());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetCenter().GlobalX, 1.0 / 3.0 + 199) << "every digit of what was added";
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledOrSaving, EndingAfterAKillOfALargePart,
+                         ::testing::Values("large", "large-save"));
 
 } // namespace

@@ -2,10 +2,17 @@
 // or its X server gone. It starts as the entry starts it, measures a hole of the test part through
 // the window's controls, prints the circle with every digit, and once the running backup holds it
 // prints "kept" and runs on until it is ended. Boxes are printed and answered Yes.
+//
+// With "large" it opens a project of 20,000 points through the Open command instead, adds 200
+// circles as measured holes are added, prints "added" and runs on; with "large-save" it then waits
+// until the running backup holds the 200, prints "saving" and saves the project.
 #include "wholeprogram.h"
 
 #include "eventguard.h"
+#include "filechoice.h"
 #include "files.h"
+#include "geometricset.h"
+#include "point2d.h"
 #include "runningbackup.h"
 #include "services.h"
 
@@ -19,13 +26,65 @@
 
 namespace {
 
-bool RunningBackupHoldsOneElement() {
+std::size_t CirclesInRunningBackup() {
     const std::filesystem::path file = TRunningBackup::PartFile(tavro::MachineFolder() / "TAVROTEMP");
     const std::string text = ReadText(file);
     std::size_t circles = 0;
     for (std::size_t at = text.find("Circle\n"); at != std::string::npos; at = text.find("Circle\n", at + 1))
         ++circles;
-    return circles == 1;
+    return circles;
+}
+
+bool RunningBackupHoldsOneElement() {
+    return CirclesInRunningBackup() == 1;
+}
+
+constexpr int kLargePart = 20000;
+constexpr int kAdded = 200;
+
+// A project of 20,000 points opened through the Open command, 200 circles added after it.
+int OpenLargePartAndAdd(bool save) {
+    const std::string project = (tavro::MachineFolder() / "Large.kdp").string();
+    {
+        TGeometricSet part;
+        for (int i = 0; i < kLargePart; ++i) {
+            auto point = std::make_unique<TPoint2D>();
+            point->GlobalX = (i % 200) * 0.5;
+            point->GlobalY = (i / 200) * 0.5;
+            part.Elements.push_back(std::move(point));
+        }
+        if (!part.SaveToFile(project)) return 6;
+    }
+
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project);
+        MainForm->OpenClick();
+    }
+    if (MainForm->GeometricSet.Elements.size() != kLargePart) return 7;
+
+    {
+        const TGeometricSet::TDrawingBatch batch(MainForm->GeometricSet);
+        for (int i = 0; i < kAdded; ++i) {
+            auto circle = std::make_unique<TCircle>();
+            circle->Center.GlobalX = 1.0 / 3.0 + i;
+            circle->Center.GlobalY = -2.0 / 7.0;
+            circle->Radius = 0.6;
+            circle->Diameter = 1.2;
+            MainForm->GeometricSet.AppendNewElement(std::move(circle), nullptr);
+        }
+    }
+    MainForm->GeometricSet.ShowLastResult();
+    std::printf("added\n");
+    std::fflush(stdout);
+    if (!save) return 0;
+    if (!WaitFor([] { return CirclesInRunningBackup() == kAdded; })) return 8;
+    std::printf("saving\n");
+    std::fflush(stdout);
+    MainForm->SaveClick();
+    std::printf("saved\n");
+    std::fflush(stdout);
+    return 0;
 }
 
 std::array<double, 3> Stage() {
@@ -73,6 +132,10 @@ int main(int argc, char** argv) {
     if (!WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); })) return 2;
     if (jog) return JogUntilEnded();
     const tavro::ShiftKeyOverride shiftUp{false};
+    if (const std::string mode = argc > 1 ? argv[1] : ""; mode == "large" || mode == "large-save") {
+        if (const int failed = OpenLargePartAndAdd(mode == "large-save")) return failed;
+        return QApplication::exec();
+    }
     if (!wholeprogram::PlaceStage(-3.7, -1.6)) return 3;
     const TCircle* circle = wholeprogram::MeasureHole();
     if (!circle) return 4;

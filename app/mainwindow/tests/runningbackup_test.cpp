@@ -142,6 +142,93 @@ TEST_F(RunningBackupTest, WhatWasLeftBecomesABackupOfItsOwn) {
     EXPECT_EQ(Points(loaded), Points(set));
 }
 
+// The running backup keeps pace with a large part: a change costs the texts of what changed, and
+// a project file just saved or opened stands for the elements it holds.
+class RunningBackupPaceTest : public RunningBackupTest {
+protected:
+    ~RunningBackupPaceTest() override { fs::remove(Project()); }
+
+    TPoint2D& Point(std::size_t index) { return dynamic_cast<TPoint2D&>(*set.Elements[index]); }
+    // Ticks as the live loop gives them, each beginning a round, until the backup holds the part
+    // as it is (or the ticks run out).
+    bool TicksUntilKept(TRunningBackup& backup, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            Ticks(backup, 1);
+            backup.WaitForWriter();
+            TGeometricSet loaded;
+            if (fs::exists(Part()) && loaded.LoadFromFile(Part().string()) && Points(loaded) == Points(set))
+                return true;
+        }
+        return false;
+    }
+    fs::path Project() const { return tavro::MachineFolder() / "pace.kdp"; }
+};
+
+TEST_F(RunningBackupPaceTest, AChangeCostsTheTextsOfWhatChangedWhateverThePartsSize) {
+    TRunningBackup backup(folder_);
+    AddPoints(2000);
+    backup.Flush(set, items);
+    TGeometricSet loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(Part().string()));
+    EXPECT_EQ(Points(loaded), Points(set));
+    EXPECT_EQ(backup.TextsMade(), 2000u);
+
+    // Five added and the first deleted: every other element keeps its text where it moves.
+    AddPoints(5);
+    set.Elements.erase(set.Elements.begin());
+    EXPECT_TRUE(TicksUntilKept(backup, 50));
+    EXPECT_EQ(backup.TextsMade(), 2005u);
+
+    // Changed in place, its result shown as every change of the part ends: the next tick.
+    Point(700).GlobalX = 42.125;
+    set.Current = 700;
+    set.ShowSelectedResult();
+    EXPECT_TRUE(TicksUntilKept(backup, 2));
+
+    // Changed where nothing tells of it: the kept texts, checked a slice each tick, find it.
+    Point(1500).GlobalY = -3.5;
+    EXPECT_TRUE(TicksUntilKept(backup, 20000));
+    EXPECT_EQ(backup.TextsMade(), 2005u);
+}
+
+TEST_F(RunningBackupPaceTest, AFileJustSavedStandsForItsElementsUntilOneChanges) {
+    AddPoints(300);
+    ASSERT_TRUE(set.SaveToFile(Project().string()));
+    TRunningBackup backup(folder_);
+    backup.BackedByFile(set, Project());
+    backup.Flush(set, items);
+    std::string saved, kept;
+    ASSERT_TRUE(tavro::ReadFileContent(Project(), saved));
+    ASSERT_TRUE(tavro::ReadFileContent(Part(), kept));
+    EXPECT_EQ(kept, saved) << "the file itself, nothing written";
+    EXPECT_EQ(backup.TextsMade(), 0u);
+
+    // Elements added after it: the file, then their texts, with every digit.
+    AddPoints(2);
+    backup.Flush(set, items);
+    EXPECT_EQ(backup.TextsMade(), 2u);
+    TGeometricSet withAdded;
+    ASSERT_TRUE(withAdded.LoadFromFile(Part().string()));
+    ASSERT_EQ(withAdded.Elements.size(), 302u);
+    EXPECT_EQ(dynamic_cast<const TPoint2D&>(*withAdded.Elements[301]).GlobalX, Point(301).GlobalX);
+
+    // One of the file's elements changed: the file no longer stands for the part.
+    Point(10).GlobalX = 7.0 / 9.0;
+    EXPECT_TRUE(TicksUntilKept(backup, 20000));
+}
+
+TEST_F(RunningBackupPaceTest, AFileChangedOnDiskSinceStandsForNothing) {
+    AddPoints(20);
+    ASSERT_TRUE(set.SaveToFile(Project().string()));
+    TRunningBackup backup(folder_);
+    backup.BackedByFile(set, Project());
+    // Another part saved over it meanwhile.
+    TGeometricSet other;
+    ASSERT_TRUE(other.SaveToFile(Project().string()));
+    AddPoints(1);
+    EXPECT_TRUE(TicksUntilKept(backup, 200));
+}
+
 // The close's backup and the running one hold the same digits: the part reopened from either is
 // the one measured, bit for bit.
 TEST_F(RunningBackupTest, TheExitBackupAndTheRunningBackupReloadBitIdentical) {

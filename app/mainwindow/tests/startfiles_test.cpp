@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 const std::string kKernel = "[KERNEL]\nMotorized=0\nCounterCardType=0\nRulerResolution=0.001\nRulerSignX=0\n"
                             "RulerSignY=0\nRulerSignZ=0\nImageCardType=0\nQLEnable1=1\nQLPort1=COM1\n"
                             "PedalType=-1\nPedalPort=COM2\nJoyStickSignX=1\nJoyStickSignY=1\n"
-                            "JoyStickSignZ=1\n";
+                            "JoyStickSignZ=1\nJoyStickSignCard=1\n";
 
 struct Case {
     const char* name;
@@ -155,11 +155,14 @@ TEST_F(StartOnAnEmptyLock, TheWindowComesUp) {
 }
 
 // The closing replaces a settings file the start found damaged only after the operator's Yes,
-// keeping the damaged one as "TAVRO.INI.damaged"; No leaves it as it was.
+// keeping the damaged one under a name of its own ("TAVRO.INI.damaged", here ".damaged.2"); No
+// leaves it as it was.
 class ClosingOnDamagedSettings : public Program, public ::testing::WithParamInterface<bool> {
 protected:
     void PrepareFolder(const fs::path& folder) override {
         std::ofstream(folder / "TAVRO.INI", std::ios::binary) << kDamaged;
+        // What an earlier closing kept stays as it is.
+        std::ofstream(folder / "TAVRO.INI.damaged", std::ios::binary) << "earlier\n";
     }
     static std::string Bytes(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -173,7 +176,7 @@ protected:
 TEST_P(ClosingOnDamagedSettings, AsksBeforeReplacingAndKeepsTheDamagedFile) {
     const bool replace = GetParam();
     const fs::path file = Folder() / "TAVRO.INI";
-    const fs::path kept = Folder() / "TAVRO.INI.damaged";
+    const fs::path kept = Folder() / "TAVRO.INI.damaged.2";
     const std::size_t before = boxes.Calls().size();
     boxes.Answer(tavro::MsgResult::Yes); // the exit
     boxes.Answer(replace ? tavro::MsgResult::Yes : tavro::MsgResult::No);
@@ -184,6 +187,7 @@ TEST_P(ClosingOnDamagedSettings, AsksBeforeReplacingAndKeepsTheDamagedFile) {
     for (std::size_t i = before; i < boxes.Calls().size(); ++i)
         asked = asked || boxes.Calls()[i].text == question;
     EXPECT_TRUE(asked);
+    EXPECT_EQ(Bytes(Folder() / "TAVRO.INI.damaged"), "earlier\n");
     if (replace) {
         EXPECT_EQ(Bytes(kept), kDamaged);
         EXPECT_NE(Bytes(file), kDamaged);

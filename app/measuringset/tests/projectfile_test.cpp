@@ -2,6 +2,8 @@
 #include "readonlyfolder.h"
 
 #include "elementkinds.h"
+#include "files.h"
+#include "filetrouble.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -365,6 +369,48 @@ TEST_F(ProjectFileTest, AFileCutBetweenElementsIsToldWithItsCounts) {
                                                            std::to_string(set.Elements.size())}));
         }
     }
+}
+
+// A full disk, as a file size limit makes it: the project's and the DXF export's messages name the
+// file and say the system's reason, in each language; the files stay as they were.
+TEST_F(ProjectFileTest, AFullDiskIsSaidWithTheSystemsReasonInEachLanguage) {
+    AddOneOfEach(set);
+    const DxfWriter earlier = SetDxfWriter([](const TResourceVector&, bool, int, std::ostream& out) {
+        out << std::string(200000, 'x');
+        return static_cast<bool>(out);
+    });
+    const auto reasons = tavro::SetSystemReasons(&SystemReasonText);
+    struct sigaction ignore {
+    }, kept{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &kept);
+    rlimit limit{}, saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 1000;
+    const std::uint8_t language = MessageTable().Language;
+    for (const std::uint8_t shown : {0, 1, 2}) {
+        MessageTable().SetLanguage(shown);
+        tavro::MessageBoxRecorder recorder;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool project = set.SaveToFile(File("full.kdp").string());
+        const bool drawing = set.ExportDxf(File("full.dxf").string(), false);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(project);
+        EXPECT_FALSE(drawing);
+        ASSERT_EQ(recorder.Calls().size(), 2u);
+        const std::string reason = SystemReasonText(EFBIG);
+        EXPECT_EQ(recorder.Calls()[0].text,
+                  FillText(MessageTable().Text(6351), {File("full.kdp").string(), reason}));
+        EXPECT_EQ(recorder.Calls()[1].text,
+                  File("full.dxf").string() + "\n" + MessageTable().Text(6050) + "\n(" + reason + ")");
+    }
+    MessageTable().SetLanguage(language);
+    ::sigaction(SIGXFSZ, &kept, nullptr);
+    tavro::SetSystemReasons(reasons);
+    SetDxfWriter(earlier);
+    EXPECT_FALSE(fs::exists(File("full.kdp")));
+    EXPECT_FALSE(fs::exists(File("full.dxf")));
 }
 
 TEST_F(ProjectFileTest, AFileThatCannotBeReadLeavesThePartEmpty) {

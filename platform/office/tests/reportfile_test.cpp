@@ -1,5 +1,6 @@
-#include "localclock.h"
 #include "files.h"
+#include "helperprocess.h"
+#include "localclock.h"
 #include "officepackage.h"
 #include "opener.h"
 #include "reportfile.h"
@@ -7,12 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -109,28 +106,13 @@ TEST(ReportDrill, HelperSavesReportsUntilKilled) {
 TEST_F(ReportFile, KilledReportSavesLeaveNothingAfterTheNextStart) {
     for (const char* kind : {"unnamed", "named"}) {
         for (int kill = 0; kill < 12; ++kill) {
-            ::setenv("TAVRO_REPORT_DRILL", kind, 1);
-            char filter[] = "--gtest_filter=ReportDrill.HelperSavesReportsUntilKilled";
-            char program[] = "/proc/self/exe";
-            char* arguments[] = {program, filter, nullptr};
-            posix_spawn_file_actions_t quiet;
-            posix_spawn_file_actions_init(&quiet);
-            posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            pid_t helper = 0;
-            const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
-            posix_spawn_file_actions_destroy(&quiet);
-            ::unsetenv("TAVRO_REPORT_DRILL");
-            ASSERT_EQ(spawned, 0);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!fs::exists(MachineFolder() / "helper.ready") &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tavro::testing::HelperProcess helper("ReportDrill.HelperSavesReportsUntilKilled",
+                                                 "TAVRO_REPORT_DRILL", kind,
+                                                 MachineFolder() / "helper.ready");
+            ASSERT_TRUE(helper.Started());
             // At a different moment of a save each time.
             std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * kill));
-            ::kill(helper, SIGKILL);
-            int status = 0;
-            ::waitpid(helper, &status, 0);
-            fs::remove(MachineFolder() / "helper.ready");
+            helper.Kill();
 
             RemoveKilledSaves();
             for (const fs::path& name : Files()) {

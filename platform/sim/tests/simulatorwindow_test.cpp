@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <fcntl.h>
@@ -293,8 +294,11 @@ TEST_F(SimulatorInFront, StageKeysReachTheStageFromEveryControl) {
         SCOPED_TRACE(name);
         auto* control = window.findChild<QWidget*>(name);
         ASSERT_TRUE(control);
+        auto* tabs = window.findChild<QTabWidget*>("hands");
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(control)) tabs->setCurrentIndex(page);
         control->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget()->window(), &window);
+        ASSERT_TRUE(control->hasFocus());
         const int zoom = window.findChild<QSlider*>("zoom")->value();
         const int ring = window.findChild<QSlider*>("ring2")->value();
         EXPECT_LT(tapped(Qt::Key_Down)[1], 0);

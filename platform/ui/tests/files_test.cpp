@@ -1,18 +1,16 @@
 // Saves that keep what the operator's file was: its mode, its links, its read-only state; failures
 // that say which file and why; and the next start's removal of what killed saves left.
 #include "files.h"
+#include "helperprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -131,6 +129,32 @@ TEST_F(SaveTest, ALoopOfLinksIsRefusedWithItsNameAndStaysALoop) {
     EXPECT_EQ(Entries(), 2u);
 }
 
+// A link in the machine folder that leads out of it is not followed by the program's own saves;
+// a path the operator chose is followed wherever it leads.
+TEST_F(SaveTest, ALinkOutOfTheMachineFolderIsFollowedOnlyWhenTheOperatorChoseIt) {
+    const fs::path outside = Dir() / "bashrc";
+    std::ofstream(outside) << "kept\n";
+    const fs::path link = MachineFolder() / "TAVRO.cfg";
+    fs::create_symlink(outside, link);
+    fs::create_symlink(MachineFolder() / "real.cfg", MachineFolder() / "inside.cfg");
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(link, "over it\n", &why));
+    EXPECT_EQ(why, "cannot write " + link.string() + ": it is a link out of the machine folder, to " +
+                       outside.string());
+    EXPECT_EQ(Read(outside), "kept\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(WriteFileAtomically(MachineFolder() / "inside.cfg", "inside\n"))
+        << "a link inside the folder";
+    EXPECT_EQ(Read(MachineFolder() / "real.cfg"), "inside\n");
+
+    NoteChosenPath(link);
+    EXPECT_TRUE(WriteFileAtomically(link, "chosen\n", &why)) << why;
+    EXPECT_EQ(Read(outside), "chosen\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const char* name : {"TAVRO.cfg", "inside.cfg", "real.cfg"})
+        fs::remove(MachineFolder() / name);
+}
+
 // A note of a killed save, as the save writes it: a file of the machine folder's ".saving" that
 // nobody holds, naming the file.
 void PlantNote(const std::string& name, const fs::path& file) {
@@ -199,21 +223,9 @@ TEST(SaveRace, HelperCleansUpUntilToldToStop) {
 // A tool saving while TAVRO starts: every save succeeds, with either kind of temporary.
 TEST_F(SaveTest, ASaveRacingTheCleanUpOfAnotherStartNeverFails) {
     const fs::path stop = Dir() / "stop";
-    ::setenv("TAVRO_CLEANUP_UNTIL", stop.c_str(), 1);
-    char filter[] = "--gtest_filter=SaveRace.HelperCleansUpUntilToldToStop";
-    char program[] = "/proc/self/exe";
-    char* arguments[] = {program, filter, nullptr};
-    pid_t helper = 0;
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    ::unsetenv("TAVRO_CLEANUP_UNTIL");
-    ASSERT_EQ(spawned, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(stop.string() + ".ready") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing::HelperProcess helper("SaveRace.HelperCleansUpUntilToldToStop", "TAVRO_CLEANUP_UNTIL",
+                                  stop.string(), stop.string() + ".ready");
+    ASSERT_TRUE(helper.Started());
     int failures = 0;
     std::string why;
     for (const bool named : {true, false}) {
@@ -223,11 +235,9 @@ TEST_F(SaveTest, ASaveRacingTheCleanUpOfAnotherStartNeverFails) {
         UseNamedTemporaries(earlier);
     }
     std::ofstream(stop) << "stop";
-    int status = 0;
-    ::waitpid(helper, &status, 0);
+    EXPECT_TRUE(helper.Wait());
     EXPECT_EQ(failures, 0) << why;
     EXPECT_EQ(Read(MachineFolder() / "race.kdp"), "199");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     fs::remove(MachineFolder() / "race.kdp");
 }
 
@@ -248,27 +258,11 @@ TEST_F(SaveTest, AKillAtAnyPointOfASaveLeavesNoTornFileAndNothingBehind) {
     const fs::path target = MachineFolder() / "drill.kdp";
     for (const char* kind : {"unnamed", "named"}) {
         for (int kill = 0; kill < 10; ++kill) {
-            ::setenv("TAVRO_SAVE_DRILL", kind, 1);
-            char filter[] = "--gtest_filter=SaveDrill.HelperSavesUntilKilled";
-            char program[] = "/proc/self/exe";
-            char* arguments[] = {program, filter, nullptr};
-            posix_spawn_file_actions_t quiet;
-            posix_spawn_file_actions_init(&quiet);
-            posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            pid_t helper = 0;
-            const int spawned = ::posix_spawn(&helper, program, &quiet, nullptr, arguments, environ);
-            posix_spawn_file_actions_destroy(&quiet);
-            ::unsetenv("TAVRO_SAVE_DRILL");
-            ASSERT_EQ(spawned, 0);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!fs::exists(MachineFolder() / "helper.ready") &&
-                   std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            testing::HelperProcess helper("SaveDrill.HelperSavesUntilKilled", "TAVRO_SAVE_DRILL", kind,
+                                          MachineFolder() / "helper.ready");
+            ASSERT_TRUE(helper.Started());
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + 9 * kill));
-            ::kill(helper, SIGKILL);
-            int status = 0;
-            ::waitpid(helper, &status, 0);
-            fs::remove(MachineFolder() / "helper.ready");
+            helper.Kill();
 
             if (fs::exists(target)) {
                 const std::string content = Read(target);

@@ -1,8 +1,15 @@
 #include "bandorrig.h"
 
+#include "machinesimulation.h"
+#include "screens.h"
+#include "simulatorwindow.h"
+#include "windowplacement.h"
+
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <array>
 
 using namespace bandortest;
 
@@ -198,6 +205,42 @@ TEST_F(BandorTest, PagesOpenClearOfTheSimulatorWhereThereIsRoom) {
         EXPECT_TRUE(room.contains(frame));
         EXPECT_FALSE(frame.intersects(simulator.frameGeometry()));
         EXPECT_FALSE(frame.intersects(main.frameGeometry()));
+    }
+}
+
+// Bandor as its entry opens it, the simulator beside it: the main window, the simulator and every
+// page whole on the screen, and each page that has room clear of the simulator.
+TEST_F(BandorTest, OpensBesideTheSimulatorOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    sim::MachineSettings settings;
+    settings.motionBoardIds.clear(); // the rig's board stands for the simulated machine's
+    sim::Machine hands{settings, clock};
+    tavro::vendor::MachineSimulation simulation(hands);
+    MakeBoards({0});
+    MakeForms();
+    bandor::TForm1& main = *forms->Form1;
+    simulation.ShowBesideWhenShown(main);
+    main.KeepPagesClearOf(&simulation.Window());
+    main.show();
+    ASSERT_TRUE(ShownWholeOnTheScreen(main));
+    ASSERT_TRUE(ShownWholeOnTheScreen(simulation.Window()));
+    EXPECT_TRUE(Apart(main, simulation.Window()));
+    main.Button1Click(); // the board chosen as the operator chooses it
+    forms->Form2->Button1Click();
+    const QRect room = main.screen()->availableGeometry();
+    for (QPushButton* button :
+         {main.Button1, main.Button2, main.Button3, main.Button4, main.Button9, main.Button7, main.Button8})
+        button->click();
+    forms->Form4->Button9->click(); // the bit patterns, from the operation page
+    for (QWidget* page : std::initializer_list<QWidget*>{
+             forms->Form2.get(), forms->Form3.get(), forms->Form4.get(), forms->Form5.get(),
+             forms->Form6.get(), forms->Form8.get(), forms->Form9.get(), forms->Form10.get()}) {
+        SCOPED_TRACE(page->windowTitle().toStdString());
+        EXPECT_TRUE(ShownWholeOnTheScreen(*page));
+        const std::array<QRect, 2> others{main.frameGeometry(), simulation.Window().frameGeometry()};
+        if (tavro::ClearPlace(room, page->frameGeometry().size(), room.topLeft(), others)) {
+            EXPECT_TRUE(Apart(*page, simulation.Window()));
+        }
     }
 }
 

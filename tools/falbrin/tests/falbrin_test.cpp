@@ -2,9 +2,12 @@
 
 #include "eventually.h"
 #include "machine.h"
+#include "machinesimulation.h"
+#include "screens.h"
 #include "serialboxes.h"
 #include "serialport.h"
 #include "services.h"
+#include "simulatorwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -397,4 +400,21 @@ TEST(Falbrin, WindowAsTheOperatorSeesIt) {
     EXPECT_NE(form.Picture.Picture(), before);
     form.DrawCross();
     EXPECT_EQ(form.Picture.Picture(), before);
+}
+
+// Falbrin opens as its entry opens it: its whole layout on the screen, the simulator beside it,
+// clear of Port, Center, Test and OK.
+TEST(Falbrin, OpensBesideTheSimulatorOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    sim::Machine machine{{}, std::make_shared<sim::ManualClock>()};
+    tavro::vendor::MachineSimulation simulation(machine);
+    QTemporaryDir dir;
+    TForm1 form(dir.path().toStdString(), machine.Settings().joystickPort);
+    simulation.ShowBesideWhenShown(form);
+    form.show();
+    EXPECT_TRUE(ShownWholeOnTheScreen(form));
+    EXPECT_TRUE(ShownWholeOnTheScreen(simulation.Window()));
+    EXPECT_TRUE(Apart(form, simulation.Window()));
+    EXPECT_GE(form.width(), form.minimumSizeHint().width());
+    EXPECT_GE(form.height(), form.minimumSizeHint().height());
 }

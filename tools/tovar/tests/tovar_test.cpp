@@ -9,6 +9,7 @@
 #include "machine.h"
 #include "machinesimulation.h"
 #include "ostrel.h"
+#include "screens.h"
 #include "services.h"
 #include "simulatorwindow.h"
 
@@ -236,10 +237,11 @@ TEST(Tovar, ResolutionAndFactorWithinTheMainProgramsRange) {
         ASSERT_TRUE(Pci_Get_Display_Resolution(&resolution));
         EXPECT_EQ(resolution, c.taken ? static_cast<float>(std::stod(c.text)) : before);
         EXPECT_EQ(b.boxes.Calls().empty(), c.taken);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(b.Texts(),
                       std::vector<std::string>{"'" + std::string(c.text) +
                                                "' is not a resolution from 1e-07 to 1|Count Device"});
+        }
 
         QTemporaryDir dir;
         std::ofstream(dir.path().toStdString() + "/TAVROPAR.ini")
@@ -284,4 +286,23 @@ TEST(Tovar, WindowAsTheEngineerSeesIt) {
     const QImage picture = form.grab().toImage();
     EXPECT_GT(picture.width(), 300);
     if (const char* out = std::getenv("TAVRO_SHOT_DIR")) picture.save(QString(out) + "/tovar.png");
+}
+
+// Tovar opens as its entry opens it: whole on the screen, the simulator beside it, apart.
+TEST(Tovar, OpensBesideTheSimulatorOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    sim::Machine machine{{}, std::make_shared<sim::ManualClock>()};
+    tavro::vendor::MachineSimulation simulation(machine);
+    const ExitHandler previous = SetExitHandler([](int) {});
+    tavro::MessageBoxRecorder boxes;
+    {
+        TForm1 form;
+        ASSERT_TRUE(form.FormCreate());
+        simulation.ShowBesideWhenShown(form);
+        form.show();
+        EXPECT_TRUE(ShownWholeOnTheScreen(form));
+        EXPECT_TRUE(ShownWholeOnTheScreen(simulation.Window()));
+        EXPECT_TRUE(Apart(form, simulation.Window()));
+    }
+    SetExitHandler(previous);
 }

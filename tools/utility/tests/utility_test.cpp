@@ -12,10 +12,12 @@
 #include "lampmanager.h"
 #include "machine.h"
 #include "motioncard.h"
+#include "screens.h"
 #include "serialboxes.h"
 #include "services.h"
 #include "settingrange.h"
 #include "triggermanager.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -559,4 +561,19 @@ TEST(Utility, WindowsAsTheInstallerSeesThem) {
     }
     EXPECT_EQ(select.windowTitle(), "TAVRO Utility");
     EXPECT_EQ(p.automatic.windowTitle(), "Automatic Device Tool ");
+}
+
+// The selection window and both pages open centred, whole on the screen.
+TEST(Utility, OpensWholeOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    Pages p;
+    TSeletcFm select(&p.manual, &p.automatic);
+    select.adjustSize();
+    tavro::CentreOnScreen(select);
+    for (QWidget* w : std::initializer_list<QWidget*>{&select, &p.manual, &p.automatic}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->show();
+        EXPECT_TRUE(ShownWholeOnTheScreen(*w));
+        w->hide();
+    }
 }
