@@ -116,6 +116,8 @@ void TSpcDefineForm::ExplainFields() {
     for (int k = 0; k < 5; ++k) {
         const QString text = QString::fromStdString(spc::Text(kExplanationTexts[k]));
         Explanations[k]->setText(text);
+        // The grid sizes rows by the label's hint, not by the lines it wraps to at its width.
+        Explanations[k]->setMinimumHeight(Explanations[k]->heightForWidth(kExplanationWidth));
         fields[k]->setToolTip(text);
         labels[k]->setToolTip(text);
     }
