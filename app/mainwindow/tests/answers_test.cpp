@@ -2,6 +2,7 @@
 // the zoom's own calibration chosen where the zoom stops, or the calibration of another zoom
 // marked; Open Program, the unlock and a wrong password answered; the SPC item dialog telling
 // what its fields take; Qt's own dialogs in Chinese.
+#include "whenshown.h"
 #include "wholeprogram.h"
 
 #include "aboutbox.h"
@@ -58,14 +59,6 @@ void Send(QWidget* view, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
                       Qt::NoModifier);
     QApplication::sendEvent(view, &event);
-}
-
-// Runs `act` once a modal window of the class is up.
-template <class Window> void WhenShown(std::function<void(Window&)> act) {
-    QTimer::singleShot(0, [act] {
-        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) return act(*window);
-        WhenShown<Window>(act);
-    });
 }
 
 class Answers : public Program {

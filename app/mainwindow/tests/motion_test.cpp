@@ -3,6 +3,7 @@
 // simulator's hands and real signals. However the program or a run ends or pauses while the stage
 // jogs or drives, every axis comes to rest at once; a close in the middle of a settling move does
 // not crash; a declined close gives the stick back.
+#include "whenshown.h"
 #include "wholeprogram.h"
 
 #include "aboutbox.h"
@@ -78,17 +79,6 @@ double StageX() {
         QApplication::processEvents();
     if (Stage() != rest) return ::testing::AssertionFailure() << "moved on";
     return ::testing::AssertionSuccess();
-}
-
-// Runs act once a modal window of the class is up.
-template <class Window> void WhenShown(std::function<void(Window&)> act) {
-    QTimer::singleShot(0, [act] {
-        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) {
-            act(*window);
-            return;
-        }
-        WhenShown<Window>(act);
-    });
 }
 
 // The about box opened through its menu over whatever moves: the stage at rest while it is up.

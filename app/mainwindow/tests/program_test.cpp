@@ -3,6 +3,7 @@
 // two holes, their distance and an SPC item of it, kept in a file, and run in a fresh start on
 // the part laid down again, on the motorised machine and on the manual one.
 #include "mainform.h"
+#include "whenshown.h"
 
 #include "appwindows.h"
 #include "camera.h"
@@ -86,17 +87,6 @@ void Send(QWidget* view, QEvent::Type type, Qt::MouseButton button, QPoint at) {
 void Click(QWidget* view, Qt::MouseButton button, QPoint at) {
     Send(view, QEvent::MouseButtonPress, button, at);
     Send(view, QEvent::MouseButtonRelease, button, at);
-}
-
-// Runs `act` once a modal window of the class is up (it is then the active modal widget).
-template <class Window> void WhenShown(std::function<void(Window&)> act) {
-    QTimer::singleShot(0, [act] {
-        if (auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget())) {
-            act(*window);
-            return;
-        }
-        WhenShown<Window>(act);
-    });
 }
 
 class ProgramMission : public ::testing::Test {
