@@ -452,7 +452,8 @@ void TMainForm::RestoreTaughtProgram(const std::filesystem::path& file) {
 
 void TMainForm::SaveProgramClick() {
     if (AutoInspection.Steps.empty()) {
-        Tell(ProgramText(kTextTeachFirst));
+        // The way to learning goes through the Window menu, which shows from the engineer's level.
+        Tell(ProgramText(Windows->isVisible() ? kTextTeachFirst : kTextTeachFirstUnlock));
         return;
     }
     // As every file dialog, it opens where programs were last chosen (at first "Projects"); a

@@ -35,6 +35,7 @@ enum : int {
     kTextStepInDefinition = 6254,
     kTextNothingToMeasureAgain = 6255,
     kTextNoTurnShown = 6280,
+    kTextTeachFirstUnlock = 6281,
     kTextRunIncomplete = 6270,
     kTextRunShortIncomplete = 6271,
     kTextRunShortIncompleteNg = 6272,

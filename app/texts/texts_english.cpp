@@ -523,6 +523,7 @@ const TKdText Set[] = {
     {6278, "The SPC file %1 of the part program cannot be read (line %2). It is left as it is, and the program's SPC values are not kept in it."},
     {6279, "TAVRO ended without closing: restore the part measured and the part program taught?"},
     {6280, "The part program's features lie too close together to show how a part is turned: a run takes only the part's place from them. Teach a feature farther from the others (a fifth of the live image or more)."},
+    {6281, "The part program is taught from a part at the engineer's level: Help, About TAVRO Zezi, double-click the logo and type the password; then Window, Learn, and measure the part."},
     // ending, backups and settings (6330-)
     {6330, "TAVRO ended without closing: restore the part measured?"},
     {6331, "The SPC items could not be kept in the backup. Close anyway and lose them?"},

@@ -165,6 +165,22 @@ TEST_F(Answers, OpenProgramTheUnlockAndAWrongPasswordAnswer) {
     }
 }
 
+// Save Program with nothing taught shows the way to learning that this level has: at the
+// start the Window menu is not there, so the way begins with the unlock.
+TEST_F(Answers, SaveProgramWithNothingTaughtNamesTheWayThisLevelHas) {
+    const auto told = [] {
+        tavro::MessageBoxRecorder boxes;
+        boxes.Answer(tavro::MsgResult::Ok);
+        MainForm->PR_SaveProgram->trigger();
+        return boxes.Calls().empty() ? std::string() : boxes.Calls()[0].text;
+    };
+    ASSERT_FALSE(MainForm->Windows->isVisible());
+    EXPECT_EQ(told(), MessageTable().Text(6281));
+    Unlock(QString::fromUtf8(kLevelTwo));
+    ASSERT_TRUE(WaitFor([] { return MainForm->Windows->isVisible(); }));
+    EXPECT_EQ(told(), MessageTable().Text(6246));
+}
+
 // In learning, a double-click on a quantity's row opens the SPC item dialog, which says in the
 // language chosen what each of its Chinese-labelled fields takes; Qt's own buttons and file
 // dialog speak that language too.

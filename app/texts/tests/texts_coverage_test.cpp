@@ -65,8 +65,8 @@ const std::pair<int, int> ShownRanges[] = {
     {6230, 6255},
     // part programs: questions, verdicts, the run's ownership and the program's SPC file
     {6270, 6279},
-    // part programs: a program whose features cannot show a part's turn
-    {6280, 6280},
+    // part programs: a program whose features cannot show a part's turn; teaching at level 0
+    {6280, 6281},
     // ending, backups and settings
     {6330, 6356},
     {6360, 6375},
