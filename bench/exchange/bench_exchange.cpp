@@ -1,7 +1,8 @@
 // Writing a part of 100,000 points as a DXF drawing (the measuring set's export, templates and
 // atomic save included), reading a drawing of 100,000 entities, a sixth of each kind (every
 // spline of five fit points gets its curve built), and the "Import DXF" command on drawings of
-// 300, 2,000 and 20,000 lines into a part bound to its drawing as the main window binds it.
+// 300, 1,000, 2,000, 20,000 and 100,000 lines into a part bound to its drawing as the main window
+// binds it.
 #include <benchmark/benchmark.h>
 
 #include "boundset.h"
@@ -194,7 +195,14 @@ void ImportLines(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ImportLines)->Arg(300)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportLines)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(WritePoints)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ReadEntities)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
