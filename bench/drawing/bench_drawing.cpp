@@ -7,20 +7,24 @@
 // - all in one batch, as a DXF import or a program run adds them: one fit at the end.
 // - one by one inside the fitted view with the tolerance dialog following every result, as the
 //   main window has it: hidden (argument 0) and shown (1).
-// Time per element is the counter to compare across the sizes.
+// Time per element is the counter to compare across the sizes; each run starts with none of its
+// labels rasterised, as a part's new numbers are.
 
 #include "boundset.h"
+#include "forgetlabels.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "offscreenmain.h"
 #include "services.h"
 #include "shapefm.h"
+#include "textraster.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,8 +57,10 @@ enum class Way { InsideFittedView, SpreadFromEmpty, OneBatch, WithToleranceDialo
 
 void Add(benchmark::State& state, Way way) {
     const std::vector<TImgCircle> circles = Circles(static_cast<std::size_t>(state.range(0)));
+    std::size_t rasterised = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ForgetLabels();
         auto rig = std::make_unique<TBoundSet>(495, 414);
         std::unique_ptr<TShapeFm> dialog;
         if (way == Way::InsideFittedView || way == Way::WithToleranceDialog) AddFrame(rig->set);
@@ -63,6 +69,7 @@ void Add(benchmark::State& state, Way way) {
             if (state.range(1) != 0) dialog->show();
             rig->set.ResultShown = [&dialog] { dialog->ShowSelectedElement(); };
         }
+        const std::size_t rasterisedBefore = tavro::TextCacheUse().rasterised;
         state.ResumeTiming();
         {
             std::optional<TGeometricSet::TDrawingBatch> batch;
@@ -71,10 +78,14 @@ void Add(benchmark::State& state, Way way) {
                 if (!rig->set.AddImageElement(circle)) state.SkipWithError("a circle was refused");
         }
         state.PauseTiming(); // the part's end is no part of the adding
+        rasterised += tavro::TextCacheUse().rasterised - rasterisedBefore;
         dialog.reset();
         rig.reset();
         state.ResumeTiming();
     }
+    // Texts rasterised per element added: its label, and what the kept rasters no longer held.
+    state.counters["texts_rasterised_per_element"] =
+        static_cast<double>(rasterised) / static_cast<double>(circles.size() * state.iterations());
     state.counters["us_per_element"] =
         benchmark::Counter(static_cast<double>(circles.size()) * 1e-6,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -12,6 +12,7 @@
 #include "dxftemplates.h"
 #include "filechoice.h"
 #include "files.h"
+#include "forgetlabels.h"
 #include "geometricset.h"
 #include "point2d.h"
 #include "projectfile.h"
@@ -68,7 +69,10 @@ fs::path LargeDrawing() {
             const double x = 0.01 * i, y = 100.0 * std::cos(i * 0.001);
             std::unique_ptr<TdxfEntity> entity;
             switch (i % 6) {
-            case 0: entity = std::make_unique<TdxfPoint>(); dynamic_cast<TdxfPoint&>(*entity).Position = {x, y, 0}; break;
+            case 0:
+                entity = std::make_unique<TdxfPoint>();
+                dynamic_cast<TdxfPoint&>(*entity).Position = {x, y, 0};
+                break;
             case 1: {
                 auto line = std::make_unique<TdxfLine>();
                 line->Start = {x, y, 0};
@@ -178,6 +182,7 @@ void ImportLines(benchmark::State& state) {
     MillimetreHost host;
     for (auto _ : state) {
         state.PauseTiming();
+        ForgetLabels();
         auto rig = std::make_unique<TBoundSet>(495, 414);
         tavro::FileChoiceRecorder choice;
         choice.Answer(file.string());
