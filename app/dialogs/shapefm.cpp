@@ -399,17 +399,30 @@ void TShapeFm::FitGridColumns() {
     }
 }
 
+int TShapeFm::ReferenceBoxSlot(const QComboBox* box) const {
+    return box == ParallelismCbx ? 0 : box == AngularityCbx ? 1 : box == PerpendicularityCbx ? 2 : 3;
+}
+
 void TShapeFm::FitReferenceBoxes() {
+    // In the order of ReferenceBoxSlot.
     const struct {
         QComboBox* Box;
         int DesignWidth;
     } boxes[] = {
         {ParallelismCbx, 160}, {AngularityCbx, 160}, {PerpendicularityCbx, 160}, {ConcentricityCbx, 161}};
-    for (const auto& b : boxes) {
+    for (std::size_t k = 0; k < std::size(boxes); ++k) {
+        const auto& b = boxes[k];
         const QFontMetrics metrics(b.Box->font());
-        int widest = 0;
-        for (int item = 0; item < b.Box->count(); ++item)
-            widest = std::max(widest, metrics.horizontalAdvance(b.Box->itemText(item)));
+        // Measured again only when the items or the font changed: a box may list every element.
+        TBoxWidth& known = referenceWidths_[k];
+        if (!known.Known || known.Font != b.Box->font()) {
+            known.Widest = 0;
+            for (int item = 0; item < b.Box->count(); ++item)
+                known.Widest = std::max(known.Widest, metrics.horizontalAdvance(b.Box->itemText(item)));
+            known.Font = b.Box->font();
+            known.Known = true;
+        }
+        const int widest = known.Widest;
         QStyleOptionComboBox option;
         option.initFrom(b.Box);
         const QSize needed = b.Box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,

@@ -9,6 +9,7 @@
 #include "stringgrid.h"
 
 #include <QDialog>
+#include <QFont>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -224,8 +225,27 @@ private:
     void ShowPageRecord(TPageIndex page, const TStandardValue_Tolerance& record);
     // A reference page's combo selection and boxes from its record.
     void FillReferencePage(TPageIndex page);
+    // What the reference boxes show items of: the family's first box, the shown element's index,
+    // the language and the list.
+    struct TReferenceFill {
+        const QComboBox* Family = nullptr;
+        int Selected = -1;
+        int Language = -1;
+        std::vector<const TElement*> Elements;
+        bool operator==(const TReferenceFill&) const = default;
+    };
     void FillReferences(QComboBox* const* combos, int comboCount, const char* const* types, const int* texts,
                         int typeCount);
+    // Whether the element at index would be listed by the last FillReferences.
+    bool IsReferenceCandidate(int index) const;
+    // The boxes brought to the list from the last fill by the items that changed; false when the
+    // list changed otherwise than by growing.
+    bool UpdateReferences(const TReferenceFill& from, QComboBox* const* combos, int comboCount,
+                          const int* texts);
+    // Lists the element at index in the boxes at item at (-1: last).
+    void AddReference(QComboBox* const* combos, int comboCount, const int* texts, int index, int at);
+    // The reference box's place in referenceWidths_.
+    int ReferenceBoxSlot(const QComboBox* box) const;
     // The position page's transfer on leaving it for the content page.
     void TransferPositionNominals();
     // Runs a dialog-made page change without the operator's change handler.
@@ -234,6 +254,21 @@ private:
     std::vector<TPageRule> pageRules_;
     // The candidates' elements when the lists were filled: a pick of one no longer there is refused.
     std::vector<const TElement*> candidateElements_;
+    // What the reference boxes were filled from (TReferenceFill). A refresh on the same list,
+    // shown element and language keeps them, one on a list that grew changes the items that
+    // changed; a hidden dialog leaves them to the refresh that shows it, as filling them costs
+    // every element of the part.
+    TReferenceFill referencesFilledFrom_;
+    bool referencesFilled_ = false;
+    const char* const* referenceTypes_ = nullptr;
+    int referenceTypeCount_ = 0;
+    // Each reference box's widest item as last measured, and the font and fill it was measured in.
+    struct TBoxWidth {
+        QFont Font;
+        int Widest = 0;
+        bool Known = false;
+    };
+    TBoxWidth referenceWidths_[4];
     bool inShowEvent_ = false;
     // Set while the dialog itself changes the active page.
     int pageChangesByDialog_ = 0;

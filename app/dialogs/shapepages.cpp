@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -410,40 +411,111 @@ void TShapeFm::Edit5Change() {
 
 void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const char* const* types,
                               const int* texts, int typeCount) {
-    for (int c = 0; c < comboCount; ++c)
-        combos[c]->clear();
-    ReferenceCandidates.clear();
-    candidateElements_.clear();
-    if (!set_) return;
-    for (int i = 0; i < static_cast<int>(set_->Elements.size()); ++i) {
-        const TElement* element = set_->ElementAt(i);
-        if (!element || i == SelectedIndex) continue;
-        const std::string name = element->GetName();
-        for (int t = 0; t < typeCount; ++t) {
-            if (name != types[t]) continue;
-            const QString item =
-                QString::fromStdString(MessageTable().Text(texts[t]) + std::to_string(i + 1));
+    referenceTypes_ = types;
+    referenceTypeCount_ = typeCount;
+    if (!isVisible() && !inShowEvent_) {
+        // Nothing to pick from while hidden; the refresh that shows the dialog fills the boxes.
+        referencesFilled_ = false;
+        ReferenceCandidates.clear();
+        candidateElements_.clear();
+        return;
+    }
+    TReferenceFill from{combos[0], SelectedIndex, MessageTable().Language, {}};
+    if (set_) {
+        from.Elements.reserve(set_->Elements.size());
+        for (const auto& element : set_->Elements)
+            from.Elements.push_back(element.get());
+    }
+    if (!referencesFilled_ || from != referencesFilledFrom_) {
+        if (!UpdateReferences(from, combos, comboCount, texts)) {
             for (int c = 0; c < comboCount; ++c)
-                combos[c]->addItem(item);
-            ReferenceCandidates.push_back(i);
-            candidateElements_.push_back(element);
+                combos[c]->clear();
+            ReferenceCandidates.clear();
+            candidateElements_.clear();
+            for (int i = 0; i < static_cast<int>(from.Elements.size()); ++i)
+                if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
+            for (TBoxWidth& width : referenceWidths_)
+                width.Known = false;
         }
+        referencesFilledFrom_ = std::move(from);
+        referencesFilled_ = true;
     }
     for (int c = 0; c < comboCount; ++c)
         combos[c]->setCurrentIndex(-1);
 }
 
+bool TShapeFm::UpdateReferences(const TReferenceFill& from, QComboBox* const* combos, int comboCount,
+                                const int* texts) {
+    const TReferenceFill& last = referencesFilledFrom_;
+    if (!referencesFilled_ || from.Family != last.Family || from.Language != last.Language ||
+        from.Elements.size() < last.Elements.size() ||
+        !std::equal(last.Elements.begin(), last.Elements.end(), from.Elements.begin()))
+        return false;
+    // The list only grew: the newly shown element leaves the boxes, the one shown before joins
+    // them at its place, and the new elements follow.
+    const auto place = [this](int index) {
+        return static_cast<int>(
+            std::lower_bound(ReferenceCandidates.begin(), ReferenceCandidates.end(), index) -
+            ReferenceCandidates.begin());
+    };
+    if (from.Selected != last.Selected) {
+        const int leaving = place(from.Selected);
+        if (leaving < static_cast<int>(ReferenceCandidates.size()) &&
+            ReferenceCandidates[static_cast<std::size_t>(leaving)] == from.Selected) {
+            for (int c = 0; c < comboCount; ++c)
+                combos[c]->removeItem(leaving);
+            ReferenceCandidates.erase(ReferenceCandidates.begin() + leaving);
+            candidateElements_.erase(candidateElements_.begin() + leaving);
+            for (TBoxWidth& width : referenceWidths_)
+                width.Known = false;
+        }
+        if (last.Selected >= 0 && last.Selected < static_cast<int>(last.Elements.size()) &&
+            IsReferenceCandidate(last.Selected))
+            AddReference(combos, comboCount, texts, last.Selected, place(last.Selected));
+    }
+    for (int i = static_cast<int>(last.Elements.size()); i < static_cast<int>(from.Elements.size()); ++i)
+        if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
+    return true;
+}
+
+void TShapeFm::AddReference(QComboBox* const* combos, int comboCount, const int* texts, int index, int at) {
+    const TElement* element = set_->ElementAt(index);
+    const std::string name = element->GetName();
+    const int t = static_cast<int>(std::find(referenceTypes_, referenceTypes_ + referenceTypeCount_, name) -
+                                   referenceTypes_);
+    const QString item = QString::fromStdString(MessageTable().Text(texts[t]) + std::to_string(index + 1));
+    if (at < 0) at = static_cast<int>(ReferenceCandidates.size());
+    for (int c = 0; c < comboCount; ++c) {
+        combos[c]->insertItem(at, item);
+        TBoxWidth& width = referenceWidths_[ReferenceBoxSlot(combos[c])];
+        if (width.Known && width.Font == combos[c]->font())
+            width.Widest = std::max(width.Widest, QFontMetrics(width.Font).horizontalAdvance(item));
+        else
+            width.Known = false;
+    }
+    ReferenceCandidates.insert(ReferenceCandidates.begin() + at, index);
+    candidateElements_.insert(candidateElements_.begin() + at, element);
+}
+
+bool TShapeFm::IsReferenceCandidate(int index) const {
+    const TElement* element = set_ ? set_->ElementAt(index) : nullptr;
+    if (!element || index == SelectedIndex) return false;
+    const std::string name = element->GetName();
+    return std::find(referenceTypes_, referenceTypes_ + referenceTypeCount_, name) !=
+           referenceTypes_ + referenceTypeCount_;
+}
+
 void TShapeFm::FillLineReferences() {
     QComboBox* const combos[] = {ParallelismCbx, AngularityCbx, PerpendicularityCbx};
-    const char* const types[] = {"Line", "RegressionLine"};
-    const int texts[] = {2001, 2027};
+    static const char* const types[] = {"Line", "RegressionLine"};
+    static const int texts[] = {2001, 2027};
     FillReferences(combos, 3, types, texts, 2);
 }
 
 void TShapeFm::FillCircleReferences() {
     QComboBox* const combos[] = {ConcentricityCbx};
-    const char* const types[] = {"Circle", "Arc", "Ellipse", "TwoLineCrossPoint", "Point2D"};
-    const int texts[] = {2008, 2015, 2070, 2004, 2000};
+    static const char* const types[] = {"Circle", "Arc", "Ellipse", "TwoLineCrossPoint", "Point2D"};
+    static const int texts[] = {2008, 2015, 2070, 2004, 2000};
     FillReferences(combos, 1, types, texts, 5);
 }
 
@@ -475,16 +547,19 @@ void TShapeFm::FillReferencePage(TPageIndex page) {
     TElement* element = ShownElement();
     const TStandardValue_Tolerance* record = element ? rule.Record(*element) : nullptr;
     if (!record) return;
-    int item = -1;
-    for (std::size_t k = 0; record->HasDatum && k < ReferenceCandidates.size(); ++k)
-        if (ReferenceCandidates[k] == record->DatumIndex) {
-            item = static_cast<int>(k);
-            break;
-        }
-    rule.Reference->setCurrentIndex(item);
+    bool listed = false;
+    if (referencesFilled_) {
+        // The candidates ascend.
+        const auto found =
+            std::lower_bound(ReferenceCandidates.begin(), ReferenceCandidates.end(), record->DatumIndex);
+        listed = record->HasDatum && found != ReferenceCandidates.end() && *found == record->DatumIndex;
+        rule.Reference->setCurrentIndex(listed ? static_cast<int>(found - ReferenceCandidates.begin()) : -1);
+    } else {
+        listed = record->HasDatum && IsReferenceCandidate(record->DatumIndex);
+    }
     for (TFilteredEdit* box : {rule.Value, rule.Tolerance, rule.Excess, rule.Angle})
         if (box) box->clear();
-    if (item < 0) return;
+    if (!listed) return;
     if (!rule.Angle) {
         ShowPageRecord(page, *record);
         return;

@@ -8,10 +8,11 @@
 #include <benchmark/benchmark.h>
 
 // Runs the benchmarks named on the command line in an offscreen application whose message boxes
-// answer at once: nothing a benchmark does may wait for an operator.
-inline int RunBenchmarksOffscreen(int argc, char** argv) {
+// answer at once: nothing a benchmark does may wait for an operator. A benchmark of windows passes
+// QApplication.
+template <class Application = QGuiApplication> int RunBenchmarksOffscreen(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     tavro::MessageBoxRecorder quiet;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,23 +1,30 @@
-// Adding 1,000, 4,000 and 16,000 circles to a part bound to its drawing (495 x 414, trees and
-// result grid as the main window binds them), in automatic fit:
+// Adding 1,000, 4,000, 16,000 and 100,000 circles to a part bound to its drawing (495 x 414, trees
+// and result grid as the main window binds them), in automatic fit:
 // - one by one, each add an action of its own, inside a part whose view is already fitted (a
 //   frame of four points laid first): every circle is drawn alone;
 // - one by one, spread at random over 100 x 80 mm from an empty part: the view refits whenever a
 //   circle lands beyond the box drawn so far;
 // - all in one batch, as a DXF import or a program run adds them: one fit at the end.
-// Time per element is the counter to compare across the sizes.
+// - one by one inside the fitted view with the tolerance dialog following every result, as the
+//   main window has it: hidden (argument 0) and shown (1).
+// Time per element is the counter to compare across the sizes; each run starts with none of its
+// labels rasterised, as a part's new numbers are.
 
 #include "boundset.h"
+#include "forgetlabels.h"
 #include "geometricset.h"
 #include "imagerecords.h"
 #include "offscreenmain.h"
 #include "services.h"
+#include "shapefm.h"
+#include "textraster.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,14 +53,23 @@ void AddFrame(TGeometricSet& set) {
     }
 }
 
-enum class Way { InsideFittedView, SpreadFromEmpty, OneBatch };
+enum class Way { InsideFittedView, SpreadFromEmpty, OneBatch, WithToleranceDialog };
 
 void Add(benchmark::State& state, Way way) {
     const std::vector<TImgCircle> circles = Circles(static_cast<std::size_t>(state.range(0)));
+    std::size_t rasterised = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ForgetLabels();
         auto rig = std::make_unique<TBoundSet>(495, 414);
-        if (way == Way::InsideFittedView) AddFrame(rig->set);
+        std::unique_ptr<TShapeFm> dialog;
+        if (way == Way::InsideFittedView || way == Way::WithToleranceDialog) AddFrame(rig->set);
+        if (way == Way::WithToleranceDialog) {
+            dialog = std::make_unique<TShapeFm>(&rig->set);
+            if (state.range(1) != 0) dialog->show();
+            rig->set.ResultShown = [&dialog] { dialog->ShowSelectedElement(); };
+        }
+        const std::size_t rasterisedBefore = tavro::TextCacheUse().rasterised;
         state.ResumeTiming();
         {
             std::optional<TGeometricSet::TDrawingBatch> batch;
@@ -62,9 +78,14 @@ void Add(benchmark::State& state, Way way) {
                 if (!rig->set.AddImageElement(circle)) state.SkipWithError("a circle was refused");
         }
         state.PauseTiming(); // the part's end is no part of the adding
+        rasterised += tavro::TextCacheUse().rasterised - rasterisedBefore;
+        dialog.reset();
         rig.reset();
         state.ResumeTiming();
     }
+    // Texts rasterised per element added: its label, and what the kept rasters no longer held.
+    state.counters["texts_rasterised_per_element"] =
+        static_cast<double>(rasterised) / static_cast<double>(circles.size() * state.iterations());
     state.counters["us_per_element"] =
         benchmark::Counter(static_cast<double>(circles.size()) * 1e-6,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -79,23 +100,30 @@ void BM_AddSpreadFromEmpty(benchmark::State& state) {
 void BM_AddInOneBatch(benchmark::State& state) {
     Add(state, Way::OneBatch);
 }
+void BM_AddWithToleranceDialog(benchmark::State& state) {
+    Add(state, Way::WithToleranceDialog);
+}
 
-BENCHMARK(BM_AddInsideFittedView)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
+// The sizes of a way, to 100,000 where largest; three adds of the whole set each.
+template <bool Largest> void Sizes(benchmark::internal::Benchmark* benchmark) {
+    for (int count : {1000, 4000, 16000})
+        benchmark->Arg(count);
+    if (Largest) benchmark->Arg(100000);
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_AddInsideFittedView)->Apply(Sizes<true>);
+BENCHMARK(BM_AddSpreadFromEmpty)->Apply(Sizes<false>);
+BENCHMARK(BM_AddInOneBatch)->Apply(Sizes<true>);
+// A shown dialog lists every element: to 4,000 only.
+BENCHMARK(BM_AddWithToleranceDialog)
+    ->ArgsProduct({{1000, 4000, 16000, 100000}, {0}})
+    ->ArgsProduct({{1000, 4000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_AddSpreadFromEmpty)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_AddInOneBatch)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksOffscreen(argc, argv);
+    return RunBenchmarksOffscreen<QApplication>(argc, argv);
 }

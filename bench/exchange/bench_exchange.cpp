@@ -1,7 +1,8 @@
 // Writing a part of 100,000 points as a DXF drawing (the measuring set's export, templates and
 // atomic save included), reading a drawing of 100,000 entities, a sixth of each kind (every
 // spline of five fit points gets its curve built), and the "Import DXF" command on drawings of
-// 300, 2,000 and 20,000 lines into a part bound to its drawing as the main window binds it.
+// 300, 1,000, 2,000, 20,000 and 100,000 lines into a part bound to its drawing as the main window
+// binds it.
 #include <benchmark/benchmark.h>
 
 #include "boundset.h"
@@ -11,6 +12,7 @@
 #include "dxftemplates.h"
 #include "filechoice.h"
 #include "files.h"
+#include "forgetlabels.h"
 #include "geometricset.h"
 #include "point2d.h"
 #include "projectfile.h"
@@ -67,7 +69,10 @@ fs::path LargeDrawing() {
             const double x = 0.01 * i, y = 100.0 * std::cos(i * 0.001);
             std::unique_ptr<TdxfEntity> entity;
             switch (i % 6) {
-            case 0: entity = std::make_unique<TdxfPoint>(); dynamic_cast<TdxfPoint&>(*entity).Position = {x, y, 0}; break;
+            case 0:
+                entity = std::make_unique<TdxfPoint>();
+                dynamic_cast<TdxfPoint&>(*entity).Position = {x, y, 0};
+                break;
             case 1: {
                 auto line = std::make_unique<TdxfLine>();
                 line->Start = {x, y, 0};
@@ -177,6 +182,7 @@ void ImportLines(benchmark::State& state) {
     MillimetreHost host;
     for (auto _ : state) {
         state.PauseTiming();
+        ForgetLabels();
         auto rig = std::make_unique<TBoundSet>(495, 414);
         tavro::FileChoiceRecorder choice;
         choice.Answer(file.string());
@@ -194,7 +200,14 @@ void ImportLines(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ImportLines)->Arg(300)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportLines)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(WritePoints)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ReadEntities)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

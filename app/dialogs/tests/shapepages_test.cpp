@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -371,6 +372,116 @@ TEST_F(ShapePagesTest, APickAfterTheListChangedTakesNothing) {
     EXPECT_FALSE(parallelism.HasDatum);
     EXPECT_EQ(parallelism.DatumIndex, -1);
     EXPECT_EQ(dialog.ParallelismCbx->count(), 1);
+}
+
+// A hidden dialog leaves its reference boxes for the refresh that shows it, yet its pages show what
+// a shown dialog's would, and the boxes shown are those of the list as it is then.
+TEST_F(ShapePagesTest, AHiddenDialogsPagesAndTheBoxesItShowsFollowTheList) {
+    MessageTable().SetLanguage(0);
+    set.Elements.push_back(MakeLine(0, 0, 10, 0));
+    set.Elements.push_back(MakeLine(0, 1, 10, 1.03));
+    set.Elements.push_back(MakeLine(0, 2, 10, 2));
+    auto& parallelism = dynamic_cast<TLine&>(*set.Elements[1]).Tolerances[TLine::ParallelismRecord];
+    parallelism.HasDatum = true;
+    parallelism.DatumIndex = 0;
+    parallelism.UpperSet = true;
+    parallelism.UpperTol = 0.02;
+    const auto pageTexts = [this] {
+        std::vector<std::string> texts;
+        for (const QLineEdit* box : {dialog.Edit13, dialog.Edit14, dialog.Edit15})
+            texts.push_back(Text(box));
+        return texts;
+    };
+    const auto boxItems = [this] {
+        std::vector<std::string> items;
+        for (int k = 0; k < dialog.ParallelismCbx->count(); ++k)
+            items.push_back(dialog.ParallelismCbx->itemText(k).toStdString());
+        return items;
+    };
+    Open(1);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> items;
+        int current;
+    } cases[] = {
+        {"unchanged", [] {}, {"Line 1", "Line 3"}, 0},
+        {"the datum replaced by a circle",
+         [this] { set.Elements[0] = MakeCentred<TCircle>(0, 0, 1); },
+         {"Line 3"},
+         -1},
+        {"a line added", [this] { set.Elements.push_back(MakeLine(0, 3, 10, 3)); }, {"Line 3", "Line 4"}, -1},
+        {"the datum a line again",
+         [this] { set.Elements[0] = MakeLine(0, 0, 10, 0); },
+         {"Line 1", "Line 3", "Line 4"},
+         0},
+    };
+    for (const auto& c : cases) {
+        dialog.hide();
+        c.make();
+        dialog.ShowSelectedElement();
+        const std::vector<std::string> hidden = pageTexts();
+        dialog.show();
+        EXPECT_EQ(pageTexts(), hidden) << c.change;
+        EXPECT_EQ(boxItems(), c.items) << c.change;
+        EXPECT_EQ(dialog.ParallelismCbx->currentIndex(), c.current) << c.change;
+        // A refresh of the shown dialog on the same list keeps what it shows.
+        dialog.ShowSelectedElement();
+        EXPECT_EQ(boxItems(), c.items) << c.change;
+        EXPECT_EQ(pageTexts(), hidden) << c.change;
+    }
+}
+
+// A shown dialog changes only the items that changed as the part grows and the shown element
+// moves; its boxes are always those a dialog opened afresh shows.
+TEST_F(ShapePagesTest, AShownDialogsBoxesAreThoseOfAFreshDialog) {
+    MessageTable().SetLanguage(0);
+    set.Elements.push_back(MakeLine(0, 0, 10, 0));
+    set.Elements.push_back(MakeCentred<TCircle>(0, 0, 1));
+    set.Elements.push_back(MakeLine(0, 1, 10, 1.03));
+    // The boxes of the pages shown.
+    const auto boxes = [](const TShapeFm& d) {
+        std::vector<std::string> items;
+        const std::pair<QWidget*, QComboBox*> pages[] = {{d.ParallelismTbs, d.ParallelismCbx},
+                                                         {d.AngularityTbs, d.AngularityCbx},
+                                                         {d.PerpendicularityTbs, d.PerpendicularityCbx},
+                                                         {d.ConcentricityTbs, d.ConcentricityCbx}};
+        for (const auto& [page, combo] : pages) {
+            if (!d.PageControl1->isTabVisible(d.PageControl1->indexOf(page))) continue;
+            items.push_back("|");
+            for (int k = 0; k < combo->count(); ++k)
+                items.push_back(combo->itemText(k).toStdString());
+        }
+        return items;
+    };
+    Open(2);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"a line added and shown", [this] { set.Elements.push_back(MakeLine(0, 2, 10, 2)); }},
+        {"a regression line added and shown", [this] { set.Elements.push_back(MakeRegressionLine()); }},
+        {"the first line shown", [this] { set.Current = 0; }},
+        {"two lines added, the last shown",
+         [this] {
+             set.Elements.push_back(MakeLine(0, 3, 10, 3));
+             set.Elements.push_back(MakeLine(0, 4, 10, 4));
+         }},
+        {"a circle shown", [this] { set.Current = 1; }},
+        {"a line shown again", [this] { set.Current = 2; }},
+        {"a line replaced by a circle", [this] { set.Elements[3] = MakeCentred<TCircle>(0, 0, 1); }},
+        {"another language", [] { MessageTable().SetLanguage(1); }},
+    };
+    for (const auto& c : cases) {
+        set.Current = static_cast<int>(set.Elements.size()) - 1;
+        c.make();
+        dialog.ShowSelectedElement();
+        TShapeFm fresh(&set);
+        fresh.show();
+        EXPECT_EQ(boxes(dialog), boxes(fresh)) << c.change;
+        EXPECT_EQ(dialog.ReferenceCandidates, fresh.ReferenceCandidates) << c.change;
+        EXPECT_EQ(dialog.ParallelismCbx->width(), fresh.ParallelismCbx->width()) << c.change;
+    }
 }
 
 TEST_F(ShapePagesTest, CircleReferencesAndConcentricity) {
