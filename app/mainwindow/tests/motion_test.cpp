@@ -366,14 +366,15 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
     MainForm->W_Learn->trigger();
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
 
-    // The stage far off: the run drives back to the hole.
-    ASSERT_TRUE(PlaceStage(12.0, -1.6));
+    // The stage far off: the run drives back to the hole, long enough (some seconds) that a
+    // loaded machine's test still presses Esc while the drive is under way.
+    ASSERT_TRUE(PlaceStage(30.0, -1.6));
     // Esc once the drive is under way (its wait runs the window's events).
     double atEsc = 0;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (atEsc != 0 || StageX() > 11.0) return;
+        if (atEsc != 0 || StageX() > 29.0) return;
         atEsc = StageX();
         Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
     });
