@@ -417,9 +417,8 @@ protected:
 #else
             const auto limit = 5s;
 #endif
-            const auto until = std::chrono::steady_clock::now() + limit;
-            while (CirclesKept(folder) < 200 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(50ms);
+            Eventually([&] { return CirclesKept(folder) >= 200; },
+                       std::chrono::duration_cast<std::chrono::milliseconds>(limit));
         } else {
             ASSERT_TRUE(probe.WaitForLine("saving")) << probe.Output();
         }

@@ -100,7 +100,12 @@ std::array<double, 3> Stage() {
 int JogUntilEnded() {
     if (!WaitFor([] { return MainForm->JoyStickTimer->isActive(); })) return 6;
     MainForm->Motion.AddJogEnder([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The stop is commanded before the enders run: wait for the axes' deceleration to end.
+        tavro::sim::Machine& machine = tavro::sim::TheMachine();
+        Eventually([&] {
+            return !machine.Busy(tavro::sim::Axis::X) && !machine.Busy(tavro::sim::Axis::Y) &&
+                   !machine.Busy(tavro::sim::Axis::Z);
+        });
         const std::array<double, 3> first = Stage();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::printf("rest %d\n", Stage() == first ? 1 : 0);
