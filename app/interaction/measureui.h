@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "engine.h"
 #include "imagerecords.h"
+#include "keptlayer.h"
 #include "methodinspection.h"
 #include "mykz.h"
 #include "screencursor.h"
@@ -291,6 +292,19 @@ public:
     bool UpdateElementBoxes();
     TElementBox ElementBoxOf(const TElement* element) const;
     bool BoxReachesView(const TElementBox& box) const;
+
+    // ---- The element layer kept while what it is drawn from stays (elementlayerkey.cpp) ----
+    // The pick image's clearing, the combination glyph, the elements and the combination crosses
+    // are drawn afresh only when something they are drawn from has changed, else laid as kept on
+    // the new camera frame: no pixel of either image changes. Off, they are drawn every frame.
+    bool KeepElementLayer = true;
+    tavro::TKeptLayer ElementLayer;
+    tavro::TLayerKey ElementKey;
+    // Everything the element layer reads besides the two images: the calibration, the unit, the
+    // number format, the part frame, the mouse, the pick colour, the combination, and each drawn
+    // element's index, kind and projected record.
+    void WriteElementLayerKey(tavro::TLayerKey& key, TColor pickedColour, bool usePickedColour);
+    void DrawElementPlane(TColor pickedColour, bool usePickedColour);
 
     void DrawPickCross(TImgPoint point);
     void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);

@@ -3,22 +3,14 @@
 
 #include "measureui.h"
 
-#include "arc.h"
-#include "bspline.h"
 #include "calibrate.h"
-#include "circle.h"
 #include "crossaxis.h"
-#include "ellipse.h"
+#include "elementprojection.h"
 #include "geometricset.h"
 #include "image.h"
 #include "kzimage.h"
-#include "line.h"
 #include "measureuiviews.h"
 #include "overlaylayers.h"
-#include "point2d.h"
-#include "point2dcollect.h"
-#include "rectangle.h"
-#include "regressionline.h"
 #include "textraster.h"
 
 #include <algorithm>
@@ -118,9 +110,24 @@ void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour
     }
     DrawCalibrationMarks();
     if (!PlotRealObject) return;
-    if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
-    DrawCombineElements(pickedColour, usePickedColour);
-    DrawElementLayer(pickedColour, usePickedColour);
+    DrawElementPlane(pickedColour, usePickedColour);
+}
+
+void TMeasureUI::DrawElementPlane(TColor pickedColour, bool usePickedColour) {
+    if (CullElements && Calibrate) UpdateCulling();
+    const auto draw = [&] {
+        if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
+        DrawCombineElements(pickedColour, usePickedColour);
+        DrawElementLayer(pickedColour, usePickedColour);
+    };
+    if (!KeepElementLayer) {
+        draw();
+        return;
+    }
+    ElementKey.Clear();
+    WriteElementLayerKey(ElementKey, pickedColour, usePickedColour);
+    TImage* const images[] = {LiveImage, PlotImage};
+    ElementLayer.Draw(ElementKey, images, draw);
 }
 
 void TMeasureUI::DrawObjectToolLayer() {
@@ -200,11 +207,56 @@ namespace {
 // far past any view; only that element is left out, so the others stay pickable.
 constexpr double kMaxElementPixels = 10000.0;
 
+// One element on both images: the plain form on the live image in width w, the On form into the
+// pick image in the colour of its index.
+struct TElementDrawing {
+    TMeasureUI& ui;
+    std::uint8_t w;
+    TColor colour;
+
+    bool TooLarge(double length) const { return ui.Calibrate->LengthToImage(length) > kMaxElementPixels; }
+    void operator()(TImgLine& line) const {
+        ui.DrawImgLine(w, line);
+        ui.DrawImgLineOn(colour, ui.PlotImage, line, 10);
+    }
+    void operator()(TImgCircle& circle) const {
+        if (TooLarge(circle.Radius)) return;
+        ui.DrawImgCircle(w, circle);
+        ui.DrawImgCircleOn(colour, ui.PlotImage, circle, 10);
+    }
+    void operator()(TImgRect& rectangle) const {
+        ui.DrawImgRect(w, rectangle);
+        ui.DrawImgRectOn(colour, ui.PlotImage, rectangle, 10);
+    }
+    void operator()(TImgPoint& point) const {
+        ui.DrawImgPoint(w, point);
+        ui.DrawImgPointOn(colour, ui.PlotImage, point, 10);
+    }
+    void operator()(TImgArc& arc) const {
+        if (TooLarge(arc.Radius)) return;
+        ui.DrawImgArc(w, arc);
+        ui.DrawImgArcOn(colour, ui.PlotImage, arc, 10);
+    }
+    void operator()(TImgEllipse& ellipse) const {
+        // The larger semi-axis: the focal distance of a near-circle says nothing of its size.
+        if (TooLarge(std::max(ellipse.MA, ellipse.MB))) return;
+        ui.DrawImgEllipse(w, ellipse);
+        ui.DrawImgEllipseOn(colour, ui.PlotImage, ellipse, 10);
+    }
+    void operator()(TImgBSpline& spline) const {
+        ui.DrawImgBSpline(w, spline);
+        ui.DrawImgBSplineOn(colour, ui.PlotImage, spline, 10);
+    }
+    void operator()(TImgPointGroup& group) const {
+        ui.DrawPointGroupRed(group, w);
+        ui.DrawPointGroup(group, colour, ui.PlotImage, 5);
+    }
+};
+
 } // namespace
 
 void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
     if (!Calibrate) return;
-    if (CullElements) UpdateCulling();
     const std::vector<std::uint32_t>& drawn = CullElements ? DrawnElements : LiveElements;
     const std::size_t m = GeometricSet ? drawn.size() : 0;
     for (std::size_t i = 0; i < m; ++i) {
@@ -212,63 +264,8 @@ void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
         // An index beyond int names no element either.
         TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
         if (!element) continue;
-        const std::string name = element->GetName();
-        const int w = usePickedColour && pickedColour != clWhite && pickedColour == idx ? 5 : 1;
-        const TColor colour = idx;
-        // A regression line draws as the line through its ends.
-        if (name == "Line" || name == "RegressionLine") {
-            const auto* line = dynamic_cast<const TLine*>(element);
-            if (!line) continue;
-            const TImgLine record = ProjectLine(line);
-            DrawImgLine(w, record);
-            DrawImgLineOn(colour, PlotImage, record, 10);
-        } else if (name == "Circle") {
-            const auto* circle = dynamic_cast<const TCircle*>(element);
-            if (!circle) continue;
-            const TImgCircle record = ProjectCircle(circle);
-            if (Calibrate->LengthToImage(record.Radius) > kMaxElementPixels) continue;
-            DrawImgCircle(w, record);
-            DrawImgCircleOn(colour, PlotImage, record, 10);
-        } else if (name == "Rectangle") {
-            const auto* rectangle = dynamic_cast<const TRectangle*>(element);
-            if (!rectangle) continue;
-            const TImgRect record = ProjectRectangle(rectangle);
-            DrawImgRect(w, record);
-            DrawImgRectOn(colour, PlotImage, record, 10);
-        } else if (name == "Point2D") {
-            const auto* point = dynamic_cast<const TPoint2D*>(element);
-            if (!point) continue;
-            const TImgPoint record = ProjectPoint2D(point);
-            DrawImgPoint(w, record);
-            DrawImgPointOn(colour, PlotImage, record, 10);
-        } else if (name == "Arc") {
-            const auto* arc = dynamic_cast<const TArc*>(element);
-            if (!arc) continue;
-            const TImgArc record = ProjectArc(arc);
-            if (Calibrate->LengthToImage(record.Radius) > kMaxElementPixels) continue;
-            DrawImgArc(w, record);
-            DrawImgArcOn(colour, PlotImage, record, 10);
-        } else if (name == "Ellipse") {
-            const auto* ellipse = dynamic_cast<const TEllipse*>(element);
-            if (!ellipse) continue;
-            const TImgEllipse record = ProjectEllipse(ellipse);
-            // The larger semi-axis: the focal distance of a near-circle says nothing of its size.
-            if (Calibrate->LengthToImage(std::max(record.MA, record.MB)) > kMaxElementPixels) continue;
-            DrawImgEllipse(w, record);
-            DrawImgEllipseOn(colour, PlotImage, record, 10);
-        } else if (name == "BSpline") {
-            const auto* spline = dynamic_cast<const TBSpline*>(element);
-            if (!spline) continue;
-            const TImgBSpline record = ProjectBSpline(spline);
-            DrawImgBSpline(w, record);
-            DrawImgBSplineOn(colour, PlotImage, record, 10);
-        } else if (name == "Point2DCollect") {
-            const auto* collection = dynamic_cast<const TPoint2DCollect*>(element);
-            if (!collection) continue;
-            TImgPointGroup record = ProjectPoint2DCollect(collection);
-            DrawPointGroupRed(record, static_cast<std::uint8_t>(w));
-            DrawPointGroup(record, colour, PlotImage, 5);
-        }
+        const std::uint8_t w = usePickedColour && pickedColour != clWhite && pickedColour == idx ? 5 : 1;
+        overlay::VisitElementRecord(*this, *element, TElementDrawing{*this, w, idx});
     }
     DrawCombinationCrosses();
 }

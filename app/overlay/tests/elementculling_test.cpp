@@ -1,11 +1,14 @@
 #include "measureui.h"
 #include "overlaytesting.h"
 
+#include "../../devices/tests/testcounter.h"
 #include "arc.h"
 #include "bspline.h"
 #include "circle.h"
+#include "combineimageelement.h"
 #include "ellipse.h"
 #include "geometricset.h"
+#include "kdmessage.h"
 #include "line.h"
 #include "point2d.h"
 #include "point2dcollect.h"
@@ -16,6 +19,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 
 using namespace overlaytest;
 
@@ -260,6 +264,192 @@ TEST_F(ElementCullingTest, AnElementChangedOrReplacedWhereItStandsIsPlacedAnew) 
         ui->LiveElementsStale = true;
     }
     EXPECT_TRUE(SameFrames(0, 0));
+}
+
+// The element layer laid as kept against the same layer drawn on every frame, over camera frames
+// of noise that change on every frame, through every kind of change the layer is drawn from.
+class KeptElementLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (TMeasureUI* ui : {&kept, &drawn}) {
+            ui->GeometricSet = &part.set;
+            ui->Calibrate = &calibration;
+            ui->CounterCard = &reader;
+            ui->Combination = &combination;
+            ui->MousePoint.RealX = 1e6;
+        }
+        kept.LiveImage = &keptLive;
+        kept.PlotImage = &keptPick;
+        drawn.LiveImage = &drawnLive;
+        drawn.PlotImage = &drawnPick;
+        drawn.KeepElementLayer = false;
+        // In the middle of the view whatever the change: a circle with its radius and centre
+        // labels, an ellipse with its semi-axis label.
+        auto circle = std::make_unique<TCircle>();
+        circle->Center.GlobalX = 1.6;
+        circle->Center.GlobalY = -1.2;
+        circle->Center.RecallMark = circle->RecallMark = true;
+        circle->Radius = 0.5;
+        part.set.Elements.push_back(std::move(circle));
+        auto ellipse = std::make_unique<TEllipse>();
+        ellipse->Center = ellipse->FitCenter = Stage(1.6, -1.2);
+        ellipse->MA = 0.8;
+        ellipse->MB = 0.4;
+        ellipse->RecallMark = true;
+        ellipse->AxisEnds = {Stage(2.4, -1.2), Stage(0.8, -1.2), Stage(1.6, -0.8), Stage(1.6, -1.6)};
+        part.set.Elements.push_back(std::move(ellipse));
+    }
+    void TearDown() override { MessageTable().NumberFormat = format; }
+    static TPoint2D Stage(double x, double y) {
+        TPoint2D point;
+        point.GlobalX = x;
+        point.GlobalY = y;
+        return point;
+    }
+
+    // Four frames, each compared pixel for pixel on both images: drawn, drawn again (from the
+    // canvas state the first left, where a label takes on the font before it), kept, laid.
+    ::testing::AssertionResult SameFrames() {
+        for (int frame = 0; frame < 4; ++frame) {
+            for (int y = 0; y < keptLive.Height(); ++y)
+                for (int x = 0; x < keptLive.Width(); ++x) {
+                    const TColor noise = random() & 0xFFFFFF;
+                    keptLive.Canvas()->SetPixel(x, y, noise);
+                    drawnLive.Canvas()->SetPixel(x, y, noise);
+                }
+            kept.DrawLiveFrame(stage, nullptr, picked, usePicked);
+            drawn.DrawLiveFrame(stage, nullptr, picked, usePicked);
+            if (keptLive.Picture() != drawnLive.Picture())
+                return ::testing::AssertionFailure() << "live image, frame " << frame;
+            if (keptPick.Picture() != drawnPick.Picture())
+                return ::testing::AssertionFailure() << "pick image, frame " << frame;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    template <typename Kind> Kind& First() {
+        for (auto& element : part.set.Elements)
+            if (auto* found = dynamic_cast<Kind*>(element.get());
+                found && element->GetName() != "RegressionLine")
+                return *found;
+        throw std::logic_error("no such element");
+    }
+    // An element the interaction adds: its index enters both lists.
+    void Added(std::unique_ptr<TElement> element) {
+        part.set.Elements.push_back(std::move(element));
+        for (TMeasureUI* ui : {&kept, &drawn}) {
+            ui->LiveElements.push_back(static_cast<std::uint32_t>(part.set.Elements.size() - 1));
+            ui->LiveElementsStale = true;
+        }
+    }
+
+    void ThroughEveryChange();
+
+    CulledPart part;
+    TCalibrate calibration = HundredPixelsPerMillimetre();
+    TTestCounter reader;
+    TCombineImageElement combination;
+    TImage keptLive{320, 240}, keptPick{320, 240}, drawnLive{320, 240}, drawnPick{320, 240};
+    TMeasureUI kept, drawn;
+    TImgPoint stage;
+    TColor picked = clWhite;
+    bool usePicked = false;
+    std::mt19937 random{2026};
+    const std::string format = MessageTable().NumberFormat;
+};
+
+TEST_F(KeptElementLayerTest, ALaidLayerHasEveryPixelOfTheDrawnOneThroughEveryChange) {
+    ThroughEveryChange();
+}
+
+void KeptElementLayerTest::ThroughEveryChange() {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"standing", [] {}},
+        {"a circle moved by a pixel", [&] { First<TCircle>().Center.GlobalX += 0.01; }},
+        {"a line given its length and end labels",
+         [&] {
+             auto& line = First<TLine>();
+             line.RecallMark = !line.RecallMark;
+             line.StartPoint.RecallMark = !line.StartPoint.RecallMark;
+         }},
+        {"an element added",
+         [&] {
+             auto circle = std::make_unique<TCircle>();
+             circle->Center.GlobalX = 1.2;
+             circle->Center.GlobalY = -0.9;
+             circle->Radius = 0.4;
+             circle->RecallMark = true;
+             Added(std::move(circle));
+         }},
+        {"the last element removed", [&] { part.set.Elements.pop_back(); }},
+        {"an element replaced by another kind where it stands",
+         [&] { part.set.Elements[0] = std::make_unique<TPoint2D>(); }},
+        {"the element of pick colour 2 highlighted",
+         [&] {
+             picked = 2;
+             usePicked = true;
+         }},
+        {"the mouse on the ellipse's axis end, which alone is marked then",
+         [&] {
+             for (TMeasureUI* ui : {&kept, &drawn}) {
+                 ui->MousePoint.RealX = 2.4;
+                 ui->MousePoint.RealY = -1.2;
+             }
+         }},
+        {"the stage moved by a pixel", [&] { stage.RealX += 0.01; }},
+        {"the calibration turned",
+         [&] {
+             calibration.CoeffLinear(1, 0) = 0.001;
+             calibration.CoeffLinear(3, 0) = -0.001;
+         }},
+        {"zoomed about the lens centre",
+         [&] {
+             calibration.bMotorized = true;
+             calibration.bZoomSectionSelected = true;
+             calibration.CurrentZoom.Ratio = 1.7;
+             calibration.LenCenter.PixelX = 150;
+             calibration.LenCenter.PixelY = 110;
+         }},
+        {"another number format", [&] { MessageTable().NumberFormat = "0.00"; }},
+        {"labels in a translated part frame",
+         [&] {
+             part.set.Grid.PartOrigin.GlobalX = 0.5;
+             part.set.Grid.SetMode(TGridMode::Translated);
+         }},
+        {"a pick held for combination, merged points shown",
+         [&] {
+             combination.AddElement(TImgPoint{}, 1, TImgPoint{}, false);
+             combination.mergedPoints1.push_back(AtPixel(50, 60));
+         }},
+        {"both images made smaller",
+         [&] {
+             for (TImage* image : {&keptLive, &keptPick, &drawnLive, &drawnPick})
+                 image->SetSize(300, 200);
+         }},
+        // The part's millimetres taken as inch: little is left in view.
+        {"shown in inch", [&] { reader.InchUnits = true; }},
+    };
+    int painted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t laid = kept.ElementLayer.Use().laid;
+        c.change();
+        EXPECT_TRUE(SameFrames());
+        // A change is drawn, then kept and laid.
+        EXPECT_GT(kept.ElementLayer.Use().laid, laid);
+        painted = std::max(painted, keptPick.Width() * keptPick.Height() - CountColoured(keptPick, clWhite));
+    }
+    // Far from vacuous: the elements cover half the pick image.
+    EXPECT_GT(painted, keptPick.Width() * keptPick.Height() / 2);
+}
+
+// The same without culling, where the list drawn stays whatever the calibration or the stage do.
+TEST_F(KeptElementLayerTest, ALaidLayerHasEveryPixelOfTheDrawnOneWithoutCullingToo) {
+    kept.CullElements = drawn.CullElements = false;
+    ThroughEveryChange();
 }
 
 } // namespace
