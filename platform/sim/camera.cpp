@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace tavro::sim {
 
@@ -185,19 +186,14 @@ inline std::uint8_t Quantise(float v) {
 
 } // namespace
 
-bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
-    if (!pixels) return false;
-    CameraGeometry geometry;
-    const Look look = Current(&geometry);
-    std::lock_guard lock(mutex_);
-    if (!std::isfinite(look.blur) || !std::isfinite(look.light) || !Prepare(look, geometry)) return false;
-    const int w = geometry.width, h = geometry.height;
+void Camera::Develop(const Look& look, bool colour, std::uint64_t cycleFrame, std::uint8_t* pixels,
+                     std::size_t rowBytes) const {
     const MachineSettings& set = machine_.Settings();
+    const int w = set.width, h = set.height;
     const float light = static_cast<float>(look.light);
     const float noise = std::isfinite(set.noise) ? static_cast<float>(std::max(0.0, set.noise)) : 0.0f;
     const std::array<float, 65536>& normal = NormalTable();
-    SplitMix random{set.seed * 0xD1342543DE82EF95ull ^ (frame_ + 1) * 0x9E3779B97F4A7C15ull};
-    ++frame_;
+    SplitMix random{set.seed * 0xD1342543DE82EF95ull ^ (cycleFrame + 1) * 0x9E3779B97F4A7C15ull};
     std::uint64_t bits = 0;
     int left = 0;
     const auto sample = [&] {
@@ -214,7 +210,7 @@ bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
     const float* g = blurred_[1].data();
     const float* r = blurred_[2].data();
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = pixels + y * stride;
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * rowBytes;
         const std::size_t base = static_cast<std::size_t>(y) * w;
         if (colour) {
             for (int x = 0; x < w; ++x) {
@@ -231,6 +227,39 @@ bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
             }
         }
     }
+}
+
+bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
+    if (!pixels) return false;
+    CameraGeometry geometry;
+    const Look look = Current(&geometry);
+    std::lock_guard lock(mutex_);
+    if (!std::isfinite(look.blur) || !std::isfinite(look.light) || !Prepare(look, geometry)) return false;
+    const MachineSettings& set = machine_.Settings();
+    // Without noise every frame of the cycle is the same picture.
+    const bool noisy = std::isfinite(set.noise) && set.noise > 0;
+    const std::uint64_t cycleFrame = noisy ? frame_ % NoiseCycle : 0;
+    ++frame_;
+    const std::size_t rowBytes = static_cast<std::size_t>(geometry.width) * (colour ? 3 : 1);
+    const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(geometry.height);
+    Developed& developed = developed_[colour ? 1 : 0];
+    if (developed.frameBytes != frameBytes) {
+        developed.frames.reset(new std::uint8_t[frameBytes * NoiseCycle]);
+        developed.frameBytes = frameBytes;
+        developed.valid = false;
+    }
+    if (!developed.valid || !(developed.look == look)) {
+        developed.made.fill(false);
+        developed.valid = true;
+        developed.look = look;
+    }
+    std::uint8_t* picture = developed.frames.get() + cycleFrame * frameBytes;
+    if (!developed.made[cycleFrame]) {
+        Develop(look, colour, cycleFrame, picture, rowBytes);
+        developed.made[cycleFrame] = true;
+    }
+    for (int y = 0; y < geometry.height; ++y)
+        std::memcpy(pixels + y * stride, picture + static_cast<std::size_t>(y) * rowBytes, rowBytes);
     return true;
 }
 

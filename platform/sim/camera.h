@@ -5,13 +5,16 @@
 // 11x at the zoom motor's end). The picture blurs as Z leaves the focus, its brightness follows the
 // ring light and the ambient light, and its noise is fixed by (seed, frame number).
 //
-// The sharp picture is drawn once per stage or zoom position and kept; blur, light and noise are
-// applied per frame.
+// The sharp picture is drawn once per stage or zoom position and kept, and the blurred one while
+// the focus stays. The noise repeats every NoiseCycle frames, so while nothing moves and the light
+// stays, each frame of the cycle is lit, noised and rounded once and then copied.
 
 #include "machine.h"
 #include "scene.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -51,9 +54,11 @@ public:
     // untouched) when the settings make the picture undrawable.
     bool GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride);
     bool GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride);
-    // The number of the next frame; each grab takes one.
+    // The number of the next frame; each grab takes one. Frame n has the noise of frame
+    // n mod NoiseCycle: at rest the picture comes round again, each frame noised afresh within.
     std::uint64_t NextFrame() const;
     void SetFrame(std::uint64_t frame);
+    static constexpr std::uint64_t NoiseCycle = 8;
 
 private:
     struct Look {
@@ -66,6 +71,19 @@ private:
     Look Current(CameraGeometry* geometry);
     bool Prepare(const Look& look, const CameraGeometry& geometry);
     bool Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour);
+    // The blurred picture lit, with the noise of the cycle's frame, rounded into rows of rowBytes.
+    void Develop(const Look& look, bool colour, std::uint64_t cycleFrame, std::uint8_t* pixels,
+                 std::size_t rowBytes) const;
+
+    // The developed frames of the cycle for one look, gray and colour apart, in one block taken at
+    // the first grab (its pages are touched as frames are made), so later grabs allocate nothing.
+    struct Developed {
+        bool valid = false;
+        Look look;
+        std::size_t frameBytes = 0;
+        std::unique_ptr<std::uint8_t[]> frames;
+        std::array<bool, NoiseCycle> made{};
+    };
 
     Machine& machine_;
     mutable std::mutex mutex_;
@@ -76,6 +94,7 @@ private:
     Look blurredLook_;
     std::vector<std::vector<float>> sharp_; // blue, green, red
     std::vector<std::vector<float>> blurred_;
+    Developed developed_[2]; // gray, colour
 };
 
 } // namespace tavro::sim

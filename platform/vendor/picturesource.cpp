@@ -17,8 +17,12 @@ namespace {
 std::mutex sourceMutex;
 std::shared_ptr<PictureSource> currentSource;
 
+// The nearest level, halves away from zero, within 0 to 255 (not a number: 0). Without a call per
+// value: a float and a half add exactly in double, and truncation then rounds as lround does.
 std::uint8_t ClampLevel(float level) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
+    if (!(level > 0.0f)) return 0;
+    if (level >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(static_cast<double>(level) + 0.5);
 }
 
 // Gain and offset of every level, looked up per channel.

@@ -2,6 +2,7 @@
 #include "scenes.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -161,4 +162,49 @@ TEST(Camera, NoiseIsFixedBySeedAndFrame) {
     EXPECT_EQ(colour[0], 220);
     EXPECT_EQ(colour[1], 224);
     EXPECT_EQ(colour[2], 222);
+}
+
+// At rest the camera copies the frames of its noise cycle; whatever changes the picture (the
+// stage, the light, the focus) gives the picture drawn afresh, and the cycle's frames after it.
+TEST(Camera, AtRestTheNoiseComesRoundAndEveryChangeIsSeenAtOnce) {
+    MachineSettings settings;
+    settings.noise = 2;
+    Rig kept(settings), fresh(settings);
+    const auto grab = [](Rig& rig, std::uint64_t frame) {
+        rig.camera.SetFrame(frame);
+        return rig.Gray();
+    };
+    // A camera that has seen nothing before draws every frame anew.
+    const auto drawnAnew = [&](std::uint64_t frame) {
+        Rig other(settings);
+        other.machine.PlaceAt(Axis::X, kept.machine.Position(Axis::X));
+        other.machine.PlaceAt(Axis::Z, kept.machine.Position(Axis::Z));
+        other.machine.SetAmbient(kept.machine.Ambient());
+        return grab(other, frame);
+    };
+    std::vector<std::vector<std::uint8_t>> cycle;
+    for (std::uint64_t frame = 0; frame < Camera::NoiseCycle; ++frame)
+        cycle.push_back(grab(kept, frame));
+    for (std::uint64_t frame = 1; frame < Camera::NoiseCycle; ++frame)
+        EXPECT_NE(cycle[frame], cycle[frame - 1]);
+    EXPECT_EQ(grab(kept, Camera::NoiseCycle + 3), cycle[3]);
+    EXPECT_EQ(grab(kept, 3), drawnAnew(3));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"stage moved by a micrometre",
+         [&] { kept.machine.PlaceAt(Axis::X, kept.machine.Position(Axis::X) + 0.001); }},
+        {"ambient light", [&] { kept.machine.SetAmbient(180); }},
+        {"focus", [&] { kept.machine.PlaceAt(Axis::Z, 0.3); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> before = grab(kept, 3);
+        c.change();
+        const std::vector<std::uint8_t> after = grab(kept, 3);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, drawnAnew(3));
+        EXPECT_EQ(grab(kept, Camera::NoiseCycle + 3), after);
+    }
 }
