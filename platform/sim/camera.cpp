@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -229,7 +230,13 @@ void Camera::Develop(const Look& look, bool colour, std::uint64_t cycleFrame, st
     }
 }
 
-bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
+namespace {
+
+std::atomic<std::uint64_t> developedLooks{0};
+
+} // namespace
+
+bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour, std::uint64_t* picture) {
     if (!pixels) return false;
     CameraGeometry geometry;
     const Look look = Current(&geometry);
@@ -252,23 +259,25 @@ bool Camera::Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour) {
         developed.made.fill(false);
         developed.valid = true;
         developed.look = look;
+        developed.serial = ++developedLooks;
     }
-    std::uint8_t* picture = developed.frames.get() + cycleFrame * frameBytes;
+    if (picture) *picture = (developed.serial * NoiseCycle + cycleFrame) * 2 + (colour ? 1 : 0);
+    std::uint8_t* frame = developed.frames.get() + cycleFrame * frameBytes;
     if (!developed.made[cycleFrame]) {
-        Develop(look, colour, cycleFrame, picture, rowBytes);
+        Develop(look, colour, cycleFrame, frame, rowBytes);
         developed.made[cycleFrame] = true;
     }
     for (int y = 0; y < geometry.height; ++y)
-        std::memcpy(pixels + y * stride, picture + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+        std::memcpy(pixels + y * stride, frame + static_cast<std::size_t>(y) * rowBytes, rowBytes);
     return true;
 }
 
-bool Camera::GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride) {
-    return Grab(pixels, stride, false);
+bool Camera::GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint64_t* picture) {
+    return Grab(pixels, stride, false, picture);
 }
 
-bool Camera::GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride) {
-    return Grab(pixels, stride, true);
+bool Camera::GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint64_t* picture) {
+    return Grab(pixels, stride, true, picture);
 }
 
 } // namespace tavro::sim

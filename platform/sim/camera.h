@@ -51,9 +51,10 @@ public:
     double Illumination(); // the factor the scene's levels are lit with
 
     // One frame, `stride` bytes per row: 8-bit gray, or 24-bit blue, green, red. False (buffer
-    // untouched) when the settings make the picture undrawable.
-    bool GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride);
-    bool GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride);
+    // untouched) when the settings make the picture undrawable. `picture`, when given, names the
+    // frame's pixels: two grabs of any cameras of the process named alike gave the same pixels.
+    bool GrabGray(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint64_t* picture = nullptr);
+    bool GrabColour(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint64_t* picture = nullptr);
     // The number of the next frame; each grab takes one. Frame n has the noise of frame
     // n mod NoiseCycle: at rest the picture comes round again, each frame noised afresh within.
     std::uint64_t NextFrame() const;
@@ -70,7 +71,7 @@ private:
     };
     Look Current(CameraGeometry* geometry);
     bool Prepare(const Look& look, const CameraGeometry& geometry);
-    bool Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour);
+    bool Grab(std::uint8_t* pixels, std::ptrdiff_t stride, bool colour, std::uint64_t* picture);
     // The blurred picture lit, with the noise of the cycle's frame, rounded into rows of rowBytes.
     void Develop(const Look& look, bool colour, std::uint64_t cycleFrame, std::uint8_t* pixels,
                  std::size_t rowBytes) const;
@@ -80,6 +81,8 @@ private:
     struct Developed {
         bool valid = false;
         Look look;
+        // Unique in the process for each look developed, so the frames' names are too.
+        std::uint64_t serial = 0;
         std::size_t frameBytes = 0;
         std::unique_ptr<std::uint8_t[]> frames;
         std::array<bool, NoiseCycle> made{};

@@ -36,6 +36,7 @@ struct Card {
     std::array<std::int32_t, kProperties> value{5000, 5000, 5000, 5000};
     std::vector<std::uint8_t> picture; // top-down, before it is turned into the bitmap
     std::vector<std::uint8_t> scratch;
+    tavro::vendor::AdjustedPictures pictures;
 };
 
 std::mutex cardMutex;
@@ -235,10 +236,9 @@ std::int32_t DSStream_GetCurrentDib(std::int32_t device, std::uint8_t* buffer, s
 
     PreparePictureBlocks(); // nothing to do unless a forced size came after the standard
     const auto source = tavro::vendor::CurrentPictureSource();
-    if (!tavro::vendor::RenderCentred(*source, true, card.picture.data(), width, height, rowBytes,
-                                      card.scratch))
+    if (!card.pictures.Render(*source, true, Adjust(), card.picture.data(), width, height, rowBytes,
+                              card.scratch))
         return kNotReady;
-    tavro::vendor::ApplyPictureAdjust(Adjust(), true, card.picture.data(), width, height, rowBytes);
     WriteHeader(buffer, width, height);
     for (std::int32_t row = 0; row < height; ++row)
         std::memcpy(buffer + kHeaderBytes + (height - 1 - row) * rowBytes,

@@ -42,6 +42,7 @@ struct Board {
     std::int32_t selected = 0;
     tavro::vendor::picolo::Settings settings;
     std::vector<std::uint8_t> scratch;
+    tavro::vendor::AdjustedPictures pictures;
 };
 
 std::mutex boardMutex;
@@ -260,10 +261,9 @@ std::int32_t PicoloAcquire(std::int32_t handle, std::int32_t mode, std::int32_t 
     if (buffer->size < stride * height) return kBufferTooSmall;
 
     const auto source = tavro::vendor::CurrentPictureSource();
-    if (!tavro::vendor::RenderCentred(*source, colour, buffer->pixels, width, height, stride, board->scratch))
+    if (!board->pictures.Render(*source, colour, AdjustOf(board->settings), buffer->pixels, width, height,
+                                stride, board->scratch))
         return kNotReady;
-    tavro::vendor::ApplyPictureAdjust(AdjustOf(board->settings), colour, buffer->pixels, width, height,
-                                      stride);
     return kOk;
 }
 

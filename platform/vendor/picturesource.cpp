@@ -17,12 +17,12 @@ namespace {
 std::mutex sourceMutex;
 std::shared_ptr<PictureSource> currentSource;
 
-// The nearest level, halves away from zero, within 0 to 255 (not a number: 0). Without a call per
-// value: a float and a half add exactly in double, and truncation then rounds as lround does.
+// The nearest level, halves away from zero, within 0 to 255 (not a number: 0), as lround and a
+// clamp give it, but without a call per value, so that the loops over pixels vectorise: below a
+// half the level is 0, and from a half on the sum with a half is exact in float and truncates to
+// the nearest level (checked for every float).
 std::uint8_t ClampLevel(float level) {
-    if (!(level > 0.0f)) return 0;
-    if (level >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(static_cast<double>(level) + 0.5);
+    return level >= 0.5f ? static_cast<std::uint8_t>(static_cast<int>(std::min(level + 0.5f, 255.0f))) : 0;
 }
 
 // Gain and offset of every level, looked up per channel.
@@ -38,18 +38,37 @@ bool TurnsChroma(const PictureAdjust& adjust) {
            adjust.saturation != 1.0f;
 }
 
-// Turns the colour differences of one BGR pixel (luma kept).
-void TurnChroma(std::uint8_t* bgr, float cosHue, float sinHue, float uScale, float vScale) {
-    const float b = bgr[0], g = bgr[1], r = bgr[2];
-    const float y = 0.299f * r + 0.587f * g + 0.114f * b;
-    const float u = b - y, v = r - y;
-    const float u2 = (u * cosHue - v * sinHue) * uScale;
-    const float v2 = (u * sinHue + v * cosHue) * vScale;
-    const float b2 = y + u2, r2 = y + v2;
-    const float g2 = (y - 0.299f * r2 - 0.114f * b2) / 0.587f;
-    bgr[0] = ClampLevel(b2);
-    bgr[1] = ClampLevel(g2);
-    bgr[2] = ClampLevel(r2);
+// Turns the colour differences of a row of BGR pixels (luma kept), a block of pixels at a time
+// taken apart into planes so that the arithmetic runs on whole vectors; per pixel the operations
+// are those of one pixel's turn, in the same order.
+void TurnChroma(std::uint8_t* bgr, int width, float cosHue, float sinHue, float uScale, float vScale) {
+    constexpr int kBlock = 256;
+    float b[kBlock] = {}, g[kBlock] = {}, r[kBlock] = {};
+    for (int first = 0; first < width; first += kBlock) {
+        const int n = std::min(kBlock, width - first);
+        std::uint8_t* p = bgr + 3 * first;
+        for (int i = 0; i < n; ++i) {
+            b[i] = p[3 * i];
+            g[i] = p[3 * i + 1];
+            r[i] = p[3 * i + 2];
+        }
+        // The whole block, so that the loop runs a known count (the tail's values are not used).
+        for (int i = 0; i < kBlock; ++i) {
+            const float y = 0.299f * r[i] + 0.587f * g[i] + 0.114f * b[i];
+            const float u = b[i] - y, v = r[i] - y;
+            const float u2 = (u * cosHue - v * sinHue) * uScale;
+            const float v2 = (u * sinHue + v * cosHue) * vScale;
+            const float b2 = y + u2, r2 = y + v2;
+            b[i] = b2;
+            g[i] = (y - 0.299f * r2 - 0.114f * b2) / 0.587f;
+            r[i] = r2;
+        }
+        for (int i = 0; i < n; ++i) {
+            p[3 * i] = ClampLevel(b[i]);
+            p[3 * i + 1] = ClampLevel(g[i]);
+            p[3 * i + 2] = ClampLevel(r[i]);
+        }
+    }
 }
 
 } // namespace
@@ -80,23 +99,26 @@ void ApplyPictureAdjust(const PictureAdjust& adjust, bool colour, std::uint8_t* 
     const float turn = adjust.hueDegrees * std::numbers::pi_v<float> / 180.0f;
     const float cosHue = std::cos(turn), sinHue = std::sin(turn);
     const float uScale = adjust.uGain * adjust.saturation, vScale = adjust.vGain * adjust.saturation;
-    for (int row = 0; row < height; ++row) {
-        std::uint8_t* p = pixels + row * stride;
-        for (int x = 0; x < width; ++x)
-            TurnChroma(p + 3 * x, cosHue, sinHue, uScale, vScale);
-    }
+    for (int row = 0; row < height; ++row)
+        TurnChroma(pixels + row * stride, width, cosHue, sinHue, uScale, vScale);
 }
 
 bool RenderCentred(PictureSource& source, bool colour, std::uint8_t* pixels, int width, int height,
-                   std::ptrdiff_t stride, std::vector<std::uint8_t>& scratch) {
+                   std::ptrdiff_t stride, std::vector<std::uint8_t>& scratch, std::uint64_t* name) {
+    std::uint64_t named = 0;
+    const auto render = [&](std::uint8_t* to, std::ptrdiff_t rowBytes) {
+        const bool rendered = source.RenderNamed(colour, to, rowBytes, named);
+        if (name) *name = rendered ? named : 0;
+        return rendered;
+    };
     const int bytes = colour ? 3 : 1;
     const int sourceWidth = source.Width(), sourceHeight = source.Height();
-    if (sourceWidth == width && sourceHeight == height) return source.Render(colour, pixels, stride);
+    if (sourceWidth == width && sourceHeight == height) return render(pixels, stride);
 
     const std::size_t sourceStride = static_cast<std::size_t>(sourceWidth) * bytes;
     const std::size_t needed = sourceStride * static_cast<std::size_t>(std::max(sourceHeight, 0));
     if (scratch.size() < needed) scratch.resize(needed);
-    if (!source.Render(colour, scratch.data(), static_cast<std::ptrdiff_t>(sourceStride))) return false;
+    if (!render(scratch.data(), static_cast<std::ptrdiff_t>(sourceStride))) return false;
 
     // The picture's centre over the source's centre; what lies outside the source stays black.
     const int left = (sourceWidth - width) / 2, top = (sourceHeight - height) / 2;
@@ -121,6 +143,43 @@ void ReserveScratch(std::vector<std::uint8_t>& scratch) {
     const std::size_t needed = static_cast<std::size_t>(std::max(source->Width(), 0)) *
                                static_cast<std::size_t>(std::max(source->Height(), 0)) * 3;
     if (scratch.size() < needed) scratch.resize(needed);
+}
+
+bool AdjustedPictures::Render(PictureSource& source, bool colour, const PictureAdjust& adjust,
+                              std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
+                              std::vector<std::uint8_t>& scratch) {
+    // The source's picture first in any case: it takes its frame, and names it.
+    std::uint64_t name = 0;
+    if (!RenderCentred(source, colour, pixels, width, height, stride, scratch, &name)) return false;
+    if (adjust.IsIdentity() || !pixels || width <= 0 || height <= 0) return true;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (colour ? 3 : 1);
+    const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(height);
+    Block& block = blocks_[colour ? 1 : 0];
+    const auto rowsOf = [&](int slot) {
+        return block.pixels.get() + static_cast<std::size_t>(slot) * frameBytes;
+    };
+    if (name != 0 && block.frameBytes == frameBytes)
+        for (int slot = 0; slot < Kept; ++slot) {
+            const Slot& kept = block.named[static_cast<std::size_t>(slot)];
+            if (kept.name != name || kept.width != width || kept.height != height || !(kept.adjust == adjust))
+                continue;
+            for (int row = 0; row < height; ++row)
+                std::memcpy(pixels + row * stride, rowsOf(slot) + row * rowBytes, rowBytes);
+            return true;
+        }
+    ApplyPictureAdjust(adjust, colour, pixels, width, height, stride);
+    if (name == 0) return true;
+    if (block.frameBytes != frameBytes) {
+        block.pixels.reset(new std::uint8_t[frameBytes * Kept]);
+        block.frameBytes = frameBytes;
+        block.named = {};
+    }
+    const int slot = block.next;
+    block.next = (block.next + 1) % Kept;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(rowsOf(slot) + row * rowBytes, pixels + row * stride, rowBytes);
+    block.named[static_cast<std::size_t>(slot)] = {name, width, height, adjust};
+    return true;
 }
 
 } // namespace tavro::vendor

@@ -15,6 +15,9 @@ public:
     bool Render(bool colour, std::uint8_t* pixels, std::ptrdiff_t stride) override {
         return colour ? camera_.GrabColour(pixels, stride) : camera_.GrabGray(pixels, stride);
     }
+    bool RenderNamed(bool colour, std::uint8_t* pixels, std::ptrdiff_t stride, std::uint64_t& name) override {
+        return colour ? camera_.GrabColour(pixels, stride, &name) : camera_.GrabGray(pixels, stride, &name);
+    }
     sim::Camera& Camera() { return camera_; }
 
 private:

@@ -145,3 +145,67 @@ TEST_F(PicoloBoard, GainOffsetAndHueChangeThePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A flat colour of the level set, under the name set.
+class NamedSource final : public tavro::vendor::PictureSource {
+public:
+    int Width() const override { return 40; }
+    int Height() const override { return 30; }
+    bool Render(bool, std::uint8_t* pixels, std::ptrdiff_t stride) override {
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) {
+                std::uint8_t* p = pixels + y * stride + 3 * x;
+                p[0] = level, p[1] = static_cast<std::uint8_t>(level / 2 + x),
+                p[2] = static_cast<std::uint8_t>(255 - level);
+            }
+        return true;
+    }
+    bool RenderNamed(bool colour, std::uint8_t* pixels, std::ptrdiff_t stride,
+                     std::uint64_t& named) override {
+        named = name;
+        return Render(colour, pixels, stride);
+    }
+    std::uint64_t name = 0;
+    std::uint8_t level = 0;
+};
+
+TEST(AdjustedPictures, APictureNamedAgainIsTheOneAdjustedBeforeAnyOtherIsAdjustedAfresh) {
+    NamedSource source;
+    tavro::vendor::AdjustedPictures pictures;
+    std::vector<std::uint8_t> scratch;
+    tavro::vendor::PictureAdjust turned;
+    turned.hueDegrees = 40;
+    turned.gain = 1.1f;
+    const auto shown = [&](const tavro::vendor::PictureAdjust& adjust) {
+        std::vector<std::uint8_t> pixels(32 * 20 * 3);
+        EXPECT_TRUE(pictures.Render(source, true, adjust, pixels.data(), 32, 20, 32 * 3, scratch));
+        return pixels;
+    };
+    const auto adjustedAfresh = [&](const tavro::vendor::PictureAdjust& adjust) {
+        std::vector<std::uint8_t> pixels(32 * 20 * 3), own;
+        EXPECT_TRUE(tavro::vendor::RenderCentred(source, true, pixels.data(), 32, 20, 32 * 3, own));
+        tavro::vendor::ApplyPictureAdjust(adjust, true, pixels.data(), 32, 20, 32 * 3);
+        return pixels;
+    };
+    source.name = 5, source.level = 10;
+    const std::vector<std::uint8_t> first = shown(turned);
+    EXPECT_EQ(first, adjustedAfresh(turned));
+    // Named alike, the source promises the same picture: the kept one is shown.
+    source.level = 200;
+    EXPECT_EQ(shown(turned), first);
+    // Another name, other settings, no name: adjusted afresh.
+    source.name = 6;
+    EXPECT_EQ(shown(turned), adjustedAfresh(turned));
+    source.name = 5;
+    tavro::vendor::PictureAdjust other = turned;
+    other.hueDegrees = 41;
+    EXPECT_EQ(shown(other), adjustedAfresh(other));
+    source.name = 0;
+    EXPECT_EQ(shown(turned), adjustedAfresh(turned));
+    source.name = 6;
+    EXPECT_EQ(shown(turned), adjustedAfresh(turned));
+}
+
+} // namespace
