@@ -279,6 +279,8 @@ public:
     };
     // Per list position, kept while the same element stays there (and the unit shown stays).
     std::vector<TElementBox> ElementBoxes;
+    // The element each box was told for, by position.
+    std::vector<const TElement*> BoxedElements;
     bool ElementBoxesInch = false;
     // Where the next frame checks a slice of the kept boxes against their elements again.
     std::size_t NextBoxCheck = 0;

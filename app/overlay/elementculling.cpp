@@ -89,35 +89,41 @@ bool SameBox(const TMeasureUI::TElementBox& a, const TMeasureUI::TElementBox& b)
 // same projections.
 TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const {
     if (!element) return Nothing();
+    // Kept with its element even when nothing of it is drawn, so it is not told again each frame.
+    const auto nothing = [element] {
+        TElementBox box = Nothing();
+        box.Element = element;
+        return box;
+    };
     const std::string name = element->GetName();
     TBoxBuilder b;
     if (name == "Line" || name == "RegressionLine") {
         const auto* line = dynamic_cast<const TLine*>(element);
-        if (!line) return Nothing();
+        if (!line) return nothing();
         const TImgLine record = ProjectLine(line);
         b.Add(record.StartPoint);
         b.Add(record.EndPoint);
         b.Label(record.Marked);
     } else if (name == "Circle") {
         const auto* circle = dynamic_cast<const TCircle*>(element);
-        if (!circle) return Nothing();
+        if (!circle) return nothing();
         const TImgCircle record = ProjectCircle(circle);
         b.Add(record.Center);
         b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
         b.Label(record.Marked);
     } else if (name == "Rectangle") {
         const auto* rectangle = dynamic_cast<const TRectangle*>(element);
-        if (!rectangle) return Nothing();
+        if (!rectangle) return nothing();
         const TImgRect record = ProjectRectangle(rectangle);
         for (const TImgPoint& corner : record.Corners)
             b.Add(corner);
     } else if (name == "Point2D") {
         const auto* point = dynamic_cast<const TPoint2D*>(element);
-        if (!point) return Nothing();
+        if (!point) return nothing();
         b.Add(ProjectPoint2D(point));
     } else if (name == "Arc") {
         const auto* arc = dynamic_cast<const TArc*>(element);
-        if (!arc) return Nothing();
+        if (!arc) return nothing();
         const TImgArc record = ProjectArc(arc);
         b.Add(record.Center);
         b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
@@ -127,7 +133,7 @@ TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const 
         b.Label(record.Marked);
     } else if (name == "Ellipse") {
         const auto* ellipse = dynamic_cast<const TEllipse*>(element);
-        if (!ellipse) return Nothing();
+        if (!ellipse) return nothing();
         const TImgEllipse e = ProjectEllipse(ellipse);
         // The outline is the frame centre plus the semi-axes, turned about the stage origin.
         const double cx = e.FitCenter.RealX * std::cos(e.Angle) - e.FitCenter.RealY * std::sin(e.Angle);
@@ -139,19 +145,19 @@ TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const 
         b.Label(e.Marked);
     } else if (name == "BSpline") {
         const auto* spline = dynamic_cast<const TBSpline*>(element);
-        if (!spline) return Nothing();
+        if (!spline) return nothing();
         const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
         for (const TPoint2D& point : spline->CurvePoints)
             b.Add(point.GlobalX * u, point.GlobalY * u);
     } else if (name == "Point2DCollect") {
         const auto* collection = dynamic_cast<const TPoint2DCollect*>(element);
-        if (!collection) return Nothing();
+        if (!collection) return nothing();
         const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
         const TPoint2D* points = collection->GetPoints();
         for (int i = 0; i < collection->GetCount(); ++i)
             b.Add(points[i].GlobalX * u, points[i].GlobalY * u);
     } else {
-        return Nothing();
+        return nothing();
     }
     TElementBox box = b.Box();
     box.Element = element;
@@ -164,17 +170,21 @@ bool TMeasureUI::UpdateElementBoxes() {
     bool changed = false;
     if (inch != ElementBoxesInch) {
         ElementBoxes.clear();
+        BoxedElements.clear();
         ElementBoxesInch = inch;
         changed = true;
     }
     if (ElementBoxes.size() != n) {
         ElementBoxes.resize(n, Nothing());
+        BoxedElements.resize(n, nullptr);
         changed = true;
     }
+    // The elements the boxes were told for, packed: on a large part this walk is most of a frame.
     for (std::size_t i = 0; i < n; ++i) {
         const TElement* element = GeometricSet->Elements[i].get();
-        if (ElementBoxes[i].Element == element) continue;
+        if (BoxedElements[i] == element) continue;
         ElementBoxes[i] = ElementBoxOf(element);
+        BoxedElements[i] = element;
         changed = true;
     }
     // A slice of the kept boxes again: what an element changed in place now covers.

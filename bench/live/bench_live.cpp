@@ -176,32 +176,41 @@ BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond);
 // picture and the rest spread over 200 x 150 mm about it, the stage at rest; the running backup
 // at work as in the program. The tick must stay that of the 500 whatever the part's size: the
 // mean and the slowest tick. Second argument 1: the stage moved by a pixel every tick; third
-// argument 0: every element projected (the element layer without its culling), for comparison.
+// argument 0: every element projected (the element layer without its culling); fourth argument
+// 0: the element layer drawn on every tick rather than laid as kept, for comparison.
 void BM_LiveTickLargePart(benchmark::State& state) {
     program->ShrinkPart(500);
     program->GrowPart(static_cast<std::size_t>(state.range(0)), false);
     const bool moving = state.range(1) != 0;
-    program->form.MeasureUI.CullElements = state.range(2) != 0;
+    TMeasureUI& ui = program->form.MeasureUI;
+    ui.CullElements = state.range(2) != 0;
+    ui.KeepElementLayer = state.range(3) != 0;
     for (int i = 0; i < 5; ++i)
         program->Tick();
+    const std::uint64_t laidBefore = ui.ElementLayer.Use().laid;
+    std::uint64_t ticks = 0;
     double slowest = 0;
     for (auto _ : state) {
         if (moving) program->Nudge();
         const auto start = std::chrono::steady_clock::now();
         program->Tick();
+        ++ticks;
         slowest = std::max(
             slowest,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["elements"] = static_cast<double>(program->Elements());
-    state.counters["drawn"] = static_cast<double>(program->form.MeasureUI.DrawnElements.size());
+    state.counters["drawn"] = static_cast<double>(ui.DrawnElements.size());
     state.counters["slowest_ms"] = slowest;
-    program->form.MeasureUI.CullElements = true;
+    // The share of ticks that laid the kept element layer instead of drawing it.
+    state.counters["laid"] = ticks ? static_cast<double>(ui.ElementLayer.Use().laid - laidBefore) / ticks : 0;
+    ui.CullElements = ui.KeepElementLayer = true;
     program->ShrinkPart(500);
 }
 BENCHMARK(BM_LiveTickLargePart)
-    ->ArgsProduct({{1000, 5000, 20000, 100000}, {0, 1}, {1}})
-    ->Args({20000, 0, 0})
+    ->ArgsProduct({{1000, 5000, 20000, 100000}, {0, 1}, {1}, {1}})
+    ->Args({20000, 0, 1, 0})
+    ->Args({20000, 0, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
