@@ -105,18 +105,29 @@ BENCHMARK(BM_WholeProgramAtRest)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One live tick as the timer runs it, timed alone, with the timer's own events in between.
 void BM_WholeProgramTick(benchmark::State& state) {
-    double slowest = 0;
+    double slowest = 0, cpuOfSlowest = 0;
+    int over = 0, ticks = 0;
     for (auto _ : state) {
+        const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         MainForm->timerLiveTimer();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        slowest = std::max(slowest, ms);
+        if (ms > slowest) {
+            slowest = ms;
+            cpuOfSlowest = 1000 * (CpuSeconds() - cpu);
+        }
+        over += ms > 10;
+        ++ticks;
         state.PauseTiming();
         QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["slowest_ms"] = slowest;
+    // The process's CPU time during the slowest tick (its threads included): far below the wall
+    // time, the tick waited for the machine rather than worked.
+    state.counters["slowest_cpu_ms"] = cpuOfSlowest;
+    state.counters["over_10ms_share"] = ticks ? static_cast<double>(over) / ticks : 0;
 }
 BENCHMARK(BM_WholeProgramTick)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 

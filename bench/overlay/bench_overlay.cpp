@@ -117,6 +117,8 @@ public:
         ui.GeometricSet = &set;
         ui.ColorFrame = &frame;
         ui.MousePoint.RealX = 1e6;
+        // What drawing a frame costs: a layer standing still is laid as kept instead (bench_live).
+        ui.KeepElementLayer = false;
         ui.Measure.LensCentreX = 320;
         ui.Measure.LensCentreY = 240;
         axis.TargetImage = &live;

@@ -30,6 +30,8 @@ TEST(OverlayTextFrame, AFrameDrawnAgainRasterisesNoLabelAtTenThousandElements) {
     ui.GeometricSet = &set;
     ui.ColorFrame = &frame;
     ui.MousePoint.RealX = 1e6;
+    // Drawn on each frame, not laid as kept: the labels are what this is about.
+    ui.KeepElementLayer = false;
     // Lines with their length dimension, each at its own place, length and slope: a label each.
     for (int i = 0; i < 10000; ++i) {
         auto line = std::make_unique<TLine>();
