@@ -111,8 +111,14 @@ bool TKeptLayer::Keep(std::span<TImage* const> images, const std::function<void(
     std::vector<std::vector<std::uint32_t>> below;
     std::vector<TCanvasState> before;
     for (TImage* image : images) {
-        if (!image) continue;
-        if (!Drawable(*image)) return false;
+        // An image named twice is one picture: laid twice, the layer would apply to itself.
+        if (!image ||
+            std::any_of(planes_.begin(), planes_.end(), [&](const TPlane& p) { return p.image == image; }))
+            continue;
+        if (!Drawable(*image)) {
+            planes_.clear();
+            return false;
+        }
         TPlane& plane = planes_.emplace_back();
         plane.image = image;
         plane.width = image->Width();
@@ -146,21 +152,29 @@ bool TKeptLayer::Keep(std::span<TImage* const> images, const std::function<void(
             Restore(*image.Canvas(), before[i]);
         }
     };
-    bool kept = drawOver(0x00);
-    for (TPlane& plane : planes_) {
-        if (!kept) break;
-        const std::uint32_t* pixels = PixelsOf(*plane.image);
-        plane.a.assign(pixels, pixels + PixelCount(*plane.image));
-        plane.after = StateOf(*plane.image->Canvas());
-    }
-    kept = kept && drawOver(0xFF);
-    for (TPlane& plane : planes_) {
-        if (!kept) break;
-        const std::uint32_t* pixels = PixelsOf(*plane.image);
-        plane.x.resize(plane.a.size());
-        for (std::size_t i = 0; i < plane.a.size(); ++i)
-            plane.x[i] = plane.a[i] ^ pixels[i];
-        kept = StateOf(*plane.image->Canvas()) == plane.after;
+    bool kept = false;
+    try {
+        kept = drawOver(0x00);
+        for (TPlane& plane : planes_) {
+            if (!kept) break;
+            const std::uint32_t* pixels = PixelsOf(*plane.image);
+            plane.a.assign(pixels, pixels + PixelCount(*plane.image));
+            plane.after = StateOf(*plane.image->Canvas());
+        }
+        kept = kept && drawOver(0xFF);
+        for (TPlane& plane : planes_) {
+            if (!kept) break;
+            const std::uint32_t* pixels = PixelsOf(*plane.image);
+            plane.x.resize(plane.a.size());
+            for (std::size_t i = 0; i < plane.a.size(); ++i)
+                plane.x[i] = plane.a[i] ^ pixels[i];
+            kept = StateOf(*plane.image->Canvas()) == plane.after;
+        }
+    } catch (...) {
+        // A drawing that fails leaves the pictures as they were, not the grounds.
+        restore();
+        planes_.clear();
+        throw;
     }
     restore();
     if (!kept) {

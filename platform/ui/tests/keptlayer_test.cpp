@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
+#include <stdexcept>
 
 namespace {
 
@@ -128,6 +130,42 @@ TEST(KeptLayer, AnImageResizedOrACanvasLeftOtherwiseIsDrawnAnew) {
     frame();
     EXPECT_EQ(kept.layer.Use().drawn, 4u);
     EXPECT_EQ(kept.layer.Use().laid, 1u);
+}
+
+TEST(KeptLayer, ADrawingThatFailsLeavesThePictureAndAnImageNamedTwiceIsLaidOnce) {
+    std::mt19937 random(11);
+    TImage image{64, 48}, fresh{64, 48};
+    tavro::TKeptLayer layer;
+    tavro::TLayerKey key;
+    int calls = 0;
+    const auto frame = [&](std::span<TImage* const> images, bool failKeeping) {
+        key.Clear();
+        layer.Draw(key, images, [&] {
+            if (failKeeping && ++calls == 3) throw std::runtime_error("no memory");
+            DrawEveryKind(*image.Canvas(), clRed);
+        });
+    };
+    TImage* const once[] = {&image};
+    frame(once, true);
+    frame(once, true); // the canvas left otherwise: drawn again; the third is kept, and fails
+    FillWithNoise(image, random);
+    const QImage before = image.Picture().copy();
+    EXPECT_THROW(frame(once, true), std::runtime_error);
+    EXPECT_EQ(image.Picture(), before);
+    // Named twice, drawn and laid once over each new picture.
+    TImage* const twice[] = {&image, &image};
+    for (int i = 0; i < 4; ++i) {
+        FillWithNoise(image, random);
+        fresh.Canvas()->Draw(0, 0, image.Picture());
+        fresh.Canvas()->Pen = image.Canvas()->Pen;
+        fresh.Canvas()->Brush = image.Canvas()->Brush;
+        fresh.Canvas()->Font = image.Canvas()->Font;
+        fresh.Canvas()->MoveTo(image.Canvas()->PenPos().x, image.Canvas()->PenPos().y);
+        frame(twice, false);
+        DrawEveryKind(*fresh.Canvas(), clRed);
+        EXPECT_EQ(image.Picture(), fresh.Picture());
+    }
+    EXPECT_GE(layer.Use().laid, 1u);
 }
 
 } // namespace
