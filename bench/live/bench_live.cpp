@@ -214,6 +214,33 @@ BENCHMARK(BM_LiveTickLargePart)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// The ticks after a change with the stage at rest (an element in view moved by a pixel): the
+// first draws the element layer, the second keeps it with one drawing more, the third lays it.
+// Each tick's mean and the slowest of the first two.
+void BM_LiveTickAfterChange(benchmark::State& state) {
+    auto* circle = dynamic_cast<TCircle*>(program->form.GeometricSet.Elements[260].get());
+    if (!circle) state.SkipWithError("element 260 is not a circle");
+    double ms[3] = {0, 0, 0}, slowest = 0;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        circle->Center.GlobalX += (rounds % 2 ? -1 : 1) * kMmPerPixel;
+        for (double& total : ms) {
+            const auto start = std::chrono::steady_clock::now();
+            program->Tick();
+            const double tick =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total += tick;
+            if (&total != &ms[2]) slowest = std::max(slowest, tick);
+        }
+        ++rounds;
+    }
+    state.counters["drawing_ms"] = rounds ? ms[0] / rounds : 0;
+    state.counters["keeping_ms"] = rounds ? ms[1] / rounds : 0;
+    state.counters["laying_ms"] = rounds ? ms[2] / rounds : 0;
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_LiveTickAfterChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Live ticks while the running backup keeps a part of 5,000 elements (the 500 in view and 4,500
 // lines and circles out of it): the ticks that write a slice of it, their mean and the slowest,
 // against the ticks between its rounds.

@@ -24,10 +24,6 @@ std::size_t PixelCount(const TImage& image) {
     return static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
 }
 
-void FillBytes(TImage& image, unsigned char value) {
-    if (const std::size_t n = PixelCount(image)) std::memset(PixelsOf(image), value, n * 4);
-}
-
 void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
     if (n) std::memcpy(to, from, n * 4);
 }
@@ -81,35 +77,38 @@ void TKeptLayer::Draw(TLayerKey& key, std::span<TImage* const> images, const std
     AddImages(key, images);
     const bool same = key == last_;
     std::swap(key, last_);
-    if (!same) {
-        kept_ = refused_ = false;
-    } else if (!kept_ && !refused_) {
-        kept_ = Keep(images, draw);
+    if (same && kept_) {
+        Lay();
+        ++use_.laid;
+        return;
+    }
+    if (same && noted_ && !refused_) {
+        kept_ = Keep(draw);
         refused_ = !kept_;
         if (kept_) {
             Lay();
             ++use_.kept;
             return;
         }
-    } else if (kept_) {
-        Lay();
-        ++use_.laid;
-        return;
     }
+    if (!same) kept_ = refused_ = false;
+    // Drawn on the pictures themselves, and noted, so that a next frame from the same key keeps
+    // the layer with one drawing.
+    const bool noting = !refused_ && Note(images);
+    noted_ = false;
     draw();
+    noted_ = noting && Noted();
     ++use_.drawn;
 }
 
 void TKeptLayer::Forget() {
     last_.Clear();
-    kept_ = refused_ = false;
+    noted_ = kept_ = refused_ = false;
     planes_.clear();
 }
 
-bool TKeptLayer::Keep(std::span<TImage* const> images, const std::function<void()>& draw) {
+bool TKeptLayer::Note(std::span<TImage* const> images) {
     planes_.clear();
-    std::vector<std::vector<std::uint32_t>> below;
-    std::vector<TCanvasState> before;
     for (TImage* image : images) {
         // An image named twice is one picture: laid twice, the layer would apply to itself.
         if (!image ||
@@ -123,104 +122,97 @@ bool TKeptLayer::Keep(std::span<TImage* const> images, const std::function<void(
         plane.image = image;
         plane.width = image->Width();
         plane.height = image->Height();
-        const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(image->Picture().constBits());
-        below.emplace_back(pixels, pixels + PixelCount(*image));
-        before.push_back(StateOf(*image->Canvas()));
-    }
-    // Each drawing over a ground of all 0 or all 1 bits, then the picture, its size and its
-    // canvas told again.
-    const auto drawOver = [&](unsigned char ground) {
-        for (std::size_t i = 0; i < planes_.size(); ++i) {
-            Restore(*planes_[i].image->Canvas(), before[i]);
-            FillBytes(*planes_[i].image, ground);
-        }
-        draw();
-        bool unchanged = true;
-        for (const TPlane& plane : planes_)
-            unchanged = unchanged && plane.image->Width() == plane.width &&
-                        plane.image->Height() == plane.height && Drawable(*plane.image);
-        return unchanged;
-    };
-    const auto restore = [&] {
-        for (std::size_t i = 0; i < planes_.size(); ++i) {
-            TImage& image = *planes_[i].image;
-            if (image.Width() != planes_[i].width || image.Height() != planes_[i].height)
-                image.SetSize(planes_[i].width, planes_[i].height);
-            if (!Drawable(image))
-                image.Canvas()->Bitmap() = image.Picture().convertToFormat(QImage::Format_RGB32);
-            CopyPixels(PixelsOf(image), below[i].data(), below[i].size());
-            Restore(*image.Canvas(), before[i]);
-        }
-    };
-    bool kept = false;
-    try {
-        kept = drawOver(0x00);
-        for (TPlane& plane : planes_) {
-            if (!kept) break;
-            const std::uint32_t* pixels = PixelsOf(*plane.image);
-            plane.a.assign(pixels, pixels + PixelCount(*plane.image));
-            plane.after = StateOf(*plane.image->Canvas());
-        }
-        kept = kept && drawOver(0xFF);
-        for (TPlane& plane : planes_) {
-            if (!kept) break;
-            const std::uint32_t* pixels = PixelsOf(*plane.image);
-            plane.x.resize(plane.a.size());
-            for (std::size_t i = 0; i < plane.a.size(); ++i)
-                plane.x[i] = plane.a[i] ^ pixels[i];
-            kept = StateOf(*plane.image->Canvas()) == plane.after;
-        }
-    } catch (...) {
-        // A drawing that fails leaves the pictures as they were, not the grounds.
-        restore();
-        planes_.clear();
-        throw;
-    }
-    restore();
-    if (!kept) {
-        planes_.clear();
-        return false;
-    }
-    // Untouched pixels came out 0 over 0 and all 1 over all 1: A 0, X all 1.
-    for (TPlane& plane : planes_) {
-        plane.rows.assign(static_cast<std::size_t>(plane.height), {});
-        for (int y = 0; y < plane.height; ++y) {
-            const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(plane.width);
-            TPlane::TRow& row = plane.rows[static_cast<std::size_t>(y)];
-            row.first = plane.width;
-            row.covers = true;
-            for (int x = 0; x < plane.width; ++x) {
-                const std::size_t i = base + static_cast<std::size_t>(x);
-                if (plane.a[i] == 0 && plane.x[i] == ~0u) continue;
-                row.first = std::min(row.first, x);
-                row.end = x + 1;
-            }
-            for (int x = row.first; x < row.end; ++x)
-                row.covers = row.covers && plane.x[base + static_cast<std::size_t>(x)] == 0;
-        }
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image->Picture().constBits());
+        plane.below.assign(pixels, pixels + PixelCount(*image));
+        plane.before = StateOf(*image->Canvas());
     }
     return true;
 }
 
+namespace {
+
+bool SameSize(const TImage& image, int width, int height) {
+    return image.Width() == width && image.Height() == height && Drawable(image);
+}
+
+} // namespace
+
+bool TKeptLayer::Noted() {
+    for (TPlane& plane : planes_) {
+        if (!SameSize(*plane.image, plane.width, plane.height)) return false;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(plane.image->Picture().constBits());
+        plane.drawn.assign(pixels, pixels + PixelCount(*plane.image));
+        plane.after = StateOf(*plane.image->Canvas());
+    }
+    return true;
+}
+
+bool TKeptLayer::Keep(const std::function<void()>& draw) {
+    std::vector<std::vector<std::uint32_t>> now;
+    std::vector<TCanvasState> entry;
+    for (TPlane& plane : planes_) {
+        TImage& image = *plane.image;
+        if (!SameSize(image, plane.width, plane.height)) return false;
+        std::uint32_t* pixels = PixelsOf(image);
+        now.emplace_back(pixels, pixels + PixelCount(image));
+        entry.push_back(StateOf(*image.Canvas()));
+        for (std::size_t i = 0; i < plane.below.size(); ++i)
+            pixels[i] = ~plane.below[i];
+        Restore(*image.Canvas(), plane.before);
+    }
+    const auto restore = [&] {
+        for (std::size_t i = 0; i < planes_.size(); ++i) {
+            TImage& image = *planes_[i].image;
+            if (!SameSize(image, planes_[i].width, planes_[i].height)) {
+                image.SetSize(planes_[i].width, planes_[i].height);
+                if (!Drawable(image))
+                    image.Canvas()->Bitmap() = image.Picture().convertToFormat(QImage::Format_RGB32);
+            }
+            CopyPixels(PixelsOf(image), now[i].data(), now[i].size());
+            Restore(*image.Canvas(), entry[i]);
+        }
+    };
+    try {
+        draw();
+    } catch (...) {
+        // A drawing that fails leaves the pictures as they were, not the complement.
+        restore();
+        planes_.clear();
+        noted_ = false;
+        throw;
+    }
+    bool kept = true;
+    for (TPlane& plane : planes_) {
+        kept = kept && SameSize(*plane.image, plane.width, plane.height) &&
+               StateOf(*plane.image->Canvas()) == plane.after;
+        if (!kept) break;
+        // Each bit drawn over a 0 and over a 1: over p in the noted drawing, over ~p now.
+        const auto* over = reinterpret_cast<const std::uint32_t*>(plane.image->Picture().constBits());
+        const std::size_t n = plane.below.size();
+        plane.a.resize(n);
+        plane.x.resize(n);
+        const std::uint32_t* p = plane.below.data();
+        const std::uint32_t* r = plane.drawn.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t overZero = (r[i] & ~p[i]) | (over[i] & p[i]);
+            const std::uint32_t overOne = (r[i] & p[i]) | (over[i] & ~p[i]);
+            plane.a[i] = overZero;
+            plane.x[i] = overZero ^ overOne;
+        }
+    }
+    restore();
+    if (!kept) planes_.clear();
+    return kept;
+}
+
 void TKeptLayer::Lay() {
     for (TPlane& plane : planes_) {
-        std::uint32_t* pixels = PixelsOf(*plane.image);
-        for (int y = 0; y < plane.height; ++y) {
-            const TPlane::TRow& row = plane.rows[static_cast<std::size_t>(y)];
-            if (row.first >= row.end) continue;
-            const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(plane.width) +
-                                     static_cast<std::size_t>(row.first);
-            const std::size_t n = static_cast<std::size_t>(row.end - row.first);
-            std::uint32_t* out = pixels + from;
-            const std::uint32_t* a = plane.a.data() + from;
-            if (row.covers) {
-                CopyPixels(out, a, n);
-                continue;
-            }
-            const std::uint32_t* x = plane.x.data() + from;
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = a[i] ^ (out[i] & x[i]);
-        }
+        std::uint32_t* out = PixelsOf(*plane.image);
+        const std::uint32_t* a = plane.a.data();
+        const std::uint32_t* x = plane.x.data();
+        const std::size_t n = plane.a.size();
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = a[i] ^ (out[i] & x[i]);
         Restore(*plane.image->Canvas(), plane.after);
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 // A drawing kept for reuse. The live overlay draws its elements over every camera frame, though
-// while nothing they are drawn from changes they come out the same over each new picture. So a
-// layer is drawn once more over pixels all 0 and over pixels all 1 and then laid onto each new
-// picture instead of drawn: every canvas operation sets each bit of a pixel to 0, to 1, to itself
-// or to its inverse (the pen modes are bit operations; text, fills and pixel writes copy), so the
-// two drawings tell what the layer does to every bit of any picture below it, XOR and NOT pens
-// included, and laying it gives exactly the pixels drawing it would.
+// while nothing they are drawn from changes they come out the same over each new picture. Every
+// canvas operation sets each bit of a pixel to 0, to 1, to itself or to its inverse (the pen
+// modes are bit operations; text, fills and pixel writes copy), so a layer drawn over a picture
+// and once more over that picture's complement has drawn every bit over a 0 and over a 1: that
+// tells what it does to every bit of any picture below it, XOR and NOT pens included, and laying
+// it on each new picture instead of drawing it gives exactly the pixels drawing it would.
 
 #include "canvas.h"
 
@@ -43,16 +43,17 @@ public:
     // Draws the layer on the images through draw, or lays the kept layer on them when key and the
     // images (each one's size and its canvas's pen, brush, font and pen position, which this adds
     // to the key) are those it was kept for; key must name everything else draw reads. A layer is
-    // kept once it is drawn from the same key twice in a row, so one that changes on every frame
-    // (the stage moving) costs a drawing a frame as before. key is taken: the caller clears it
-    // before it writes the next. draw may draw on the images only; null images are left out.
+    // kept once it is drawn from the same key twice in a row, each time once: one that changes
+    // on every frame (the stage moving) costs a drawing a frame as before, and two copies of the
+    // pictures. key is taken: the caller clears it before it writes the next. draw may draw on
+    // the images only; null images are left out.
     void Draw(TLayerKey& key, std::span<TImage* const> images, const std::function<void()>& draw);
     void Forget();
 
     // How each call went, for the benchmarks and tests.
     struct TUse {
         std::uint64_t drawn = 0;
-        std::uint64_t kept = 0; // drawn twice more and laid
+        std::uint64_t kept = 0; // drawn once more and laid
         std::uint64_t laid = 0;
     };
     const TUse& Use() const { return use_; }
@@ -65,30 +66,33 @@ private:
         TPoint penPos;
         bool operator==(const TCanvasState&) const = default;
     };
-    // What the layer does to one image: pixel = A ^ (below & X), per row only where it touches.
+    // What the layer does to one image: pixel = A ^ (below & X) (A 0 and X all 1 where it does
+    // not draw).
     struct TPlane {
         TImage* image = nullptr;
         int width = 0, height = 0;
+        // The drawing noted: the picture before and after it, and the canvas before and after.
+        std::vector<std::uint32_t> below, drawn;
+        TCanvasState before, after;
         std::vector<std::uint32_t> a, x;
-        // Per row, the columns [first, end) it touches, and whether it covers them whatever lies
-        // below (X 0 there).
-        struct TRow {
-            int first = 0, end = 0;
-            bool covers = false;
-        };
-        std::vector<TRow> rows;
-        TCanvasState after;
     };
     static TCanvasState StateOf(const TCanvas& canvas);
     static void Restore(TCanvas& canvas, const TCanvasState& state);
     static void AddImages(TLayerKey& key, std::span<TImage* const> images);
-    // Draws the layer over all 0 and all 1 into planes_ and leaves the images as they were; false,
-    // nothing kept, where draw changed an image's size or did not end the same way twice.
-    bool Keep(std::span<TImage* const> images, const std::function<void()>& draw);
+    // The images' pictures and canvases before a drawing, and after it; false where an image
+    // cannot be kept or draw changed its size.
+    bool Note(std::span<TImage* const> images);
+    bool Noted();
+    // The layer drawn once more, over the complement of the noted picture: with the noted drawing
+    // every bit has been drawn over a 0 and over a 1, which is what the layer does to any picture.
+    // The images are left as they were; false, nothing kept, where the drawing did not end as the
+    // noted one did.
+    bool Keep(const std::function<void()>& draw);
     void Lay();
 
     TLayerKey last_;
-    // What is kept is the layer of last_; or last_ could not be kept (drawn each time then).
+    // The drawing of last_ is noted; its layer is kept; or it could not be kept (drawn each time).
+    bool noted_ = false;
     bool kept_ = false;
     bool refused_ = false;
     std::vector<TPlane> planes_;
