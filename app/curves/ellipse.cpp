@@ -206,10 +206,10 @@ void TEllipse::EvaluatePosition() {
                          Tolerances[PositionRecord]);
 }
 
-void TEllipse::DefaultNominals() {
+void TEllipse::FollowNominals() {
     const double values[] = {Center.LocalX, Center.LocalY, MA, MB, Area};
     for (int r = CXRecord; r <= AreaRecord; ++r)
-        if (!Tolerances[r].NominalSet) Tolerances[r].Nominal = values[r];
+        Tolerances.Follow(static_cast<std::size_t>(r), values[r]);
 }
 
 // Drawing
@@ -303,6 +303,7 @@ void TEllipse::ScaleShape(TUnitScale scale) {
 }
 
 void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
+    if (!visit.Reaches(Tolerances)) return;
     for (int r = 0; r < RecordCount; ++r)
         visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
 }
@@ -319,7 +320,7 @@ void TEllipse::ToMillimetre() {
 
 void TEllipse::GlobalToLocal(TGrid* grid) {
     ForEachPoint([grid](TPoint2D& p) { p.GlobalToLocal(grid); });
-    DefaultNominals();
+    FollowNominals();
 }
 
 void TEllipse::LocalToGlobal(TGrid* grid) {
@@ -366,6 +367,7 @@ void TEllipse::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* sec
 
 void TEllipse::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                               const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2070));

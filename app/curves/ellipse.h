@@ -45,7 +45,7 @@ public:
     TPoint2D Center;
     // Whether the fit run by PixelToGlobal succeeded; neither copied nor stored.
     bool FitValid = false;
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
 
     TEllipse();
     // As assignment does, onto a default ellipse.
@@ -88,8 +88,9 @@ public:
     void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     // Twice the distance of the centre from its nominal, as the position record's value.
     void EvaluatePosition();
-    // Nominals of records 0 to 4 that were never entered follow the measured values.
-    void DefaultNominals();
+    // Nominals of records 0 to 4 that were never entered follow the measured values
+    // (TRecordBlock::Follow).
+    void FollowNominals() override;
 
     void Draw(TCanvas* canvas) override;
     void DrawDual(TCanvas* first, TCanvas* second) override;

@@ -41,9 +41,17 @@ public:
     double UnclampedPixelY = 0.0;
     double GlobalX = 0.0;
     double GlobalY = 0.0;
-    TStandardValue_Tolerance XTolerance;        // "Point2D_X", local X
-    TStandardValue_Tolerance YTolerance;        // "Point2D_Y", local Y
-    TStandardValue_Tolerance PositionTolerance; // "Point2D_SVT_PositionRFS"; the value is its nominal
+    // The tolerance records: "Point2D_X" (local X), "Point2D_Y" (local Y) and
+    // "Point2D_SVT_PositionRFS" (the value is its nominal). Held in a block made when one is first
+    // written: the points inside other elements never use theirs.
+    enum Record { XRecord, YRecord, PositionRecord, RecordCount };
+    TStandardValue_Tolerance& XTolerance() { return records_[XRecord]; }
+    TStandardValue_Tolerance& YTolerance() { return records_[YRecord]; }
+    TStandardValue_Tolerance& PositionTolerance() { return records_[PositionRecord]; }
+    const TStandardValue_Tolerance& XTolerance() const { return records_[XRecord]; }
+    const TStandardValue_Tolerance& YTolerance() const { return records_[YRecord]; }
+    const TStandardValue_Tolerance& PositionTolerance() const { return records_[PositionRecord]; }
+    const TRecordBlock<RecordCount>& Records() const { return records_; }
 
     TPoint2D();
     TPoint2D(int pixelX, int pixelY, const TColor& color);
@@ -114,8 +122,9 @@ public:
     void RotateToGlobal(TGrid* grid, double angle) override;
     // X, Y and true position, all lengths.
     void ForEachRecord(const TRecordVisitor& visit) override;
-    // Nominals that were never entered follow the local position.
-    virtual void DefaultNominals();
+    // Nominals that were never entered follow the local position, in written records only
+    // (TRecordBlock::Follow).
+    void FollowNominals() override;
 
     // First output-quantity flag of the point's result rows.
     static constexpr int FirstOutputFlag = 0;
@@ -130,7 +139,7 @@ protected:
         std::string Name;
         double GlobalX = 0.0;
         double GlobalY = 0.0;
-        TStandardValue_Tolerance X, Y, Position;
+        TRecordBlock<RecordCount>::Records Records;
         int Number = -1;
         bool Checked = true;
     };
@@ -139,6 +148,8 @@ protected:
     void ApplyText(const TextForm& text);
 
 private:
+    TRecordBlock<RecordCount> records_;
+
     void DrawCross(TCanvas* canvas) const;
     // The pen, then the cross or (cross marks off) the single pixel, while inside the drawing.
     void Paint(TCanvas* canvas, TColor color, int width, TColor pixelColor) const;

@@ -5,6 +5,8 @@
 
 #include "units.h"
 
+#include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
@@ -12,27 +14,28 @@ class TElement;
 
 class TStandardValue_Tolerance {
 public:
-    bool HasDatum = false;
+    // The fields are laid out by size, the flags together at the end, so a record takes no padding.
     // The datum in the part's element list (not owned); resolved from DatumIndex before use.
     TElement* Datum = nullptr;
-    int DatumIndex = -1;
-    double Nominal = 0.0;
-    bool NominalSet = false;
-    double UpperTol = 0.0;
-    // Switches the evaluation on.
-    bool UpperSet = false;
-    double LowerTol = 0.0;
-    bool LowerSet = false;
-    double UpperLimit = 0.0;
-    double LowerLimit = 0.0;
-    double Deviation = 0.0;
-    bool OutOfTolerance = false;
-    double Excess = 0.0;
-    double Angle = 0.0;
-    bool AngleSet = false;
     // Working reference element built from the datum; owned. ReferencePresent can be set while
     // this is null (after reading or assigning), so every use tests the pointer.
     std::unique_ptr<TElement> Reference;
+    double Nominal = 0.0;
+    double UpperTol = 0.0;
+    double LowerTol = 0.0;
+    double UpperLimit = 0.0;
+    double LowerLimit = 0.0;
+    double Deviation = 0.0;
+    double Excess = 0.0;
+    double Angle = 0.0;
+    int DatumIndex = -1;
+    bool HasDatum = false;
+    bool NominalSet = false;
+    // Switches the evaluation on.
+    bool UpperSet = false;
+    bool LowerSet = false;
+    bool OutOfTolerance = false;
+    bool AngleSet = false;
     bool ReferencePresent = false;
 
     TStandardValue_Tolerance();
@@ -44,6 +47,8 @@ public:
 
     // Back to the empty record; the reference element is deleted.
     void Clear();
+    // Whether the record is as a new one: nothing entered, judged, read or pointed at.
+    bool IsEmpty() const;
 
     // A unit switch of a length (or area) quantity: nominal, tolerances, limits, deviation and
     // excess switched by scale. The datum, the flags and the angle stay.
@@ -76,3 +81,72 @@ public:
 // twice the distance becomes the position record's geometric value with its nominal flag set.
 void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,
                           TStandardValue_Tolerance& yRecord, TStandardValue_Tolerance& position);
+
+// The tolerance records of an element, kept apart until one is first written: most records of
+// most elements, and those of the points inside other elements, never hold anything, and an
+// element should cost what its data needs. A const access to an unwritten block reads the shared
+// empty records; a non-const access makes the element's own block once and keeps it for the
+// element's life, so references to its records stay valid. Copies and assignments behave as the
+// records' own do (no datum pointer or reference element is copied).
+template <std::size_t N> class TRecordBlock {
+public:
+    using Records = std::array<TStandardValue_Tolerance, N>;
+
+    TRecordBlock() = default;
+    TRecordBlock(const TRecordBlock& other) {
+        if (other.HoldsValues()) block_ = std::make_unique<Records>(*other.block_);
+    }
+    TRecordBlock& operator=(const TRecordBlock& other) {
+        if (this == &other) return *this;
+        if (block_)
+            *block_ = other.View(); // each record keeps its own pointers
+        else if (other.HoldsValues())
+            block_ = std::make_unique<Records>(*other.block_);
+        return *this;
+    }
+    // Records read from a text form or built apart: stored only where they hold something.
+    TRecordBlock& operator=(const Records& records) {
+        if (block_)
+            *block_ = records;
+        else if (!AllEmpty(records))
+            block_ = std::make_unique<Records>(records);
+        return *this;
+    }
+
+    static constexpr std::size_t size() { return N; }
+    const TStandardValue_Tolerance& operator[](std::size_t k) const { return View()[k]; }
+    TStandardValue_Tolerance& operator[](std::size_t k) { return Written()[k]; }
+    typename Records::const_iterator begin() const { return View().begin(); }
+    typename Records::const_iterator end() const { return View().end(); }
+    typename Records::iterator begin() { return Written().begin(); }
+    typename Records::iterator end() { return Written().end(); }
+
+    // A nominal never entered follows the value: kept in a written block, while an unwritten
+    // block keeps none (judging writes the block and gives them).
+    void Follow(std::size_t k, double value) {
+        if (block_ && !(*block_)[k].NominalSet) (*block_)[k].Nominal = value;
+    }
+    // Whether the block has been written (it may have been emptied since).
+    bool IsWritten() const { return block_ != nullptr; }
+    // The records as they read, without writing the block.
+    const Records& View() const { return block_ ? *block_ : Empty(); }
+    // The block to write into, made on first use.
+    Records& Written() {
+        if (!block_) block_ = std::make_unique<Records>();
+        return *block_;
+    }
+
+private:
+    static const Records& Empty() {
+        static const Records empty{};
+        return empty;
+    }
+    static bool AllEmpty(const Records& records) {
+        for (const TStandardValue_Tolerance& record : records)
+            if (!record.IsEmpty()) return false;
+        return true;
+    }
+    bool HoldsValues() const { return block_ && !AllEmpty(*block_); }
+
+    std::unique_ptr<Records> block_;
+};
