@@ -234,9 +234,8 @@ void TArc::ScaleSizes(TUnitScale scale) {
 }
 
 void TArc::ForEachRecord(const TRecordVisitor& visit) {
-    if (!visit.Reaches(Tolerances)) return;
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], IsAngleRecord(r) ? rdNone : rdLength);
+    visit.Records(Tolerances,
+                  [](std::size_t r) { return IsAngleRecord(static_cast<int>(r)) ? rdNone : rdLength; });
 }
 
 void TArc::GlobalToLocal(TGrid* grid) {

@@ -166,19 +166,19 @@ void TCentredCurve::AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<T
     AddElementNode(tree, nodes, index, label, imageIndex);
 }
 
-void TCentredCurve::WriteCurve(std::ostream& out, const std::string& name,
-                               std::initializer_list<double> values,
-                               std::span<const TStandardValue_Tolerance> records) const {
+void TCentredCurve::WriteCurveHead(std::ostream& out, const std::string& name,
+                                   std::initializer_list<double> values) const {
     using tavro::WriteLine;
     WriteLine(out, name);
     Center.Write(out);
     for (double value : values)
         WriteLine(out, value);
     WritePointList(out, Points);
-    for (const TStandardValue_Tolerance& record : records)
-        record.Write(out);
-    WriteLine(out, Number);
-    WriteLine(out, Checked);
+}
+
+void TCentredCurve::WriteCurveEnd(std::ostream& out) const {
+    tavro::WriteLine(out, Number);
+    tavro::WriteLine(out, Checked);
 }
 
 bool TCentredCurve::ReadCurveText(std::istream& in, const std::string& name,

@@ -154,9 +154,7 @@ void TCircle::ScaleSizes(TUnitScale scale) {
 }
 
 void TCircle::ForEachRecord(const TRecordVisitor& visit) {
-    if (!visit.Reaches(Tolerances)) return;
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
+    visit.Records(Tolerances, [](std::size_t r) { return r == AreaRecord ? rdArea : rdLength; });
 }
 
 void TCircle::GlobalToLocal(TGrid* grid) {

@@ -270,7 +270,7 @@ void TParallelLine::Read(std::istream& in) {
     if (!in || !tavro::ReadNumber(in, angle) || !tavro::ReadNumber(in, maxLength) ||
         !tavro::ReadNumber(in, minLength) || !tavro::ReadNumber(in, averageLength))
         return;
-    auto records = Tolerances.View();
+    auto records = Tolerances.Copy();
     for (auto& record : records)
         record.Read(in);
     int number = -1;
@@ -366,9 +366,7 @@ void TParallelLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElemen
 
 void TParallelLine::ForEachRecord(const TRecordVisitor& visit) {
     ForEachLine([&visit](TLine& line) { line.ForEachRecord(visit); });
-    if (!visit.Reaches(Tolerances)) return;
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], r == AngleRecord ? rdNone : rdLength);
+    visit.Records(Tolerances, [](std::size_t r) { return r == AngleRecord ? rdNone : rdLength; });
 }
 
 void TParallelLine::LocalToGlobal(TGrid* grid) {

@@ -180,10 +180,16 @@ public:
         void operator()(TStandardValue_Tolerance& record, TRecordDimension dimension) const {
             visit_(record, dimension);
         }
-        // Whether the visit goes into a block of records: an unwritten block holds only empty
-        // records, which a visit of the written ones passes by (so it writes no block).
-        template <std::size_t N> bool Reaches(const TRecordBlock<N>& block) const {
-            return !writtenOnly_ || block.IsWritten();
+        // Visits the block's records with their dimensions (dimensionOf(k) for record k): all of
+        // them, or, for a visit of the written ones, those written so far (an unwritten record is
+        // empty, and stays unwritten).
+        template <std::size_t N, class DimensionOf>
+        void Records(TRecordBlock<N>& block, DimensionOf dimensionOf) const {
+            for (std::size_t k = 0; k < N; ++k)
+                if (!writtenOnly_ || block.IsWritten(k)) visit_(block[k], dimensionOf(k));
+        }
+        template <std::size_t N> void Records(TRecordBlock<N>& block, TRecordDimension dimension) const {
+            Records(block, [dimension](std::size_t) { return dimension; });
         }
 
     private:

@@ -219,9 +219,7 @@ void TLine::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TLine::ForEachRecord(const TRecordVisitor& visit) {
-    if (!visit.Reaches(Tolerances)) return;
-    for (TStandardValue_Tolerance& record : Tolerances)
-        visit(record, rdLength);
+    visit.Records(Tolerances, rdLength);
 }
 
 void TLine::ToInch() {
@@ -261,7 +259,7 @@ bool TLine::ReadText(std::istream& in, TextForm& text) const {
     text.Start = StartPoint;
     text.End = EndPoint;
     text.Middle = MiddlePoint;
-    text.Tolerances = Tolerances.View();
+    text.Tolerances = Tolerances.Copy();
     bool ok = tavro::ReadWord(in, text.Name) && text.Name == Name && tavro::ReadNumber(in, text.Length) &&
               tavro::ReadNumber(in, text.DeltaX) && tavro::ReadNumber(in, text.DeltaY);
     if (ok) {

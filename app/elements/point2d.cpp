@@ -397,9 +397,7 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
 }
 
 void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
-    if (!visit.Reaches(records_)) return;
-    for (TStandardValue_Tolerance& record : records_)
-        visit(record, rdLength);
+    visit.Records(records_, rdLength);
 }
 
 void TPoint2D::ToInch() {
@@ -500,7 +498,7 @@ void TPoint2D::Write(std::ostream& out) const {
 }
 
 bool TPoint2D::ReadText(std::istream& in, TextForm& text) const {
-    text.Records = records_.View();
+    text.Records = records_.Copy();
     if (!tavro::ReadWord(in, text.Name) || !tavro::ReadNumber(in, text.GlobalX) ||
         !tavro::ReadNumber(in, text.GlobalY))
         return false;

@@ -207,9 +207,7 @@ void TRegressionLine::GlobalToPixel(TGrid* grid) {
 
 void TRegressionLine::ForEachRecord(const TRecordVisitor& visit) {
     TLine::ForEachRecord(visit);
-    if (!visit.Reaches(ShiftTolerances)) return;
-    for (TStandardValue_Tolerance& record : ShiftTolerances)
-        visit(record, rdLength);
+    visit.Records(ShiftTolerances, rdLength);
 }
 
 void TRegressionLine::ToInch() {
@@ -327,7 +325,7 @@ void TRegressionLine::Read(std::istream& in) {
     if (!ReadPointList(in, points) || !tavro::ReadNumber(in, average) || !tavro::ReadNumber(in, largest) ||
         !tavro::ReadNumber(in, smallest))
         return;
-    auto records = ShiftTolerances.View();
+    auto records = ShiftTolerances.Copy();
     for (auto& record : records)
         record.Read(in);
     int number = 0;

@@ -82,71 +82,95 @@ public:
 void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,
                           TStandardValue_Tolerance& yRecord, TStandardValue_Tolerance& position);
 
-// The tolerance records of an element, kept apart until one is first written: most records of
-// most elements, and those of the points inside other elements, never hold anything, and an
-// element should cost what its data needs. A const access to an unwritten block reads the shared
-// empty records; a non-const access makes the element's own block once and keeps it for the
+// The tolerance records of an element, each kept apart until it is first written: most records
+// of most elements, and those of the points inside other elements, never hold anything, and an
+// element should cost what its data needs. A const access to an unwritten record reads the shared
+// empty record; a non-const access makes the element's own record once and keeps it for the
 // element's life, so references to its records stay valid. Copies and assignments behave as the
-// records' own do (no datum pointer or reference element is copied).
+// records' own do (no datum pointer or reference element is copied), and write only the records
+// that take something.
 template <std::size_t N> class TRecordBlock {
 public:
     using Records = std::array<TStandardValue_Tolerance, N>;
 
     TRecordBlock() = default;
-    TRecordBlock(const TRecordBlock& other) {
-        if (other.HoldsValues()) block_ = std::make_unique<Records>(*other.block_);
-    }
+    TRecordBlock(const TRecordBlock& other) { *this = other; }
     TRecordBlock& operator=(const TRecordBlock& other) {
-        if (this == &other) return *this;
-        if (block_)
-            *block_ = other.View(); // each record keeps its own pointers
-        else if (other.HoldsValues())
-            block_ = std::make_unique<Records>(*other.block_);
+        if (this != &other)
+            for (std::size_t k = 0; k < N; ++k)
+                Store(k, other[k]);
         return *this;
     }
-    // Records read from a text form or built apart: stored only where they hold something.
+    // Records read from a text form or built apart.
     TRecordBlock& operator=(const Records& records) {
-        if (block_)
-            *block_ = records;
-        else if (!AllEmpty(records))
-            block_ = std::make_unique<Records>(records);
+        for (std::size_t k = 0; k < N; ++k)
+            Store(k, records[k]);
         return *this;
     }
 
     static constexpr std::size_t size() { return N; }
-    const TStandardValue_Tolerance& operator[](std::size_t k) const { return View()[k]; }
-    TStandardValue_Tolerance& operator[](std::size_t k) { return Written()[k]; }
-    typename Records::const_iterator begin() const { return View().begin(); }
-    typename Records::const_iterator end() const { return View().end(); }
-    typename Records::iterator begin() { return Written().begin(); }
-    typename Records::iterator end() { return Written().end(); }
-
-    // A nominal never entered follows the value: kept in a written block, while an unwritten
-    // block keeps none (judging writes the block and gives them).
-    void Follow(std::size_t k, double value) {
-        if (block_ && !(*block_)[k].NominalSet) (*block_)[k].Nominal = value;
+    const TStandardValue_Tolerance& operator[](std::size_t k) const {
+        return IsWritten(k) ? *(*slots_)[k] : Empty();
     }
-    // Whether the block has been written (it may have been emptied since).
-    bool IsWritten() const { return block_ != nullptr; }
-    // The records as they read, without writing the block.
-    const Records& View() const { return block_ ? *block_ : Empty(); }
-    // The block to write into, made on first use.
-    Records& Written() {
-        if (!block_) block_ = std::make_unique<Records>();
-        return *block_;
+    TStandardValue_Tolerance& operator[](std::size_t k) {
+        if (!slots_) slots_ = std::make_unique<Slots>();
+        std::unique_ptr<TStandardValue_Tolerance>& slot = (*slots_)[k];
+        if (!slot) slot = std::make_unique<TStandardValue_Tolerance>();
+        return *slot;
+    }
+
+    // Record by record; a non-const pass writes each record it reaches.
+    template <class Block, class Record> class Iterator {
+    public:
+        Iterator(Block* block, std::size_t k) : block_(block), k_(k) {}
+        Record& operator*() const { return (*block_)[k_]; }
+        Iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return k_ == other.k_; }
+
+    private:
+        Block* block_;
+        std::size_t k_;
+    };
+    auto begin() const { return Iterator<const TRecordBlock, const TStandardValue_Tolerance>(this, 0); }
+    auto end() const { return Iterator<const TRecordBlock, const TStandardValue_Tolerance>(this, N); }
+    auto begin() { return Iterator<TRecordBlock, TStandardValue_Tolerance>(this, 0); }
+    auto end() { return Iterator<TRecordBlock, TStandardValue_Tolerance>(this, N); }
+
+    // Whether record k has been written (it may have been emptied since).
+    bool IsWritten(std::size_t k) const { return slots_ && (*slots_)[k]; }
+    // Whether any record has been.
+    bool IsWritten() const { return slots_ != nullptr; }
+    // The records as they read, copied, without writing any.
+    Records Copy() const {
+        Records records;
+        for (std::size_t k = 0; k < N; ++k)
+            records[k] = (*this)[k];
+        return records;
+    }
+    // A nominal never entered follows the value: kept in a written record, while an unwritten
+    // one keeps none (judging writes the record and gives it).
+    void Follow(std::size_t k, double value) {
+        if (IsWritten(k) && !(*slots_)[k]->NominalSet) (*slots_)[k]->Nominal = value;
     }
 
 private:
-    static const Records& Empty() {
-        static const Records empty{};
+    using Slots = std::array<std::unique_ptr<TStandardValue_Tolerance>, N>;
+
+    static const TStandardValue_Tolerance& Empty() {
+        static const TStandardValue_Tolerance empty;
         return empty;
     }
-    static bool AllEmpty(const Records& records) {
-        for (const TStandardValue_Tolerance& record : records)
-            if (!record.IsEmpty()) return false;
-        return true;
+    // A written record takes the value, keeping its own pointers; an unwritten one is written
+    // only for a value that holds something.
+    void Store(std::size_t k, const TStandardValue_Tolerance& value) {
+        if (IsWritten(k))
+            *(*slots_)[k] = value;
+        else if (!value.IsEmpty())
+            (*this)[k] = value;
     }
-    bool HoldsValues() const { return block_ && !AllEmpty(*block_); }
 
-    std::unique_ptr<Records> block_;
+    std::unique_ptr<Slots> slots_;
 };

@@ -421,6 +421,7 @@ TEST_F(PointTest, DefaultNominalsFollowTheLocalPositionUntilEntered) {
     point.GlobalY = 2;
     point.YTolerance().Nominal = 9;
     point.YTolerance().NominalSet = true;
+    point.WriteRecords(); // default nominals are kept in written records
     point.GlobalToLocal(&grid);
     EXPECT_EQ(point.XTolerance().Nominal, 3);
     EXPECT_FALSE(point.XTolerance().NominalSet);

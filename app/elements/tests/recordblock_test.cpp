@@ -34,7 +34,8 @@ TEST(RecordBlock, AnUnwrittenRecordReadsAsTheEmptyRecord) {
     TLine line = TLine::Between(0, 0, 10, 0);
     for (const TStandardValue_Tolerance& record : std::as_const(line).Tolerances)
         EXPECT_TRUE(record.IsEmpty());
-    EXPECT_EQ(&std::as_const(line).Tolerances[0], &TLine().Tolerances.View()[0]) << "one shared empty block";
+    EXPECT_EQ(&std::as_const(line).Tolerances[0], &std::as_const(line).Tolerances[1])
+        << "one shared empty record";
 
     // Reading, drawing-side conversions and the unit switch write nothing.
     line.GlobalToLocal(nullptr);
@@ -43,6 +44,12 @@ TEST(RecordBlock, AnUnwrittenRecordReadsAsTheEmptyRecord) {
     EXPECT_FALSE(line.Tolerances.IsWritten());
     EXPECT_FALSE(line.StartPoint.Records().IsWritten());
     const std::string unwritten = Text(line);
+
+    // Records are written one by one.
+    line.Tolerances[TLine::StartXRecord].NominalSet = true;
+    EXPECT_TRUE(line.Tolerances.IsWritten(TLine::StartXRecord));
+    EXPECT_FALSE(line.Tolerances.IsWritten(TLine::LengthRecord));
+    line.Tolerances[TLine::StartXRecord].NominalSet = false;
 
     // Written records hold the same text as unwritten ones until they hold something.
     line.WriteRecords();
