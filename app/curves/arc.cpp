@@ -234,8 +234,8 @@ void TArc::ScaleSizes(TUnitScale scale) {
 }
 
 void TArc::ForEachRecord(const TRecordVisitor& visit) {
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], IsAngleRecord(r) ? rdNone : rdLength);
+    visit.Records(Tolerances,
+                  [](std::size_t r) { return IsAngleRecord(static_cast<int>(r)) ? rdNone : rdLength; });
 }
 
 void TArc::GlobalToLocal(TGrid* grid) {
@@ -248,7 +248,7 @@ void TArc::GlobalToLocal(TGrid* grid) {
         ShownStartAngle = StartAngle;
         ShownEndAngle = EndAngle;
     }
-    DefaultNominals();
+    FollowNominals();
 }
 
 // Drawing
@@ -318,16 +318,17 @@ void TArc::EvaluatePosition() {
                          Tolerances[PositionRecord]);
 }
 
-void TArc::DefaultNominals() {
+void TArc::FollowNominals() {
     // The shown angles, so value, nominal and limits are judged in one frame: in a rotated part
     // frame the machine-frame angles would put every end angle out by the frame's turn.
     const auto values = ShownValues();
     for (int i = CXRecord; i < RecordCount; ++i)
-        if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
+        Tolerances.Follow(static_cast<std::size_t>(i), values[i]);
 }
 
 void TArc::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                           const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2015));

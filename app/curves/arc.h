@@ -42,7 +42,7 @@ public:
     double ArcAngle = 0.0;
     double ArcLength = 0.0;
     std::string Name = "Arc";
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
 
     // First output-quantity flag of the arc's result rows.
     static constexpr int FirstOutputFlag = 24;
@@ -83,8 +83,8 @@ public:
     void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     void EvaluatePosition();
     // Nominals that were never entered follow the values the result rows show (records 1 to 8;
-    // the angles in the part frame).
-    void DefaultNominals();
+    // the angles in the part frame; TRecordBlock::Follow).
+    void FollowNominals() override;
 
     // The arc in cyan between its ends, while the pixel size allows.
     void Draw(TCanvas* canvas) override;

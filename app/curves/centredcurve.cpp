@@ -166,55 +166,54 @@ void TCentredCurve::AddCurveNode(TCanvas* canvas, TTreeView* tree, std::vector<T
     AddElementNode(tree, nodes, index, label, imageIndex);
 }
 
-void TCentredCurve::WriteCurve(std::ostream& out, const std::string& name,
-                               std::initializer_list<double> values,
-                               std::span<const TStandardValue_Tolerance> records) const {
+void TCentredCurve::WriteCurveHead(std::ostream& out, const std::string& name,
+                                   std::initializer_list<double> values) const {
     using tavro::WriteLine;
     WriteLine(out, name);
     Center.Write(out);
     for (double value : values)
         WriteLine(out, value);
     WritePointList(out, Points);
-    for (const TStandardValue_Tolerance& record : records)
-        record.Write(out);
-    WriteLine(out, Number);
-    WriteLine(out, Checked);
 }
 
-void TCentredCurve::ReadCurve(std::istream& in, const std::string& name,
-                              std::initializer_list<double*> values,
-                              std::span<TStandardValue_Tolerance> records, int minPoints) {
+void TCentredCurve::WriteCurveEnd(std::ostream& out) const {
+    tavro::WriteLine(out, Number);
+    tavro::WriteLine(out, Checked);
+}
+
+bool TCentredCurve::ReadCurveText(std::istream& in, const std::string& name,
+                                  std::initializer_list<double*> values,
+                                  std::span<TStandardValue_Tolerance> records, int minPoints) {
     std::string word;
-    if (!tavro::ReadWord(in, word)) return;
+    if (!tavro::ReadWord(in, word)) return false;
     if (word != name) {
         in.setstate(std::ios::failbit);
-        return;
+        return false;
     }
     TPoint2D centre = Center;
     centre.Read(in);
     std::vector<double> read(values.size());
     for (double& value : read)
-        if (!in || !tavro::ReadNumber(in, value)) return;
+        if (!in || !tavro::ReadNumber(in, value)) return false;
     std::vector<TPoint2D> points;
-    if (!in || !ReadPointList(in, points)) return;
+    if (!in || !ReadPointList(in, points)) return false;
     if (static_cast<int>(points.size()) < minPoints) {
         in.setstate(std::ios::failbit);
-        return;
+        return false;
     }
     // A record reads only the values its flags announce; the others keep the record's own.
-    std::vector<TStandardValue_Tolerance> readRecords(records.begin(), records.end());
-    for (TStandardValue_Tolerance& record : readRecords)
+    for (TStandardValue_Tolerance& record : records)
         record.Read(in);
     int number = -1;
     bool checked = true;
-    if (!in || !tavro::ReadNumber(in, number) || !tavro::ReadFlag(in, checked)) return;
+    if (!in || !tavro::ReadNumber(in, number) || !tavro::ReadFlag(in, checked)) return false;
 
     Center = centre;
     std::size_t i = 0;
     for (double* value : values)
         *value = read[i++];
     Points = std::move(points);
-    std::copy(readRecords.begin(), readRecords.end(), records.begin());
     Number = number;
     Checked = checked;
+    return true;
 }

@@ -94,14 +94,33 @@ protected:
 
     // The text form: the name, the centre, the class's values, the input points (count first),
     // the records, the element number and the checked flag, one item per line.
+    template <std::size_t N>
     void WriteCurve(std::ostream& out, const std::string& name, std::initializer_list<double> values,
-                    std::span<const TStandardValue_Tolerance> records) const;
+                    const TRecordBlock<N>& records) const {
+        WriteCurveHead(out, name, values);
+        for (const TStandardValue_Tolerance& record : records)
+            record.Write(out);
+        WriteCurveEnd(out);
+    }
+    // WriteCurve's items before the records, and after them.
+    void WriteCurveHead(std::ostream& out, const std::string& name,
+                        std::initializer_list<double> values) const;
+    void WriteCurveEnd(std::ostream& out) const;
     // Reads that form. The count is checked against the text left and the points are read one
     // by one, so a damaged count never sizes anything; fewer than minPoints points is a fault.
     // Nothing changes unless everything was read; on a fault, or a name other than name, the
     // stream fails.
+    template <std::size_t N>
     void ReadCurve(std::istream& in, const std::string& name, std::initializer_list<double*> values,
-                   std::span<TStandardValue_Tolerance> records, int minPoints = 0);
+                   TRecordBlock<N>& records, int minPoints = 0) {
+        // Read apart: a block never written stays so when the text holds only empty records.
+        typename TRecordBlock<N>::Records read = records.Copy();
+        if (ReadCurveText(in, name, values, read, minPoints)) records = read;
+    }
+    // ReadCurve with the records read into records, which hold the current ones at the call: true
+    // when everything was read and the rest applied, the records left for the caller to store.
+    bool ReadCurveText(std::istream& in, const std::string& name, std::initializer_list<double*> values,
+                       std::span<TStandardValue_Tolerance> records, int minPoints);
 
     // The pen on a clear brush, then, while the pixel box overlaps the drawing, curve(canvas) and
     // the input points, then the centre; the points in their own pens or, colored, in the same.

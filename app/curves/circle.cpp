@@ -154,13 +154,12 @@ void TCircle::ScaleSizes(TUnitScale scale) {
 }
 
 void TCircle::ForEachRecord(const TRecordVisitor& visit) {
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
+    visit.Records(Tolerances, [](std::size_t r) { return r == AreaRecord ? rdArea : rdLength; });
 }
 
 void TCircle::GlobalToLocal(TGrid* grid) {
     PointsToLocal(grid);
-    DefaultNominals();
+    FollowNominals();
     EvaluateRoundness();
 }
 
@@ -249,14 +248,15 @@ void TCircle::EvaluateConcentricity() {
     record.SetGeometricValue(2.0 * std::sqrt(dx * dx + dy * dy), true);
 }
 
-void TCircle::DefaultNominals() {
+void TCircle::FollowNominals() {
     const auto values = PlainValues();
     for (int i = CXRecord; i <= AreaRecord; ++i)
-        if (!Tolerances[i].NominalSet) Tolerances[i].Nominal = values[i];
+        Tolerances.Follow(static_cast<std::size_t>(i), values[i]);
 }
 
 void TCircle::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                              const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2008));

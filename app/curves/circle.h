@@ -42,7 +42,7 @@ public:
     std::string Name = "Circle";
     // Whether the last refit by PixelToGlobal succeeded.
     bool FitValid = false;
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
 
     // First output-quantity flag of the circle's result rows.
     static constexpr int FirstOutputFlag = 14;
@@ -85,8 +85,9 @@ public:
     // Twice the distance of the centre from the datum's point (a point's position, or the centre
     // of a circle, arc or ellipse); a datum of another kind leaves the record as it was.
     void EvaluateConcentricity();
-    // Nominals that were never entered follow the measured values (records 0 to 6).
-    void DefaultNominals();
+    // Nominals that were never entered follow the measured values (records 0 to 6;
+    // TRecordBlock::Follow).
+    void FollowNominals() override;
 
     void Draw(TCanvas* canvas) override;
     void DrawDual(TCanvas* first, TCanvas* second) override;

@@ -64,12 +64,38 @@ void TEllipse::SetPointCount(int n) {
     Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
 }
 
+TOutlinePoint::TOutlinePoint(const TPoint2D& point)
+    : GlobalX(point.GlobalX), GlobalY(point.GlobalY), LocalX(point.LocalX), LocalY(point.LocalY),
+      UnclampedPixelX(point.UnclampedPixelX), UnclampedPixelY(point.UnclampedPixelY), PixelX(point.PixelX),
+      PixelY(point.PixelY) {}
+
+TPoint2D TOutlinePoint::Point() const {
+    TPoint2D point;
+    point.GlobalX = GlobalX;
+    point.GlobalY = GlobalY;
+    point.LocalX = LocalX;
+    point.LocalY = LocalY;
+    point.UnclampedPixelX = UnclampedPixelX;
+    point.UnclampedPixelY = UnclampedPixelY;
+    point.PixelX = PixelX;
+    point.PixelY = PixelY;
+    return point;
+}
+
+template <class F> void TEllipse::ForEachOutlinePoint(F f) {
+    // Each vertex goes through the points' own conversions.
+    for (TOutlinePoint& vertex : Outline) {
+        TPoint2D point = vertex.Point();
+        f(point);
+        vertex = TOutlinePoint(point);
+    }
+}
+
 template <class F> void TEllipse::ForEachPoint(F f) {
     f(FitCenter);
     for (TPoint2D& p : AxisEnds)
         f(p);
-    for (TPoint2D& p : Outline)
-        f(p);
+    ForEachOutlinePoint(f);
     f(Center);
     for (TPoint2D& p : Points)
         f(p);
@@ -116,7 +142,7 @@ void TEllipse::BuildOutline(TGeometricSet* set) {
         TPoint2D point;
         SetGlobal(point, xy);
         if (set) point.GlobalToPixel(&set->Grid);
-        Outline.push_back(point);
+        Outline.emplace_back(point);
     }
 }
 
@@ -176,8 +202,7 @@ bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate
     TImgPoint work;
     GlobalToPixelByCalibration(work, Center, calibration);
     BuildOutline(set);
-    for (TPoint2D& p : Outline)
-        GlobalToPixelByCalibration(work, p, calibration);
+    ForEachOutlinePoint([&](TPoint2D& p) { GlobalToPixelByCalibration(work, p, calibration); });
     for (TPoint2D& p : AxisEnds)
         GlobalToPixelByCalibration(work, p, calibration);
     set->InputPoints.clear();
@@ -206,10 +231,10 @@ void TEllipse::EvaluatePosition() {
                          Tolerances[PositionRecord]);
 }
 
-void TEllipse::DefaultNominals() {
+void TEllipse::FollowNominals() {
     const double values[] = {Center.LocalX, Center.LocalY, MA, MB, Area};
     for (int r = CXRecord; r <= AreaRecord; ++r)
-        if (!Tolerances[r].NominalSet) Tolerances[r].Nominal = values[r];
+        Tolerances.Follow(static_cast<std::size_t>(r), values[r]);
 }
 
 // Drawing
@@ -217,7 +242,7 @@ void TEllipse::DefaultNominals() {
 void TEllipse::DrawOutline(TCanvas* canvas) const {
     if (Outline.empty()) return;
     for (std::size_t i = 0; i < Outline.size(); ++i)
-        DrawSegment(canvas, Outline[i], Outline[(i + 1) % Outline.size()]);
+        DrawSegment(canvas, Outline[i].Point(), Outline[(i + 1) % Outline.size()].Point());
 }
 
 void TEllipse::Draw(TCanvas* canvas) {
@@ -303,8 +328,7 @@ void TEllipse::ScaleShape(TUnitScale scale) {
 }
 
 void TEllipse::ForEachRecord(const TRecordVisitor& visit) {
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], r == AreaRecord ? rdArea : rdLength);
+    visit.Records(Tolerances, [](std::size_t r) { return r == AreaRecord ? rdArea : rdLength; });
 }
 
 void TEllipse::ToInch() {
@@ -319,7 +343,7 @@ void TEllipse::ToMillimetre() {
 
 void TEllipse::GlobalToLocal(TGrid* grid) {
     ForEachPoint([grid](TPoint2D& p) { p.GlobalToLocal(grid); });
-    DefaultNominals();
+    FollowNominals();
 }
 
 void TEllipse::LocalToGlobal(TGrid* grid) {
@@ -366,6 +390,7 @@ void TEllipse::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* sec
 
 void TEllipse::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                               const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(2070));

@@ -17,6 +17,24 @@
 class TImgEllipse;
 class TLine;
 
+// A vertex of the ellipse's drawn outline: the positions of a point that the drawing, the boxes
+// and the conversions use, and nothing else, so thirty of them cost what their coordinates need.
+struct TOutlinePoint {
+    double GlobalX = 0.0;
+    double GlobalY = 0.0;
+    double LocalX = 0.0;
+    double LocalY = 0.0;
+    double UnclampedPixelX = 0.0;
+    double UnclampedPixelY = 0.0;
+    int PixelX = 0;
+    int PixelY = 0;
+
+    TOutlinePoint() = default;
+    explicit TOutlinePoint(const TPoint2D& point);
+    // A point at these positions, for what works on points.
+    TPoint2D Point() const;
+};
+
 class TEllipse : public TElement {
 public:
     // The tolerance records, in the order of the quantity names.
@@ -40,12 +58,12 @@ public:
     // Centre + MA along x', centre - MA along x', centre + MB along y', centre - MB along y'.
     std::array<TPoint2D, 4> AxisEnds;
     // The drawn curve; not stored, rebuilt by BuildOutline.
-    std::vector<TPoint2D> Outline;
+    std::vector<TOutlinePoint> Outline;
     std::string Name = "Ellipse";
     TPoint2D Center;
     // Whether the fit run by PixelToGlobal succeeded; neither copied nor stored.
     bool FitValid = false;
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
 
     TEllipse();
     // As assignment does, onto a default ellipse.
@@ -88,8 +106,9 @@ public:
     void EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) override;
     // Twice the distance of the centre from its nominal, as the position record's value.
     void EvaluatePosition();
-    // Nominals of records 0 to 4 that were never entered follow the measured values.
-    void DefaultNominals();
+    // Nominals of records 0 to 4 that were never entered follow the measured values
+    // (TRecordBlock::Follow).
+    void FollowNominals() override;
 
     void Draw(TCanvas* canvas) override;
     void DrawDual(TCanvas* first, TCanvas* second) override;
@@ -135,4 +154,5 @@ private:
     void ScaleShape(TUnitScale scale);
     // f on the fit-frame centre, the axis ends, the outline, the centre and the input points.
     template <class F> void ForEachPoint(F f);
+    template <class F> void ForEachOutlinePoint(F f);
 };

@@ -132,12 +132,12 @@ bool TParallelLine::ComputeAngle() {
     return true;
 }
 
-void TParallelLine::DefaultNominals() {
-    FirstLine.DefaultNominals();
-    SecondLine.DefaultNominals();
+void TParallelLine::FollowNominals() {
+    FirstLine.FollowNominals();
+    SecondLine.FollowNominals();
     const std::array<double, RecordCount> values{AverageLength, MaxLength, MinLength, Angle};
     for (std::size_t r = 0; r < Tolerances.size(); ++r)
-        if (!Tolerances[r].NominalSet) Tolerances[r].Nominal = values[r];
+        Tolerances.Follow(r, values[r]);
 }
 
 void TParallelLine::DrawEndMarkers(TCanvas* canvas, TColor color) {
@@ -270,7 +270,7 @@ void TParallelLine::Read(std::istream& in) {
     if (!in || !tavro::ReadNumber(in, angle) || !tavro::ReadNumber(in, maxLength) ||
         !tavro::ReadNumber(in, minLength) || !tavro::ReadNumber(in, averageLength))
         return;
-    auto records = Tolerances;
+    auto records = Tolerances.Copy();
     for (auto& record : records)
         record.Read(in);
     int number = -1;
@@ -305,6 +305,7 @@ void TParallelLine::AddTreeNode(TCanvas* canvas, TTreeView*, TTreeView* second,
 
 void TParallelLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                                    const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, QuantityCount);
     SetResultCaption(caption, index, MessageTable().Text(kPairText));
@@ -320,7 +321,7 @@ void TParallelLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* ca
 
 void TParallelLine::GlobalToLocal(TGrid* grid) {
     ForEachLine([grid](TLine& line) { line.GlobalToLocal(grid); });
-    DefaultNominals();
+    FollowNominals();
 }
 
 bool TParallelLine::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
@@ -365,8 +366,7 @@ void TParallelLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElemen
 
 void TParallelLine::ForEachRecord(const TRecordVisitor& visit) {
     ForEachLine([&visit](TLine& line) { line.ForEachRecord(visit); });
-    for (int r = 0; r < RecordCount; ++r)
-        visit(Tolerances[static_cast<std::size_t>(r)], r == AngleRecord ? rdNone : rdLength);
+    visit.Records(Tolerances, [](std::size_t r) { return r == AngleRecord ? rdNone : rdLength; });
 }
 
 void TParallelLine::LocalToGlobal(TGrid* grid) {

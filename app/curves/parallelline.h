@@ -41,7 +41,7 @@ public:
     double MaxLength = 0.0;
     double MinLength = 0.0;
     double AverageLength = 0.0;
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
     // The width tool's pick progress; neither copied nor written.
     std::array<bool, 4> PickState{};
 
@@ -69,8 +69,9 @@ public:
     // The crossing point's first angle between the lines folded into [0, 180]; 0 and false for
     // lines that do not cross.
     bool ComputeAngle();
-    // Nominals never entered follow the current values, the lines' included.
-    void DefaultNominals();
+    // Nominals never entered follow the current values, the lines' included
+    // (TRecordBlock::Follow).
+    void FollowNominals() override;
     // Solid squares of 6 pixels about both ends of the middle line.
     void DrawEndMarkers(TCanvas* canvas, TColor color);
 

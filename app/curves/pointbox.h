@@ -4,13 +4,15 @@
 #include "point2d.h"
 
 #include <algorithm>
-#include <span>
+#include <iterator>
 
 // The box of the points' global positions (top is the largest Y); no points leave it as it was.
-inline void RealBoxOf(std::span<const TPoint2D> points, TRealRect& box) {
-    if (points.empty()) return;
-    box = {points[0].GlobalX, points[0].GlobalY, points[0].GlobalX, points[0].GlobalY};
-    for (const TPoint2D& p : points) {
+// Points are anything with TPoint2D's positions (the ellipse's outline points).
+template <class Points> void RealBoxOf(const Points& points, TRealRect& box) {
+    if (std::empty(points)) return;
+    const auto& first = *std::begin(points);
+    box = {first.GlobalX, first.GlobalY, first.GlobalX, first.GlobalY};
+    for (const auto& p : points) {
         box.Left = std::min(box.Left, p.GlobalX);
         box.Right = std::max(box.Right, p.GlobalX);
         box.Bottom = std::min(box.Bottom, p.GlobalY);
@@ -19,10 +21,11 @@ inline void RealBoxOf(std::span<const TPoint2D> points, TRealRect& box) {
 }
 
 // The box of the points' drawing pixels (top is the smallest y); no points leave it as it was.
-inline void PixelBoxOf(std::span<const TPoint2D> points, TRect& box) {
-    if (points.empty()) return;
-    box = {points[0].PixelX, points[0].PixelY, points[0].PixelX, points[0].PixelY};
-    for (const TPoint2D& p : points) {
+template <class Points> void PixelBoxOf(const Points& points, TRect& box) {
+    if (std::empty(points)) return;
+    const auto& first = *std::begin(points);
+    box = {first.PixelX, first.PixelY, first.PixelX, first.PixelY};
+    for (const auto& p : points) {
         box.Left = std::min(box.Left, p.PixelX);
         box.Right = std::max(box.Right, p.PixelX);
         box.Top = std::min(box.Top, p.PixelY);

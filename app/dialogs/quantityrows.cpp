@@ -61,8 +61,8 @@ constexpr std::array<TLabel, 7> kLineLabels{
 
 TRows PointRows(TElement& element) {
     auto& point = dynamic_cast<TPoint2D&>(element);
-    return {Row(Literal("X"), point.LocalX, point.XTolerance),
-            Row(Literal("Y"), point.LocalY, point.YTolerance)};
+    return {Row(Literal("X"), point.LocalX, point.XTolerance()),
+            Row(Literal("Y"), point.LocalY, point.YTolerance())};
 }
 
 TRows CrossPointRows(TElement& element) {

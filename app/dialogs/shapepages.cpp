@@ -75,9 +75,9 @@ std::optional<TPositionView> PositionOf(TElement* element) {
         auto& point = dynamic_cast<TPoint2D&>(*element);
         return TPositionView{point.LocalX,
                              point.LocalY,
-                             &point.XTolerance,
-                             &point.YTolerance,
-                             &point.PositionTolerance,
+                             &point.XTolerance(),
+                             &point.YTolerance(),
+                             &point.PositionTolerance(),
                              [&point] { point.ComputeTruePosition(); }};
     }
     if (IsType(*element, {"Circle"})) return CentreView(dynamic_cast<TCircle&>(*element));

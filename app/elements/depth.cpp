@@ -112,6 +112,7 @@ void TDepth::AddTreeNode(TCanvas* canvas, TTreeView*, TTreeView* second, std::ve
 
 void TDepth::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                             const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, OutputFlag, 1);
     SetResultCaption(caption, index, MessageTable().Text(kDepthText));
@@ -119,9 +120,9 @@ void TDepth::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, 
 }
 
 void TDepth::GlobalToLocal(TGrid* grid) {
-    TLine::GlobalToLocal(grid); // ends with this class's DefaultNominals
+    TLine::GlobalToLocal(grid); // ends with this class's FollowNominals
 }
 
-void TDepth::DefaultNominals() {
+void TDepth::FollowNominals() {
     if (!DepthTolerance.NominalSet) DepthTolerance.Nominal = Depth;
 }

@@ -53,5 +53,5 @@ public:
     void GlobalToLocal(TGrid* grid) override;
     // The depth record's nominal follows the depth until one is entered; the line records get
     // none.
-    void DefaultNominals() override;
+    void FollowNominals() override;
 };

@@ -76,7 +76,7 @@ void TElement::DrawNumberAt(TCanvas* canvas, int pixelX, int pixelY, int index) 
 }
 
 void TElement::ScaleLengthRecords(TUnitScale scale) {
-    ForEachRecord([scale](TStandardValue_Tolerance& record, TRecordDimension dimension) {
+    ForEachWrittenRecord([scale](TStandardValue_Tolerance& record, TRecordDimension dimension) {
         ScaleRecord(record, dimension, scale);
     });
 }

@@ -16,6 +16,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class TTreeView;
@@ -167,8 +169,53 @@ public:
     // records (a derived class its base's first, then its own; a class without any says so), so
     // no kind can be forgotten: the unit switch and the undo stack's datum bookkeeping reach the
     // records only through it.
-    using TRecordVisitor = std::function<void(TStandardValue_Tolerance& record, TRecordDimension dimension)>;
+    class TRecordVisitor {
+    public:
+        using Visit = std::function<void(TStandardValue_Tolerance& record, TRecordDimension dimension)>;
+        template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TRecordVisitor> &&
+                 std::is_invocable_v<F&, TStandardValue_Tolerance&, TRecordDimension>)
+            TRecordVisitor(F&& visit, bool writtenOnly = false) // NOLINT: a lambda is a visitor
+            : visit_(std::forward<F>(visit)), writtenOnly_(writtenOnly) {}
+        void operator()(TStandardValue_Tolerance& record, TRecordDimension dimension) const {
+            visit_(record, dimension);
+        }
+        // Visits the block's records with their dimensions (dimensionOf(k) for record k): all of
+        // them, or, for a visit of the written ones, those written so far (an unwritten record is
+        // empty, and stays unwritten).
+        template <std::size_t N, class DimensionOf>
+        void Records(TRecordBlock<N>& block, DimensionOf dimensionOf) const {
+            for (std::size_t k = 0; k < N; ++k)
+                if (!writtenOnly_ || block.IsWritten(k)) visit_(block[k], dimensionOf(k));
+        }
+        template <std::size_t N> void Records(TRecordBlock<N>& block, TRecordDimension dimension) const {
+            Records(block, [dimension](std::size_t) { return dimension; });
+        }
+
+    private:
+        Visit visit_;
+        bool writtenOnly_;
+    };
     virtual void ForEachRecord(const TRecordVisitor& visit) = 0;
+    // ForEachRecord for a visit that changes nothing in an empty record (a unit switch, the
+    // datum bookkeeping): the records never written are passed by, so the visit leaves them so.
+    void ForEachWrittenRecord(const TRecordVisitor::Visit& visit) {
+        ForEachRecord(TRecordVisitor(visit, true));
+    }
+    // Every record block of the element written, so that the nominals never entered follow the
+    // values from now on: for what shows them (the result table), not for every element.
+    void WriteRecords() {
+        ForEachRecord([](TStandardValue_Tolerance&, TRecordDimension) {});
+    }
+    // The nominals never entered follow the element's values, in every record: the blocks are
+    // written first. GlobalToLocal follows them only in the blocks already written
+    // (FollowNominals), so that redrawing a part writes no block.
+    void DefaultNominals() {
+        WriteRecords();
+        FollowNominals();
+    }
+    // Each class's rule of which value each record's nominal follows (TRecordBlock::Follow).
+    virtual void FollowNominals() {}
     // Judges every tolerance record of the element against its values as the result table shows
     // them (local positions as the last GlobalToLocal left them, angles in degrees): the plain
     // quantities by their limits, the geometric ones as zones from 0, datums taken from the list

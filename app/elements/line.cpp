@@ -70,8 +70,7 @@ void TLine::Assign(const TLine& other) {
 }
 
 void TLine::AssignTolerances(const TLine& other) {
-    for (std::size_t r = 0; r < Tolerances.size(); ++r)
-        Tolerances[r] = other.Tolerances[r];
+    Tolerances = other.Tolerances;
 }
 
 void TLine::UpdateLengthAndDeltas() {
@@ -220,8 +219,7 @@ void TLine::GlobalToPixelRaw(TGrid* grid) {
 }
 
 void TLine::ForEachRecord(const TRecordVisitor& visit) {
-    for (TStandardValue_Tolerance& record : Tolerances)
-        visit(record, rdLength);
+    visit.Records(Tolerances, rdLength);
 }
 
 void TLine::ToInch() {
@@ -261,7 +259,7 @@ bool TLine::ReadText(std::istream& in, TextForm& text) const {
     text.Start = StartPoint;
     text.End = EndPoint;
     text.Middle = MiddlePoint;
-    text.Tolerances = Tolerances;
+    text.Tolerances = Tolerances.Copy();
     bool ok = tavro::ReadWord(in, text.Name) && text.Name == Name && tavro::ReadNumber(in, text.Length) &&
               tavro::ReadNumber(in, text.DeltaX) && tavro::ReadNumber(in, text.DeltaY);
     if (ok) {
@@ -307,6 +305,7 @@ void TLine::AddTreeNode(TCanvas* canvas, TTreeView*, TTreeView* second, std::vec
 
 void TLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                            const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, RecordCount);
     SetResultCaption(caption, index, MessageTable().Text(kLineText));
@@ -337,7 +336,7 @@ void TLine::GlobalToLocal(TGrid* grid) {
     MiddlePoint.GlobalToLocal(grid);
     DeltaX = std::abs(EndPoint.LocalX - StartPoint.LocalX);
     DeltaY = std::abs(EndPoint.LocalY - StartPoint.LocalY);
-    DefaultNominals();
+    FollowNominals();
 }
 
 bool TLine::HitTest(const TPoint2D& probe, TPoint2D& hit) const {

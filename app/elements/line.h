@@ -62,7 +62,7 @@ public:
     TPoint2D EndPoint;
     TPoint2D MiddlePoint;
     double Length = 0.0;
-    std::array<TStandardValue_Tolerance, RecordCount> Tolerances;
+    TRecordBlock<RecordCount> Tolerances;
 
     TLine();
     TLine(const TLine& other);
@@ -160,8 +160,8 @@ public:
 
     // The eleven records, all lengths.
     void ForEachRecord(const TRecordVisitor& visit) override;
-    // Nominals that were never entered follow the dimensional values.
-    virtual void DefaultNominals();
+    // Nominals that were never entered follow the dimensional values (TRecordBlock::Follow).
+    void FollowNominals() override;
     virtual void EvaluateStraightness();
     virtual void EvaluateParallelism();
     virtual void EvaluateAngularity();

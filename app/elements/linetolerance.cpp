@@ -49,11 +49,9 @@ bool TLine::EndDistances(const TLine& reference, double& start, double& end) con
     return reference.SignedDistance(StartPoint, start) && reference.SignedDistance(EndPoint, end);
 }
 
-void TLine::DefaultNominals() {
-    for (int r = LengthRecord; r <= DeltaYRecord; ++r) {
-        auto& record = Tolerances[static_cast<std::size_t>(r)];
-        if (!record.NominalSet) record.Nominal = DimensionValue(r);
-    }
+void TLine::FollowNominals() {
+    for (int r = LengthRecord; r <= DeltaYRecord; ++r)
+        Tolerances.Follow(static_cast<std::size_t>(r), DimensionValue(r));
 }
 
 void TLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {

@@ -139,9 +139,7 @@ void TPoint2D::Assign(const TPoint2D& other) {
 }
 
 void TPoint2D::AssignTolerances(const TPoint2D& other) {
-    XTolerance = other.XTolerance;
-    YTolerance = other.YTolerance;
-    PositionTolerance = other.PositionTolerance;
+    records_ = other.records_;
 }
 
 TPoint2D operator+(const TPoint2D& a, const TPoint2D& b) {
@@ -166,13 +164,13 @@ void TPoint2D::ToImgPoint(TImgPoint& point, bool local) const {
 void TPoint2D::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
     // The coordinates first: a nominal never entered follows its value before the position is
     // taken against it.
-    XTolerance.Evaluate(LocalX);
-    YTolerance.Evaluate(LocalY);
+    XTolerance().Evaluate(LocalX);
+    YTolerance().Evaluate(LocalY);
     ComputeTruePosition();
 }
 
 void TPoint2D::ComputeTruePosition() {
-    EvaluateTruePosition(LocalX, LocalY, XTolerance, YTolerance, PositionTolerance);
+    EvaluateTruePosition(LocalX, LocalY, XTolerance(), YTolerance(), PositionTolerance());
 }
 
 // Drawing
@@ -370,7 +368,7 @@ void TPoint2D::GlobalToLocal(TGrid* grid) {
         LocalY -= grid->RotOrigin.GlobalY;
         break;
     }
-    DefaultNominals();
+    FollowNominals();
 }
 
 void TPoint2D::LocalToGlobal(TGrid* grid) {
@@ -399,8 +397,7 @@ void TPoint2D::LocalToGlobal(TGrid* grid) {
 }
 
 void TPoint2D::ForEachRecord(const TRecordVisitor& visit) {
-    for (TStandardValue_Tolerance* record : {&XTolerance, &YTolerance, &PositionTolerance})
-        visit(*record, rdLength);
+    visit.Records(records_, rdLength);
 }
 
 void TPoint2D::ToInch() {
@@ -437,9 +434,9 @@ void TPoint2D::RotateToGlobal(TGrid* grid, double angle) {
     LocalToGlobal(grid);
 }
 
-void TPoint2D::DefaultNominals() {
-    if (!XTolerance.NominalSet) XTolerance.Nominal = LocalX;
-    if (!YTolerance.NominalSet) YTolerance.Nominal = LocalY;
+void TPoint2D::FollowNominals() {
+    records_.Follow(XRecord, LocalX);
+    records_.Follow(YRecord, LocalY);
 }
 
 bool TPoint2D::HitTest(const TPoint2D& probe, TPoint2D& hit) const {
@@ -477,12 +474,14 @@ void TPoint2D::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeView* sec
 
 void TPoint2D::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                               const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, 3);
     SetResultCaption(caption, index, MessageTable().Text(2000));
-    SetResultRow(table, 1, " X ", LocalX, XTolerance);
-    SetResultRow(table, 2, " Y ", LocalY, YTolerance);
-    SetResultRow(table, 3, MessageTable().Text(2080), PositionTolerance.Nominal, PositionTolerance, false);
+    SetResultRow(table, 1, " X ", LocalX, XTolerance());
+    SetResultRow(table, 2, " Y ", LocalY, YTolerance());
+    SetResultRow(table, 3, MessageTable().Text(2080), PositionTolerance().Nominal, PositionTolerance(),
+                 false);
 }
 
 // Text form
@@ -492,23 +491,19 @@ void TPoint2D::Write(std::ostream& out) const {
     WriteLine(out, Name);
     WriteLine(out, GlobalX);
     WriteLine(out, GlobalY);
-    XTolerance.Write(out);
-    YTolerance.Write(out);
-    PositionTolerance.Write(out);
+    for (const TStandardValue_Tolerance& record : records_)
+        record.Write(out);
     WriteLine(out, Number);
     WriteLine(out, Checked);
 }
 
 bool TPoint2D::ReadText(std::istream& in, TextForm& text) const {
-    text.X = XTolerance;
-    text.Y = YTolerance;
-    text.Position = PositionTolerance;
+    text.Records = records_.Copy();
     if (!tavro::ReadWord(in, text.Name) || !tavro::ReadNumber(in, text.GlobalX) ||
         !tavro::ReadNumber(in, text.GlobalY))
         return false;
-    text.X.Read(in);
-    text.Y.Read(in);
-    text.Position.Read(in);
+    for (TStandardValue_Tolerance& record : text.Records)
+        record.Read(in);
     return in && tavro::ReadNumber(in, text.Number) && tavro::ReadFlag(in, text.Checked);
 }
 
@@ -516,9 +511,7 @@ void TPoint2D::ApplyText(const TextForm& text) {
     Name = text.Name;
     GlobalX = text.GlobalX;
     GlobalY = text.GlobalY;
-    XTolerance = text.X;
-    YTolerance = text.Y;
-    PositionTolerance = text.Position;
+    records_ = text.Records;
     Number = text.Number;
     Checked = text.Checked;
 }

@@ -26,13 +26,42 @@ int ClampPixel(long long value);
 // end keeps its direction. Polylines of the elements draw through it.
 void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to);
 
+// The type name a point was read with: "Point2D", shared by every point, unless a text named it
+// otherwise, which is kept to be written back as it was read.
+class TPointName {
+public:
+    TPointName() = default;
+    TPointName(const TPointName& other) { *this = other; }
+    TPointName& operator=(const TPointName& other) {
+        if (this != &other) *this = static_cast<const std::string&>(other);
+        return *this;
+    }
+    TPointName& operator=(const std::string& name) {
+        other_ = name == Usual() ? nullptr : std::make_unique<std::string>(name);
+        return *this;
+    }
+    TPointName& operator=(const char* name) { return *this = std::string(name); }
+    operator const std::string&() const { return other_ ? *other_ : Usual(); }
+    friend bool operator==(const TPointName& name, const std::string& text) {
+        return static_cast<const std::string&>(name) == text;
+    }
+
+private:
+    static const std::string& Usual() {
+        static const std::string usual = "Point2D";
+        return usual;
+    }
+    std::unique_ptr<std::string> other_;
+};
+
 class TPoint2D : public TElement {
 public:
+    // Index among the defining points of the element that holds this point (first, where the
+    // element's fields leave room).
+    int HitPart = 0;
     double LocalX = 0.0;
     double LocalY = 0.0;
-    // Index among the defining points of the element that holds this point.
-    int HitPart = 0;
-    std::string Name = "Point2D";
+    TPointName Name;
     int PixelX = 0;
     int PixelY = 0;
     // The drawing position before it was clamped into the int range (whole pixels, as PixelX and
@@ -41,9 +70,17 @@ public:
     double UnclampedPixelY = 0.0;
     double GlobalX = 0.0;
     double GlobalY = 0.0;
-    TStandardValue_Tolerance XTolerance;        // "Point2D_X", local X
-    TStandardValue_Tolerance YTolerance;        // "Point2D_Y", local Y
-    TStandardValue_Tolerance PositionTolerance; // "Point2D_SVT_PositionRFS"; the value is its nominal
+    // The tolerance records: "Point2D_X" (local X), "Point2D_Y" (local Y) and
+    // "Point2D_SVT_PositionRFS" (the value is its nominal). Held in a block made when one is first
+    // written: the points inside other elements never use theirs.
+    enum Record { XRecord, YRecord, PositionRecord, RecordCount };
+    TStandardValue_Tolerance& XTolerance() { return records_[XRecord]; }
+    TStandardValue_Tolerance& YTolerance() { return records_[YRecord]; }
+    TStandardValue_Tolerance& PositionTolerance() { return records_[PositionRecord]; }
+    const TStandardValue_Tolerance& XTolerance() const { return records_[XRecord]; }
+    const TStandardValue_Tolerance& YTolerance() const { return records_[YRecord]; }
+    const TStandardValue_Tolerance& PositionTolerance() const { return records_[PositionRecord]; }
+    const TRecordBlock<RecordCount>& Records() const { return records_; }
 
     TPoint2D();
     TPoint2D(int pixelX, int pixelY, const TColor& color);
@@ -114,8 +151,9 @@ public:
     void RotateToGlobal(TGrid* grid, double angle) override;
     // X, Y and true position, all lengths.
     void ForEachRecord(const TRecordVisitor& visit) override;
-    // Nominals that were never entered follow the local position.
-    virtual void DefaultNominals();
+    // Nominals that were never entered follow the local position, in written records only
+    // (TRecordBlock::Follow).
+    void FollowNominals() override;
 
     // First output-quantity flag of the point's result rows.
     static constexpr int FirstOutputFlag = 0;
@@ -130,7 +168,7 @@ protected:
         std::string Name;
         double GlobalX = 0.0;
         double GlobalY = 0.0;
-        TStandardValue_Tolerance X, Y, Position;
+        TRecordBlock<RecordCount>::Records Records;
         int Number = -1;
         bool Checked = true;
     };
@@ -139,6 +177,8 @@ protected:
     void ApplyText(const TextForm& text);
 
 private:
+    TRecordBlock<RecordCount> records_;
+
     void DrawCross(TCanvas* canvas) const;
     // The pen, then the cross or (cross marks off) the single pixel, while inside the drawing.
     void Paint(TCanvas* canvas, TColor color, int width, TColor pixelColor) const;

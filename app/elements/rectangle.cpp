@@ -237,7 +237,7 @@ void TRectangle::IndexPoints() {
     IndexPointList(Corners);
 }
 
-void TRectangle::DefaultNominals() {
+void TRectangle::FollowNominals() {
     if (!HeightTolerance.NominalSet) HeightTolerance.Nominal = Height;
     if (!WidthTolerance.NominalSet) WidthTolerance.Nominal = Width;
 }

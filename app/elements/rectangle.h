@@ -95,7 +95,7 @@ public:
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
     // Nominals that were never entered follow the measured width and height.
-    virtual void DefaultNominals();
+    void FollowNominals() override;
 
 private:
     template <typename F> void ForEachPoint(F&& f) {

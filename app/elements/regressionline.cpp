@@ -69,8 +69,7 @@ TRegressionLine::~TRegressionLine() = default;
 
 void TRegressionLine::AssignTolerances(const TRegressionLine& other) {
     TLine::AssignTolerances(other);
-    for (std::size_t r = 0; r < ShiftTolerances.size(); ++r)
-        ShiftTolerances[r] = other.ShiftTolerances[r];
+    ShiftTolerances = other.ShiftTolerances;
 }
 
 std::unique_ptr<TElement> TRegressionLine::Create() const {
@@ -208,8 +207,7 @@ void TRegressionLine::GlobalToPixel(TGrid* grid) {
 
 void TRegressionLine::ForEachRecord(const TRecordVisitor& visit) {
     TLine::ForEachRecord(visit);
-    for (TStandardValue_Tolerance& record : ShiftTolerances)
-        visit(record, rdLength);
+    visit.Records(ShiftTolerances, rdLength);
 }
 
 void TRegressionLine::ToInch() {
@@ -234,7 +232,7 @@ void TRegressionLine::GlobalToLocal(TGrid* grid) {
     TLine::GlobalToLocal(grid);
     for (TPoint2D& p : InputPoints)
         p.GlobalToLocal(grid);
-    DefaultNominals();
+    FollowNominals();
 }
 
 void TRegressionLine::LocalToGlobal(TGrid* grid) {
@@ -293,6 +291,7 @@ void TRegressionLine::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTreeVi
 
 void TRegressionLine::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                                      const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, static_cast<int>(QuantityNames.size()));
     SetResultCaption(caption, index, MessageTable().Text(kRegressionLineText));
@@ -326,7 +325,7 @@ void TRegressionLine::Read(std::istream& in) {
     if (!ReadPointList(in, points) || !tavro::ReadNumber(in, average) || !tavro::ReadNumber(in, largest) ||
         !tavro::ReadNumber(in, smallest))
         return;
-    auto records = ShiftTolerances;
+    auto records = ShiftTolerances.Copy();
     for (auto& record : records)
         record.Read(in);
     int number = 0;

@@ -59,7 +59,7 @@ public:
     double AverageShift = 0.0;
     double MaxShift = 0.0;
     double MinShift = 0.0;
-    std::array<TStandardValue_Tolerance, ShiftRecordCount> ShiftTolerances;
+    TRecordBlock<ShiftRecordCount> ShiftTolerances;
 
     TRegressionLine();
     TRegressionLine(const TRegressionLine& other);
@@ -119,7 +119,7 @@ public:
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
 
-    void DefaultNominals() override;
+    void FollowNominals() override;
     // Range of the points' signed distances from this line; without points the value stays.
     void EvaluateStraightness() override;
     // Range of the signed distances of the points and both ends from the datum line.

@@ -13,11 +13,11 @@ void TRegressionLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElem
     ShiftTolerances[MinShiftRecord].Evaluate(MinShift);
 }
 
-void TRegressionLine::DefaultNominals() {
-    TLine::DefaultNominals();
+void TRegressionLine::FollowNominals() {
+    TLine::FollowNominals();
     const double shifts[ShiftRecordCount] = {AverageShift, MaxShift, MinShift};
     for (std::size_t s = 0; s < ShiftTolerances.size(); ++s)
-        if (!ShiftTolerances[s].NominalSet) ShiftTolerances[s].Nominal = shifts[s];
+        ShiftTolerances.Follow(s, shifts[s]);
 }
 
 bool TRegressionLine::DistanceRange(const TLine& reference, bool withEnds, std::size_t skip, double& smallest,

@@ -43,6 +43,15 @@ void TStandardValue_Tolerance::Clear() {
     *this = TStandardValue_Tolerance();
 }
 
+bool TStandardValue_Tolerance::IsEmpty() const {
+    // A record holds nothing only while every value is the new one's: +0, not -0, which the text
+    // form writes apart.
+    for (const double value : {Nominal, UpperTol, LowerTol, UpperLimit, LowerLimit, Deviation, Excess, Angle})
+        if (value != 0.0 || std::signbit(value)) return false;
+    return !Datum && !Reference && DatumIndex == -1 && !HasDatum && !NominalSet && !UpperSet && !LowerSet &&
+           !OutOfTolerance && !AngleSet && !ReferencePresent;
+}
+
 void TStandardValue_Tolerance::ScaleLengths(TUnitScale scale) {
     // A value too large for the new unit keeps its old one rather than become infinite.
     for (double* value : {&Nominal, &UpperTol, &LowerTol, &UpperLimit, &LowerLimit, &Deviation, &Excess})

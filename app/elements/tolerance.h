@@ -5,6 +5,8 @@
 
 #include "units.h"
 
+#include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
@@ -12,27 +14,28 @@ class TElement;
 
 class TStandardValue_Tolerance {
 public:
-    bool HasDatum = false;
+    // The fields are laid out by size, the flags together at the end, so a record takes no padding.
     // The datum in the part's element list (not owned); resolved from DatumIndex before use.
     TElement* Datum = nullptr;
-    int DatumIndex = -1;
-    double Nominal = 0.0;
-    bool NominalSet = false;
-    double UpperTol = 0.0;
-    // Switches the evaluation on.
-    bool UpperSet = false;
-    double LowerTol = 0.0;
-    bool LowerSet = false;
-    double UpperLimit = 0.0;
-    double LowerLimit = 0.0;
-    double Deviation = 0.0;
-    bool OutOfTolerance = false;
-    double Excess = 0.0;
-    double Angle = 0.0;
-    bool AngleSet = false;
     // Working reference element built from the datum; owned. ReferencePresent can be set while
     // this is null (after reading or assigning), so every use tests the pointer.
     std::unique_ptr<TElement> Reference;
+    double Nominal = 0.0;
+    double UpperTol = 0.0;
+    double LowerTol = 0.0;
+    double UpperLimit = 0.0;
+    double LowerLimit = 0.0;
+    double Deviation = 0.0;
+    double Excess = 0.0;
+    double Angle = 0.0;
+    int DatumIndex = -1;
+    bool HasDatum = false;
+    bool NominalSet = false;
+    // Switches the evaluation on.
+    bool UpperSet = false;
+    bool LowerSet = false;
+    bool OutOfTolerance = false;
+    bool AngleSet = false;
     bool ReferencePresent = false;
 
     TStandardValue_Tolerance();
@@ -44,6 +47,8 @@ public:
 
     // Back to the empty record; the reference element is deleted.
     void Clear();
+    // Whether the record is as a new one: nothing entered, judged, read or pointed at.
+    bool IsEmpty() const;
 
     // A unit switch of a length (or area) quantity: nominal, tolerances, limits, deviation and
     // excess switched by scale. The datum, the flags and the angle stay.
@@ -76,3 +81,96 @@ public:
 // twice the distance becomes the position record's geometric value with its nominal flag set.
 void EvaluateTruePosition(double x, double y, TStandardValue_Tolerance& xRecord,
                           TStandardValue_Tolerance& yRecord, TStandardValue_Tolerance& position);
+
+// The tolerance records of an element, each kept apart until it is first written: most records
+// of most elements, and those of the points inside other elements, never hold anything, and an
+// element should cost what its data needs. A const access to an unwritten record reads the shared
+// empty record; a non-const access makes the element's own record once and keeps it for the
+// element's life, so references to its records stay valid. Copies and assignments behave as the
+// records' own do (no datum pointer or reference element is copied), and write only the records
+// that take something.
+template <std::size_t N> class TRecordBlock {
+public:
+    using Records = std::array<TStandardValue_Tolerance, N>;
+
+    TRecordBlock() = default;
+    TRecordBlock(const TRecordBlock& other) { *this = other; }
+    TRecordBlock& operator=(const TRecordBlock& other) {
+        if (this != &other)
+            for (std::size_t k = 0; k < N; ++k)
+                Store(k, other[k]);
+        return *this;
+    }
+    // Records read from a text form or built apart.
+    TRecordBlock& operator=(const Records& records) {
+        for (std::size_t k = 0; k < N; ++k)
+            Store(k, records[k]);
+        return *this;
+    }
+
+    static constexpr std::size_t size() { return N; }
+    const TStandardValue_Tolerance& operator[](std::size_t k) const {
+        return IsWritten(k) ? *(*slots_)[k] : Empty();
+    }
+    TStandardValue_Tolerance& operator[](std::size_t k) {
+        if (!slots_) slots_ = std::make_unique<Slots>();
+        std::unique_ptr<TStandardValue_Tolerance>& slot = (*slots_)[k];
+        if (!slot) slot = std::make_unique<TStandardValue_Tolerance>();
+        return *slot;
+    }
+
+    // Record by record; a non-const pass writes each record it reaches.
+    template <class Block, class Record> class Iterator {
+    public:
+        Iterator(Block* block, std::size_t k) : block_(block), k_(k) {}
+        Record& operator*() const { return (*block_)[k_]; }
+        Iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return k_ == other.k_; }
+
+    private:
+        Block* block_;
+        std::size_t k_;
+    };
+    auto begin() const { return Iterator<const TRecordBlock, const TStandardValue_Tolerance>(this, 0); }
+    auto end() const { return Iterator<const TRecordBlock, const TStandardValue_Tolerance>(this, N); }
+    auto begin() { return Iterator<TRecordBlock, TStandardValue_Tolerance>(this, 0); }
+    auto end() { return Iterator<TRecordBlock, TStandardValue_Tolerance>(this, N); }
+
+    // Whether record k has been written (it may have been emptied since).
+    bool IsWritten(std::size_t k) const { return slots_ && (*slots_)[k]; }
+    // Whether any record has been.
+    bool IsWritten() const { return slots_ != nullptr; }
+    // The records as they read, copied, without writing any.
+    Records Copy() const {
+        Records records;
+        for (std::size_t k = 0; k < N; ++k)
+            records[k] = (*this)[k];
+        return records;
+    }
+    // A nominal never entered follows the value: kept in a written record, while an unwritten
+    // one keeps none (judging writes the record and gives it).
+    void Follow(std::size_t k, double value) {
+        if (IsWritten(k) && !(*slots_)[k]->NominalSet) (*slots_)[k]->Nominal = value;
+    }
+
+private:
+    using Slots = std::array<std::unique_ptr<TStandardValue_Tolerance>, N>;
+
+    static const TStandardValue_Tolerance& Empty() {
+        static const TStandardValue_Tolerance empty;
+        return empty;
+    }
+    // A written record takes the value, keeping its own pointers; an unwritten one is written
+    // only for a value that holds something.
+    void Store(std::size_t k, const TStandardValue_Tolerance& value) {
+        if (IsWritten(k))
+            *(*slots_)[k] = value;
+        else if (!value.IsEmpty())
+            (*this)[k] = value;
+    }
+
+    std::unique_ptr<Slots> slots_;
+};

@@ -50,7 +50,7 @@ std::optional<double> LineQuantity(const TLine& line, string_view name, string_v
 const TQuantity<TPoint2D> kPointQuantities[] = {
     {"Point2D_X", [](const TPoint2D& p) { return p.LocalX; }},
     {"Point2D_Y", [](const TPoint2D& p) { return p.LocalY; }},
-    {"Point2D_SVT_PositionRFS", [](const TPoint2D& p) { return p.PositionTolerance.Nominal; }},
+    {"Point2D_SVT_PositionRFS", [](const TPoint2D& p) { return p.PositionTolerance().Nominal; }},
 };
 
 const TQuantity<TDepth> kDepthQuantities[] = {
@@ -112,7 +112,7 @@ const TQuantity<TTwoLineCrossPoint> kCrossPointQuantities[] = {
     {"TwoLineCrossPoint_Y", [](const TTwoLineCrossPoint& p) { return p.LocalY; }},
     {"TwoLineCrossPoint_Angle", [](const TTwoLineCrossPoint& p) { return p.Angle; }},
     {"TwoLineCrossPoint_SVT_PositionRFS",
-     [](const TTwoLineCrossPoint& p) { return p.PositionTolerance.Nominal; }},
+     [](const TTwoLineCrossPoint& p) { return p.PositionTolerance().Nominal; }},
 };
 
 // Posts the value found to the SPC item, when there is one.

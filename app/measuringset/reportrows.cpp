@@ -51,8 +51,8 @@ void LineGeometricRows(std::vector<TReportRow>& rows, const TLine& line, int fla
 
 std::vector<TReportRow> PointRows(const TElement& e) {
     const auto& p = dynamic_cast<const TPoint2D&>(e);
-    return {Row(0, "  X ", Form::Value, p.LocalX, p.XTolerance), Row(1, "  Y ", Form::Value, p.LocalY, p.YTolerance),
-            Geometric(2, 2080, p.PositionTolerance)};
+    return {Row(0, "  X ", Form::Value, p.LocalX, p.XTolerance()),
+            Row(1, "  Y ", Form::Value, p.LocalY, p.YTolerance()), Geometric(2, 2080, p.PositionTolerance())};
 }
 
 std::vector<TReportRow> LineRows(const TElement& e) {
@@ -65,8 +65,10 @@ std::vector<TReportRow> LineRows(const TElement& e) {
 
 std::vector<TReportRow> CrossPointRows(const TElement& e) {
     const auto& p = dynamic_cast<const TTwoLineCrossPoint&>(e);
-    return {Row(39, T(2006), Form::Value, p.LocalX, p.XTolerance), Row(40, T(2007), Form::Value, p.LocalY, p.YTolerance),
-            Row(41, T(2005), Form::Angle, p.Angle, p.AngleTolerance), Geometric(42, 2080, p.PositionTolerance)};
+    return {Row(39, T(2006), Form::Value, p.LocalX, p.XTolerance()),
+            Row(40, T(2007), Form::Value, p.LocalY, p.YTolerance()),
+            Row(41, T(2005), Form::Angle, p.Angle, p.AngleTolerance),
+            Geometric(42, 2080, p.PositionTolerance())};
 }
 
 std::vector<TReportRow> CircleRows(const TElement& e) {

@@ -386,11 +386,11 @@ void TTwoLineCrossPoint::GlobalToLocal(TGrid* grid) {
     SecondLine.GlobalToLocal(grid);
     for (TPointAngle& p : AnglePoints)
         p.GlobalToLocal(grid);
-    DefaultNominals();
+    FollowNominals();
 }
 
-void TTwoLineCrossPoint::DefaultNominals() {
-    TPoint2D::DefaultNominals();
+void TTwoLineCrossPoint::FollowNominals() {
+    TPoint2D::FollowNominals();
     if (!AngleTolerance.NominalSet) AngleTolerance.Nominal = Angle;
 }
 
@@ -462,14 +462,15 @@ void TTwoLineCrossPoint::AddTreeNode(TCanvas* canvas, TTreeView* /*first*/, TTre
 
 void TTwoLineCrossPoint::FillResultGrid(TGrid* grid, TStringGrid* table, TControl* caption, int index,
                                         const OutputQuantityFlags& flags) {
+    WriteRecords();
     GlobalToLocal(grid);
     SetResultRows(table, flags, FirstOutputFlag, 4);
     SetResultCaption(caption, index, MessageTable().Text(kCrossText));
-    SetResultRow(table, 1, " X ", LocalX, XTolerance);
-    SetResultRow(table, 2, " Y ", LocalY, YTolerance);
+    SetResultRow(table, 1, " X ", LocalX, XTolerance());
+    SetResultRow(table, 2, " Y ", LocalY, YTolerance());
     SetAngleResultRow(table, 3, MessageTable().Text(kAngleText), Angle, AngleTolerance);
-    SetResultRow(table, 4, MessageTable().Text(kPositionText), PositionTolerance.Nominal, PositionTolerance,
-                 false);
+    SetResultRow(table, 4, MessageTable().Text(kPositionText), PositionTolerance().Nominal,
+                 PositionTolerance(), false);
 }
 
 // Text form

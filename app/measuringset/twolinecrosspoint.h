@@ -129,7 +129,7 @@ public:
     void Translate(double dx, double dy) override;
     void Rotate(double angle) override;
     void RotateToGlobal(TGrid* grid, double angle) override;
-    void DefaultNominals() override;
+    void FollowNominals() override;
 
 private:
     // The sector of one angle mode in the current pen; nothing for another mode.

@@ -3,6 +3,7 @@
 // The sample part with one element of every kind is repeated to the size.
 
 #include "boundset.h"
+#include "ellipse.h"
 #include "geometricset.h"
 #include "heapcount.h"
 #include "offscreenmain.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -112,6 +114,43 @@ void BM_LoadProjectMemory(benchmark::State& state) {
     state.counters["kept_KB_per_element"] = static_cast<double>(kept) / 1e3 / static_cast<double>(loaded);
 }
 BENCHMARK(BM_LoadProjectMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What each kind of the sample part costs on its own: the heap its element holds once read and
+// placed as the project reader places it (sizeof included), against its text in the file. Shows
+// where a loaded part's memory goes, apart from the views it is bound to.
+void BM_ElementMemoryByKind(benchmark::State& state) {
+    SetRig rig;
+    if (!rig.set.LoadFromFile(ProjectOf(Sample().count).string())) state.SkipWithError("load failed");
+    for (auto _ : state) {
+    }
+    std::map<std::string, std::pair<double, double>> byKind; // kept bytes, text bytes
+    for (const auto& element : rig.set.Elements) {
+        std::ostringstream text;
+        text.precision(12);
+        element->Write(text);
+        std::istringstream in(text.str());
+        in.imbue(std::locale::classic());
+        const long long before = heapcount::Mark();
+        std::unique_ptr<TElement> copy = element->Create();
+        copy->Read(in);
+        if (auto* ellipse = dynamic_cast<TEllipse*>(copy.get())) {
+            ellipse->BuildOutline(&rig.set); // as the project reader places an ellipse
+            ellipse->UpdateRealBox();
+        } else {
+            copy->GlobalToPixelRaw(&rig.set.Grid);
+            copy->UpdateRealBox();
+        }
+        const long long kept = heapcount::held.load() - before;
+        auto& [bytes, chars] = byKind[element->GetName()];
+        bytes += static_cast<double>(kept);
+        chars += static_cast<double>(text.str().size());
+    }
+    for (const auto& [name, cost] : byKind) {
+        state.counters[name + "_B"] = cost.first;
+        state.counters[name + "_per_text"] = cost.first / cost.second;
+    }
+}
+BENCHMARK(BM_ElementMemoryByKind)->Iterations(1);
 
 void BM_SaveProject(benchmark::State& state) {
     const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));

@@ -367,6 +367,7 @@ TEST_F(ArcTest, ShownAnglesTurnWithARotatedPartFrameOnly) {
     EXPECT_EQ(arc.ShownStartAngle, 250);
 
     arc.StartAngle = 170;
+    arc.WriteRecords(); // default nominals are kept in written records
     for (TGridMode mode : {TGridMode::Rotated, TGridMode::RotatedTranslated}) {
         grid.SetMode(mode);
         arc.GlobalToLocal(&grid);

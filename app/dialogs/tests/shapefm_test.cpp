@@ -121,9 +121,9 @@ TEST_F(ShapeFmTest, TheRefreshFollowsTheKindOfTheCurrentElement) {
     // The point's entered X nominal stays; its Y nominal is defaulted, not set.
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements[0]);
     Open(0);
-    EXPECT_TRUE(point.XTolerance.NominalSet);
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 10.1);
-    EXPECT_FALSE(point.YTolerance.NominalSet);
+    EXPECT_TRUE(point.XTolerance().NominalSet);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 10.1);
+    EXPECT_FALSE(point.YTolerance().NominalSet);
 
     // An unknown kind, and an index that names no element, keep caption and row count, show no
     // tolerance page and paint nothing.

@@ -106,10 +106,10 @@ TEST_F(ShapePagesTest, APositionNominalTypedDigitByDigitIsJudgedAtEachDigit) {
     EXPECT_EQ(Text(dialog.Edit2), "10.000");
     TypeInto(dialog.Edit2, "10.00");
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements[0]);
-    EXPECT_TRUE(point.XTolerance.NominalSet);
+    EXPECT_TRUE(point.XTolerance().NominalSet);
     TypeInto(dialog.Edit2, "3", false);
     TypeInto(dialog.Edit5, "4.996");
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 10.003);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 10.003);
     EXPECT_EQ(Text(dialog.Edit3), "-0.003");
     EXPECT_EQ(Text(dialog.Edit6), "0.004");
     EXPECT_EQ(Text(dialog.Edit7), "0.010");
@@ -117,23 +117,23 @@ TEST_F(ShapePagesTest, APositionNominalTypedDigitByDigitIsJudgedAtEachDigit) {
     // Within its zone: no excess; beyond it, the excess.
     TypeInto(dialog.Edit8, "0.020");
     EXPECT_EQ(Text(dialog.Edit9), "");
-    EXPECT_TRUE(point.PositionTolerance.UpperSet && !point.PositionTolerance.OutOfTolerance);
+    EXPECT_TRUE(point.PositionTolerance().UpperSet && !point.PositionTolerance().OutOfTolerance);
     TypeInto(dialog.Edit8, "0.008");
     EXPECT_EQ(Text(dialog.Edit9), "0.002");
-    EXPECT_TRUE(point.PositionTolerance.OutOfTolerance);
+    EXPECT_TRUE(point.PositionTolerance().OutOfTolerance);
     TypeInto(dialog.Edit8, "0.020");
 
     // An emptied nominal box keeps the nominal, yet evaluates again.
     point.LocalY = 5.001;
     Erase(dialog.Edit5);
-    EXPECT_DOUBLE_EQ(point.YTolerance.Nominal, 4.996);
+    EXPECT_DOUBLE_EQ(point.YTolerance().Nominal, 4.996);
     EXPECT_EQ(Text(dialog.Edit6), "0.005");
     // A letter passes the filter of an empty box; leaving for the content page changes nothing
     // and tells nothing.
     TypeInto(dialog.Edit5, "x");
     SwitchTo(dialog.ContentTbs);
-    EXPECT_DOUBLE_EQ(point.YTolerance.Nominal, 4.996);
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 10.003);
+    EXPECT_DOUBLE_EQ(point.YTolerance().Nominal, 4.996);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 10.003);
 }
 
 TEST_F(ShapePagesTest, AVisitToThePositionPageKeepsAGridNominal) {
@@ -141,22 +141,22 @@ TEST_F(ShapePagesTest, AVisitToThePositionPageKeepsAGridNominal) {
     set.Elements.push_back(MakePoint(1, 2));
     Open(0);
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements[0]);
-    point.XTolerance.Nominal = 10.0034;
-    point.XTolerance.NominalSet = true;
+    point.XTolerance().Nominal = 10.0034;
+    point.XTolerance().NominalSet = true;
     SwitchTo(dialog.PositionTbs);
     EXPECT_EQ(Text(dialog.Edit2), "10.003");
     SwitchTo(dialog.ContentTbs);
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 10.0034);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 10.0034);
     // Texts typed for one element never reach the next one shown.
     SwitchTo(dialog.PositionTbs);
     TypeInto(dialog.Edit2, "9.5");
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 9.5);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 9.5);
     Open(1);
     EXPECT_EQ(Text(dialog.Edit2), "1.000");
     SwitchTo(dialog.ContentTbs);
     auto& other = dynamic_cast<TPoint2D&>(*set.Elements[1]);
-    EXPECT_FALSE(other.XTolerance.NominalSet);
-    EXPECT_DOUBLE_EQ(other.XTolerance.Nominal, 1.0);
+    EXPECT_FALSE(other.XTolerance().NominalSet);
+    EXPECT_DOUBLE_EQ(other.XTolerance().Nominal, 1.0);
 }
 
 TEST_F(ShapePagesTest, OnlyTheOperatorsPageSwitchesTransfer) {
@@ -165,12 +165,12 @@ TEST_F(ShapePagesTest, OnlyTheOperatorsPageSwitchesTransfer) {
     SwitchTo(dialog.PositionTbs);
     TypeInto(dialog.Edit2, "9.5");
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements[0]);
-    point.XTolerance.Nominal = 7; // written elsewhere meanwhile
+    point.XTolerance().Nominal = 7; // written elsewhere meanwhile
     // Opening again selects the content page itself: no transfer of the typed box.
     dialog.hide();
     dialog.show();
     EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.ContentTbs);
-    EXPECT_DOUBLE_EQ(point.XTolerance.Nominal, 7.0);
+    EXPECT_DOUBLE_EQ(point.XTolerance().Nominal, 7.0);
 }
 
 TEST_F(ShapePagesTest, EveryPositionKindFillsTheSameBoxes) {
@@ -590,11 +590,11 @@ TEST_F(ShapePagesTest, ApplyFinishesTheShownElement) {
     set.Elements.push_back(MakePoint(10, 5));
     Open(1);
     auto& point = dynamic_cast<TPoint2D&>(*set.Elements[1]);
-    point.XTolerance.Nominal = 10.003;
-    point.YTolerance.Nominal = 4.996;
-    point.XTolerance.NominalSet = point.YTolerance.NominalSet = true;
+    point.XTolerance().Nominal = 10.003;
+    point.YTolerance().Nominal = 4.996;
+    point.XTolerance().NominalSet = point.YTolerance().NominalSet = true;
     dialog.ApplyToElement();
-    EXPECT_NEAR(point.PositionTolerance.Nominal, 0.010, 1e-9);
+    EXPECT_NEAR(point.PositionTolerance().Nominal, 0.010, 1e-9);
     EXPECT_EQ(Text(dialog.Edit7), "0.010");
 }
 

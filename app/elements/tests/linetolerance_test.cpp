@@ -240,6 +240,7 @@ TEST(LineTolerance, DefaultNominalsFollowTheValuesUntilOneIsEntered) {
     line.Tolerances[TLine::StartXRecord].NominalSet = true;
     line.Tolerances[TLine::StartXRecord].Nominal = 0.5;
     line.Tolerances[TLine::ParallelismRecord].Nominal = 9;
+    line.WriteRecords(); // default nominals are kept in written records
     TGrid grid;
     line.GlobalToLocal(&grid);
     EXPECT_EQ(line.Tolerances[TLine::EndYRecord].Nominal, 6.0);

@@ -71,8 +71,8 @@ TEST_F(PointTest, AssignCopiesPositionsAndRecordsButNotThePenStyleOrLabel) {
     source.Number = 8;
     source.Checked = false;
     source.HitPart = 1;
-    source.XTolerance.Nominal = 3.25;
-    source.XTolerance.NominalSet = true;
+    source.XTolerance().Nominal = 3.25;
+    source.XTolerance().NominalSet = true;
 
     TPoint2D target;
     target = source;
@@ -85,7 +85,7 @@ TEST_F(PointTest, AssignCopiesPositionsAndRecordsButNotThePenStyleOrLabel) {
     EXPECT_EQ(target.Number, 8);
     EXPECT_FALSE(target.Checked);
     EXPECT_EQ(target.HitPart, 1);
-    EXPECT_EQ(target.XTolerance.Nominal, 3.25);
+    EXPECT_EQ(target.XTolerance().Nominal, 3.25);
     EXPECT_EQ(target.PenStyle, psSolid);
     EXPECT_FALSE(target.RecallMark);
     EXPECT_EQ(target.LabelBox, TRect{});
@@ -419,41 +419,42 @@ TEST_F(PointTest, DefaultNominalsFollowTheLocalPositionUntilEntered) {
     TPoint2D point;
     point.GlobalX = 4;
     point.GlobalY = 2;
-    point.YTolerance.Nominal = 9;
-    point.YTolerance.NominalSet = true;
+    point.YTolerance().Nominal = 9;
+    point.YTolerance().NominalSet = true;
+    point.WriteRecords(); // default nominals are kept in written records
     point.GlobalToLocal(&grid);
-    EXPECT_EQ(point.XTolerance.Nominal, 3);
-    EXPECT_FALSE(point.XTolerance.NominalSet);
-    EXPECT_EQ(point.YTolerance.Nominal, 9);
+    EXPECT_EQ(point.XTolerance().Nominal, 3);
+    EXPECT_FALSE(point.XTolerance().NominalSet);
+    EXPECT_EQ(point.YTolerance().Nominal, 9);
 }
 
 TEST_F(PointTest, TruePositionIsTwiceTheDistanceFromTheNominals) {
     TPoint2D point;
     point.LocalX = 10.003;
     point.LocalY = 20.004;
-    point.XTolerance.Nominal = 10;
-    point.XTolerance.NominalSet = true;
-    point.YTolerance.Nominal = 20;
-    point.YTolerance.NominalSet = true;
-    point.PositionTolerance.UpperTol = 0.02;
-    point.PositionTolerance.UpperSet = true;
+    point.XTolerance().Nominal = 10;
+    point.XTolerance().NominalSet = true;
+    point.YTolerance().Nominal = 20;
+    point.YTolerance().NominalSet = true;
+    point.PositionTolerance().UpperTol = 0.02;
+    point.PositionTolerance().UpperSet = true;
     point.EvaluateTolerances({});
-    EXPECT_NEAR(point.PositionTolerance.Nominal, 0.01, 1e-12);
-    EXPECT_TRUE(point.PositionTolerance.NominalSet);
+    EXPECT_NEAR(point.PositionTolerance().Nominal, 0.01, 1e-12);
+    EXPECT_TRUE(point.PositionTolerance().NominalSet);
     // Within its zone: no verdict against it, no excess.
-    EXPECT_FALSE(point.PositionTolerance.OutOfTolerance);
-    EXPECT_EQ(point.PositionTolerance.Excess, 0.0);
-    EXPECT_NEAR(point.XTolerance.Deviation, 0.003, 1e-12);
-    EXPECT_NEAR(point.YTolerance.Deviation, 0.004, 1e-12);
+    EXPECT_FALSE(point.PositionTolerance().OutOfTolerance);
+    EXPECT_EQ(point.PositionTolerance().Excess, 0.0);
+    EXPECT_NEAR(point.XTolerance().Deviation, 0.003, 1e-12);
+    EXPECT_NEAR(point.YTolerance().Deviation, 0.004, 1e-12);
     // Beyond it by the shown difference; nominals never entered follow the position.
-    point.PositionTolerance.UpperTol = 0.008;
+    point.PositionTolerance().UpperTol = 0.008;
     point.EvaluateTolerances({});
-    EXPECT_TRUE(point.PositionTolerance.OutOfTolerance);
-    EXPECT_NEAR(point.PositionTolerance.Excess, 0.002, 1e-12);
-    point.XTolerance.NominalSet = point.YTolerance.NominalSet = false;
+    EXPECT_TRUE(point.PositionTolerance().OutOfTolerance);
+    EXPECT_NEAR(point.PositionTolerance().Excess, 0.002, 1e-12);
+    point.XTolerance().NominalSet = point.YTolerance().NominalSet = false;
     point.EvaluateTolerances({});
-    EXPECT_EQ(point.PositionTolerance.Nominal, 0.0);
-    EXPECT_FALSE(point.PositionTolerance.OutOfTolerance);
+    EXPECT_EQ(point.PositionTolerance().Nominal, 0.0);
+    EXPECT_FALSE(point.PositionTolerance().OutOfTolerance);
 }
 
 TEST_F(PointTest, ResultRowsFollowTheOutputFlags) {
@@ -466,8 +467,8 @@ TEST_F(PointTest, ResultRowsFollowTheOutputFlags) {
     TPoint2D point;
     point.GlobalX = 1.23456;
     point.GlobalY = -2;
-    point.XTolerance.Excess = 0.5;
-    point.XTolerance.OutOfTolerance = true;
+    point.XTolerance().Excess = 0.5;
+    point.XTolerance().OutOfTolerance = true;
     point.FillResultGrid(&grid, &table, &caption, 4, flags);
 
     EXPECT_EQ(table.RowCount(), 4);
@@ -490,10 +491,10 @@ TEST_F(PointTest, TextFormRoundTripsAndAFaultChangesNothing) {
     TPoint2D point(3, 4, clRed);
     point.GlobalX = 12.345678901234;
     point.GlobalY = -0.5;
-    point.XTolerance.Nominal = 12.3;
-    point.XTolerance.NominalSet = true;
-    point.PositionTolerance.UpperTol = 0.05;
-    point.PositionTolerance.UpperSet = true;
+    point.XTolerance().Nominal = 12.3;
+    point.XTolerance().NominalSet = true;
+    point.PositionTolerance().UpperTol = 0.05;
+    point.PositionTolerance().UpperSet = true;
     point.Number = 6;
     point.Checked = false;
     std::stringstream text;
@@ -508,9 +509,9 @@ TEST_F(PointTest, TextFormRoundTripsAndAFaultChangesNothing) {
     EXPECT_EQ(back.GetName(), "Point2D");
     EXPECT_EQ(back.GlobalX, 12.3456789012);
     EXPECT_EQ(back.GlobalY, -0.5);
-    EXPECT_EQ(back.XTolerance.Nominal, 12.3);
-    EXPECT_TRUE(back.XTolerance.NominalSet);
-    EXPECT_EQ(back.PositionTolerance.UpperTol, 0.05);
+    EXPECT_EQ(back.XTolerance().Nominal, 12.3);
+    EXPECT_TRUE(back.XTolerance().NominalSet);
+    EXPECT_EQ(back.PositionTolerance().UpperTol, 0.05);
     EXPECT_EQ(back.Number, 6);
     EXPECT_FALSE(back.Checked);
     EXPECT_EQ(back.PixelX, 70);
@@ -529,7 +530,7 @@ TEST_F(PointTest, TextFormRoundTripsAndAFaultChangesNothing) {
         target.Read(partial);
         EXPECT_TRUE(partial.fail()) << cut;
         EXPECT_EQ(target.GlobalX, 42) << cut;
-        EXPECT_FALSE(target.XTolerance.NominalSet) << cut;
+        EXPECT_FALSE(target.XTolerance().NominalSet) << cut;
     }
     std::istringstream nan("Point2D\nnan\n1\n");
     TPoint2D target;

@@ -31,11 +31,11 @@ inline bool AddOneOfEachKind(TGeometricSet& target) {
     TImgPoint point = At(10.125, -3.5);
     if (!target.AddImageElement(point)) return false;
     auto& p = dynamic_cast<TPoint2D&>(*target.Elements.back());
-    p.XTolerance.NominalSet = true;
-    p.XTolerance.Nominal = 10.1;
-    p.XTolerance.UpperSet = p.XTolerance.LowerSet = true;
-    p.XTolerance.UpperTol = 0.05;
-    p.XTolerance.LowerTol = 0.02;
+    p.XTolerance().NominalSet = true;
+    p.XTolerance().Nominal = 10.1;
+    p.XTolerance().UpperSet = p.XTolerance().LowerSet = true;
+    p.XTolerance().UpperTol = 0.05;
+    p.XTolerance().LowerTol = 0.02;
     p.Number = 7;
     p.Checked = false;
 

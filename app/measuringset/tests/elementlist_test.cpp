@@ -381,7 +381,7 @@ TEST_F(ListTest, AUnitSwitchConvertsEveryElementItsLengthRecordsAndTheFrame) {
     cross.AngleTolerance.Nominal = 30;      // degrees stay degrees
     cross.AngleTolerance.NominalSet = true; // entered, so it does not follow the angle
     cross.AngleTolerance.UpperTol = 0.5;
-    TStandardValue_Tolerance& x = Point(0).XTolerance;
+    TStandardValue_Tolerance& x = Point(0).XTolerance();
     x.Nominal = 22.86, x.NominalSet = true, x.UpperTol = 0.254, x.UpperSet = true, x.Deviation = 2.54;
     AddPoint(127, 0);
     set.Current = PickedIndex = 2;

@@ -68,7 +68,7 @@ TEST(PointLineDis, TheStartIsTheWholePointTheEndOnlyItsPosition) {
     TPoint2D point = GlobalPoint(0, 10);
     point.PixelX = 12;
     point.Number = 4;
-    point.XTolerance.UpperSet = true;
+    point.XTolerance().UpperSet = true;
     TPointLineDis segment;
     segment.EndPoint.PixelX = 99;
     segment.EndPoint.Number = 8;
@@ -76,7 +76,7 @@ TEST(PointLineDis, TheStartIsTheWholePointTheEndOnlyItsPosition) {
     ASSERT_TRUE(segment.Compute(point, Through(0, 0, 10, 10)));
     EXPECT_EQ(segment.StartPoint.PixelX, 12);
     EXPECT_EQ(segment.StartPoint.Number, 4);
-    EXPECT_TRUE(segment.StartPoint.XTolerance.UpperSet);
+    EXPECT_TRUE(segment.StartPoint.XTolerance().UpperSet);
     EXPECT_EQ(segment.EndPoint.PixelX, 99);
     EXPECT_EQ(segment.EndPoint.Number, 8);
     EXPECT_EQ(segment.Length, 123); // left to the caller

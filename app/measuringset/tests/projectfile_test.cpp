@@ -163,8 +163,8 @@ TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     const auto& p = dynamic_cast<const TPoint2D&>(*third.Elements[0]);
     EXPECT_EQ(p.Number, 7);
     EXPECT_FALSE(p.Checked);
-    EXPECT_DOUBLE_EQ(p.XTolerance.Nominal, 10.1);
-    EXPECT_DOUBLE_EQ(p.XTolerance.LowerTol, 0.02);
+    EXPECT_DOUBLE_EQ(p.XTolerance().Nominal, 10.1);
+    EXPECT_DOUBLE_EQ(p.XTolerance().LowerTol, 0.02);
     EXPECT_DOUBLE_EQ(p.GlobalX, 10.125);
     const auto& l = dynamic_cast<const TLine&>(*third.Elements[1]);
     EXPECT_EQ(l.Tolerances[TLine::ParallelismRecord].DatumIndex, 0);

@@ -73,7 +73,7 @@ protected:
         auto point = std::make_unique<TPoint2D>();
         point->GlobalX = 3.25;
         point->GlobalY = -1.5;
-        point->PositionTolerance.Nominal = 0.0421;
+        point->PositionTolerance().Nominal = 0.0421;
         set.Elements.push_back(std::move(point));
 
         auto line = std::make_unique<TLine>(TLine::Between(1.25, 2.5, 7.75, -3.125));
@@ -107,7 +107,7 @@ protected:
         cross->GlobalX = -4.125;
         cross->GlobalY = 8.5;
         cross->Angle = 30.5;
-        cross->PositionTolerance.Nominal = 0.017;
+        cross->PositionTolerance().Nominal = 0.017;
         set.Elements.push_back(std::move(cross));
 
         auto regression = std::make_unique<TRegressionLine>();

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(VerdictTest, TheFrameTheUnitAndTheDigitsJudgeTheShownElementAgain) {
     AddPoint(10.020, 5.0);
-    Tolerate(Point(0).XTolerance, 10.0, 0.05);
+    Tolerate(Point(0).XTolerance(), 10.0, 0.05);
     set.ShowSelectedResult();
     EXPECT_EQ(grid.Cell(1, 1), "10.020");
     EXPECT_EQ(ShownExcessOfX(), "");
@@ -35,7 +35,7 @@ TEST_F(VerdictTest, TheFrameTheUnitAndTheDigitsJudgeTheShownElementAgain) {
     set.SetPartOrigin(-2.0, 0.0, 0.0);
     EXPECT_EQ(grid.Cell(1, 1), "12.020");
     EXPECT_EQ(ShownExcessOfX(), "1.970");
-    EXPECT_TRUE(Point(0).XTolerance.OutOfTolerance);
+    EXPECT_TRUE(Point(0).XTolerance().OutOfTolerance);
 
     // In inches (4 digits) the same point is judged in its new unit.
     MessageTable().NumberFormat = "0.0000";
@@ -58,7 +58,7 @@ TEST_F(VerdictTest, TheFrameTheUnitAndTheDigitsJudgeTheShownElementAgain) {
 
 TEST_F(VerdictTest, AnElementUndoneIsShownAsJudgedNow) {
     AddPoint(10.0504, 5.0);
-    Tolerate(Point(0).XTolerance, 10.0, 0.05);
+    Tolerate(Point(0).XTolerance(), 10.0, 0.05);
     set.ShowSelectedResult();
     EXPECT_EQ(ShownExcessOfX(), "");
     set.DeleteCurrentElement();
@@ -90,14 +90,14 @@ TEST_F(VerdictTest, TheProjectFileKeepsVerdictsJudgedWhenWritten) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tavro_verdicts_test.kdp";
     AddPoint(10.020, 5.0);
     AddPoint(1.0, 1.0); // current: the first point is not shown again
-    Tolerate(Point(0).XTolerance, 10.0, 0.05);
-    Point(0).XTolerance.OutOfTolerance = false;
+    Tolerate(Point(0).XTolerance(), 10.0, 0.05);
+    Point(0).XTolerance().OutOfTolerance = false;
     Point(0).GlobalX = 10.2;
     ASSERT_TRUE(set.SaveToFile(file.string()));
     TGeometricSet read;
     ASSERT_TRUE(read.LoadFromFile(file.string()));
     std::filesystem::remove(file);
-    const auto& x = dynamic_cast<TPoint2D&>(*read.Elements.at(0)).XTolerance;
+    const auto& x = dynamic_cast<TPoint2D&>(*read.Elements.at(0)).XTolerance();
     EXPECT_TRUE(x.OutOfTolerance);
     EXPECT_NEAR(x.Excess, 0.15, 1e-12);
 }
