@@ -86,6 +86,8 @@ constexpr int kCellTextMargin = 4;
 constexpr int kPageMargin = 4;
 // The widest figure a column is made for before any is shown: areas and coordinates to 99999.
 constexpr double kWideFigure = -88888.8888;
+// How many measured cell texts the dialog keeps.
+constexpr std::size_t kKeptTextWidths = 4096;
 
 template <class T> std::unique_ptr<TElement> Make() {
     return std::make_unique<T>();
@@ -302,10 +304,18 @@ void TShapeFm::Btn_OKClick() {
 }
 
 void TShapeFm::HideTolerancePages() {
+    ShowTolerancePages(0);
+}
+
+void TShapeFm::ShowTolerancePages(unsigned pages) {
     // Hiding the active tab moves to another page: the dialog's own doing, not the operator's.
+    // Only the tabs that change are touched, as each change lays out a shown tab bar again.
     ++pageChangesByDialog_;
-    for (int page = 0; page < kTolerancePageCount; ++page)
-        PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), false);
+    for (int page = 0; page < kTolerancePageCount; ++page) {
+        const int tab = PageControl1->indexOf(TolerancePage(page));
+        const bool visible = (pages & (1u << page)) != 0;
+        if (PageControl1->isTabVisible(tab) != visible) PageControl1->setTabVisible(tab, visible);
+    }
     --pageChangesByDialog_;
 }
 
@@ -343,12 +353,15 @@ void TShapeFm::ShowSelectedElement() {
         // Shown as of now: the part frame, unit and digits may have changed since the last refresh.
         set_->JudgeTolerances(SelectedIndex);
         if (SelectedElement != shownBefore) positionEdited_[0] = positionEdited_[1] = false;
-        // The active page stays active when the new kind has it too.
+        // The active page stays active when the new kind has it too; otherwise the content page
+        // is, as when every tolerance page is hidden before the kind's are shown.
         QWidget* active = PageControl1->currentWidget();
+        const TShapeKind* kind = ShapeKindOf(SelectedElement);
         ++pageChangesByDialog_;
-        HideTolerancePages();
-        if (const TShapeKind* kind = ShapeKindOf(SelectedElement)) ShowKind(*kind);
-        if (PageControl1->isTabVisible(PageControl1->indexOf(active))) PageControl1->setCurrentWidget(active);
+        ShowTolerancePages(kind ? kind->Pages : 0);
+        if (kind) ShowKind(*kind);
+        PageControl1->setCurrentWidget(
+            PageControl1->isTabVisible(PageControl1->indexOf(active)) ? active : ContentTbs);
         --pageChangesByDialog_;
         EvaluateSelectedPosition();
         ShowPositionResults();
@@ -361,42 +374,53 @@ void TShapeFm::ShowSelectedElement() {
     RepaintGrid();
 }
 
+bool TShapeFm::Showing() const {
+    return isVisible() || inShowEvent_;
+}
+
 void TShapeFm::FitToTexts() {
+    // Measuring the texts is most of a refresh: a hidden dialog is fitted when it is shown.
+    if (!Showing()) return;
     FitGridColumns();
     FitReferenceBoxes();
     FitPagesAndWindow();
 }
 
 void TShapeFm::FitGridColumns() {
-    const TCanvas measure(1, 1); // the grid's cells are painted in the canvas's own font
-    int widest[6] = {};
-    const auto take = [&](int col, const std::string& text) {
-        widest[col] = std::max(widest[col], measure.TextWidth(text));
-    };
-    // The labels of every kind, so the grid keeps its width from one element to the next.
-    if (widestLabelLanguage_ != MessageTable().Language) {
-        widestLabel_ = 0;
+    // The titles, a wide figure and the labels of every kind, so the grid keeps its width from
+    // one element to the next; the same texts at every refresh in a language and number format.
+    TFixedWidths& fixed = fixedWidths_;
+    if (fixed.Language != MessageTable().Language || fixed.NumberFormat != MessageTable().NumberFormat) {
+        fixed = {MessageTable().Language, MessageTable().NumberFormat, {}};
         for (const TShapeKind& kind : kShapeKinds) {
             const std::unique_ptr<TElement> element = kind.Make();
             for (const TQuantityRow& row : QuantityRows(*element))
-                widestLabel_ = std::max(widestLabel_, measure.TextWidth(row.Label));
+                fixed.Widest[0] = std::max(fixed.Widest[0], TextWidth(row.Label));
         }
-        widestLabelLanguage_ = MessageTable().Language;
+        const std::string wide = tavro::FormatFloat(MessageTable().NumberFormat, kWideFigure);
+        for (int col = 1; col <= 5; ++col)
+            fixed.Widest[col] =
+                std::max(TextWidth(MessageTable().Text(kHeaderTexts[col - 1])), TextWidth(wide));
     }
-    widest[0] = widestLabel_;
-    const std::string wide = tavro::FormatFloat(MessageTable().NumberFormat, kWideFigure);
-    for (int col = 1; col <= 5; ++col) {
-        take(col, MessageTable().Text(kHeaderTexts[col - 1]));
-        take(col, wide);
-    }
+    int widest[6];
+    std::copy(std::begin(fixed.Widest), std::end(fixed.Widest), widest);
     if (TElement* element = ShownElement())
         for (const TQuantityRow& row : QuantityRows(*element))
             for (int col = 0; col <= 5; ++col)
-                take(col, RowCellText(row, col));
+                widest[col] = std::max(widest[col], TextWidth(RowCellText(row, col)));
     for (int col = 0; col <= 5; ++col) {
         const int width = std::max(kDesignColWidths[col], widest[col] + kCellTextMargin);
         if (Cells.ColWidth(col) != width) Cells.SetColWidth(col, width);
     }
+}
+
+int TShapeFm::TextWidth(const std::string& text) {
+    if (text.empty()) return 0;
+    if (const auto known = textWidths_.find(text); known != textWidths_.end()) return known->second;
+    // A part's figures are many: past the limit the widths are measured afresh.
+    if (textWidths_.size() >= kKeptTextWidths) textWidths_.clear();
+    const TCanvas measure(1, 1); // the grid's cells are painted in the canvas's own font
+    return textWidths_[text] = measure.TextWidth(text);
 }
 
 int TShapeFm::ReferenceBoxSlot(const QComboBox* box) const {
@@ -457,9 +481,6 @@ void TShapeFm::FitPagesAndWindow() {
 }
 
 void TShapeFm::ShowKind(const TShapeKind& kind) {
-    for (int page = 0; page < kTolerancePageCount; ++page)
-        if (kind.Pages & (1u << page))
-            PageControl1->setTabVisible(PageControl1->indexOf(TolerancePage(page)), true);
     const std::string caption =
         kind.CaptionText >= 0 ? MessageTable().Text(kind.CaptionText) : kind.FixedCaption;
     setWindowTitle(

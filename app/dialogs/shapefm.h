@@ -12,6 +12,7 @@
 #include <QFont>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QComboBox;
@@ -104,7 +105,8 @@ public:
     // Sizes the content grid's columns to the widest text each can show in the language (its
     // title, the labels of every kind, a wide figure and the shown element's figures), the
     // reference boxes to their longest item, and the pages and the window around them; never
-    // below the design sizes. The refresh and the language switch run it.
+    // below the design sizes. The refresh and the language switch run it; a hidden dialog keeps
+    // its size until the refresh that shows it.
     void FitToTexts();
     void FormShow();
     void Btn_OKClick();
@@ -112,6 +114,8 @@ public:
     // rebuilt from it.
     void ApplyToElement();
     void HideTolerancePages();
+    // Exactly the tolerance pages of the bits given visible (bit k: TolerancePage(k)).
+    void ShowTolerancePages(unsigned pages);
 
     // The content grid's events.
     void StringGrid1SelectCell(int col, int row, bool& canSelect);
@@ -179,13 +183,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shown, or being shown: what the operator can see.
+    bool Showing() const;
     // The shown element while it is still the set's element at SelectedIndex; null otherwise.
     TElement* ShownElement() const;
     // The same for a handler that writes: a list changed behind the dialog refreshes it (telling
     // so through refreshed) and gives null.
     TElement* ElementToWrite(bool* refreshed = nullptr);
+    // The kind's caption, rows, default nominals and page fills; its pages are shown before.
     void ShowKind(const TShapeKind& kind);
     void FitGridColumns();
+    // A cell text's width in the grid's font.
+    int TextWidth(const std::string& text);
     void FitReferenceBoxes();
     void FitPagesAndWindow();
     // Commits a cell of the shown element's rows, telling the operator of a failure.
@@ -232,16 +241,16 @@ private:
         int Selected = -1;
         int Language = -1;
         std::vector<const TElement*> Elements;
-        bool operator==(const TReferenceFill&) const = default;
     };
     void FillReferences(QComboBox* const* combos, int comboCount, const char* const* types, const int* texts,
                         int typeCount);
     // Whether the element at index would be listed by the last FillReferences.
     bool IsReferenceCandidate(int index) const;
     // The boxes brought to the list from the last fill by the items that changed; false when the
-    // list changed otherwise than by growing.
-    bool UpdateReferences(const TReferenceFill& from, QComboBox* const* combos, int comboCount,
-                          const int* texts);
+    // list changed otherwise than by growing (or the family or language did).
+    bool UpdateReferences(QComboBox* const* combos, int comboCount, const int* texts);
+    // Whether the set's list is the one the boxes were filled from, with elements added after it.
+    bool ListOnlyGrew() const;
     // Lists the element at index in the boxes at item at (-1: last).
     void AddReference(QComboBox* const* combos, int comboCount, const int* texts, int index, int at);
     // The reference box's place in referenceWidths_.
@@ -276,9 +285,17 @@ private:
     // the operator edited since.
     const TElement* positionFilledFor_ = nullptr;
     bool positionEdited_[2] = {false, false};
-    // The widest row label of every kind, in the language it was measured in.
-    int widestLabel_ = 0;
-    int widestLabelLanguage_ = -1;
+    // The widest text each grid column shows whatever the element: the titles, a wide figure and
+    // (column 0) the labels of every kind, in the language and number format measured in.
+    struct TFixedWidths {
+        int Language = -1;
+        std::string NumberFormat;
+        int Widest[6] = {};
+    };
+    TFixedWidths fixedWidths_;
+    // Widths of the cell texts measured so far, in the grid's font (a refresh measures every cell
+    // of the shown element; most of its texts were measured before).
+    std::unordered_map<std::string, int> textWidths_;
 
     TGeometricSet* set_;
 };

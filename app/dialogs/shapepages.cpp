@@ -413,43 +413,47 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
                               const int* texts, int typeCount) {
     referenceTypes_ = types;
     referenceTypeCount_ = typeCount;
-    if (!isVisible() && !inShowEvent_) {
+    if (!Showing()) {
         // Nothing to pick from while hidden; the refresh that shows the dialog fills the boxes.
         referencesFilled_ = false;
         ReferenceCandidates.clear();
         candidateElements_.clear();
         return;
     }
-    TReferenceFill from{combos[0], SelectedIndex, MessageTable().Language, {}};
-    if (set_) {
-        from.Elements.reserve(set_->Elements.size());
-        for (const auto& element : set_->Elements)
-            from.Elements.push_back(element.get());
-    }
-    if (!referencesFilled_ || from != referencesFilledFrom_) {
-        if (!UpdateReferences(from, combos, comboCount, texts)) {
-            for (int c = 0; c < comboCount; ++c)
-                combos[c]->clear();
-            ReferenceCandidates.clear();
-            candidateElements_.clear();
-            for (int i = 0; i < static_cast<int>(from.Elements.size()); ++i)
-                if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
-            for (TBoxWidth& width : referenceWidths_)
-                width.Known = false;
+    if (!UpdateReferences(combos, comboCount, texts)) {
+        for (int c = 0; c < comboCount; ++c)
+            combos[c]->clear();
+        ReferenceCandidates.clear();
+        candidateElements_.clear();
+        TReferenceFill& from = referencesFilledFrom_;
+        from = {combos[0], SelectedIndex, MessageTable().Language, {}};
+        if (set_) {
+            from.Elements.reserve(set_->Elements.size());
+            for (const auto& element : set_->Elements)
+                from.Elements.push_back(element.get());
         }
-        referencesFilledFrom_ = std::move(from);
+        for (int i = 0; i < static_cast<int>(from.Elements.size()); ++i)
+            if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
+        for (TBoxWidth& width : referenceWidths_)
+            width.Known = false;
         referencesFilled_ = true;
     }
     for (int c = 0; c < comboCount; ++c)
         combos[c]->setCurrentIndex(-1);
 }
 
-bool TShapeFm::UpdateReferences(const TReferenceFill& from, QComboBox* const* combos, int comboCount,
-                                const int* texts) {
-    const TReferenceFill& last = referencesFilledFrom_;
-    if (!referencesFilled_ || from.Family != last.Family || from.Language != last.Language ||
-        from.Elements.size() < last.Elements.size() ||
-        !std::equal(last.Elements.begin(), last.Elements.end(), from.Elements.begin()))
+bool TShapeFm::ListOnlyGrew() const {
+    const std::vector<const TElement*>& last = referencesFilledFrom_.Elements;
+    if (!set_ || set_->Elements.size() < last.size()) return false;
+    for (std::size_t i = 0; i < last.size(); ++i)
+        if (set_->Elements[i].get() != last[i]) return false;
+    return true;
+}
+
+bool TShapeFm::UpdateReferences(QComboBox* const* combos, int comboCount, const int* texts) {
+    TReferenceFill& last = referencesFilledFrom_;
+    if (!referencesFilled_ || combos[0] != last.Family || MessageTable().Language != last.Language ||
+        !ListOnlyGrew())
         return false;
     // The list only grew: the newly shown element leaves the boxes, the one shown before joins
     // them at its place, and the new elements follow.
@@ -458,10 +462,10 @@ bool TShapeFm::UpdateReferences(const TReferenceFill& from, QComboBox* const* co
             std::lower_bound(ReferenceCandidates.begin(), ReferenceCandidates.end(), index) -
             ReferenceCandidates.begin());
     };
-    if (from.Selected != last.Selected) {
-        const int leaving = place(from.Selected);
+    if (SelectedIndex != last.Selected) {
+        const int leaving = place(SelectedIndex);
         if (leaving < static_cast<int>(ReferenceCandidates.size()) &&
-            ReferenceCandidates[static_cast<std::size_t>(leaving)] == from.Selected) {
+            ReferenceCandidates[static_cast<std::size_t>(leaving)] == SelectedIndex) {
             for (int c = 0; c < comboCount; ++c)
                 combos[c]->removeItem(leaving);
             ReferenceCandidates.erase(ReferenceCandidates.begin() + leaving);
@@ -472,9 +476,13 @@ bool TShapeFm::UpdateReferences(const TReferenceFill& from, QComboBox* const* co
         if (last.Selected >= 0 && last.Selected < static_cast<int>(last.Elements.size()) &&
             IsReferenceCandidate(last.Selected))
             AddReference(combos, comboCount, texts, last.Selected, place(last.Selected));
+        last.Selected = SelectedIndex;
     }
-    for (int i = static_cast<int>(last.Elements.size()); i < static_cast<int>(from.Elements.size()); ++i)
-        if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
+    for (std::size_t i = last.Elements.size(); i < set_->Elements.size(); ++i) {
+        last.Elements.push_back(set_->Elements[i].get());
+        if (IsReferenceCandidate(static_cast<int>(i)))
+            AddReference(combos, comboCount, texts, static_cast<int>(i), -1);
+    }
     return true;
 }
 

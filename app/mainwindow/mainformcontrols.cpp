@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -30,6 +31,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -355,6 +357,57 @@ private:
     std::set<QWidget*> rows_;
 };
 
+// The right column as wide as its result grid needs to show every column whole, from the room
+// the pages leave beside their pictures (each page keeps what shows its picture whole); never
+// narrower than the design's column. It ends with the grid.
+class TRightColumnFit : public QObject {
+public:
+    static constexpr int kDesignWidth = 300;
+    TRightColumnFit(QWidget* body, QWidget* column, QTabWidget* pages, TStringGridWidget* grid,
+                    std::vector<QScrollArea*> pictures)
+        : QObject(grid), column_(column), pages_(pages), grid_(grid), pictures_(std::move(pictures)) {
+        column_->setFixedWidth(kDesignWidth);
+        body->installEventFilter(this);
+        grid_->OnNaturalWidth = [this] { Fit(); };
+        connect(pages_, &QTabWidget::currentChanged, this, [this] { Fit(); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) Fit();
+        return false;
+    }
+
+private:
+    void Fit() {
+        // Widths between the column's edge and the grid's stay as they are.
+        const int wanted = column_->width() - grid_->width() + grid_->NaturalWidth();
+        const int room = column_->width() + PagesRoom();
+        const int width = std::max(kDesignWidth, std::min(wanted, room));
+        if (width != column_->minimumWidth()) column_->setFixedWidth(width);
+    }
+    // What the pages show beside the widest of their pictures, with its page's margins, frame and
+    // the vertical scroll bar a picture taller than its page needs.
+    int PagesRoom() const {
+        const QWidget* shown = pages_->currentWidget();
+        if (!shown) return 0;
+        int widest = 0;
+        for (const QScrollArea* area : pictures_) {
+            const QWidget* page = area->parentWidget();
+            const QMargins margins = page->layout() ? page->layout()->contentsMargins() : QMargins();
+            const int frames = 2 * area->frameWidth();
+            const bool tall =
+                area->widget()->height() + frames + margins.top() + margins.bottom() > shown->height();
+            widest = std::max(widest, margins.left() + margins.right() + frames + area->widget()->width() +
+                                          (tall ? area->verticalScrollBar()->sizeHint().width() : 0));
+        }
+        return shown->width() - widest;
+    }
+
+    QWidget* column_;
+    QTabWidget* pages_;
+    TStringGridWidget* grid_;
+    std::vector<QScrollArea*> pictures_;
+};
+
 } // namespace
 
 void TMainForm::BuildControls() {
@@ -376,7 +429,6 @@ void TMainForm::BuildControls() {
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* rightColumn = new QWidget;
-    rightColumn->setFixedWidth(300);
 
     TControlBuilder builder(*this, topStrip, secondStrip, body, rightColumn);
     for (const TControlRow& row : ControlRows)
@@ -390,6 +442,7 @@ void TMainForm::BuildControls() {
     // The scrolled pictures keep their own size.
     for (QScrollArea* area : {ScrollBox1, ViewScrollBox})
         area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).size());
+    new TRightColumnFit(body, rightColumn, PageControl1, ObjectStringGrid, {ScrollBox1, ViewScrollBox});
     PanelDRO->setMinimumHeight(202);
     static_cast<QBoxLayout*>(tbImage->layout())->addStretch(1);
     // The readouts are read from across the bench.

@@ -15,6 +15,8 @@ if(TARGET mainwindow_mouse_tests)
   # The part program of every step kind, which Open Program opens.
   target_include_directories(mainwindow_mouse_tests PRIVATE ${CMAKE_SOURCE_DIR}/app/program/testing)
 endif()
+# The object grid on a laptop's screen and a large one.
+tavro_screen_tests(mainwindow_mouse_tests)
 if(TARGET mainwindow_mouse_tests)
   # The program's windows in each language as pictures (scripts/screenshots runs it under Xvfb).
   add_executable(tavro_screenshots ${CMAKE_CURRENT_LIST_DIR}/tests/screenshots.cpp)

@@ -115,10 +115,8 @@ template <bool Largest> void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_AddInsideFittedView)->Apply(Sizes<true>);
 BENCHMARK(BM_AddSpreadFromEmpty)->Apply(Sizes<false>);
 BENCHMARK(BM_AddInOneBatch)->Apply(Sizes<true>);
-// A shown dialog lists every element: to 4,000 only.
 BENCHMARK(BM_AddWithToleranceDialog)
-    ->ArgsProduct({{1000, 4000, 16000, 100000}, {0}})
-    ->ArgsProduct({{1000, 4000}, {1}})
+    ->ArgsProduct({{1000, 4000, 16000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

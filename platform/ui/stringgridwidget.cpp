@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,10 +50,12 @@ void TStringGridWidget::resizeEvent(QResizeEvent* event) {
 
 // Each shown column as wide as its design width and its widest text. When that is more than the
 // view holds, the columns with room beyond their texts narrow (an empty one keeps its width), then
-// captions of the first row that are their column's widest text wrap onto a second line.
+// captions of the first row that are their column's widest text wrap onto a second line, then the
+// texts of the other rows do, each broken at a blank; a row with a wrapped text is two lines high.
 void TStringGridWidget::FitColumns() {
     const int count = grid_->ColCount();
-    std::vector<int> widths(static_cast<std::size_t>(count), 0), texts(widths), captions(widths);
+    std::vector<int> widths(static_cast<std::size_t>(count), 0), texts(widths), captions(widths),
+        cells(widths);
     int total = 0;
     for (int col = 0; col < count; ++col) {
         const int width = grid_->ColWidth(col);
@@ -60,10 +63,10 @@ void TStringGridWidget::FitColumns() {
         if (width <= 0) continue;
         const auto c = static_cast<std::size_t>(col);
         texts[c] = WidestText(col);
-        captions[c] = WrappedCaption(col);
         widths[c] = std::max(width, texts[c]);
         total += widths[c] + (showGrid() ? 1 : 0);
     }
+    NoteNaturalWidth(total);
     int excess = total - viewport()->width();
     const auto narrow = [&](const std::vector<int>& floor) {
         for (int col = 0; col < count && excess > 0; ++col) {
@@ -76,38 +79,67 @@ void TStringGridWidget::FitColumns() {
         }
     };
     narrow(texts);
-    const std::vector<int> before = widths;
-    if (excess > 0) narrow(captions);
-    bool wrapped = false;
-    for (int col = 0; col < count; ++col) {
-        const auto c = static_cast<std::size_t>(col);
-        if (widths[c] > 0) setColumnWidth(col, widths[c]);
-        wrapped = wrapped || widths[c] < before[c];
+    // Each further floor only where the one before left the columns wider than the view.
+    for (const bool captionOnly : {true, false}) {
+        if (excess <= 0) break;
+        std::vector<int>& floor = captionOnly ? captions : cells;
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            if (widths[c] > 0) floor[c] = Wrapped(static_cast<int>(c), captionOnly);
+        narrow(floor);
     }
-    if (rowCount() > 0 && !isRowHidden(0)) {
-        const int lines = QFontMetrics(font()).lineSpacing() * 2 + kTextMargin / 2;
-        setRowHeight(0, wrapped ? std::max(grid_->RowHeight(0), lines) : grid_->RowHeight(0));
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0) setColumnWidth(static_cast<int>(c), widths[c]);
+    const QFontMetrics metrics(font());
+    const int lines = metrics.lineSpacing() * 2 + kTextMargin / 2;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (isRowHidden(row)) continue;
+        bool wrapped = false;
+        for (int col = 0; col < count && !wrapped; ++col) {
+            const QTableWidgetItem* cell = item(row, col);
+            const auto c = static_cast<std::size_t>(col);
+            wrapped = widths[c] > 0 && cell && !cell->text().isEmpty() &&
+                      metrics.horizontalAdvance(cell->text()) + kTextMargin > widths[c];
+        }
+        const int height = std::max(grid_->RowHeight(row), wrapped ? lines : 0);
+        if (rowHeight(row) != height) setRowHeight(row, height);
     }
 }
 
-// The narrowest the column can be with its first-row caption on two lines, broken at a blank:
-// its other rows' widest text, or the longer of the caption's two lines.
-int TStringGridWidget::WrappedCaption(int col) const {
+void TStringGridWidget::NoteNaturalWidth(int columns) {
+    const bool rowsScroll = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                            verticalHeader()->length() > viewport()->height();
+    const int natural =
+        columns + 2 * frameWidth() + (rowsScroll ? verticalScrollBar()->sizeHint().width() : 0);
+    if (natural == natural_) return;
+    natural_ = natural;
+    if (OnNaturalWidth) OnNaturalWidth();
+}
+
+// The narrowest a text can be on two lines broken at a blank, with the cell's margins.
+int TStringGridWidget::TwoLines(const QString& shown) const {
     const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int row = 1; row < rowCount(); ++row) {
-        const QTableWidgetItem* cell = item(row, col);
-        if (!isRowHidden(row) && cell && !cell->text().isEmpty())
-            widest = std::max(widest, metrics.horizontalAdvance(cell->text()) + kTextMargin);
-    }
-    const QTableWidgetItem* caption = rowCount() > 0 ? item(0, col) : nullptr;
-    const QString text = caption ? caption->text().trimmed() : QString();
+    const QString text = shown.trimmed();
     int lines = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + kTextMargin;
     for (int at = text.indexOf(' '); at > 0; at = text.indexOf(' ', at + 1))
         lines = std::min(lines, std::max(metrics.horizontalAdvance(text.left(at)),
                                          metrics.horizontalAdvance(text.mid(at + 1))) +
                                     kTextMargin);
-    return std::max(widest, lines);
+    return lines;
+}
+
+// The narrowest the column can be with its first-row caption (captionOnly) or every text of it
+// on two lines, broken at a blank; the texts that stay on one line keep their width.
+int TStringGridWidget::Wrapped(int col, bool captionOnly) const {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QTableWidgetItem* cell = item(row, col);
+        if (isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+        const bool wraps = row == 0 || !captionOnly;
+        widest = std::max(widest, wraps ? TwoLines(cell->text())
+                                        : metrics.horizontalAdvance(cell->text()) + kTextMargin);
+    }
+    return widest;
 }
 
 // The widest text of the column's shown rows with the cell's margins: a column never cuts a caption

@@ -168,6 +168,26 @@ TEST_F(ShapeFmTest, ACircleOpensOnTheContentPageWithFourTabs) {
     dialog.grab().save("shapefm_circle.png");
 }
 
+// A hidden dialog leaves its fit to the refresh that shows it: shown, it is as wide as a fresh one.
+TEST_F(ShapeFmTest, ADialogRefreshedHiddenIsShownAtTheSizeOfAFreshOne) {
+    MessageTable().SetLanguage(0);
+    set.Elements.push_back(MakeCircle(3, 4, 10.02));
+    Open(0);
+    dialog.hide();
+    // Figures wider than any column was made for.
+    set.Elements.push_back(MakeCircle(-123456789.5, 987654321.25, 4567890.125));
+    set.Current = 1;
+    dialog.ShowSelectedElement();
+    dialog.show();
+    TShapeFm fresh(&set);
+    fresh.show();
+    for (int col = 0; col < 6; ++col)
+        EXPECT_EQ(dialog.Cells.ColWidth(col), fresh.Cells.ColWidth(col)) << col;
+    EXPECT_GT(dialog.Cells.ColWidth(1), 58);
+    EXPECT_EQ(dialog.size(), fresh.size());
+    EXPECT_EQ(dialog.StringGrid1->size(), fresh.StringGrid1->size());
+}
+
 TEST_F(ShapeFmTest, TheRowsOfACircleArePaintedFromItsRecords) {
     set.Elements.push_back(MakeCircle(3, 4, 10.02));
     Open(0);

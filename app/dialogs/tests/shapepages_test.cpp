@@ -207,6 +207,34 @@ TEST_F(ShapePagesTest, EveryPositionKindFillsTheSameBoxes) {
     EXPECT_EQ(Text(dialog.Edit8), "");
 }
 
+// A refresh keeps the operator's page where the new element's kind has it, else opens the content.
+TEST_F(ShapePagesTest, TheActivePageStaysWhereTheNewKindHasIt) {
+    set.Elements.push_back(MakeCentred<TCircle>(3, 4, 2));
+    set.Elements.push_back(MakeLine(0, 0, 10, 0));
+    set.Elements.push_back(MakePoint(1, 2));
+    set.Elements.push_back(MakeRegressionLine());
+    const struct {
+        int from;
+        QWidget* page;
+        int to;
+        QWidget* active;
+    } cases[] = {
+        {0, dialog.CircularityTbs, 1, dialog.ContentTbs},
+        {0, dialog.PositionTbs, 2, dialog.PositionTbs},
+        {1, dialog.ParallelismTbs, 3, dialog.ParallelismTbs},
+        {1, dialog.StraightnessTbs, 0, dialog.ContentTbs},
+        {0, dialog.ConcentricityTbs, 0, dialog.ConcentricityTbs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page->objectName().toStdString() + " to " + std::to_string(c.to));
+        Open(c.from);
+        SwitchTo(c.page);
+        ASSERT_EQ(dialog.PageControl1->currentWidget(), c.page);
+        Open(c.to);
+        EXPECT_EQ(dialog.PageControl1->currentWidget(), c.active);
+    }
+}
+
 TEST_F(ShapePagesTest, WithALineAPageSwitchChangesNothing) {
     set.Elements.push_back(MakeLine(0, 0, 10, 0));
     Open(0);

@@ -12,6 +12,7 @@
 #include "kdmessage.h"
 #include "oneofeach.h"
 #include "recordingcanvas.h"
+#include "screens.h"
 #include "services.h"
 #include "shapefm.h"
 #include "spcform.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -393,15 +395,14 @@ void ExpectToleranceDialogWhole() {
     EXPECT_TRUE(QRect(QPoint(0, 0), dialog.size()).contains(ok.geometry()));
 }
 
-// A grid cell's text whole in its cell: on one line, or (the captions of the first row) on two
-// broken at a blank.
+// A grid cell's text whole in its cell: on one line, or on two broken at a blank.
 bool CellShowsWhole(const QTableWidget& grid, int row, int col) {
     const QTableWidgetItem* cell = grid.item(row, col);
     const QFontMetrics metrics(grid.font());
     const int width = grid.columnWidth(col) - 8;
     if (metrics.horizontalAdvance(cell->text()) <= width) return true;
     const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, cell->text());
-    return row == 0 && needed.width() <= width && needed.height() <= grid.rowHeight(row);
+    return needed.width() <= width && needed.height() <= grid.rowHeight(row);
 }
 
 // In each language every column of the window's grids (the object grid, the SPC window's) is as
@@ -482,6 +483,40 @@ TEST_F(Readability, TheObjectGridShowsItsCaptionsWholeInEachLanguage) {
             EXPECT_TRUE(results->viewport()->rect().contains(cell)) << caption->text().toStdString();
             EXPECT_TRUE(CellShowsWhole(*results, 0, col)) << caption->text().toStdString();
         }
+    }
+}
+
+// On a laptop's screen and a large one, the object grid shows every column of a measured circle
+// in its view, each cell whole, in each language: nothing to scroll sideways for.
+TEST_F(Readability, TheObjectGridShowsAMeasuredCircleWithoutScrollingSidewaysOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    using namespace wholeprogram;
+    ASSERT_TRUE(PlaceStage(kHole.x, kHole.y));
+    ASSERT_NE(MeasureHole(), nullptr);
+    QTableWidget* results = MainForm->ObjectStringGrid;
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        // The circle's rows in the language: shown again from the tree.
+        ChooseInTree(0);
+        ASSERT_TRUE(WaitFor([&] {
+            const QTableWidgetItem* label = results->item(1, 0);
+            return label && !label->text().isEmpty() &&
+                   results->item(0, 3)->text().toStdString() == MessageTable().Text(1509);
+        }));
+        QApplication::processEvents();
+        int columns = 0;
+        for (int col = 0; col < results->columnCount(); ++col)
+            if (!results->isColumnHidden(col))
+                columns += results->columnWidth(col) + (results->showGrid() ? 1 : 0);
+        EXPECT_LE(columns, results->viewport()->width());
+        EXPECT_EQ(results->horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < results->rowCount(); ++row)
+            for (int col = 0; col < results->columnCount(); ++col) {
+                const QTableWidgetItem* cell = results->item(row, col);
+                if (results->isRowHidden(row) || !cell || cell->text().isEmpty()) continue;
+                EXPECT_TRUE(CellShowsWhole(*results, row, col)) << cell->text().toStdString();
+            }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "stringgridwidget.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +99,40 @@ TEST(StringGridWidget, ColumnsGiveBackRoomSoTheViewShowsTheirTextsWhole) {
     // With room again it is one line.
     widget.resize(2000, 200);
     EXPECT_EQ(widget.rowHeight(0), TStringGrid::DefaultRowHeight);
+}
+
+// Where wrapped captions still leave the columns wider than the view, the other rows' texts wrap
+// at a blank too, their rows two lines high; every text still stands whole in its cell.
+TEST(StringGridWidget, TextsWrapAtABlankWhenWrappedCaptionsLeaveNoRoom) {
+    // The style's own margins of a cell's text fit in what the widget leaves.
+    TStringGrid grid(2, 3);
+    grid.Cells[0][0] = "Content";
+    grid.Cells[1][0] = "Data";
+    grid.Cells[0][1] = "Position tolerance";
+    grid.Cells[1][1] = "0.000";
+    grid.Cells[0][2] = "Radius";
+    grid.Cells[1][2] = "0.600";
+    TStringGridWidget widget(&grid);
+    widget.show();
+    EXPECT_LE(2 * (widget.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &widget) + 1),
+              TStringGridWidget::kTextMargin);
+    const QFontMetrics metrics(widget.font());
+    const int label = metrics.horizontalAdvance("Position tolerance") + TStringGridWidget::kTextMargin;
+    const int word = metrics.horizontalAdvance("tolerance") + TStringGridWidget::kTextMargin;
+    const int data = metrics.horizontalAdvance("0.000") + TStringGridWidget::kTextMargin;
+    widget.resize(word + data + 2 + 2 * widget.frameWidth() + 6, 200);
+    widget.Refresh();
+    EXPECT_GE(widget.columnWidth(0), word);
+    EXPECT_LT(widget.columnWidth(0), label);
+    EXPECT_GE(widget.columnWidth(1), data);
+    EXPECT_LE(widget.columnWidth(0) + widget.columnWidth(1) + 2, widget.viewport()->width());
+    EXPECT_GE(widget.rowHeight(1), 2 * metrics.lineSpacing());
+    EXPECT_EQ(widget.rowHeight(0), TStringGrid::DefaultRowHeight);
+    EXPECT_EQ(widget.rowHeight(2), TStringGrid::DefaultRowHeight);
+    // With room again it is one line.
+    widget.resize(2000, 200);
+    EXPECT_GE(widget.columnWidth(0), label);
+    EXPECT_EQ(widget.rowHeight(1), TStringGrid::DefaultRowHeight);
 }
 
 } // namespace
