@@ -164,15 +164,22 @@ double TParallelLine::QuantityValue(int k) const {
     return own[static_cast<std::size_t>(k - 2 * kLineQuantities)];
 }
 
+// Record k of the pair, const or not: a non-const access writes the record, a const one reads the
+// shared empty record where it is unwritten (never to be written through).
+template <class Pair> auto* TParallelLine::RecordOf(Pair& pair, int k) {
+    using std::size_t;
+    if (k < 0 || k >= QuantityCount) return static_cast<decltype(&pair.Tolerances[0])>(nullptr);
+    if (k < kLineQuantities) return &pair.FirstLine.Tolerances[static_cast<size_t>(k)];
+    if (k < 2 * kLineQuantities) return &pair.SecondLine.Tolerances[static_cast<size_t>(k - kLineQuantities)];
+    return &pair.Tolerances[static_cast<size_t>(k - 2 * kLineQuantities)];
+}
+
 const TStandardValue_Tolerance* TParallelLine::QuantityRecord(int k) const {
-    if (k < 0 || k >= QuantityCount) return nullptr;
-    if (k < kLineQuantities) return &FirstLine.Tolerances[static_cast<std::size_t>(k)];
-    if (k < 2 * kLineQuantities) return &SecondLine.Tolerances[static_cast<std::size_t>(k - kLineQuantities)];
-    return &Tolerances[static_cast<std::size_t>(k - 2 * kLineQuantities)];
+    return RecordOf(*this, k);
 }
 
 TStandardValue_Tolerance* TParallelLine::QuantityRecord(int k) {
-    return const_cast<TStandardValue_Tolerance*>(std::as_const(*this).QuantityRecord(k));
+    return RecordOf(*this, k);
 }
 
 void TParallelLine::Paint(TCanvas* canvas, TColor color, int width, bool colored) {

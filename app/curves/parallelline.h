@@ -120,6 +120,8 @@ public:
     void RotateToGlobal(TGrid* grid, double angle) override;
 
 private:
+    template <class Pair> static auto* RecordOf(Pair& pair, int k);
+
     // MiddleLine in silver with the cross marks off, or in the given colour and width, then the
     // end markers; the middle line's colour and the cross-mark switch get their values back.
     void Paint(TCanvas* canvas, TColor color, int width, bool colored);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -25,7 +26,7 @@ void TGeometricSet::FixDatumReferences(int deleted) {
         TElement* element = Elements[i].get();
         if (!element || static_cast<int>(i) == deleted) continue;
         std::vector<const TStandardValue_Tolerance*> moved;
-        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+        element->ForEachWrittenRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
             if (record.DatumIndex == deleted) {
                 record.Clear();
             } else if (record.DatumIndex > deleted) {
@@ -39,13 +40,16 @@ void TGeometricSet::FixDatumReferences(int deleted) {
         const auto wasMoved = [&](const TStandardValue_Tolerance& record) {
             return std::find(moved.begin(), moved.end(), &record) != moved.end();
         };
+        // Read without writing: an unwritten record was never moved.
         if (auto* line = dynamic_cast<TLine*>(element)) {
-            if (wasMoved(line->Tolerances[TLine::ParallelismRecord])) line->EvaluateParallelism();
-            if (wasMoved(line->Tolerances[TLine::AngularityRecord])) line->EvaluateAngularity();
-            if (wasMoved(line->Tolerances[TLine::PerpendicularityRecord])) line->EvaluatePerpendicularity();
+            const auto& records = std::as_const(line->Tolerances);
+            if (wasMoved(records[TLine::ParallelismRecord])) line->EvaluateParallelism();
+            if (wasMoved(records[TLine::AngularityRecord])) line->EvaluateAngularity();
+            if (wasMoved(records[TLine::PerpendicularityRecord])) line->EvaluatePerpendicularity();
         }
         if (auto* circle = dynamic_cast<TCircle*>(element))
-            if (wasMoved(circle->Tolerances[TCircle::ConcentricityRecord])) circle->EvaluateConcentricity();
+            if (wasMoved(std::as_const(circle->Tolerances)[TCircle::ConcentricityRecord]))
+                circle->EvaluateConcentricity();
     }
 }
 
@@ -59,7 +63,7 @@ void TGeometricSet::MoveToGroup(int index, TResourceVector& group) {
     }
     // In the group the element's datums are held by pointer: list positions change while it is
     // away.
-    Elements[at]->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+    Elements[at]->ForEachWrittenRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
         if (RefersToDatum(record)) record.Datum = ElementAt(record.DatumIndex);
     });
     group.push_back(std::move(Elements[at]));
@@ -135,9 +139,10 @@ void TGeometricSet::MakeRoomAt(int place) {
     // The datum references of the elements at and after the place move up with them.
     for (const auto& element : Elements)
         if (element)
-            element->ForEachRecord([place](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
-                if (record.DatumIndex >= place) ++record.DatumIndex;
-            });
+            element->ForEachWrittenRecord(
+                [place](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+                    if (record.DatumIndex >= place) ++record.DatumIndex;
+                });
 }
 
 void TGeometricSet::RestoreDeleted() {
@@ -161,7 +166,8 @@ void TGeometricSet::RestoreDeleted() {
         // Datums by their new positions, now that the whole group is back; a datum that is not
         // in the list any more leaves its record empty.
         for (TElement* element : restored)
-            element->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            element->ForEachWrittenRecord([this](TStandardValue_Tolerance& record,
+                                                 TElement::TRecordDimension) {
                 if (!RefersToDatum(record)) return;
                 const auto found = std::find_if(Elements.begin(), Elements.end(), [&](const auto& e) {
                     return record.Datum && e.get() == record.Datum;

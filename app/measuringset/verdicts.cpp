@@ -9,7 +9,7 @@ void TGeometricSet::JudgeTolerances(int index) {
     TElement* element = ElementAt(index);
     if (!element) return;
     // A datum's part coordinates enter its dependants' values (concentricity).
-    element->ForEachRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+    element->ForEachWrittenRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
         if (!record.HasDatum) return;
         if (TElement* datum = ElementAt(record.DatumIndex)) datum->GlobalToLocal(&Grid);
     });

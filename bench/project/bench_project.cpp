@@ -94,7 +94,7 @@ BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 // file's size: the part in memory should cost what its data needs.
 void BM_LoadProjectMemory(benchmark::State& state) {
     const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
-    long long peak = 0, kept = 0;
+    long long peak = 0, kept = 0, judged = 0;
     std::size_t loaded = 0;
     for (auto _ : state) {
         const long long before = heapcount::Mark();
@@ -103,6 +103,9 @@ void BM_LoadProjectMemory(benchmark::State& state) {
         loaded = rig->set.Elements.size();
         peak = heapcount::peak.load() - before;
         kept = heapcount::held.load() - before;
+        // A save or a report judges every record, which writes the judged ones.
+        rig->set.JudgeAllTolerances();
+        judged = heapcount::held.load() - before;
         rig.reset();
     }
     const double fileBytes = static_cast<double>(fs::file_size(file));
@@ -112,6 +115,7 @@ void BM_LoadProjectMemory(benchmark::State& state) {
     state.counters["peak_per_file"] = static_cast<double>(peak) / fileBytes;
     state.counters["kept_per_file"] = static_cast<double>(kept) / fileBytes;
     state.counters["kept_KB_per_element"] = static_cast<double>(kept) / 1e3 / static_cast<double>(loaded);
+    state.counters["judged_per_file"] = static_cast<double>(judged) / fileBytes;
 }
 BENCHMARK(BM_LoadProjectMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

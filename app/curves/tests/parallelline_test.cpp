@@ -15,6 +15,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -120,6 +121,26 @@ TEST_F(ParallelLineTest, UnitsPixelsAndHits) {
     pair.PixelToGlobal(&grid);
     EXPECT_NEAR(pair.MaxLength, 4, 1e-12);
     EXPECT_EQ(pair.RealBox.Top, 4);
+}
+
+// The dialog writes the pair's records through QuantityRecord: each write goes into the pair's own
+// record, never into the shared empty record that unwritten records read as.
+TEST_F(ParallelLineTest, AQuantityRecordWrittenIsThePairsOwn) {
+    TParallelLine pair = Slot();
+    for (int k : {0, 7, 16}) {
+        TStandardValue_Tolerance* record = pair.QuantityRecord(k);
+        ASSERT_NE(record, nullptr);
+        record->UpperSet = true;
+        EXPECT_EQ(pair.QuantityRecord(k), record);
+        EXPECT_TRUE(std::as_const(pair).QuantityRecord(k)->UpperSet);
+    }
+    EXPECT_TRUE(pair.FirstLine.Tolerances.IsWritten(0));
+    EXPECT_FALSE(pair.FirstLine.Tolerances.IsWritten(1));
+    const TParallelLine fresh;
+    EXPECT_TRUE(fresh.QuantityRecord(1)->IsEmpty());
+    const TLine line;
+    EXPECT_TRUE(line.Tolerances[0].IsEmpty());
+    EXPECT_EQ(pair.QuantityRecord(-1), nullptr);
 }
 
 TEST_F(ParallelLineTest, CopiesKeepTheirOwnNumber) {

@@ -143,6 +143,26 @@ TEST(RecordBlock, WhatATextHoldsIsReadIntoTheBlockExactly) {
     ASSERT_TRUE(plain);
     EXPECT_FALSE(read.Records().IsWritten());
 
+    TLine line;
+    const std::string lineText = Text(TLine::Between(0, 0, 3, 4));
+    std::istringstream lineIn(lineText);
+    lineIn.imbue(std::locale::classic());
+    line.Read(lineIn);
+    ASSERT_TRUE(lineIn);
+    for (std::size_t k = 0; k < TLine::RecordCount; ++k)
+        EXPECT_FALSE(line.Tolerances.IsWritten(k)) << k;
+    EXPECT_EQ(Text(line), lineText);
+
+    TLine judged = TLine::Between(1.0 / 3, 2, 40, 2.5);
+    judged.EvaluateTolerances({});
+    const std::string judgedText = Text(judged);
+    std::istringstream judgedIn(judgedText);
+    judgedIn.imbue(std::locale::classic());
+    TLine again;
+    again.Read(judgedIn);
+    for (std::size_t k = 0; k < TLine::RecordCount; ++k)
+        EXPECT_FALSE(again.Tolerances.IsWritten(k)) << k << judgedText;
+
     // The X record's deviation: after the name, X, Y and the record's four flags.
     std::size_t at = 0;
     for (int line = 0; line < 7; ++line)
@@ -154,6 +174,22 @@ TEST(RecordBlock, WhatATextHoldsIsReadIntoTheBlockExactly) {
     ASSERT_TRUE(negative);
     EXPECT_TRUE(read.Records().IsWritten());
     EXPECT_EQ(Text(read), text);
+}
+
+TEST(RecordBlock, APointKeepsTheTypeNameItWasReadWith) {
+    std::string text = Text(TPoint2D());
+    text.replace(0, 7, "Marker");
+    TPoint2D read;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    read.Read(in);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(read.GetName(), "Marker");
+    EXPECT_EQ(Text(read), text);
+    TPoint2D copy = read;
+    EXPECT_EQ(copy.GetName(), "Point2D"); // a copy is a point, as Assign makes it
+    copy.Name = read.Name;
+    EXPECT_EQ(copy.GetName(), "Marker");
 }
 
 } // namespace

@@ -179,6 +179,26 @@ TEST_F(ProjectFileTest, EveryTypeSurvivesSavingAndLoading) {
     EXPECT_EQ(third.TreeNodes.size(), names.size());
 }
 
+// A loaded part holds only the records its file gives values to, and writes the file's bytes again.
+TEST_F(ProjectFileTest, ALoadedPartWritesItsFileAgainByteForByte) {
+    AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("a.kdp")));
+    TGeometricSet loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(File("a.kdp").string()));
+    std::ostringstream out;
+    ASSERT_TRUE(WriteProject(out, loaded.InchUnits, loaded.Elements));
+    EXPECT_EQ(out.str(), ReadAll(File("a.kdp")));
+
+    const auto& line = dynamic_cast<const TLine&>(*loaded.Elements[1]);
+    EXPECT_TRUE(line.Tolerances.IsWritten(TLine::ParallelismRecord)); // its datum
+    EXPECT_FALSE(line.Tolerances.IsWritten(TLine::LengthRecord));
+    EXPECT_FALSE(line.StartPoint.Records().IsWritten());
+    const auto& pair = dynamic_cast<const TParallelLine&>(*loaded.Elements[9]);
+    EXPECT_FALSE(pair.FirstLine.StartPoint.Records().IsWritten());
+    EXPECT_FALSE(pair.FirstLine.Tolerances.IsWritten());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 // The file holds no boxes and no view: loading rebuilds every element's real box and fits the
 // view to the part, as adding the elements one by one did.
 TEST_F(ProjectFileTest, LoadingRebuildsTheBoxesAndFitsTheView) {
