@@ -9,7 +9,7 @@ void TGeometricSet::ConstructTwoLineCrossPoint(int x, int y) {
     TTwoLineCrossPoint& work = WorkTwoLineCrossPoint;
     std::array<bool, 4> flags{work.PointsLine1, work.PointsLine2, work.PickedLine1, work.PickedLine2};
     const TLinePairInput::TPair pair =
-        TLinePairInput(pick, flags, work.FirstLine, work.SecondLine, TLinePairInput::TOptions{}).Take();
+        TLinePairInput(pick, flags, work.FirstLine(), work.SecondLine(), TLinePairInput::TOptions{}).Take();
     work.PointsLine1 = flags[TLinePairInput::kFirstMade];
     work.PointsLine2 = flags[TLinePairInput::kSecondMade];
     work.PickedLine1 = flags[TLinePairInput::kFirstPicked];

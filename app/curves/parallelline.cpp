@@ -126,7 +126,7 @@ bool TParallelLine::ComputeAngle() {
         Angle = 0.0;
         return false;
     }
-    cross.Update(cross.FirstLine, cross.SecondLine);
+    cross.Update(cross.FirstLine(), cross.SecondLine());
     const double a = cross.Angle;
     Angle = a > 180.0 ? 360.0 - a : a;
     return true;

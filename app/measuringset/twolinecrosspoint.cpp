@@ -72,12 +72,25 @@ TTwoLineCrossPoint& TTwoLineCrossPoint::operator=(const TTwoLineCrossPoint& othe
 
 TTwoLineCrossPoint::~TTwoLineCrossPoint() = default;
 
+TTwoLineCrossPoint::TCrossedLines& TTwoLineCrossPoint::Lines() {
+    if (!CrossedLines) CrossedLines = std::make_unique<TCrossedLines>();
+    return *CrossedLines;
+}
+
+const TTwoLineCrossPoint::TCrossedLines& TTwoLineCrossPoint::LinesOrEmpty() const {
+    static const TCrossedLines empty;
+    return CrossedLines ? *CrossedLines : empty;
+}
+
 void TTwoLineCrossPoint::Assign(const TTwoLineCrossPoint& other) {
     if (this == &other) return;
     TPoint2D::Assign(other);
     LinesBox = other.LinesBox;
-    FirstLine = other.FirstLine;
-    SecondLine = other.SecondLine;
+    // Kept when the other has none, so that references to this crossing's lines stay valid.
+    if (other.CrossedLines)
+        Lines() = *other.CrossedLines;
+    else if (CrossedLines)
+        *CrossedLines = TCrossedLines{};
     Angle = other.Angle;
     AnglePoints = other.AnglePoints;
     MarkRadius = other.MarkRadius;
@@ -110,8 +123,8 @@ void TTwoLineCrossPoint::ForEachRecord(const TRecordVisitor& visit) {
 // The crossing
 
 bool TTwoLineCrossPoint::Intersect(const TLine& first, const TLine& second) {
-    FirstLine = first;
-    SecondLine = second;
+    Lines().First = first;
+    Lines().Second = second;
     // The extents come from the ends: the stored length may have been overwritten (a coordinate
     // tool keeps another value there).
     const double s1x = first.StartPoint.GlobalX, s1y = first.StartPoint.GlobalY;
@@ -175,7 +188,7 @@ void TTwoLineCrossPoint::Update(const TLine& first, const TLine& second) {
 }
 
 void TTwoLineCrossPoint::ComputeLinesBox() {
-    LinesBox = UniteRealBoxes(FirstLine.RealBox, SecondLine.RealBox);
+    LinesBox = UniteRealBoxes(FirstLine().RealBox, SecondLine().RealBox);
 }
 
 int TTwoLineCrossPoint::ClassifyCrossing() const {
@@ -185,8 +198,8 @@ int TTwoLineCrossPoint::ClassifyCrossing() const {
     auto strictlyInside = [x, y](const TRealRect& b) {
         return b.Left < x && x < b.Right && b.Bottom < y && y < b.Top;
     };
-    if (strictlyInside(FirstLine.RealBox) && strictlyInside(SecondLine.RealBox)) return 0;
-    const TRealRect& b1 = FirstLine.RealBox;
+    if (strictlyInside(FirstLine().RealBox) && strictlyInside(SecondLine().RealBox)) return 0;
+    const TRealRect& b1 = FirstLine().RealBox;
     if (x < b1.Left || x > b1.Right || y < b1.Bottom || y > b1.Top) return 1;
     return 2;
 }
@@ -199,11 +212,10 @@ bool TTwoLineCrossPoint::IsInRealBox(double x, double y, const TElement& element
 void TTwoLineCrossPoint::ComputeAnglePoints() {
     const double cx = GlobalX, cy = GlobalY;
     auto distance = [cx, cy](const TPoint2D& p) { return std::hypot(p.GlobalX - cx, p.GlobalY - cy); };
-    const double first[2] = {distance(FirstLine.StartPoint), distance(FirstLine.EndPoint)};
-    const double second[2] = {distance(SecondLine.StartPoint), distance(SecondLine.EndPoint)};
+    const double first[2] = {distance(FirstLine().StartPoint), distance(FirstLine().EndPoint)};
+    const double second[2] = {distance(SecondLine().StartPoint), distance(SecondLine().EndPoint)};
     // The boxes follow the ends, whatever boxes the given lines carried.
-    FirstLine.UpdateRealBox();
-    SecondLine.UpdateRealBox();
+    ForEachLine([&](TLine& line) { line.UpdateRealBox(); });
     ComputeLinesBox();
     const int kind = ClassifyCrossing();
 
@@ -222,22 +234,22 @@ void TTwoLineCrossPoint::ComputeAnglePoints() {
     };
     switch (kind) {
     case 3:
-        pull(FirstLine, first);
-        pull(SecondLine, second);
-        MarkRadius = 0.9 * (FirstLine.Length < SecondLine.Length ? FirstLine.Length : SecondLine.Length);
+        pull(FirstLine(), first);
+        pull(SecondLine(), second);
+        MarkRadius =
+            0.9 * (FirstLine().Length < SecondLine().Length ? FirstLine().Length : SecondLine().Length);
         break;
     case 1:
-        MarkRadius = 0.9 * secondSmallest({pull(FirstLine, first), second[0], second[1]});
+        MarkRadius = 0.9 * secondSmallest({pull(FirstLine(), first), second[0], second[1]});
         break;
     case 2:
-        MarkRadius = 0.9 * secondSmallest({pull(SecondLine, second), first[0], first[1]});
+        MarkRadius = 0.9 * secondSmallest({pull(SecondLine(), second), first[0], first[1]});
         break;
     default:
         MarkRadius = 0.9 * secondSmallest({first[0], first[1], second[0], second[1]});
         break;
     }
-    FirstLine.UpdateRealBox();
-    SecondLine.UpdateRealBox();
+    ForEachLine([&](TLine& line) { line.UpdateRealBox(); });
 
     // Each line crosses the mark's circle on both sides of the crossing; the point on the side
     // of the line's segment comes first.
@@ -250,8 +262,8 @@ void TTwoLineCrossPoint::ComputeAnglePoints() {
         far.GlobalX = firstOnSegment ? pair.SecondX : pair.FirstX;
         far.GlobalY = firstOnSegment ? pair.SecondY : pair.FirstY;
     };
-    place(FirstLine, AnglePoints[0], AnglePoints[2]);
-    place(SecondLine, AnglePoints[1], AnglePoints[3]);
+    place(FirstLine(), AnglePoints[0], AnglePoints[2]);
+    place(SecondLine(), AnglePoints[1], AnglePoints[3]);
     UpdatePointAngles();
     if (AnglePoints[0].Angle > AnglePoints[1].Angle) {
         std::swap(AnglePoints[0], AnglePoints[1]);
@@ -327,8 +339,7 @@ void TTwoLineCrossPoint::PaintMark(TCanvas* canvas, TColor color, int width, boo
         }
         return;
     }
-    FirstLine.Draw(canvas);
-    SecondLine.Draw(canvas);
+    ForEachLine([&](TLine& line) { line.Draw(canvas); });
     canvas->Pen.Color = color;
     canvas->Brush.Style = bsClear;
     for (int mode = 1; mode <= 4; ++mode)
@@ -364,8 +375,7 @@ void TTwoLineCrossPoint::DrawDual(TCanvas* first, TCanvas* second) {
 
 void TTwoLineCrossPoint::ToInch() {
     TPoint2D::ToInch();
-    FirstLine.ToInch();
-    SecondLine.ToInch();
+    ForEachLine([&](TLine& line) { line.ToInch(); });
     for (TPointAngle& p : AnglePoints)
         p.ToInch();
     MarkRadius = MillimetresToInches(MarkRadius);
@@ -373,8 +383,7 @@ void TTwoLineCrossPoint::ToInch() {
 
 void TTwoLineCrossPoint::ToMillimetre() {
     TPoint2D::ToMillimetre();
-    FirstLine.ToMillimetre();
-    SecondLine.ToMillimetre();
+    ForEachLine([&](TLine& line) { line.ToMillimetre(); });
     for (TPointAngle& p : AnglePoints)
         p.ToMillimetre();
     MarkRadius = InchesToMillimetres(MarkRadius);
@@ -382,8 +391,7 @@ void TTwoLineCrossPoint::ToMillimetre() {
 
 void TTwoLineCrossPoint::GlobalToLocal(TGrid* grid) {
     TPoint2D::GlobalToLocal(grid);
-    FirstLine.GlobalToLocal(grid);
-    SecondLine.GlobalToLocal(grid);
+    ForEachLine([&](TLine& line) { line.GlobalToLocal(grid); });
     for (TPointAngle& p : AnglePoints)
         p.GlobalToLocal(grid);
     FollowNominals();
@@ -420,32 +428,28 @@ void TTwoLineCrossPoint::UpdatePixelBox() {
 
 void TTwoLineCrossPoint::GlobalToPixel(TGrid* grid) {
     TPoint2D::GlobalToPixel(grid);
-    FirstLine.GlobalToPixel(grid);
-    SecondLine.GlobalToPixel(grid);
+    ForEachLine([&](TLine& line) { line.GlobalToPixel(grid); });
     for (TPointAngle& p : AnglePoints)
         p.GlobalToPixel(grid);
 }
 
 void TTwoLineCrossPoint::Translate(double dx, double dy) {
     TPoint2D::Translate(dx, dy);
-    FirstLine.Translate(dx, dy);
-    SecondLine.Translate(dx, dy);
+    ForEachLine([&](TLine& line) { line.Translate(dx, dy); });
     for (TPointAngle& p : AnglePoints)
         p.Translate(dx, dy);
 }
 
 void TTwoLineCrossPoint::Rotate(double angle) {
     TPoint2D::Rotate(angle);
-    FirstLine.Rotate(angle);
-    SecondLine.Rotate(angle);
+    ForEachLine([&](TLine& line) { line.Rotate(angle); });
     for (TPointAngle& p : AnglePoints)
         p.Rotate(angle);
 }
 
 void TTwoLineCrossPoint::RotateToGlobal(TGrid* grid, double angle) {
     TPoint2D::RotateToGlobal(grid, angle);
-    FirstLine.RotateToGlobal(grid, angle);
-    SecondLine.RotateToGlobal(grid, angle);
+    ForEachLine([&](TLine& line) { line.RotateToGlobal(grid, angle); });
     for (TPointAngle& p : AnglePoints)
         p.RotateToGlobal(grid, angle);
     UpdatePointAngles();

@@ -31,8 +31,6 @@ class TTwoLineCrossPoint : public TPoint2D {
 public:
     // Union of the two lines' real boxes.
     TRealRect LinesBox;
-    TLine FirstLine;
-    TLine SecondLine;
     // Drawing shows both lines and all four sectors (on the angle choice's copy only).
     bool ShowAllAngles = false;
     // The crossing angle in degrees, [0, 360) once computed.
@@ -131,7 +129,29 @@ public:
     void RotateToGlobal(TGrid* grid, double angle) override;
     void FollowNominals() override;
 
+    // The two lines the crossing was computed from, pulled to it for the mark. A file does not
+    // hold them, so a crossing read from one has none until it is computed again: reading through
+    // the const form gives empty lines then, and the non-const form makes them.
+    TLine& FirstLine() { return Lines().First; }
+    TLine& SecondLine() { return Lines().Second; }
+    const TLine& FirstLine() const { return LinesOrEmpty().First; }
+    const TLine& SecondLine() const { return LinesOrEmpty().Second; }
+
 private:
+    struct TCrossedLines {
+        TLine First;
+        TLine Second;
+    };
+    // Made once and kept for the element's life, so references to the lines stay valid.
+    std::unique_ptr<TCrossedLines> CrossedLines;
+    TCrossedLines& Lines();
+    const TCrossedLines& LinesOrEmpty() const;
+    // Each line the crossing holds; none while it has none (moving an empty line means nothing).
+    template <typename F> void ForEachLine(F&& f) {
+        if (!CrossedLines) return;
+        f(CrossedLines->First);
+        f(CrossedLines->Second);
+    }
     // The sector of one angle mode in the current pen; nothing for another mode.
     void DrawSector(TCanvas* canvas, int mode) const;
     // The mark after the point: the sector of AngleMode or, with ShowAllAngles, all four (drawn

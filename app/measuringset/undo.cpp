@@ -251,8 +251,8 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
 std::vector<TElement*> TGeometricSet::HeldInputs() {
     // The kept inputs of the two-input tools; a stale copy is replaced by the next pick, so it is
     // converted too.
-    std::vector<TElement*> held{&WorkTwoLineCrossPoint.FirstLine,
-                                &WorkTwoLineCrossPoint.SecondLine,
+    std::vector<TElement*> held{&WorkTwoLineCrossPoint.FirstLine(),
+                                &WorkTwoLineCrossPoint.SecondLine(),
                                 &WorkParallelLine.FirstLine,
                                 &WorkParallelLine.SecondLine,
                                 &WorkMiddleSeparateLine.SrcLine1,

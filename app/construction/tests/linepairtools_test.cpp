@@ -54,7 +54,7 @@ TEST(TwoLineCrossPoint, LinesFromPointsEnterThePartAndAPickedLineComesFirst) {
     ASSERT_EQ(b.Count(), 8);
     const auto& both = b.At<TTwoLineCrossPoint>(7);
     ExpectAt(both, 5, 5, 1e-9);
-    ExpectAt(both.FirstLine.StartPoint, 0, 0);
+    ExpectAt(both.FirstLine().StartPoint, 0, 0);
     EXPECT_FALSE(b.set.WorkTwoLineCrossPoint.NewCrossing);
 
     b.Pick(p1, 0, 0);
@@ -63,7 +63,7 @@ TEST(TwoLineCrossPoint, LinesFromPointsEnterThePartAndAPickedLineComesFirst) {
     ASSERT_EQ(b.Count(), 10);
     const auto& picked = b.At<TTwoLineCrossPoint>(9);
     ExpectAt(picked, 2, 2, 1e-9);
-    ExpectAt(picked.FirstLine.StartPoint, -5, 2);
+    ExpectAt(picked.FirstLine().StartPoint, -5, 2);
     EXPECT_FALSE(b.set.WorkTwoLineCrossPoint.NewCrossing);
     b.ExpectOneNodeEach();
 }

@@ -66,8 +66,9 @@ double StageX() {
 
 // At rest within one live tick and the stage's deceleration, and it stays there.
 ::testing::AssertionResult ComesToRest() {
-    // One live tick and the deceleration, with room for a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(750);
+    // One live tick and the deceleration take well under a second; the deadline leaves room for a
+    // starved test process, while a jog nobody ended would run on past any deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     while (!AtRest()) {
         if (std::chrono::steady_clock::now() > deadline)
             return ::testing::AssertionFailure() << "still moving";

@@ -68,8 +68,8 @@ TEST(TwoLineCrossPoint, CrossingsOfTwoLines) {
         TTwoLineCrossPoint cross;
         cross.GlobalX = cross.GlobalY = -9;
         EXPECT_EQ(cross.Intersect(c.first, c.second), c.found);
-        EXPECT_EQ(cross.FirstLine.StartPoint.GlobalX, c.first.StartPoint.GlobalX);
-        EXPECT_EQ(cross.SecondLine.EndPoint.GlobalY, c.second.EndPoint.GlobalY);
+        EXPECT_EQ(cross.FirstLine().StartPoint.GlobalX, c.first.StartPoint.GlobalX);
+        EXPECT_EQ(cross.SecondLine().EndPoint.GlobalY, c.second.EndPoint.GlobalY);
         if (c.found) {
             EXPECT_NEAR(cross.GetX(), c.x, 1e-12 * std::max(1.0, std::abs(c.x)));
             EXPECT_NEAR(cross.GetY(), c.y, 1e-12);
@@ -130,8 +130,8 @@ TEST_F(MarkTest, TheFourAngleModes) {
     EXPECT_EQ(cross.GetY(), -10.0);
     // Outside both segments' box: both member lines are pulled to the crossing, the ones passed in
     // stay; the mark is 0.9 of the shorter new length.
-    EXPECT_EQ(cross.FirstLine.StartPoint.GetX(), 10.0);
-    EXPECT_NEAR(cross.FirstLine.Length, 5, 1e-12);
+    EXPECT_EQ(cross.FirstLine().StartPoint.GetX(), 10.0);
+    EXPECT_NEAR(cross.FirstLine().Length, 5, 1e-12);
     EXPECT_EQ(first.StartPoint.GetX(), 11.0);
     EXPECT_NEAR(cross.MarkRadius, 4.5, 1e-12);
     EXPECT_NEAR(cross.AnglePoints[0].GetX(), 14.5, 1e-12);
@@ -183,9 +183,9 @@ TEST(TwoLineCrossPoint, MarkRadiusByWhereTheCrossingLies) {
         EXPECT_EQ(cross.ClassifyCrossing(), c.kind);
         cross.Update(a, b);
         EXPECT_NEAR(cross.MarkRadius, c.radius, 1e-12);
-        EXPECT_EQ(cross.FirstLine.StartPoint.GetX(), a.StartPoint.GetX());
-        EXPECT_EQ(cross.FirstLine.EndPoint.GetX(), a.EndPoint.GetX());
-        EXPECT_EQ(cross.SecondLine.StartPoint.GetX() == cross.GetX(), c.secondPulled);
+        EXPECT_EQ(cross.FirstLine().StartPoint.GetX(), a.StartPoint.GetX());
+        EXPECT_EQ(cross.FirstLine().EndPoint.GetX(), a.EndPoint.GetX());
+        EXPECT_EQ(cross.SecondLine().StartPoint.GetX() == cross.GetX(), c.secondPulled);
         for (const TPointAngle& p : cross.AnglePoints)
             EXPECT_NEAR(std::hypot(p.GetX() - cross.GetX(), p.GetY() - cross.GetY()), c.radius, 1e-12);
     }
@@ -195,11 +195,11 @@ TEST_F(MarkTest, AddedToTheSetAsACopyInPixels) {
     TGeometricSet set;
     set.View.PixelSize = 1.0 / 16;
     TTwoLineCrossPoint& work = set.WorkTwoLineCrossPoint;
-    work.FirstLine = first;
-    work.SecondLine = second;
+    work.FirstLine() = first;
+    work.SecondLine() = second;
     work.ShowAllAngles = true;
     work.PickedLine1 = work.NewCrossing = true;
-    ASSERT_TRUE(work.AddToSet(&work.FirstLine, &work.SecondLine, nullptr, &set));
+    ASSERT_TRUE(work.AddToSet(&work.FirstLine(), &work.SecondLine(), nullptr, &set));
     ASSERT_EQ(set.Elements.size(), 1u);
     auto& added = dynamic_cast<TTwoLineCrossPoint&>(*set.Elements.back());
     EXPECT_EQ(added.GetName(), "TwoLineCrossPoint");
@@ -222,7 +222,7 @@ TEST_F(MarkTest, AddedToTheSetAsACopyInPixels) {
 
     // Parallel lines add nothing.
     TLine parallel = Through(0, 1, 1, 1);
-    EXPECT_FALSE(work.AddToSet(&work.FirstLine, &parallel, nullptr, &set));
+    EXPECT_FALSE(work.AddToSet(&work.FirstLine(), &parallel, nullptr, &set));
     EXPECT_EQ(set.Elements.size(), 1u);
 }
 
@@ -333,7 +333,7 @@ TEST_F(MarkTest, TextFormRoundTrip) {
         EXPECT_NEAR(back.AnglePoints[k].Angle, cross.AnglePoints[k].Angle, 1e-11);
     }
     // The member lines are not in the text form.
-    EXPECT_EQ(back.FirstLine.Length, 0.0);
+    EXPECT_EQ(back.FirstLine().Length, 0.0);
 
     // A damaged entry changes nothing.
     for (const std::string& damaged :
@@ -355,7 +355,7 @@ TEST_F(MarkTest, InchAndBackAndCopies) {
     cross.ToInch();
     EXPECT_NEAR(cross.MarkRadius, 4.5 / 25.4, 1e-12);
     EXPECT_NEAR(cross.AnglePoints[0].GetX(), 14.5 / 25.4, 1e-12);
-    EXPECT_NEAR(cross.FirstLine.Length, 5 / 25.4, 1e-12);
+    EXPECT_NEAR(cross.FirstLine().Length, 5 / 25.4, 1e-12);
     EXPECT_EQ(cross.Angle, angle);
     cross.ToMillimetre();
     EXPECT_NEAR(cross.MarkRadius, 4.5, 1e-12);
@@ -368,7 +368,38 @@ TEST_F(MarkTest, InchAndBackAndCopies) {
     EXPECT_EQ(copy.AngleTolerance.Nominal, 31);
     EXPECT_EQ(copy.MarkRadius, cross.MarkRadius);
     EXPECT_EQ(copy.AnglePoints[3].Angle, cross.AnglePoints[3].Angle);
-    EXPECT_EQ(copy.FirstLine.StartPoint.GetX(), cross.FirstLine.StartPoint.GetX());
+    EXPECT_EQ(copy.FirstLine().StartPoint.GetX(), cross.FirstLine().StartPoint.GetX());
+}
+
+TEST_F(MarkTest, ACrossingWithoutItsLinesCopiesAndKeepsTheLinesHeldOfAnother) {
+    TTwoLineCrossPoint cross;
+    ASSERT_TRUE(cross.Intersect(first, second));
+    cross.Update(first, second);
+    // As a file gives it: the point and its mark, no lines; moving it makes none.
+    TTwoLineCrossPoint read;
+    read.GlobalX = cross.GlobalX;
+    read.Translate(1, 2);
+    read.Rotate(0.5);
+    const TTwoLineCrossPoint& seen = read;
+    EXPECT_EQ(seen.FirstLine().Length, 0.0);
+    EXPECT_EQ(seen.SecondLine().StartPoint.GlobalX, 0.0);
+
+    // A line held by reference (the tools keep their inputs so) stays the crossing's own through
+    // copies from a crossing without lines and back.
+    TLine& held = cross.FirstLine();
+    const double length = held.Length;
+    ASSERT_GT(length, 0.0);
+    cross = read;
+    EXPECT_EQ(&cross.FirstLine(), &held);
+    EXPECT_EQ(held.Length, 0.0);
+    TTwoLineCrossPoint again;
+    ASSERT_TRUE(again.Intersect(first, second));
+    again.Update(first, second);
+    cross = again;
+    EXPECT_EQ(&cross.FirstLine(), &held);
+    EXPECT_EQ(held.Length, length);
+    const TTwoLineCrossPoint copy(read);
+    EXPECT_EQ(copy.FirstLine().Length, 0.0);
 }
 
 } // namespace
