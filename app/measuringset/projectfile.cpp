@@ -170,13 +170,26 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     const TViewScope scope(*this);
     std::optional<TAxesHold> hold(std::in_place, Grid);
     Clear();
-    // Read from memory: every element's counts are checked against the characters left, which
-    // on a file stream costs a seek and a refill of its buffer each time.
-    std::string text;
-    const bool opened = tavro::ReadFileContent(fileName, text);
-    const std::optional<std::size_t> written = ProjectElementCount(text);
-    std::istringstream in(std::move(text));
+    // Every element's counts are checked against the characters left, which on a file stream
+    // costs a seek and a refill of its buffer each time: a regular file is read a window at a
+    // time, which tells its end at no cost and holds no whole copy of a large part's text; anything
+    // else (a pipe) is read whole first, so that its counts are checked too.
+    tavro::FileWindowBuf window;
+    std::istringstream whole;
+    const bool windowed = window.Open(fileName);
+    bool opened = windowed;
+    if (!windowed) {
+        std::string text;
+        opened = tavro::ReadFileContent(fileName, text);
+        whole.str(std::move(text));
+    }
+    std::istream in(windowed ? static_cast<std::streambuf*>(&window) : whole.rdbuf());
     in.imbue(std::locale::classic());
+    std::string unitLine;
+    std::getline(in, unitLine);
+    const std::optional<std::size_t> written = ProjectElementCount(unitLine);
+    in.clear();
+    in.seekg(0);
     // Nothing read: the views show the emptied part, as Clear leaves them.
     auto refuse = [&](const std::string& message) {
         hold.reset();

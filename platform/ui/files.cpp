@@ -372,6 +372,77 @@ void ReadAll(const std::filesystem::path& path, std::string& content, int& openE
 
 } // namespace
 
+FileWindowBuf::FileWindowBuf(std::size_t window) : window_(std::max<std::size_t>(window, 1)) {
+    setg(window_.data(), window_.data(), window_.data());
+}
+
+FileWindowBuf::~FileWindowBuf() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileWindowBuf::Open(const std::filesystem::path& path) {
+    if (fd_ >= 0) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = st.st_size;
+    return true;
+}
+
+std::streamoff FileWindowBuf::Position() const {
+    return outside_ ? pending_ : windowAt_ + (gptr() - eback());
+}
+
+bool FileWindowBuf::Fill(std::streamoff at) {
+    std::size_t used = 0;
+    while (fd_ >= 0 && used < window_.size()) {
+        const ssize_t got = ::pread(fd_, window_.data() + used, window_.size() - used,
+                                    static_cast<off_t>(at + static_cast<std::streamoff>(used)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    windowAt_ = at;
+    windowLength_ = used;
+    outside_ = used == 0;
+    pending_ = at;
+    setg(window_.data(), window_.data(), window_.data() + used);
+    return used > 0;
+}
+
+FileWindowBuf::int_type FileWindowBuf::underflow() {
+    if (!outside_ && gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (!Fill(Position())) return traits_type::eof();
+    return traits_type::to_int_type(*gptr());
+}
+
+FileWindowBuf::pos_type FileWindowBuf::seekoff(off_type off, std::ios::seekdir dir,
+                                               std::ios::openmode which) {
+    if (!(which & std::ios::in) || fd_ < 0) return pos_type(off_type(-1));
+    const std::streamoff from = dir == std::ios::beg ? 0 : dir == std::ios::cur ? Position() : size_;
+    const std::streamoff target = from + off;
+    if (target < 0) return pos_type(off_type(-1));
+    if (windowLength_ > 0 && target >= windowAt_ &&
+        target <= windowAt_ + static_cast<std::streamoff>(windowLength_)) {
+        outside_ = false;
+        setg(window_.data(), window_.data() + (target - windowAt_), window_.data() + windowLength_);
+    } else {
+        outside_ = true;
+        pending_ = target;
+        setg(window_.data(), window_.data(), window_.data());
+    }
+    return pos_type(target);
+}
+
+FileWindowBuf::pos_type FileWindowBuf::seekpos(pos_type pos, std::ios::openmode which) {
+    return seekoff(off_type(pos), std::ios::beg, which);
+}
+
 bool ReadFileContent(const std::filesystem::path& path, std::string& content) {
     int openError = 0, readError = 0;
     ReadAll(path, content, openError, readError);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace tavro {
 
@@ -126,6 +128,38 @@ void RemoveKilledSaves();
 // The whole of a file, read straight into content: false when it cannot be opened. A read that
 // fails on the way (a folder, an I/O error) ends the content where it stopped.
 bool ReadFileContent(const std::filesystem::path& path, std::string& content);
+
+// A regular file read a window at a time, so that a large file is parsed without holding its
+// whole text. The position and the file's end are told without a system call, and seeking within
+// the window read last costs nothing: the checked reader asks for both before every count.
+class FileWindowBuf : public std::streambuf {
+public:
+    explicit FileWindowBuf(std::size_t window = std::size_t{1} << 20);
+    ~FileWindowBuf() override;
+    FileWindowBuf(const FileWindowBuf&) = delete;
+    FileWindowBuf& operator=(const FileWindowBuf&) = delete;
+    // False when the file cannot be opened or is no regular file (a pipe cannot tell its end).
+    bool Open(const std::filesystem::path& path);
+
+protected:
+    int_type underflow() override;
+    pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios::openmode which) override;
+
+private:
+    std::streamoff Position() const;
+    // The window := the file from at; false at its end or on a read error (which ends it there).
+    bool Fill(std::streamoff at);
+
+    int fd_ = -1;
+    std::streamoff size_ = 0; // at opening: the end that counts are checked against
+    std::vector<char> window_;
+    std::streamoff windowAt_ = 0;
+    std::size_t windowLength_ = 0;
+    // A position outside the window, taken up by the next read.
+    bool outside_ = true;
+    std::streamoff pending_ = 0;
+};
 
 // What reading a whole file found.
 enum class FileRead {

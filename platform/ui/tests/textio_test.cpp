@@ -226,6 +226,50 @@ TEST(ReadFileContent, ReadsTheWholeFileOrTellsItCannotOpenIt) {
     std::filesystem::remove_all(dir);
 }
 
+// A file read through windows of any size reads as its whole text does: the same numbers, the
+// position and the characters left told anywhere, seeks back across windows; a folder or a
+// missing file is refused.
+TEST(FileWindowBuf, ReadsAsTheWholeTextThroughAnyWindow) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::to_string(i * 37) + (i % 7 ? " " : "\r\n");
+    ASSERT_TRUE(WriteFileAtomically(dir / "f", text));
+    for (const std::size_t window : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(window);
+        FileWindowBuf buffer(window);
+        ASSERT_TRUE(buffer.Open(dir / "f"));
+        std::istream in(&buffer);
+        std::istringstream whole(text);
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_EQ(CharsLeft(in), CharsLeft(whole));
+            int read = -1, expected = -2;
+            ASSERT_TRUE(ReadNumber(in, read));
+            ASSERT_TRUE(ReadNumber(whole, expected));
+            ASSERT_EQ(read, expected);
+            ASSERT_EQ(in.tellg(), whole.tellg());
+        }
+        int past = 0;
+        EXPECT_FALSE(ReadNumber(in, past));
+        for (const std::streamoff at :
+             {std::streamoff{5}, std::streamoff{0}, static_cast<std::streamoff>(text.size() / 2)}) {
+            in.clear();
+            whole.clear();
+            in.seekg(at);
+            whole.seekg(at);
+            std::string word, expected;
+            in >> word;
+            whole >> expected;
+            EXPECT_EQ(word, expected);
+        }
+    }
+    FileWindowBuf folder, missing;
+    EXPECT_FALSE(folder.Open(dir));
+    EXPECT_FALSE(missing.Open(dir / "missing"));
+    std::filesystem::remove_all(dir);
+}
+
 // Whatever lies beside the target, and however it is named, is not the save's to remove.
 TEST(AtomicFile, ASaveTouchesNoFileButItsOwn) {
     const auto dir = std::filesystem::temp_directory_path() / ("tavro-stale-" + std::to_string(::getpid()));
