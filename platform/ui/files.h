@@ -134,7 +134,7 @@ bool ReadFileContent(const std::filesystem::path& path, std::string& content);
 // the window read last costs nothing: the checked reader asks for both before every count.
 class FileWindowBuf : public std::streambuf {
 public:
-    explicit FileWindowBuf(std::size_t window = std::size_t{1} << 20);
+    explicit FileWindowBuf(std::size_t window = std::size_t{1} << 16);
     ~FileWindowBuf() override;
     FileWindowBuf(const FileWindowBuf&) = delete;
     FileWindowBuf& operator=(const FileWindowBuf&) = delete;

@@ -389,9 +389,12 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
     watch.stop();
     EXPECT_FALSE(MainForm->ProgramRunning());
     ASSERT_TRUE(ComesToRest());
-    // Within its deceleration (50 mm/s at 500 mm/s²: 2.5 mm), far from the step's place.
+    // Within its deceleration (50 mm/s at 500 mm/s²: 2.5 mm), so far from the step's place,
+    // unless a starved test process pressed Esc within a deceleration of it.
     EXPECT_GT(StageX(), atEsc - 3.0);
-    EXPECT_GT(StageX(), -3.7 + 3.0);
+    if (atEsc > -3.7 + 6.0) {
+        EXPECT_GT(StageX(), -3.7 + 3.0);
+    }
     // Ended for good: the drive's late return revives nothing.
     ASSERT_TRUE(LiveTicks(10));
     EXPECT_FALSE(MainForm->ProgramRunning());
