@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class KzImageBW8;
@@ -206,7 +207,8 @@ public:
 
     // A regression line record of a fitted line: its maximum, minimum and mean distance become
     // the shifts.
-    static TImgRegressionLine RegressionRecord(const TImgLine& line, const std::vector<TImgPoint>& inputPoints);
+    static TImgRegressionLine RegressionRecord(const TImgLine& line,
+                                               const std::vector<TImgPoint>& inputPoints);
 
     // Every element added from the image (tools, stage points, combinations, a line's midpoint)
     // enters the measuring set here: only when the set took the record does the index of the new
@@ -307,6 +309,13 @@ public:
     // element's index, kind and projected record.
     void WriteElementLayerKey(tavro::TLayerKey& key, TColor pickedColour, bool usePickedColour);
     void DrawElementPlane(TColor pickedColour, bool usePickedColour);
+    // The records of the drawn elements, by position in the drawn list, projected once a frame so
+    // that the key and the drawing read the same ones; monostate for a kind the layer does not
+    // draw or an index that names no element.
+    using TLayerRecord = std::variant<std::monostate, TImgLine, TImgCircle, TImgRect, TImgPoint, TImgArc,
+                                      TImgEllipse, TImgBSpline, TImgPointGroup>;
+    std::vector<TLayerRecord> DrawnRecords;
+    void ProjectDrawnElements();
 
     void DrawPickCross(TImgPoint point);
     void DrawImgPointOn(TColor colour, TImage* image, TImgPoint point, std::uint8_t width);

@@ -16,6 +16,7 @@
 #include "measureuiviews.h"
 
 #include <array>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -31,6 +32,9 @@ static_assert(sizeof(TImgPoint) == 88 && sizeof(TImgLine) == 344 && sizeof(TImgC
 
 // The kinds' tags, so that records of two kinds never write the same bytes.
 enum class TRecordKind : std::uint8_t { Line, Circle, Rectangle, Point, Arc, Ellipse, BSpline, PointGroup };
+
+// A position the layer draws nothing for.
+void Add(TLayerKey&, std::monostate) {}
 
 void AddHead(TLayerKey& key, const TImageElement& record) {
     key.Add(record.Name);
@@ -180,11 +184,10 @@ void TMeasureUI::WriteElementLayerKey(TLayerKey& key, TColor pickedColour, bool 
     }
     const std::vector<std::uint32_t>& drawn = CullElements ? DrawnElements : LiveElements;
     key.Add(drawn.size());
-    for (const std::uint32_t idx : drawn) {
-        key.Add(idx);
-        TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
-        const bool drawnKind = element && overlay::VisitElementRecord(
-                                              *this, *element, [&](const auto& record) { Add(key, record); });
-        key.Add(drawnKind);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        key.Add(drawn[i]);
+        const TLayerRecord* record = i < DrawnRecords.size() ? &DrawnRecords[i] : nullptr;
+        if (record) std::visit([&](const auto& r) { Add(key, r); }, *record);
+        key.Add(record && !std::holds_alternative<std::monostate>(*record));
     }
 }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 bool TMeasureUI::IsElementVisible(TElement*) const {
     return true;
@@ -115,6 +117,7 @@ void TMeasureUI::DrawActiveMeasurement(TColor pickedColour, bool usePickedColour
 
 void TMeasureUI::DrawElementPlane(TColor pickedColour, bool usePickedColour) {
     if (CullElements && Calibrate) UpdateCulling();
+    ProjectDrawnElements();
     const auto draw = [&] {
         if (PlotImage) FillCanvasBox(PlotImage, PlotImage->Width(), PlotImage->Height(), clWhite);
         DrawCombineElements(pickedColour, usePickedColour);
@@ -255,17 +258,35 @@ struct TElementDrawing {
 
 } // namespace
 
+void TMeasureUI::ProjectDrawnElements() {
+    DrawnRecords.clear();
+    if (!Calibrate || !GeometricSet) return;
+    const std::vector<std::uint32_t>& drawn = CullElements ? DrawnElements : LiveElements;
+    DrawnRecords.resize(drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const std::uint32_t idx = drawn[i];
+        // An index beyond int names no element either.
+        const TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
+        if (element)
+            overlay::VisitElementRecord(*this, *element,
+                                        [&](auto& record) { DrawnRecords[i] = std::move(record); });
+    }
+}
+
 void TMeasureUI::DrawElementLayer(TColor pickedColour, bool usePickedColour) {
     if (!Calibrate) return;
     const std::vector<std::uint32_t>& drawn = CullElements ? DrawnElements : LiveElements;
-    const std::size_t m = GeometricSet ? drawn.size() : 0;
+    const std::size_t m = std::min(drawn.size(), DrawnRecords.size());
     for (std::size_t i = 0; i < m; ++i) {
         const std::uint32_t idx = drawn[i];
-        // An index beyond int names no element either.
-        TElement* element = idx <= INT32_MAX ? GeometricSet->ElementAt(static_cast<int>(idx)) : nullptr;
-        if (!element) continue;
         const std::uint8_t w = usePickedColour && pickedColour != clWhite && pickedColour == idx ? 5 : 1;
-        overlay::VisitElementRecord(*this, *element, TElementDrawing{*this, w, idx});
+        const TElementDrawing drawing{*this, w, idx};
+        std::visit(
+            [&](auto& record) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(record)>, std::monostate>)
+                    drawing(record);
+            },
+            DrawnRecords[i]);
     }
     DrawCombinationCrosses();
 }
