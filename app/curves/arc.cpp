@@ -309,13 +309,12 @@ std::array<double, TArc::RecordCount> TArc::ShownValues() const {
 void TArc::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
     const auto values = ShownValues();
     for (int i = CXRecord; i < RecordCount; ++i)
-        Tolerances[i].Evaluate(values[i]);
+        Tolerances.Evaluate(static_cast<std::size_t>(i), values[i]);
     EvaluatePosition();
 }
 
 void TArc::EvaluatePosition() {
-    EvaluateTruePosition(Center.LocalX, Center.LocalY, Tolerances[CXRecord], Tolerances[CYRecord],
-                         Tolerances[PositionRecord]);
+    Tolerances.EvaluateTruePosition(Center.LocalX, Center.LocalY, CXRecord, CYRecord, PositionRecord);
 }
 
 void TArc::FollowNominals() {

@@ -209,7 +209,7 @@ std::array<double, TCircle::AreaRecord + 1> TCircle::PlainValues() const {
 void TCircle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
     const auto values = PlainValues();
     for (int i = CXRecord; i <= AreaRecord; ++i)
-        Tolerances[i].Evaluate(values[i]);
+        Tolerances.Evaluate(static_cast<std::size_t>(i), values[i]);
     EvaluatePosition();
     EvaluateRoundness();
     TStandardValue_Tolerance& concentricity = Tolerances[ConcentricityRecord];
@@ -221,12 +221,11 @@ void TCircle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& e
 }
 
 void TCircle::EvaluatePosition() {
-    EvaluateTruePosition(Center.LocalX, Center.LocalY, Tolerances[CXRecord], Tolerances[CYRecord],
-                         Tolerances[PositionRecord]);
+    Tolerances.EvaluateTruePosition(Center.LocalX, Center.LocalY, CXRecord, CYRecord, PositionRecord);
 }
 
 void TCircle::EvaluateRoundness() {
-    Tolerances[RoundnessRecord].SetGeometricValue(Roundness, false);
+    Tolerances.SetGeometricValue(RoundnessRecord, Roundness, false);
 }
 
 void TCircle::EvaluateConcentricity() {

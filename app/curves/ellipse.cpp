@@ -218,17 +218,16 @@ bool TEllipse::InputPoint(int pixelX, int pixelY, TGeometricSet* set, TCalibrate
 // Tolerances
 
 void TEllipse::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
-    Tolerances[CXRecord].Evaluate(Center.LocalX);
-    Tolerances[CYRecord].Evaluate(Center.LocalY);
-    Tolerances[MARecord].Evaluate(MA);
-    Tolerances[MBRecord].Evaluate(MB);
-    Tolerances[AreaRecord].Evaluate(Area);
+    Tolerances.Evaluate(CXRecord, Center.LocalX);
+    Tolerances.Evaluate(CYRecord, Center.LocalY);
+    Tolerances.Evaluate(MARecord, MA);
+    Tolerances.Evaluate(MBRecord, MB);
+    Tolerances.Evaluate(AreaRecord, Area);
     EvaluatePosition();
 }
 
 void TEllipse::EvaluatePosition() {
-    EvaluateTruePosition(Center.LocalX, Center.LocalY, Tolerances[CXRecord], Tolerances[CYRecord],
-                         Tolerances[PositionRecord]);
+    Tolerances.EvaluateTruePosition(Center.LocalX, Center.LocalY, CXRecord, CYRecord, PositionRecord);
 }
 
 void TEllipse::FollowNominals() {

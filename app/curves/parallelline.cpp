@@ -164,14 +164,19 @@ double TParallelLine::QuantityValue(int k) const {
     return own[static_cast<std::size_t>(k - 2 * kLineQuantities)];
 }
 
+template <class Pair, class F> auto TParallelLine::OnRecordBlock(Pair& pair, int k, F f) {
+    using std::size_t;
+    if (k < kLineQuantities) return f(pair.FirstLine.Tolerances, static_cast<size_t>(k));
+    if (k < 2 * kLineQuantities)
+        return f(pair.SecondLine.Tolerances, static_cast<size_t>(k - kLineQuantities));
+    return f(pair.Tolerances, static_cast<size_t>(k - 2 * kLineQuantities));
+}
+
 // Record k of the pair, const or not: a non-const access writes the record, a const one reads the
 // shared empty record where it is unwritten (never to be written through).
 template <class Pair> auto* TParallelLine::RecordOf(Pair& pair, int k) {
-    using std::size_t;
     if (k < 0 || k >= QuantityCount) return static_cast<decltype(&pair.Tolerances[0])>(nullptr);
-    if (k < kLineQuantities) return &pair.FirstLine.Tolerances[static_cast<size_t>(k)];
-    if (k < 2 * kLineQuantities) return &pair.SecondLine.Tolerances[static_cast<size_t>(k - kLineQuantities)];
-    return &pair.Tolerances[static_cast<size_t>(k - 2 * kLineQuantities)];
+    return OnRecordBlock(pair, k, [](auto& block, std::size_t index) { return &block[index]; });
 }
 
 const TStandardValue_Tolerance* TParallelLine::QuantityRecord(int k) const {
@@ -368,7 +373,9 @@ void TParallelLine::IndexPoints() {
 
 void TParallelLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
     for (int k = 0; k < QuantityCount; ++k)
-        if (TStandardValue_Tolerance* record = QuantityRecord(k)) record->Evaluate(QuantityValue(k));
+        OnRecordBlock(*this, k, [value = QuantityValue(k)](auto& block, std::size_t index) {
+            block.Evaluate(index, value);
+        });
 }
 
 void TParallelLine::ForEachRecord(const TRecordVisitor& visit) {

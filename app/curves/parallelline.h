@@ -120,6 +120,8 @@ public:
     void RotateToGlobal(TGrid* grid, double angle) override;
 
 private:
+    // f(block, index) for the block holding quantity k (0 <= k < QuantityCount) and its place there.
+    template <class Pair, class F> static auto OnRecordBlock(Pair& pair, int k, F f);
     template <class Pair> static auto* RecordOf(Pair& pair, int k);
 
     // MiddleLine in silver with the cross marks off, or in the given colour and width, then the

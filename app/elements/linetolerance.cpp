@@ -56,7 +56,7 @@ void TLine::FollowNominals() {
 
 void TLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
     for (int r = LengthRecord; r <= DeltaYRecord; ++r)
-        Tolerances[static_cast<std::size_t>(r)].Evaluate(DimensionValue(r));
+        Tolerances.Evaluate(static_cast<std::size_t>(r), DimensionValue(r));
     EvaluateStraightness();
     for (int r = ParallelismRecord; r <= PerpendicularityRecord; ++r) {
         auto& record = Tolerances[static_cast<std::size_t>(r)];
@@ -79,9 +79,8 @@ void TLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& ele
 
 void TLine::EvaluateStraightness() {
     // A line through two points is straight.
-    auto& record = Tolerances[StraightnessRecord];
-    record.Excess = 0.0;
-    record.SetGeometricValue(0.0, false);
+    if (Tolerances.IsWritten(StraightnessRecord)) Tolerances[StraightnessRecord].Excess = 0.0;
+    Tolerances.SetGeometricValue(StraightnessRecord, 0.0, false);
 }
 
 void TLine::EvaluateParallelism() {

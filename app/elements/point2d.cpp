@@ -164,13 +164,13 @@ void TPoint2D::ToImgPoint(TImgPoint& point, bool local) const {
 void TPoint2D::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& /*elements*/) {
     // The coordinates first: a nominal never entered follows its value before the position is
     // taken against it.
-    XTolerance().Evaluate(LocalX);
-    YTolerance().Evaluate(LocalY);
+    records_.Evaluate(XRecord, LocalX);
+    records_.Evaluate(YRecord, LocalY);
     ComputeTruePosition();
 }
 
 void TPoint2D::ComputeTruePosition() {
-    EvaluateTruePosition(LocalX, LocalY, XTolerance(), YTolerance(), PositionTolerance());
+    records_.EvaluateTruePosition(LocalX, LocalY, XRecord, YRecord, PositionRecord);
 }
 
 // Drawing

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void TRegressionLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& elements) {
     TLine::EvaluateTolerances(elements);
-    ShiftTolerances[AverageShiftRecord].Evaluate(AverageShift);
-    ShiftTolerances[MaxShiftRecord].Evaluate(MaxShift);
-    ShiftTolerances[MinShiftRecord].Evaluate(MinShift);
+    ShiftTolerances.Evaluate(AverageShiftRecord, AverageShift);
+    ShiftTolerances.Evaluate(MaxShiftRecord, MaxShift);
+    ShiftTolerances.Evaluate(MinShiftRecord, MinShift);
 }
 
 void TRegressionLine::FollowNominals() {
@@ -40,11 +41,11 @@ bool TRegressionLine::DistanceRange(const TLine& reference, bool withEnds, std::
 }
 
 void TRegressionLine::EvaluateStraightness() {
-    auto& record = Tolerances[StraightnessRecord];
     double smallest = 0.0, largest = 0.0;
-    const double value =
-        DistanceRange(*this, false, 0, smallest, largest) ? largest - smallest : record.Nominal;
-    record.SetGeometricValue(value, false);
+    const double value = DistanceRange(*this, false, 0, smallest, largest)
+                             ? largest - smallest
+                             : std::as_const(Tolerances)[StraightnessRecord].Nominal;
+    Tolerances.SetGeometricValue(StraightnessRecord, value, false);
 }
 
 void TRegressionLine::EvaluateParallelism() {

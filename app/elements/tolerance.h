@@ -45,6 +45,10 @@ public:
     // Copies every field but the two pointers, which keep this record's own values.
     TStandardValue_Tolerance& operator=(const TStandardValue_Tolerance& other);
 
+    // The nominal a value is judged against: the one entered, or, never entered, the value itself
+    // (what a judged record holds in Nominal; an unwritten record holds none).
+    double NominalFor(double value) const { return NominalSet ? Nominal : value; }
+
     // Back to the empty record; the reference element is deleted.
     void Clear();
     // Whether the record is as a new one: nothing entered, judged, read or pointed at.
@@ -151,9 +155,39 @@ public:
         return records;
     }
     // A nominal never entered follows the value: kept in a written record, while an unwritten
-    // one keeps none (judging writes the record and gives it).
+    // one keeps none (NominalFor gives it).
     void Follow(std::size_t k, double value) {
         if (IsWritten(k) && !(*slots_)[k]->NominalSet) (*slots_)[k]->Nominal = value;
+    }
+
+    // Judging, as the records' own rules judge, without writing a record the judgement would
+    // leave as an unwritten one reads (apart from a nominal that follows the value): a judged
+    // part holds the records that hold something, not every record of every element.
+    //
+    // Record k's plain quantity. An unwritten record has no tolerance and its nominal follows the
+    // value, so there is nothing to judge in it.
+    void Evaluate(std::size_t k, double actual) {
+        if (IsWritten(k)) (*slots_)[k]->Evaluate(actual);
+    }
+    // A geometric value into record k; an unwritten record is written only when the value leaves
+    // something in it (a straightness of +0 without a tolerance leaves nothing).
+    void SetGeometricValue(std::size_t k, double value, bool setNominalFlag) {
+        if (IsWritten(k)) {
+            (*slots_)[k]->SetGeometricValue(value, setNominalFlag);
+            return;
+        }
+        TStandardValue_Tolerance judged;
+        judged.SetGeometricValue(value, setNominalFlag);
+        Store(k, judged);
+    }
+    // True position of (x, y) into record positionK against the coordinate records xK and yK. An
+    // unwritten coordinate record's nominal follows its value, so its deviation is the +0 it reads.
+    void EvaluateTruePosition(double x, double y, std::size_t xK, std::size_t yK, std::size_t positionK) {
+        TStandardValue_Tolerance followingX, followingY;
+        followingX.Nominal = x;
+        followingY.Nominal = y;
+        ::EvaluateTruePosition(x, y, IsWritten(xK) ? (*this)[xK] : followingX,
+                               IsWritten(yK) ? (*this)[yK] : followingY, (*this)[positionK]);
     }
 
 private:

@@ -104,6 +104,13 @@ void TGeometricSet::Clear() {
     Current = 0;
 }
 
+void TGeometricSet::ReserveElements(std::size_t count) {
+    Elements.reserve(Elements.size() + count);
+    TreeNodes.reserve(TreeNodes.size() + count);
+    // Every kind lists itself in the second tree.
+    if (XTreeView) XTreeView->Reserve(count);
+}
+
 void TGeometricSet::ResetCoordinateSystem() {
     const TViewScope scope(*this);
     Grid.SetImageOrigin(0.0, 0.0);

@@ -217,6 +217,9 @@ public:
     // the drawn origin, the measure mode, the unit, the zoom state, the flags and the file names
     // stay.
     void Clear();
+    // Room for this many elements more in the list, its tree nodes and the element tree, made at
+    // once: a part whose size is known grows its lists without slack or copies.
+    void ReserveElements(std::size_t count);
     // The machine origin at the drawing's centre, at the current scale.
     void ResetCoordinateSystem();
     // Drawing black, hit map white, both over the drawing's current size.

@@ -28,6 +28,8 @@ constexpr int kFileMissingText = 1501;
 // "The DXF file could not be saved; the file was not changed."
 constexpr int kDxfNotSavedText = 6050;
 constexpr int kCountDigits = 32;
+// Fewer characters than any element's text takes (a point's is about 90).
+constexpr std::size_t kSmallestElementText = 32;
 // "%1 is damaged: %2 of %3 elements read."
 constexpr int kCutText = 6352;
 // "The project could not be saved to %1 (%2). The file was not changed."
@@ -178,9 +180,11 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     std::istringstream whole;
     const bool windowed = window.Open(fileName);
     bool opened = windowed;
+    std::size_t textBytes = windowed ? static_cast<std::size_t>(window.Size()) : 0;
     if (!windowed) {
         std::string text;
         opened = tavro::ReadFileContent(fileName, text);
+        textBytes = text.size();
         whole.str(std::move(text));
     }
     std::istream in(windowed ? static_cast<std::streambuf*>(&window) : whole.rdbuf());
@@ -203,6 +207,9 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     if (!tavro::ReadNumber(in, unit) || (unit != 0 && unit != 1))
         return refuse(ReadErrorText(LineAt(in, PositionOf(in))));
     InchUnits = unit == 1;
+    // The count the file tells sizes the lists at once; a count its text could not hold is not
+    // believed that far.
+    if (written) ReserveElements(std::min(*written, textBytes / kSmallestElementText));
 
     int faultLine = -1;
     {

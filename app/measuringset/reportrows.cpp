@@ -216,7 +216,7 @@ void WriteReportValueCells(const TReportCellWriter& cell, const TStandardValue_T
                            const std::string& label, double value, const TReportFormatter& format) {
     cell(2, label);
     cell(3, format(value));
-    cell(4, format(record.Nominal));
+    cell(4, format(record.NominalFor(value)));
     if (record.UpperSet) cell(5, format(record.UpperTol));
     if (record.LowerSet) cell(6, format(record.LowerTol));
     if (record.OutOfTolerance) cell(7, format(record.Excess));

@@ -965,7 +965,8 @@ void TProgramRun::Judge() {
         TElement* element = set_.ElementAt(i);
         if (!element) continue;
         bool judged = false, out = false;
-        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+        // An unwritten record has no tolerance.
+        element->ForEachWrittenRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
             if (!record.UpperSet && !record.LowerSet) return;
             judged = true;
             out = out || record.OutOfTolerance;

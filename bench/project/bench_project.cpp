@@ -30,9 +30,9 @@ struct SetRig : TBoundSet {
     SetRig() : TBoundSet(160, 120) {}
 };
 
-// The sample part's text: its unit flag line and its elements' lines, and how many elements.
+// The sample part's elements' lines (its text after the unit line), and how many elements.
 struct SamplePart {
-    std::string flag, elements;
+    std::string elements;
     std::size_t count = 0;
 };
 
@@ -47,7 +47,7 @@ const SamplePart& Sample() {
         }
         const std::string text = out.str();
         const std::size_t flagEnd = text.find('\n') + 1;
-        return SamplePart{text.substr(0, flagEnd), text.substr(flagEnd), rig.set.Elements.size()};
+        return SamplePart{text.substr(flagEnd), rig.set.Elements.size()};
     }();
     return sample;
 }
@@ -65,8 +65,10 @@ const fs::path& ProjectOf(std::size_t elements) {
         file = fs::temp_directory_path() /
                ("tavro_bench_" + std::to_string(::getpid()) + "_" + std::to_string(elements) + ".kdp");
         std::ofstream out(file, std::ios::binary);
-        out << Sample().flag;
-        for (std::size_t n = 0; n + Sample().count <= elements; n += Sample().count)
+        const std::size_t copies = elements / Sample().count;
+        // The first line tells the count, as a saved project's does.
+        out << ProjectUnitLine(false, copies * Sample().count);
+        for (std::size_t n = 0; n < copies; ++n)
             out << Sample().elements;
     }
     return file;
@@ -96,9 +98,19 @@ void BM_LoadProjectMemory(benchmark::State& state) {
     const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
     long long peak = 0, kept = 0, judged = 0;
     std::size_t loaded = 0;
+    long long views = 0;
+    // The first load of a process also fills what the program keeps once (label rasters, tables):
+    // the part's own cost is what a load takes after that.
+    {
+        SetRig warm;
+        if (!warm.set.LoadFromFile(file.string())) state.SkipWithError("load failed");
+    }
     for (auto _ : state) {
-        const long long before = heapcount::Mark();
+        // The window's views are made before a part is opened: they are the program's, not the part's.
+        const long long start = heapcount::held.load();
         auto rig = std::make_unique<SetRig>();
+        const long long before = heapcount::Mark();
+        views = before - start;
         if (!rig->set.LoadFromFile(file.string())) state.SkipWithError("load failed");
         loaded = rig->set.Elements.size();
         peak = heapcount::peak.load() - before;
@@ -116,6 +128,7 @@ void BM_LoadProjectMemory(benchmark::State& state) {
     state.counters["kept_per_file"] = static_cast<double>(kept) / fileBytes;
     state.counters["kept_KB_per_element"] = static_cast<double>(kept) / 1e3 / static_cast<double>(loaded);
     state.counters["judged_per_file"] = static_cast<double>(judged) / fileBytes;
+    state.counters["views_KB"] = static_cast<double>(views) / 1e3;
 }
 BENCHMARK(BM_LoadProjectMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

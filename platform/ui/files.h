@@ -140,6 +140,8 @@ public:
     FileWindowBuf& operator=(const FileWindowBuf&) = delete;
     // False when the file cannot be opened or is no regular file (a pipe cannot tell its end).
     bool Open(const std::filesystem::path& path);
+    // The file's length at opening.
+    std::streamoff Size() const { return size_; }
 
 protected:
     int_type underflow() override;

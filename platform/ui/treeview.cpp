@@ -97,6 +97,11 @@ void TTreeView::Delete(TTreeNode* node) {
     Changed();
 }
 
+void TTreeView::Reserve(std::size_t topNodes) {
+    top_.reserve(top_.size() + topNodes);
+    nodes_.reserve(nodes_.size() + topNodes);
+}
+
 void TTreeView::Clear() {
     selected_ = nullptr;
     top_.clear();

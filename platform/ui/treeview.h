@@ -66,6 +66,8 @@ public:
     // deleted, is ignored.
     void Delete(TTreeNode* node);
     void Clear();
+    // Room for this many top-level nodes more, made at once.
+    void Reserve(std::size_t topNodes);
     // Whether node is a node of this tree now.
     bool Contains(const TTreeNode* node) const;
 

@@ -307,7 +307,7 @@ TEST_F(ExcelReportTest, ValueAndGeometricRowsFillOnlyWhatTheRecordHolds) {
     EXPECT_EQ(row, 6);
     const std::vector<std::vector<std::string>> expected{
         {"", " X ", "9.969", "10", "0.05", "0.02", "-0.031"},
-        {"", " X ", "3.142", "0", "", "", ""},
+        {"", " X ", "3.142", "3.142", "", "", ""},
         {"", " Parallelism ", "", "", "", "", ""},
         {"", " Parallelism ", "0.012", "", "0.01", "", "0.002"},
         {"", " Angle ", FormatDegMinSec(45.5), FormatDegMinSec(10), FormatDegMinSec(0.05), FormatDegMinSec(0.02),

@@ -384,11 +384,21 @@ TEST_F(ProjectFileTest, AFileCutBetweenElementsIsToldWithItsCounts) {
         EXPECT_EQ(target.Elements.size(), c.elements);
         ASSERT_EQ(recorder.Calls().size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(recorder.Calls()[0].text,
-                      FillText(MessageTable().Text(6352), {File("cut.kdp").string(), std::to_string(c.elements),
-                                                           std::to_string(set.Elements.size())}));
+            EXPECT_EQ(
+                recorder.Calls()[0].text,
+                FillText(MessageTable().Text(6352), {File("cut.kdp").string(), std::to_string(c.elements),
+                                                     std::to_string(set.Elements.size())}));
         }
     }
+
+    // The list is sized by the count told, but never beyond what the text could hold.
+    WriteAll(File("cut.kdp"), ProjectUnitLine(false, 0xFFFFFFFFu) + whole.substr(whole.find('\n') + 1));
+    tavro::MessageBoxRecorder recorder;
+    TGeometricSet target;
+    EXPECT_FALSE(target.LoadFromFile(File("cut.kdp").string()));
+    EXPECT_EQ(target.Elements.size(), set.Elements.size());
+    EXPECT_LT(target.Elements.capacity(), whole.size());
+    EXPECT_EQ(recorder.Calls().size(), 1u);
 }
 
 // A full disk, as a file size limit makes it: the project's and the DXF export's messages name the

@@ -71,6 +71,7 @@ protected:
 struct ReportRecords {
     ReportRecords() {
         out.Nominal = 10;
+        out.NominalSet = true;
         out.UpperSet = out.LowerSet = true;
         out.UpperTol = 0.05;
         out.LowerTol = 0.02;
@@ -82,6 +83,6 @@ struct ReportRecords {
         parallel.Excess = 0.002;
     }
     TStandardValue_Tolerance out;      // both tolerances set, beyond them
-    TStandardValue_Tolerance inside;   // nothing set, never a nominal
+    TStandardValue_Tolerance inside;   // nothing set: its nominal follows the value
     TStandardValue_Tolerance parallel; // a geometric record beyond its tolerance, no datum yet
 };

@@ -2,11 +2,17 @@
 // before the result table, a report or the project file shows them.
 
 #include "kdmessage.h"
+#include "oneofeach.h"
+#include "projectfile.h"
+#include "reportrows.h"
 #include "setbench.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +106,77 @@ TEST_F(VerdictTest, TheProjectFileKeepsVerdictsJudgedWhenWritten) {
     const auto& x = dynamic_cast<TPoint2D&>(*read.Elements.at(0)).XTolerance();
     EXPECT_TRUE(x.OutOfTolerance);
     EXPECT_NEAR(x.Excess, 0.15, 1e-12);
+}
+
+// What a judged part shows, writes and tells, whether its records were written before or not.
+struct JudgedPart {
+    std::string file, reports, verdicts;
+};
+
+JudgedPart Judged(SetBench& bench) {
+    bench.set.JudgeAllTolerances();
+    JudgedPart part;
+    std::ostringstream file;
+    {
+        const TGeometricSet::TViewScope scope(bench.set);
+        EXPECT_TRUE(WriteProject(file, false, bench.set.Elements));
+    }
+    part.file = file.str();
+    const OutputQuantityFlags every; // every row
+    for (const auto& element : bench.set.Elements) {
+        element->Checked = true;
+        for (const TReportRow& row : ReportedRows(*element, every))
+            WriteReportRow(
+                [&](int column, const std::string& text) {
+                    part.reports += std::to_string(column) + ":" + text + " ";
+                },
+                row);
+        part.reports += "\n";
+        element->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            part.verdicts += record.OutOfTolerance ? '1' : '0';
+        });
+    }
+    return part;
+}
+
+int WrittenRecords(TGeometricSet& set) {
+    int written = 0;
+    for (const auto& element : set.Elements)
+        element->ForEachWrittenRecord(
+            [&](TStandardValue_Tolerance&, TElement::TRecordDimension) { ++written; });
+    return written;
+}
+
+// Judging leaves unwritten a record that would hold no more than a nominal following its value:
+// a part read from its file shows, writes and judges exactly as one whose every record was
+// written first.
+TEST(JudgedRecords, APartJudgedWritesOnlyTheRecordsThatHoldSomething) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tavro_judged_records_test.kdp";
+    {
+        SetBench made;
+        AddOneOfEach(made.set);
+        ASSERT_TRUE(made.set.SaveToFile(file.string()));
+    }
+    SetBench lazy, written;
+    for (SetBench* bench : {&lazy, &written}) {
+        ASSERT_TRUE(bench->set.LoadFromFile(file.string()));
+        // A part frame, so the values judged are the part's, not the machine's.
+        bench->set.SetPartOrigin(-2.5, 1.25, 0.1);
+    }
+    std::filesystem::remove(file);
+    for (const auto& element : written.set.Elements)
+        element->WriteRecords();
+    const int writtenBefore = WrittenRecords(lazy.set);
+    lazy.set.JudgeAllTolerances();
+    EXPECT_GT(WrittenRecords(lazy.set), writtenBefore) << "the true positions take a value of their own";
+    EXPECT_LT(WrittenRecords(lazy.set), WrittenRecords(written.set) / 2);
+
+    const JudgedPart fromLazy = Judged(lazy), fromWritten = Judged(written);
+    EXPECT_EQ(fromLazy.file, fromWritten.file);
+    EXPECT_EQ(fromLazy.reports, fromWritten.reports);
+    EXPECT_EQ(fromLazy.verdicts, fromWritten.verdicts);
+    EXPECT_NE(fromLazy.verdicts.find('1'), std::string::npos) << "the part has a record out of tolerance";
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(WordReportTest, ValueAndGeometricRowsFillOnlyWhatTheRecordHolds) {
     EXPECT_EQ(row, 6);
     const std::vector<std::vector<std::string>> expected{
         {"", " X ", "9.969", "10.000", "0.050", "0.020", "-0.031"},
-        {"", " X ", "3.142", "0.000", "", "", ""},
+        {"", " X ", "3.142", "3.142", "", "", ""},
         {"", " Parallelism ", "", "", "", "", ""},
         {"", " Parallelism ", "0.012", "", "0.010", "", "0.002"},
         {"", " Position tolerance ", "0.250", "", "", "", ""},
