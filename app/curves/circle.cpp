@@ -9,6 +9,7 @@
 #include "stringgrid.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -212,8 +213,9 @@ void TCircle::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& e
         Tolerances.Evaluate(static_cast<std::size_t>(i), values[i]);
     EvaluatePosition();
     EvaluateRoundness();
+    // Without a datum there is nothing to judge: read, not written.
+    if (!std::as_const(Tolerances)[ConcentricityRecord].HasDatum) return;
     TStandardValue_Tolerance& concentricity = Tolerances[ConcentricityRecord];
-    if (!concentricity.HasDatum) return;
     const int index = concentricity.DatumIndex;
     if (index < 0 || index >= static_cast<int>(elements.size()) || !elements[index]) return;
     concentricity.Datum = elements[index].get();

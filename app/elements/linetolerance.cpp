@@ -6,6 +6,7 @@
 #include "pointlinedis.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -59,8 +60,9 @@ void TLine::EvaluateTolerances(const std::vector<std::unique_ptr<TElement>>& ele
         Tolerances.Evaluate(static_cast<std::size_t>(r), DimensionValue(r));
     EvaluateStraightness();
     for (int r = ParallelismRecord; r <= PerpendicularityRecord; ++r) {
+        // A record without a datum has nothing to judge: read, not written.
+        if (!std::as_const(Tolerances)[static_cast<std::size_t>(r)].HasDatum) continue;
         auto& record = Tolerances[static_cast<std::size_t>(r)];
-        if (!record.HasDatum) continue;
         // An index that no longer names an element (elements deleted since) is skipped, and the
         // stale pointer dropped.
         if (record.DatumIndex < 0 || static_cast<std::size_t>(record.DatumIndex) >= elements.size()) {

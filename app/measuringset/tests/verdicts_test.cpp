@@ -171,6 +171,11 @@ TEST(JudgedRecords, APartJudgedWritesOnlyTheRecordsThatHoldSomething) {
     lazy.set.JudgeAllTolerances();
     EXPECT_GT(WrittenRecords(lazy.set), writtenBefore) << "the true positions take a value of their own";
     EXPECT_LT(WrittenRecords(lazy.set), WrittenRecords(written.set) / 2);
+    // Nor does it write a record it finds empty (a datum record without a datum).
+    for (const auto& element : lazy.set.Elements)
+        element->ForEachWrittenRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
+            EXPECT_FALSE(record.IsEmpty()) << element->GetName();
+        });
 
     const JudgedPart fromLazy = Judged(lazy), fromWritten = Judged(written);
     EXPECT_EQ(fromLazy.file, fromWritten.file);
