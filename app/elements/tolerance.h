@@ -6,7 +6,9 @@
 #include "units.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 
@@ -98,6 +100,11 @@ public:
     using Records = std::array<TStandardValue_Tolerance, N>;
 
     TRecordBlock() = default;
+    ~TRecordBlock() {
+        const auto count = static_cast<std::size_t>(std::popcount(Mask()));
+        for (std::size_t i = 0; i < count; ++i)
+            delete table_[1 + i].record;
+    }
     TRecordBlock(const TRecordBlock& other) { *this = other; }
     TRecordBlock& operator=(const TRecordBlock& other) {
         if (this != &other)
@@ -113,15 +120,8 @@ public:
     }
 
     static constexpr std::size_t size() { return N; }
-    const TStandardValue_Tolerance& operator[](std::size_t k) const {
-        return IsWritten(k) ? *(*slots_)[k] : Empty();
-    }
-    TStandardValue_Tolerance& operator[](std::size_t k) {
-        if (!slots_) slots_ = std::make_unique<Slots>();
-        std::unique_ptr<TStandardValue_Tolerance>& slot = (*slots_)[k];
-        if (!slot) slot = std::make_unique<TStandardValue_Tolerance>();
-        return *slot;
-    }
+    const TStandardValue_Tolerance& operator[](std::size_t k) const { return IsWritten(k) ? Slot(k) : Empty(); }
+    TStandardValue_Tolerance& operator[](std::size_t k) { return IsWritten(k) ? Slot(k) : Write(k); }
 
     // Record by record; a non-const pass writes each record it reaches.
     template <class Block, class Record> class Iterator {
@@ -144,9 +144,9 @@ public:
     auto end() { return Iterator<TRecordBlock, TStandardValue_Tolerance>(this, N); }
 
     // Whether record k has been written (it may have been emptied since).
-    bool IsWritten(std::size_t k) const { return slots_ && (*slots_)[k]; }
+    bool IsWritten(std::size_t k) const { return (Mask() >> k & 1) != 0; }
     // Whether any record has been.
-    bool IsWritten() const { return slots_ != nullptr; }
+    bool IsWritten() const { return table_ != nullptr; }
     // The records as they read, copied, without writing any.
     Records Copy() const {
         Records records;
@@ -157,7 +157,7 @@ public:
     // A nominal never entered follows the value: kept in a written record, while an unwritten
     // one keeps none (NominalFor gives it).
     void Follow(std::size_t k, double value) {
-        if (IsWritten(k) && !(*slots_)[k]->NominalSet) (*slots_)[k]->Nominal = value;
+        if (IsWritten(k) && !Slot(k).NominalSet) Slot(k).Nominal = value;
     }
 
     // Judging, as the records' own rules judge, without writing a record the judgement would
@@ -167,13 +167,13 @@ public:
     // Record k's plain quantity. An unwritten record has no tolerance and its nominal follows the
     // value, so there is nothing to judge in it.
     void Evaluate(std::size_t k, double actual) {
-        if (IsWritten(k)) (*slots_)[k]->Evaluate(actual);
+        if (IsWritten(k)) Slot(k).Evaluate(actual);
     }
     // A geometric value into record k; an unwritten record is written only when the value leaves
     // something in it (a straightness of +0 without a tolerance leaves nothing).
     void SetGeometricValue(std::size_t k, double value, bool setNominalFlag) {
         if (IsWritten(k)) {
-            (*slots_)[k]->SetGeometricValue(value, setNominalFlag);
+            Slot(k).SetGeometricValue(value, setNominalFlag);
             return;
         }
         TStandardValue_Tolerance judged;
@@ -191,7 +191,34 @@ public:
     }
 
 private:
-    using Slots = std::array<std::unique_ptr<TStandardValue_Tolerance>, N>;
+    static_assert(N <= 64, "a block tells its written records by one 64-bit mask");
+    // The written records in one block of the heap: a mask of which are written, then a pointer
+    // to each, in the order of their numbers. Most elements write few records of a block, so a
+    // table of every record's place would cost more than the records.
+    union Entry {
+        std::uint64_t mask;
+        TStandardValue_Tolerance* record;
+    };
+    std::uint64_t Mask() const { return table_ ? table_[0].mask : 0; }
+    // Record k's place in the table: the written records numbered below it come first.
+    static std::size_t Rank(std::uint64_t mask, std::size_t k) {
+        return static_cast<std::size_t>(std::popcount(mask & ((std::uint64_t{1} << k) - 1)));
+    }
+    TStandardValue_Tolerance& Slot(std::size_t k) const { return *table_[1 + Rank(Mask(), k)].record; }
+    // Record k made (empty) and placed in a table grown by one; the others stay where they are.
+    TStandardValue_Tolerance& Write(std::size_t k) {
+        const std::uint64_t mask = Mask();
+        const auto count = static_cast<std::size_t>(std::popcount(mask));
+        const std::size_t at = Rank(mask, k);
+        auto record = std::make_unique<TStandardValue_Tolerance>();
+        auto grown = std::make_unique<Entry[]>(2 + count);
+        grown[0].mask = mask | (std::uint64_t{1} << k);
+        for (std::size_t i = 0; i < count; ++i)
+            grown[1 + i + (i < at ? 0 : 1)].record = table_[1 + i].record;
+        grown[1 + at].record = record.get();
+        table_ = std::move(grown);
+        return *record.release();
+    }
 
     static const TStandardValue_Tolerance& Empty() {
         static const TStandardValue_Tolerance empty;
@@ -201,10 +228,10 @@ private:
     // only for a value that holds something.
     void Store(std::size_t k, const TStandardValue_Tolerance& value) {
         if (IsWritten(k))
-            *(*slots_)[k] = value;
+            Slot(k) = value;
         else if (!value.IsEmpty())
             (*this)[k] = value;
     }
 
-    std::unique_ptr<Slots> slots_;
+    std::unique_ptr<Entry[]> table_;
 };

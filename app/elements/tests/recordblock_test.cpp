@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,36 @@ TEST(RecordBlock, AReferenceToARecordStaysValid) {
     EXPECT_TRUE(visited);
     line.EvaluateTolerances({});
     EXPECT_EQ(&line.Tolerances[TLine::StraightnessRecord], &record);
+}
+
+// However the records come to be written, each keeps its own number, value and place, up to the
+// last number a block can hold; copies carry them record for record.
+TEST(RecordBlock, RecordsWrittenInAnyOrderKeepTheirNumbersAndPlaces) {
+    TRecordBlock<64> block;
+    std::vector<std::pair<std::size_t, TStandardValue_Tolerance*>> written;
+    for (std::size_t k : {40u, 3u, 63u, 0u, 41u, 17u, 39u, 1u, 62u}) {
+        TStandardValue_Tolerance& record = block[k];
+        record.Nominal = static_cast<double>(k) + 0.5;
+        written.emplace_back(k, &record);
+        for (const auto& [number, place] : written) {
+            EXPECT_TRUE(block.IsWritten(number));
+            EXPECT_EQ(&block[number], place);
+            EXPECT_EQ(std::as_const(block)[number].Nominal, static_cast<double>(number) + 0.5);
+        }
+    }
+    std::size_t unwritten = 0;
+    for (std::size_t k = 0; k < block.size(); ++k)
+        if (!block.IsWritten(k)) {
+            ++unwritten;
+            EXPECT_TRUE(std::as_const(block)[k].IsEmpty());
+        }
+    EXPECT_EQ(unwritten, 64u - written.size());
+
+    const TRecordBlock<64> copy = block;
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        EXPECT_EQ(copy.IsWritten(k), block.IsWritten(k)) << k;
+        EXPECT_EQ(copy[k].Nominal, std::as_const(block)[k].Nominal) << k;
+    }
 }
 
 TEST(RecordBlock, WhatATextHoldsIsReadIntoTheBlockExactly) {
