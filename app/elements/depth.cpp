@@ -124,5 +124,5 @@ void TDepth::GlobalToLocal(TGrid* grid) {
 }
 
 void TDepth::FollowNominals() {
-    if (!DepthTolerance.NominalSet) DepthTolerance.Nominal = Depth;
+    DepthTolerance.Follow(Depth);
 }

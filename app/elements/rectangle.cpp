@@ -238,8 +238,8 @@ void TRectangle::IndexPoints() {
 }
 
 void TRectangle::FollowNominals() {
-    if (!HeightTolerance.NominalSet) HeightTolerance.Nominal = Height;
-    if (!WidthTolerance.NominalSet) WidthTolerance.Nominal = Width;
+    HeightTolerance.Follow(Height);
+    WidthTolerance.Follow(Width);
 }
 
 // Tree and result table

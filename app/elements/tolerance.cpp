@@ -60,7 +60,7 @@ void TStandardValue_Tolerance::ScaleLengths(TUnitScale scale) {
 
 void TStandardValue_Tolerance::Evaluate(double actual) {
     if (!std::isfinite(actual)) return;
-    if (!NominalSet) Nominal = actual;
+    Follow(actual);
     if (std::isfinite(actual - Nominal)) Deviation = actual - Nominal;
     if (!UpperSet) {
         OutOfTolerance = false;

@@ -47,8 +47,12 @@ public:
     // Copies every field but the two pointers, which keep this record's own values.
     TStandardValue_Tolerance& operator=(const TStandardValue_Tolerance& other);
 
-    // The nominal a value is judged against: the one entered, or, never entered, the value itself
-    // (what a judged record holds in Nominal; an unwritten record holds none).
+    // A nominal never entered follows the value: Follow keeps the value as the nominal, NominalFor
+    // gives the nominal a value is judged against (what a judged record holds in Nominal; an
+    // unwritten record holds none).
+    void Follow(double value) {
+        if (!NominalSet) Nominal = value;
+    }
     double NominalFor(double value) const { return NominalSet ? Nominal : value; }
 
     // Back to the empty record; the reference element is deleted.
@@ -157,7 +161,7 @@ public:
     // A nominal never entered follows the value: kept in a written record, while an unwritten
     // one keeps none (NominalFor gives it).
     void Follow(std::size_t k, double value) {
-        if (IsWritten(k) && !Slot(k).NominalSet) Slot(k).Nominal = value;
+        if (IsWritten(k)) Slot(k).Follow(value);
     }
 
     // Judging, as the records' own rules judge, without writing a record the judgement would

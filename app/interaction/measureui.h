@@ -273,7 +273,6 @@ public:
     bool CullElements = true;
     // The stage box of what the element layer draws of an element, in millimetres.
     struct TElementBox {
-        const TElement* Element = nullptr;
         double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
         bool Draws = true;    // false: the layer draws nothing of it
         bool Bounded = false; // false: no box can be told, the element is always drawn
@@ -281,7 +280,8 @@ public:
     };
     // Per list position, kept while the same element stays there (and the unit shown stays).
     std::vector<TElementBox> ElementBoxes;
-    // The element each box was told for, by position.
+    // The element each box was told for, by position: apart from the boxes, as the walk that
+    // compares them with the list is most of a frame on a large part.
     std::vector<const TElement*> BoxedElements;
     bool ElementBoxesInch = false;
     // Where the next frame checks a slice of the kept boxes against their elements again.
@@ -294,7 +294,7 @@ public:
     // Brings the boxes and DrawnElements up to the list, the calibration and the images.
     void UpdateCulling();
     bool UpdateElementBoxes();
-    TElementBox ElementBoxOf(const TElement* element) const;
+    TElementBox ElementBoxOf(const TElement* element);
     bool BoxReachesView(const TElementBox& box) const;
 
     // ---- The element layer kept while what it is drawn from stays (elementlayerkey.cpp) ----

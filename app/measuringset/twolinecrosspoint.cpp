@@ -399,7 +399,7 @@ void TTwoLineCrossPoint::GlobalToLocal(TGrid* grid) {
 
 void TTwoLineCrossPoint::FollowNominals() {
     TPoint2D::FollowNominals();
-    if (!AngleTolerance.NominalSet) AngleTolerance.Nominal = Angle;
+    AngleTolerance.Follow(Angle);
 }
 
 void TTwoLineCrossPoint::UpdateRealBox() {

@@ -5,23 +5,14 @@
 
 #include "measureui.h"
 
-#include "arc.h"
-#include "bspline.h"
 #include "calibrate.h"
-#include "circle.h"
-#include "ellipse.h"
+#include "elementprojection.h"
 #include "geometricset.h"
 #include "image.h"
-#include "line.h"
 #include "measureuiviews.h"
-#include "point2d.h"
-#include "point2dcollect.h"
-#include "rectangle.h"
-#include "units.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -79,62 +70,37 @@ TMeasureUI::TElementBox Nothing() {
 }
 
 bool SameBox(const TMeasureUI::TElementBox& a, const TMeasureUI::TElementBox& b) {
-    return a.Element == b.Element && a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX &&
+    return a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX &&
            a.MaxY == b.MaxY && a.Draws == b.Draws && a.Bounded == b.Bounded && a.Labelled == b.Labelled;
 }
 
-} // namespace
-
-// The branches of the element layer, each bounding what its drawing maps: the same names, the
-// same projections.
-TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const {
-    if (!element) return Nothing();
-    // Kept with its element even when nothing of it is drawn, so it is not told again each frame.
-    const auto nothing = [element] {
-        TElementBox box = Nothing();
-        box.Element = element;
-        return box;
-    };
-    const std::string name = element->GetName();
-    TBoxBuilder b;
-    if (name == "Line" || name == "RegressionLine") {
-        const auto* line = dynamic_cast<const TLine*>(element);
-        if (!line) return nothing();
-        const TImgLine record = ProjectLine(line);
-        b.Add(record.StartPoint);
-        b.Add(record.EndPoint);
-        b.Label(record.Marked);
-    } else if (name == "Circle") {
-        const auto* circle = dynamic_cast<const TCircle*>(element);
-        if (!circle) return nothing();
-        const TImgCircle record = ProjectCircle(circle);
-        b.Add(record.Center);
-        b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
-        b.Label(record.Marked);
-    } else if (name == "Rectangle") {
-        const auto* rectangle = dynamic_cast<const TRectangle*>(element);
-        if (!rectangle) return nothing();
-        const TImgRect record = ProjectRectangle(rectangle);
-        for (const TImgPoint& corner : record.Corners)
+// The stage box of what the layer draws from each kind's record.
+struct TRecordBox {
+    TBoxBuilder& b;
+    void operator()(const TImgLine& line) const {
+        b.Add(line.StartPoint);
+        b.Add(line.EndPoint);
+        b.Label(line.Marked);
+    }
+    void operator()(const TImgCircle& circle) const {
+        b.Add(circle.Center);
+        b.AddDisc(circle.Center.RealX, circle.Center.RealY, circle.Radius);
+        b.Label(circle.Marked);
+    }
+    void operator()(const TImgRect& rectangle) const {
+        for (const TImgPoint& corner : rectangle.Corners)
             b.Add(corner);
-    } else if (name == "Point2D") {
-        const auto* point = dynamic_cast<const TPoint2D*>(element);
-        if (!point) return nothing();
-        b.Add(ProjectPoint2D(point));
-    } else if (name == "Arc") {
-        const auto* arc = dynamic_cast<const TArc*>(element);
-        if (!arc) return nothing();
-        const TImgArc record = ProjectArc(arc);
-        b.Add(record.Center);
-        b.AddDisc(record.Center.RealX, record.Center.RealY, record.Radius);
+    }
+    void operator()(const TImgPoint& point) const { b.Add(point); }
+    void operator()(const TImgArc& arc) const {
+        b.Add(arc.Center);
+        b.AddDisc(arc.Center.RealX, arc.Center.RealY, arc.Radius);
         // Marks stand at the arc points even where an arc has none (at the stage origin then).
-        for (const TImgPoint& point : record.ArcPoints)
+        for (const TImgPoint& point : arc.ArcPoints)
             b.Add(point);
-        b.Label(record.Marked);
-    } else if (name == "Ellipse") {
-        const auto* ellipse = dynamic_cast<const TEllipse*>(element);
-        if (!ellipse) return nothing();
-        const TImgEllipse e = ProjectEllipse(ellipse);
+        b.Label(arc.Marked);
+    }
+    void operator()(const TImgEllipse& e) const {
         // The outline is the frame centre plus the semi-axes, turned about the stage origin.
         const double cx = e.FitCenter.RealX * std::cos(e.Angle) - e.FitCenter.RealY * std::sin(e.Angle);
         const double cy = e.FitCenter.RealX * std::sin(e.Angle) + e.FitCenter.RealY * std::cos(e.Angle);
@@ -143,25 +109,26 @@ TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) const 
         for (const TImgPoint& end : e.AxisPoints)
             b.Add(end);
         b.Label(e.Marked);
-    } else if (name == "BSpline") {
-        const auto* spline = dynamic_cast<const TBSpline*>(element);
-        if (!spline) return nothing();
-        const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
-        for (const TPoint2D& point : spline->CurvePoints)
-            b.Add(point.GlobalX * u, point.GlobalY * u);
-    } else if (name == "Point2DCollect") {
-        const auto* collection = dynamic_cast<const TPoint2DCollect*>(element);
-        if (!collection) return nothing();
-        const double u = overlay::InchShown(*this) ? InchToMillimetre : 1.0;
-        const TPoint2D* points = collection->GetPoints();
-        for (int i = 0; i < collection->GetCount(); ++i)
-            b.Add(points[i].GlobalX * u, points[i].GlobalY * u);
-    } else {
-        return nothing();
     }
-    TElementBox box = b.Box();
-    box.Element = element;
-    return box;
+    // The curve and the points as drawn, without their marks.
+    void operator()(const TImgBSpline& spline) const {
+        for (const TImgPoint& point : spline.CurvePoints)
+            b.Add(point.RealX, point.RealY);
+    }
+    void operator()(const TImgPointGroup& group) const {
+        for (const TImgPoint& point : group.Points)
+            b.Add(point.RealX, point.RealY);
+    }
+};
+
+} // namespace
+
+// From the records the layer draws the element from (VisitElementRecord): the same kinds, the
+// same projections.
+TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) {
+    TBoxBuilder b;
+    if (!element || !overlay::VisitElementRecord(*this, *element, TRecordBox{b})) return Nothing();
+    return b.Box();
 }
 
 bool TMeasureUI::UpdateElementBoxes() {
@@ -179,7 +146,6 @@ bool TMeasureUI::UpdateElementBoxes() {
         BoxedElements.resize(n, nullptr);
         changed = true;
     }
-    // The elements the boxes were told for, packed: on a large part this walk is most of a frame.
     for (std::size_t i = 0; i < n; ++i) {
         const TElement* element = GeometricSet->Elements[i].get();
         if (BoxedElements[i] == element) continue;

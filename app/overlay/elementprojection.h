@@ -1,7 +1,8 @@
 #pragma once
 // The element layer's kinds: which record the layer draws an element from, by its type name (a
-// regression line as the line through its ends). The layer and the key it is kept by take the
-// records from here alike, so the key holds what the drawing reads.
+// regression line as the line through its ends). The layer, the key it is kept by and the boxes
+// it is culled by take the records from here alike, so the key holds what the drawing reads and
+// each box bounds what it maps.
 
 #include "measureui.h"
 
