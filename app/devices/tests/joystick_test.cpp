@@ -553,8 +553,16 @@ TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
     ASSERT_EQ(m.cnc.JoystickPresent, 1);
     f.stick = &joystick;
 
+    // A tick averages the frames the box sent since the last: on a busy machine some may still be
+    // those from before the stick moved, so the ticks run until one reads the stick as it stands.
+    const auto tickUntilRead = [&](float deflection) {
+        return Eventually([&] {
+            JoyStickTimerTimer(joystick, m.cnc);
+            return std::abs(joystick.Device.Deflection[0] - deflection) < 0.01f;
+        });
+    };
     m.machine.SetJoystick(0.5, 0, 0);
-    JoyStickTimerTimer(joystick, m.cnc);
+    ASSERT_TRUE(tickUntilRead(0.5f));
     const float read = joystick.Device.Deflection[0];
     EXPECT_NEAR(read, 0.5, 0.01);
     EXPECT_NE(read, 0.5f); // through the box's bytes and the calibration
@@ -573,7 +581,7 @@ TEST(JoystickTimer, TheStickJogsTheSimulatedStageAndCentringStopsIt) {
     EXPECT_NEAR(mmPerSecond, expected, expected * 0.05);
 
     m.machine.SetJoystick(0, 0, 0);
-    JoyStickTimerTimer(joystick, m.cnc);
+    ASSERT_TRUE(tickUntilRead(0.0f));
     m.clock->Advance(2000);
     for (sim::Axis a : {sim::Axis::X, sim::Axis::Y, sim::Axis::Z})
         EXPECT_FALSE(m.machine.Busy(a));
