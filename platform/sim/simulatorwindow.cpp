@@ -2,6 +2,7 @@
 
 #include "keyjog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -182,8 +183,11 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     power->setChecked(machine_.JoystickPowered());
     connect(power, &QCheckBox::toggled, this, [this](bool on) { machine_.SetJoystickPower(on); });
     joystickSide->addWidget(power);
-    auto* joystickZ = MakeSlider(joystickBox, "joystickZ", Qt::Vertical, -100, 100, 0);
-    connect(joystickZ, &QSlider::valueChanged, this, [this](int v) {
+    auto* joystickZ = joystickZ_ = MakeSlider(joystickBox, "joystickZ", Qt::Vertical, -100, 100, 0);
+    connect(joystickZ, &QSlider::valueChanged, this, [this, joystickZ](int v) {
+        // Only a hand on the knob deflects it: a wheel turn or a key (Home, End, the page keys)
+        // leaves no hand there, and the knob springs back at once as the stick's does.
+        if (v != 0 && !joystickZ->isSliderDown()) return joystickZ->setValue(0);
         const std::array<double, 3> now = machine_.Joystick();
         machine_.SetJoystick(now[0], now[1], v / 100.0);
     });
@@ -218,8 +222,19 @@ SimulatorWindow::SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* 
     thumbTimer->start(200);
     RefreshReadouts();
     TakeStageKeysFromControls();
+    // A key held while the focus moves (a click into a field, Tab, a list opening) has its release
+    // go where the focus went: the jog ends with the move, as a keyboard's does when let go.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        const auto mine = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (mine(from) || mine(to)) LetGoOfKeys();
+    });
     // A fresh window shows the focus on no control: the keys are the stage's.
     setFocus();
+}
+
+SimulatorWindow::~SimulatorWindow() {
+    // The controls going with the window move the focus; the window is no longer there to care.
+    disconnect(focusWatch_);
 }
 
 namespace {
@@ -443,6 +458,13 @@ bool SimulatorWindow::StageKeyPress(QKeyEvent* event) {
     return true;
 }
 
+bool SimulatorWindow::HoldsStageKey(const QKeyEvent* event) const {
+    Axis axis;
+    int direction;
+    return !event->isAutoRepeat() && StageKey(event->key(), &axis, &direction) &&
+           held_[static_cast<std::size_t>(axis)].direction != 0;
+}
+
 bool SimulatorWindow::StageKeyRelease(QKeyEvent* event) {
     Axis axis;
     int direction;
@@ -470,12 +492,21 @@ bool SimulatorWindow::event(QEvent* event) {
 }
 
 void SimulatorWindow::LetGo() {
+    LetGoOfKeys();
+    if (pad_) pad_->LetGo();
+    if (joystickZ_) {
+        // Its release went elsewhere: the knob is no longer held, and springs back.
+        joystickZ_->setSliderDown(false);
+        joystickZ_->setValue(0);
+    }
+}
+
+void SimulatorWindow::LetGoOfKeys() {
     for (int a = 0; a < static_cast<int>(held_.size()); ++a) {
         if (held_[static_cast<std::size_t>(a)].direction == 0) continue;
         machine_.StopJog(static_cast<Axis>(a));
         held_[static_cast<std::size_t>(a)] = {};
     }
-    if (pad_) pad_->LetGo();
 }
 
 // Dragging the thumbnail drags the part: the stage moves against the pointer by the distance it
@@ -487,6 +518,9 @@ bool SimulatorWindow::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QWidget*>(watched)->window() != window()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (!TypedIn(watched)) return press ? StageKeyPress(key) : StageKeyRelease(key);
+        // A field keeps its keys, but the release of a key that jogs the stage ends the jog
+        // wherever it arrives; the field sees it too.
+        if (release && HoldsStageKey(key)) StageKeyRelease(key);
         if (press && key->key() == Qt::Key_Escape) {
             setFocus();
             return true;

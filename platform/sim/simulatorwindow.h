@@ -55,6 +55,7 @@ public:
     // The camera and the board may be null: their parts of the window are then left out.
     SimulatorWindow(Machine& machine, Camera* camera, MotionBoard* board = nullptr,
                     QWidget* parent = nullptr);
+    ~SimulatorWindow() override;
 
     // Refreshes the readouts and the thumbnail (the timers call these).
     void RefreshReadouts();
@@ -63,10 +64,12 @@ public:
     // width, and in a narrow room the stick, lights and board inputs go under it. False when even
     // that does not fit (the window is then as small as it gets).
     bool FitWithin(QSize room);
-    // The hand leaves the keys and the pad: held keys stop their jogs, the pad springs back. Runs
-    // when the window loses the keyboard or is blocked by a modal window, whose release events
-    // it would never see.
+    // The hand leaves the keys, the pad and the Z knob: held keys stop their jogs, the pad and the
+    // knob spring back. Runs when the window loses the keyboard or is blocked by a modal window,
+    // whose release events it would never see.
     void LetGo();
+    // Only the held keys: their jogs stop.
+    void LetGoOfKeys();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +85,8 @@ private:
     void TakeStageKeysFromControls();
     bool StageKeyPress(QKeyEvent* event);
     bool StageKeyRelease(QKeyEvent* event);
+    // Whether the event is the release (or press) of a stage key whose jog runs.
+    bool HoldsStageKey(const QKeyEvent* event) const;
     // Moves the controls to what the model holds now (the zoom keys, LED packets from the
     // program), without writing back, and never under the operator's hand.
     void FollowModel();
@@ -113,6 +118,9 @@ private:
     };
     std::array<HeldKey, 3> held_{};
     JoystickPad* pad_ = nullptr;
+    // The stick's Z knob, deflected only while held.
+    QSlider* joystickZ_ = nullptr;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace tavro::sim

@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <poll.h>
@@ -354,4 +356,127 @@ TEST_F(SimulatorInFront, PoseFieldsKeepWhatIsTypedUntilLaidDown) {
     window.RefreshReadouts();
     EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partX")->value(), 1);
     EXPECT_DOUBLE_EQ(window.findChild<QDoubleSpinBox*>("partAngle")->value(), 0);
+}
+
+namespace {
+
+// The program's stick polling in small: every 200 ms it jogs Z while the knob stands off its
+// centre and stops Z when the knob is at rest. Runs the machine's clock on by ms.
+void PollTheStick(Machine& machine, ManualClock& clock, int ms) {
+    for (int t = 0; t < ms; t += 200) {
+        const double z = machine.Joystick()[2];
+        if (std::abs(z) < 0.05)
+            machine.StopJog(Axis::Z);
+        else if (!machine.Busy(Axis::Z))
+            machine.Jog(Axis::Z, z > 0 ? 1 : -1);
+        clock.Advance(200);
+    }
+}
+
+// Once the hand has let go: the stage and Z at rest within half a second, and still there over
+// the next three.
+void ExpectAtRestAfterLettingGo(Machine& machine, ManualClock& clock) {
+    PollTheStick(machine, clock, 600);
+    std::array<double, 3> at{};
+    for (int a = 0; a < 3; ++a)
+        at[a] = machine.Position(static_cast<Axis>(a));
+    PollTheStick(machine, clock, 3000);
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(testing::Message() << "axis " << a);
+        EXPECT_FALSE(machine.Busy(static_cast<Axis>(a)));
+        EXPECT_LT(std::abs(machine.Position(static_cast<Axis>(a)) - at[a]), 0.01);
+    }
+}
+
+} // namespace
+
+// The Z knob is a spring-centred stick's: it stands off its centre only while the hand holds it,
+// however the hand's release gets lost or whatever moves it without a hand on it.
+TEST_F(SimulatorInFront, TheZKnobSpringsBackWhenTheHandLetsGo) {
+    auto* knob = window.findChild<QSlider*>("joystickZ");
+    ASSERT_TRUE(knob);
+    auto* tabs = window.findChild<QTabWidget*>("hands");
+    tabs->setCurrentIndex(tabs->indexOf(knob->parentWidget()));
+    ASSERT_TRUE(knob->isVisible());
+    const QPointF centre(knob->width() / 2.0, knob->height() / 2.0);
+    const auto grab = [&] { // the handle rests at the centre; dragged to the top end
+        Mouse(knob, QEvent::MouseButtonPress, centre);
+        Mouse(knob, QEvent::MouseMove, QPointF(centre.x(), 0));
+        ASSERT_GT(machine.Joystick()[2], 0.5) << "the held knob deflects Z";
+    };
+    const auto wheel = [&] {
+        QWheelEvent turn(centre, knob->mapToGlobal(centre), {}, QPoint(0, 120 * 5), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &turn);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> hand;
+    };
+    const Case cases[] = {
+        {"released over the knob",
+         [&] {
+             grab();
+             Mouse(knob, QEvent::MouseButtonRelease, QPointF(centre.x(), 0));
+         }},
+        {"its release lost to a message box",
+         [&] {
+             grab();
+             QDialog box;
+             QTimer::singleShot(0, &box, &QDialog::accept);
+             box.exec();
+         }},
+        {"a wheel turn", wheel},
+        {"its release lost to another window taking the keyboard and the mouse",
+         [&] {
+             grab();
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"End", [&] { QTest::keyClick(knob, Qt::Key_End); }},
+        {"Home", [&] { QTest::keyClick(knob, Qt::Key_Home); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        window.activateWindow(); // as the hand's press on the knob makes it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        knob->setFocus(Qt::MouseFocusReason);
+        c.hand();
+        EXPECT_EQ(machine.Joystick()[2], 0.0);
+        EXPECT_EQ(knob->value(), 0);
+        ExpectAtRestAfterLettingGo(machine, *clock);
+    }
+}
+
+// A stage key's release ends its jog wherever it arrives, and a move of the focus while the key
+// is held ends the jog as a release does.
+TEST_F(SimulatorInFront, AStageKeyLetGoAnywhereInTheSimulatorEndsItsJog) {
+    auto* field = window.findChild<QDoubleSpinBox*>("partX");
+    ASSERT_TRUE(field);
+    struct Case {
+        const char* how;
+        std::function<void()> away; // while Up is held
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"a click into a pose field, released there", [&] { QTest::mouseClick(field, Qt::LeftButton); },
+         [&] { QTest::keyRelease(field, Qt::Key_Up); }},
+        {"the field given the focus, the release lost", [&] { field->setFocus(Qt::TabFocusReason); }, [] {}},
+        {"Tab to the next control", [&] { QTest::keyClick(&window, Qt::Key_Tab); },
+         [&] { QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Up); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        window.setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), &window);
+        QTest::keyPress(&window, Qt::Key_Up);
+        clock->Advance(300);
+        ASSERT_TRUE(machine.Busy(Axis::Y));
+        c.away();
+        ASSERT_NE(QApplication::focusWidget(), &window);
+        c.release();
+        ExpectAtRestAfterLettingGo(machine, *clock);
+    }
 }
