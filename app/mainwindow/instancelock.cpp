@@ -11,10 +11,16 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <signal.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +33,7 @@ constexpr qint64 MaxRequestLength = 64;
 constexpr int kSilentOwnerText = 6347;
 constexpr int kNoLockText = 6348;
 constexpr int kLockNotAFileText = 6350;
+constexpr int kLockNotOwnFileText = 6357;
 
 // The process number a holder wrote into the lock file (0 when it says none).
 qint64 WrittenOwner(int fd) {
@@ -36,6 +43,39 @@ qint64 WrittenOwner(int fd) {
     qint64 pid = 0;
     const auto [end, error] = std::from_chars(text, text + got, pid);
     return error == std::errc{} && pid > 0 ? pid : 0;
+}
+
+bool Alive(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// The process holding a flock on the open file, as the system's table of locks says; nothing when
+// the table cannot tell (no such table, or the file not found in it).
+std::optional<qint64> FlockHolder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    std::ifstream table("/proc/locks");
+    // The table names a file by its device (major:minor in hex) and inode.
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    for (std::string line; std::getline(table, line);) {
+        // "1: FLOCK  ADVISORY  WRITE 4711 fe:00:123456 0 EOF"; a waiter's line has "->".
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, device;
+        qint64 pid = 0;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> device)) continue;
+        if (kind == "FLOCK" && device == file && pid > 0) return pid;
+    }
+    return std::nullopt;
+}
+
+// The process to name as the claim's holder: one that lives and holds the lock, as far as the
+// system tells; the lock file's number only where the system cannot tell, and only while it lives.
+qint64 NamedOwner(int fd) {
+    if (const std::optional<qint64> holder = FlockHolder(fd)) return Alive(*holder) ? *holder : 0;
+    const qint64 written = WrittenOwner(fd);
+    return Alive(written) ? written : 0;
 }
 
 // The user's own folder for the socket: a folder of this user that nobody else may enter.
@@ -91,10 +131,16 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
         trouble_ = std::strerror(error);
         return ElseAsk(Claim::Impossible);
     }
+    // Only a file that is the lock's alone is written: never one that is also another's (a hard
+    // link to it), whatever it holds.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return ElseAsk(Claim::NotAFile);
+    }
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return ElseAsk(Claim::NotOwnFile);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // For the message of a second start only; a folder that cannot take it still locks.
@@ -106,7 +152,7 @@ TInstanceLock::Claim TInstanceLock::Acquire() {
         return Claim::Acquired;
     }
     error = errno;
-    owner_ = WrittenOwner(fd);
+    owner_ = NamedOwner(fd);
     ::close(fd);
     if (error == EWOULDBLOCK) return AskRunningInstance() ? Claim::RunningAnswered : Claim::RunningSilent;
     // A file system without locks.
@@ -123,8 +169,12 @@ void TInstanceLock::Release() {
         server_->close();
         server_.reset();
     }
-    // Closing gives the lock up; the file stays for the next start.
-    if (fd_ >= 0) ::close(fd_);
+    // The number goes with the claim, so no later start names a process that is gone. Closing
+    // gives the lock up; the file stays for the next start.
+    if (fd_ >= 0) {
+        [[maybe_unused]] const int cleared = ::ftruncate(fd_, 0);
+        ::close(fd_);
+    }
     fd_ = -1;
 }
 
@@ -194,8 +244,9 @@ bool ClaimInstance(TInstanceLock& lock) {
     const int language = settings.ReadInteger("MainForm", "IniLanguage", 0);
     TKdMessage texts(static_cast<std::uint8_t>(language >= 0 && language <= 2 ? language : 0));
     const std::string folder = machineFolder.string();
-    if (claim == TInstanceLock::Claim::NotAFile) {
-        tavro::MessageBox(FillText(texts.Text(kLockNotAFileText), {lock.LockPath().string()}), "TAVRO");
+    if (claim == TInstanceLock::Claim::NotAFile || claim == TInstanceLock::Claim::NotOwnFile) {
+        const int text = claim == TInstanceLock::Claim::NotAFile ? kLockNotAFileText : kLockNotOwnFileText;
+        tavro::MessageBox(FillText(texts.Text(text), {lock.LockPath().string()}), "TAVRO");
         return false;
     }
     if (claim == TInstanceLock::Claim::RunningSilent) {

@@ -1,8 +1,10 @@
 #pragma once
 // One running TAVRO per machine folder. The claim is an advisory lock (flock) on the folder's
 // fixed file "TAVRO.lock", opened without being made anew: whoever holds the lock runs, the kernel
-// gives it up with its holder however the holder ends, and no start ever removes the file. The
-// process number written inside is only for the message. The running instance listens on a
+// gives it up with its holder however the holder ends, and no start ever removes the file. A path
+// that is no file of the lock's own (a link of any kind, a file of several names) is refused and
+// never written. The process number written inside is only for the message, and cleared when the
+// claim is given up. The running instance listens on a
 // per-user local socket named after "TAVRO_Mutex" and the folder, in a place that depends only on
 // the user and the folder (never on TMPDIR), so separate machine folders never meet. A second
 // start asks the first, over that socket, to come to the front; the socket accepts nothing but
@@ -27,6 +29,7 @@ public:
         RunningAnswered, // another runs and took the request to come to the front
         RunningSilent,   // another holds the claim but did not answer
         NotAFile,        // the lock's path is something else (a folder, a link); none answered
+        NotOwnFile,      // the lock's path is a file with other names too (a hard link); none answered
         Impossible,      // no lock can be made in the folder (LockTrouble says why); none answered
     };
     static constexpr const char* ActivateRequest = "activate";
@@ -44,7 +47,8 @@ public:
     std::filesystem::path LockPath() const;
     // Why no lock could be made, the system's words (after Claim::Impossible).
     const std::string& LockTrouble() const { return trouble_; }
-    // The process that holds the claim, as its lock file says (0: it does not say).
+    // The process that holds the claim (0: none that lives can be named): the lock's holder as
+    // the system tells it, else the number in its file while that process lives.
     qint64 Owner() const { return owner_; }
     const std::filesystem::path& Folder() const { return folder_; }
     // After Claim::Impossible, when the operator runs anyway: the socket without a lock.

@@ -552,6 +552,7 @@ const TKdText Set[] = {
     {6354, "The settings file %1 is a link to %2, which does not exist: TAVRO runs on the default settings and makes that file when it closes."},
     {6355, "The file ends in the middle of a line: the last value may be cut short and is not used."},
     {6356, "The running backup %1 cannot be restored: %2 It is kept as it is."},
+    {6357, "%1 is also the name of another file (a link to it): TAVRO keeps the lock of its machine folder only in a file of its own and does not write into this one. Remove or rename it, then start TAVRO again."},
     {6360, "No space left on device"},
     {6361, "Disk quota exceeded"},
     {6362, "Read-only file system"},

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -123,6 +124,8 @@ TEST(InstanceLock, OnlyTheHolderOfTheLockRunsAndNoStartRemovesTheFile) {
         // As a first start makes it before it locks: a live process, not yet locked.
         {"a live process number, unlocked", true, live, false},
         {"a live process number, locked", true, live, true},
+        // Left by a holder long gone, while another holds the lock: that number is not named.
+        {"a stale process number, locked", true, "99999999\n", true},
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;
@@ -142,9 +145,12 @@ TEST(InstanceLock, OnlyTheHolderOfTheLockRunsAndNoStartRemovesTheFile) {
         Probe probe(folder.path());
         if (c.locked) {
             EXPECT_EQ(probe.WaitForExit(), 1) << c.state;
-            EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(
-                TKdMessage(0).Text(6347) + " " + std::to_string(QCoreApplication::applicationPid()))))
-                << c.state << probe.Output().toStdString();
+            EXPECT_FALSE(probe.Output().contains("99999999")) << c.state << probe.Output().toStdString();
+            if (c.content == live) {
+                EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(
+                    TKdMessage(0).Text(6347) + " " + std::to_string(QCoreApplication::applicationPid()))))
+                    << c.state << probe.Output().toStdString();
+            }
         } else {
             ASSERT_TRUE(probe.WaitForLine("running")) << c.state << probe.Output().toStdString();
             // The start that made the file first finds it taken and does not run beside it.
@@ -168,6 +174,56 @@ TEST(InstanceLock, ALockPathThatIsNoFileIsNamedAndTheStartEnds) {
         FillText(TKdMessage(0).Text(6350), {folder.filePath("TAVRO.lock").toStdString()});
     EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(text))) << probe.Output().toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath("TAVRO.lock")).isDir());
+}
+
+// A lock path that is not the lock's own file (a link of either kind to an operator's file) is
+// refused and named, and the file behind it keeps what it held.
+TEST(InstanceLock, ALockPathThatIsAnotherFilesNameIsRefusedAndNeverWritten) {
+    struct Case {
+        const char* kind;
+        int text;
+        std::function<bool(const QString& file, const QString& lock)> link;
+    };
+    const Case cases[] = {
+        {"a hard link", 6357,
+         [](const QString& file, const QString& lock) {
+             return ::link(file.toLocal8Bit().constData(), lock.toLocal8Bit().constData()) == 0;
+         }},
+        {"a symbolic link", 6350,
+         [](const QString& file, const QString& lock) { return QFile::link(file, lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QTemporaryDir folder;
+        const QString mine = folder.filePath("measured.txt"), lock = folder.filePath("TAVRO.lock");
+        {
+            QFile file(mine);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("12.004\n");
+        }
+        ASSERT_TRUE(c.link(mine, lock));
+        Probe probe(folder.path());
+        EXPECT_EQ(probe.WaitForExit(), 1);
+        const std::string text = FillText(TKdMessage(0).Text(c.text), {lock.toStdString()});
+        EXPECT_TRUE(probe.Output().contains(QByteArray::fromStdString(text))) << probe.Output().toStdString();
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "12.004\n");
+    }
+}
+
+// The number in the lock file is there only while its process holds the claim.
+TEST(InstanceLock, TheProcessNumberGoesWithTheClaim) {
+    QTemporaryDir folder;
+    const auto content = [&] {
+        QFile file(folder.filePath("TAVRO.lock"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    TInstanceLock lock(folder.path().toStdString());
+    ASSERT_EQ(lock.Acquire(), TInstanceLock::Claim::Acquired);
+    EXPECT_EQ(content(), QByteArray::number(QCoreApplication::applicationPid()) + "\n");
+    lock.Release();
+    EXPECT_EQ(content(), "");
 }
 
 // The socket's place does not depend on where each start keeps its temporary files.

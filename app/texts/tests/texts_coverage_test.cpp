@@ -68,7 +68,7 @@ const std::pair<int, int> ShownRanges[] = {
     // part programs: a program whose features cannot show a part's turn; teaching at level 0
     {6280, 6281},
     // ending, backups and settings
-    {6330, 6356},
+    {6330, 6357},
     {6360, 6375},
     // the tools and machine set-up
     {6400, 6401},
