@@ -75,10 +75,15 @@ std::string ProcName(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// A save's temporary is named after the file it stands beside: "<that name>.tmp" and a number
+// below kTemporaryNumbers, so of at most kTemporaryDigits digits.
+constexpr unsigned kTemporaryNumbers = 1000000;
+constexpr std::size_t kTemporaryDigits = 6;
+
 std::string TemporaryName(const std::filesystem::path& beside) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    return beside.string() + ".tmp" + std::to_string((rd() ^ counter.fetch_add(1)) % 1000000);
+    return beside.string() + ".tmp" + std::to_string((rd() ^ counter.fetch_add(1)) % kTemporaryNumbers);
 }
 
 // The file systems that make no unnamed files say so in one of these.
@@ -181,11 +186,11 @@ public:
     SaveNote(const SaveNote&) = delete;
     SaveNote& operator=(const SaveNote&) = delete;
 
-    // Noted before the file of that name is made.
-    void Name(const std::filesystem::path& file) {
+    // Noted before the file of that name is made, with the file it stands beside: the temporary's
+    // path, a NUL (which no path holds) and the other's path.
+    void Name(const std::filesystem::path& file, const std::filesystem::path& beside) {
         if (fd_ < 0) return;
-        std::error_code ec;
-        const std::string text = std::filesystem::absolute(file, ec).lexically_normal().string();
+        const std::string text = NotedPath(file) + '\0' + NotedPath(beside);
         if (::ftruncate(fd_, 0) != 0 ||
             ::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
             [[maybe_unused]] const int ignored = ::ftruncate(fd_, 0);
@@ -193,6 +198,11 @@ public:
     }
 
 private:
+    static std::string NotedPath(const std::filesystem::path& file) {
+        std::error_code ec;
+        return std::filesystem::absolute(file, ec).lexically_normal().string();
+    }
+
     std::filesystem::path note_;
     int fd_ = -1;
 };
@@ -220,7 +230,7 @@ UnnamedFile::UnnamedFile(const std::filesystem::path& folder, const std::filesys
     note_ = std::make_unique<SaveNote>();
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temp_ = TemporaryName(nameBeside);
-        note_->Name(temp_);
+        note_->Name(temp_, nameBeside);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      static_cast<mode_t>(mode));
         if (fd_ < 0 && errno != EEXIST) break;
@@ -277,7 +287,7 @@ bool UnnamedFile::Replace(const std::filesystem::path& target) {
         note_ = std::make_unique<SaveNote>();
         for (int attempt = 0;; ++attempt) {
             temp_ = TemporaryName(target);
-            note_->Name(temp_);
+            note_->Name(temp_, target);
             if (Named(temp_)) break;
             if (errno != EEXIST || attempt == 15) {
                 const int error = errno;
@@ -479,12 +489,18 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
     }
     struct stat existing {};
     const bool exists = ::stat(resolved_.c_str(), &existing) == 0;
-    // A file its owner made read-only is not replaced behind the owner's back.
-    if (exists && S_ISREG(existing.st_mode) &&
-        ((existing.st_mode & 0222) == 0 || (::access(resolved_.c_str(), W_OK) != 0 && errno != ENOENT))) {
-        openError_ = "the file is read-only";
-        stream_.setstate(std::ios::badbit);
-        return;
+    // A file its owner made read-only is not replaced behind the owner's back, nor one this user
+    // may not write, which the system says why (a read-only file system, another's file).
+    if (exists && S_ISREG(existing.st_mode)) {
+        if ((existing.st_mode & 0222) == 0) {
+            openError_ = "the file is read-only";
+        } else if (::access(resolved_.c_str(), W_OK) != 0 && errno != ENOENT) {
+            openError_ = Reason(errno);
+        }
+        if (!openError_.empty()) {
+            stream_.setstate(std::ios::badbit);
+            return;
+        }
     }
     file_ = std::make_unique<UnnamedFile>(FolderOf(resolved_), resolved_, 0666);
     fd_ = file_->Descriptor();
@@ -577,11 +593,14 @@ bool WriteNewFile(const std::filesystem::path& folder, const std::function<std::
 
 namespace {
 
-// "<name>.tmp" followed by digits: the name a save gives its temporary beside its target.
-bool IsTemporaryName(const std::string& name) {
-    const auto mark = name.rfind(".tmp");
-    if (mark == std::string::npos || mark == 0 || mark + 4 == name.size()) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark + 4), name.end(),
+// Whether temporary is what a save names its temporary beside target (TemporaryName): in the
+// target's folder, the target's name followed by ".tmp" and its number.
+bool IsTemporaryOf(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    if (!target.has_filename() || temporary.parent_path() != target.parent_path()) return false;
+    const std::string name = temporary.filename().string(), stem = target.filename().string() + ".tmp";
+    const std::size_t digits = name.size() - std::min(name.size(), stem.size());
+    return name.starts_with(stem) && digits >= 1 && digits <= kTemporaryDigits &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
                        [](unsigned char c) { return std::isdigit(c); });
 }
 
@@ -633,9 +652,13 @@ void RemoveKilledSaves() {
         const int fd = ::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         if (const std::optional<std::string> named = UnheldNote(fd)) {
-            const std::filesystem::path file = *named;
+            // The temporary and the file it stood beside; a note that says anything else is not
+            // a save's.
+            const std::size_t split = named->find('\0');
+            const std::filesystem::path file = named->substr(0, split);
+            const std::filesystem::path beside = split == std::string::npos ? "" : named->substr(split + 1);
             // Only a save's own temporary in the machine folder: a note is no order to delete.
-            if (IsTemporaryName(file.filename().string()) && LiesInside(file, machine)) RemoveIfUnheld(file);
+            if (LiesInside(file, machine) && IsTemporaryOf(file, beside)) RemoveIfUnheld(file);
             ::unlink(note.c_str());
         }
         ::close(fd);

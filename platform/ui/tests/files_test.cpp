@@ -8,9 +8,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +80,84 @@ TEST_F(SaveTest, AReadOnlyTargetIsRefusedWithItsNameAndStaysAsItWas) {
     EXPECT_EQ(Read(kept), "signed off\n");
     EXPECT_EQ(Mode(kept), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(Entries(), 1u) << "no temporary left";
+}
+
+// The exit code of a helper that could not be given a read-only file system.
+constexpr int kNoReadOnlyFileSystem = 77;
+
+// Runs the test named by filter, with variable set to value, in a child of its own mount namespace
+// in which folder is a read-only file system holding "part.kdp" ("signed off\n"); returns the
+// child's exit code (kNoReadOnlyFileSystem when the system lets this user make no such namespace).
+int RunOnAReadOnlyFileSystem(const fs::path& folder, const std::string& test, const char* variable,
+                             const std::string& value) {
+    std::string filter = "--gtest_filter=" + test;
+    const std::string dir = folder.string(), file = (folder / "part.kdp").string();
+    const std::string uidMap = "0 " + std::to_string(::geteuid()) + " 1";
+    const std::string gidMap = "0 " + std::to_string(::getegid()) + " 1";
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter.data(), nullptr};
+    ::setenv(variable, value.c_str(), 1);
+    // Everything the child needs is made before the fork: from there on it only calls the system.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto put = [](const char* path, const char* text) {
+            const int fd = ::open(path, O_WRONLY | O_CREAT, 0644);
+            const ssize_t length = static_cast<ssize_t>(std::strlen(text));
+            const bool written = fd >= 0 && ::write(fd, text, static_cast<std::size_t>(length)) == length;
+            if (fd >= 0) ::close(fd);
+            return written;
+        };
+        // Privileged, a namespace of mounts; otherwise one of a user of its own as well.
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoReadOnlyFileSystem);
+            put("/proc/self/setgroups", "deny");
+            if (!put("/proc/self/uid_map", uidMap.c_str()) || !put("/proc/self/gid_map", gidMap.c_str()))
+                ::_exit(kNoReadOnlyFileSystem);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0 ||
+            !put(file.c_str(), "signed off\n") ||
+            ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            ::_exit(kNoReadOnlyFileSystem);
+        if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
+        ::execve(program, arguments, environ);
+        ::_exit(kNoReadOnlyFileSystem);
+    }
+    ::unsetenv(variable);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return kNoReadOnlyFileSystem;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The other side of the test below: in the read-only file system at the folder named in
+// TAVRO_READ_ONLY_SAVE, saves over "part.kdp" and a new file, and writes what they said (and what
+// "part.kdp" then holds) into the report named after the folder. Run only as that helper.
+TEST(ReadOnlyFileSystem, HelperSavesThere) {
+    const char* task = std::getenv("TAVRO_READ_ONLY_SAVE");
+    if (!task) GTEST_SKIP() << "the helper of ASaveOnAReadOnlyFileSystemSaysSo";
+    const std::string folderAndReport(task);
+    const fs::path folder = folderAndReport.substr(0, folderAndReport.find('\n'));
+    const fs::path report = folderAndReport.substr(folderAndReport.find('\n') + 1);
+    std::string overIt, fresh;
+    WriteFileAtomically(folder / "part.kdp", "over it\n", &overIt);
+    WriteFileAtomically(folder / "new.kdp", "new\n", &fresh);
+    std::ofstream(report) << overIt << '\n' << fresh << '\n' << Read(folder / "part.kdp");
+}
+
+// A file that its mode lets be written, on a file system mounted read-only: the save says the
+// system's reason, as a new file's save there does.
+TEST_F(SaveTest, ASaveOnAReadOnlyFileSystemSaysSo) {
+    const fs::path folder = Dir() / "mounted", report = Dir() / "report";
+    fs::create_directories(folder);
+    const int code =
+        RunOnAReadOnlyFileSystem(folder, "ReadOnlyFileSystem.HelperSavesThere", "TAVRO_READ_ONLY_SAVE",
+                                 folder.string() + "\n" + report.string());
+    if (code == kNoReadOnlyFileSystem)
+        GTEST_SKIP() << "the system makes no read-only file system for this user";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(Read(report), "cannot write " + (folder / "part.kdp").string() + ": Read-only file system\n" +
+                                "cannot write " + (folder / "new.kdp").string() +
+                                ": Read-only file system\n" + "signed off\n");
 }
 
 TEST_F(SaveTest, ASaveThroughLinksWritesTheFileTheyNameAndKeepsTheLinks) {
@@ -156,37 +240,56 @@ TEST_F(SaveTest, ALinkOutOfTheMachineFolderIsFollowedOnlyWhenTheOperatorChoseIt)
 }
 
 // A note of a killed save, as the save writes it: a file of the machine folder's ".saving" that
-// nobody holds, naming the file.
-void PlantNote(const std::string& name, const fs::path& file) {
+// nobody holds, naming the temporary and, after a NUL, the file it stood beside (none: a note
+// that names nothing beside it).
+void PlantNote(const std::string& name, const fs::path& temporary, const std::optional<fs::path>& beside) {
     fs::create_directories(MachineFolder() / ".saving");
-    std::ofstream(MachineFolder() / ".saving" / name) << file.string();
+    std::ofstream(MachineFolder() / ".saving" / name)
+        << temporary.string() << (beside ? '\0' + beside->string() : std::string());
 }
 
 // The start removes a killed save's temporary only by its note, and only one a save could have
-// made: its own name's pattern, inside the machine folder. Nothing goes by its name alone.
+// made: beside the file its note names, under that file's name with the temporary's number, inside
+// the machine folder. Nothing goes by its name alone.
 TEST_F(SaveTest, TheStartRemovesOnlyTheTemporariesOfKilledSavesItsNotesName) {
     const fs::path machine = MachineFolder();
     fs::create_directories(machine / "reports");
+    fs::create_directories(machine / "Projects");
     const fs::path killed = machine / "big.kdp.tmp123456";
     struct Kept {
         fs::path file;
+        std::optional<fs::path> noted; // the note names the file and, beside it, this
+        bool note;
         const char* why;
     };
     const std::vector<Kept> kept{
-        {Dir() / "notes.txt.tmp42", "a note naming a file outside the machine folder"},
-        {machine / "TAVRO.INI", "a note naming a file that is no temporary"},
-        {machine / "reports" / "lot.tmp7", "a report named like a temporary, without a note"},
+        {Dir() / "notes.txt.tmp42", Dir() / "notes.txt", true,
+         "a note naming a file outside the machine folder"},
+        {machine / "TAVRO.INI", machine / "TAVRO.INI", true, "a note naming a file that is no temporary"},
+        {machine / "reports" / "lot.tmp7", {}, false, "a report named like a temporary, without a note"},
         {machine / "reports" / ".Excel 2026-01-02 10-11-12 4711.tmp",
+         {},
+         false,
          "an old report temporary, without a note"},
-        {machine / "TAVRO.INI.tmp42", "an old save's temporary, without a note"},
+        {machine / "TAVRO.INI.tmp42", {}, false, "an old save's temporary, without a note"},
+        {machine / "Projects" / "noted.tmp55", machine / "Projects" / "part.kdp", true,
+         "a note naming a file that is not the temporary of the file it names beside it"},
+        {machine / "Projects" / "alone.tmp55", {}, true, "a note naming nothing beside the file"},
+        {machine / "reports" / "big.kdp.tmp77", machine / "big.kdp", true,
+         "a note naming a file in another folder than the one beside it"},
+        {machine / "Projects" / "part.kdp.tmp1234567", machine / "Projects" / "part.kdp", true,
+         "a note naming a file with a longer number than a save's"},
+        {machine / "Projects" / "part.kdp.tmp", machine / "Projects" / "part.kdp", true,
+         "a note naming a file without a number"},
     };
-    for (const fs::path& file :
-         {killed, kept[0].file, kept[1].file, kept[2].file, kept[3].file, kept[4].file})
-        std::ofstream(file) << "x";
-    PlantNote("999999.0", killed);
-    PlantNote("999999.1", kept[0].file);
-    PlantNote("999999.2", kept[1].file);
-    PlantNote("999999.3", machine / "reports" / ".." / "TAVRO.INI.tmp42");
+    std::ofstream(killed) << "x";
+    PlantNote("999999.0", killed, machine / "big.kdp");
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        std::ofstream(kept[i].file) << "x";
+        if (kept[i].note) PlantNote("999998." + std::to_string(i), kept[i].file, kept[i].noted);
+    }
+    PlantNote("999999.3", machine / "reports" / ".." / "TAVRO.INI.tmp42",
+              machine / "reports" / ".." / "TAVRO.INI");
     // A save under way, here or in another program, is left alone, in either kind of temporary.
     AtomicFile running(machine / "open.kdp");
     running.Stream() << "later";
@@ -207,6 +310,7 @@ TEST_F(SaveTest, TheStartRemovesOnlyTheTemporariesOfKilledSavesItsNotesName) {
     for (const fs::path& file : {kept[1].file, kept[4].file, machine / "open.kdp", machine / "named.kdp"})
         fs::remove(file);
     fs::remove_all(machine / "reports");
+    fs::remove_all(machine / "Projects");
 }
 
 // The other side of the race below: the start's clean-up, over and over, until the file named in
