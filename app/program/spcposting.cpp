@@ -144,6 +144,31 @@ double SpcValueInItemUnit(double value, std::string_view quantityName, bool part
     }
 }
 
+TSpcStatistic SpcItemInUnit(const TSpcStatistic& item, bool inch) {
+    if (item.InchUnits == inch) return item;
+    const auto convert = [&](double value) {
+        return SpcValueInItemUnit(value, item.QuantityName, item.InchUnits, inch);
+    };
+    TSpcStatistic converted;
+    converted.ItemName = item.ItemName;
+    converted.QuantityName = item.QuantityName;
+    converted.SubgroupSize = item.SubgroupSize;
+    converted.ElementNumber = item.ElementNumber;
+    converted.InchUnits = inch;
+    converted.Nominal = convert(item.Nominal);
+    converted.UpperLimit = convert(item.UpperLimit);
+    converted.LowerLimit = convert(item.LowerLimit);
+    converted.UpperTolerance = convert(item.UpperTolerance);
+    converted.LowerTolerance = convert(item.LowerTolerance);
+    const std::size_t stored = item.Subgroups.size() * static_cast<std::size_t>(item.Subgroups.RecordSize());
+    const double* first = item.Subgroups.empty() ? nullptr : item.Subgroups.ValuesOf(0);
+    for (std::size_t i = 0; i < stored; ++i)
+        converted.AddValue(convert(first[i]));
+    for (int i = 0; i < std::clamp(item.OpenCount, 0, SpcMaxSize); ++i)
+        converted.AddValue(convert(item.Values[i]));
+    return converted;
+}
+
 int TAutoInspection::SpcItemOf(const TAutoMethodInspection& step) const {
     const TSpcSeam* items = MeasuringSet ? MeasuringSet->SpcItems : nullptr;
     if (!items) return -1;

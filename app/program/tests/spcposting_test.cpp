@@ -350,6 +350,46 @@ TEST_F(SpcUnits, AnItemTakesItsValuesInItsOwnUnitWhateverThePartIsShownIn) {
     EXPECT_GT(nonZero, 50) << "the part gives values a wrong unit would change";
 }
 
+// A program keeps machine millimetres: an SPC step made from an item in inch keeps its definition
+// and its values in millimetres (an angle as it is), so that an item made again from the step is
+// right in any unit.
+TEST_F(SpcUnits, AnSpcStepKeepsItsDefinitionInMillimetres) {
+    struct Case {
+        const char* quantity;
+        double inch, millimetres; // the nominal, the lower limit and the value
+    };
+    for (const Case& c : {Case{"Line_Length", 0.15, 3.81}, Case{"Arc_ArcAngle", 90, 90}}) {
+        SCOPED_TRACE(c.quantity);
+        TSpcStatistic item;
+        item.ItemName = "D";
+        item.QuantityName = c.quantity;
+        item.InchUnits = true;
+        item.Nominal = c.inch;
+        item.UpperLimit = c.inch * 1.01;
+        item.LowerLimit = c.inch * 0.99;
+        item.SubgroupSize = 2;
+        for (double value : {c.inch, c.inch * 1.02, c.inch * 0.995})
+            item.AddValue(value);
+        ASSERT_EQ(item.OutCount, 1);
+        TAutoMethodInspection step;
+        step.Kind = 1015;
+        step.Spc = item;
+        doc.CommitStep(step);
+        ASSERT_EQ(doc.Steps.size(), 1u);
+        const TSpcStatistic& kept = doc.Steps[0].Spc;
+        EXPECT_FALSE(kept.InchUnits);
+        EXPECT_DOUBLE_EQ(kept.Nominal, c.millimetres);
+        EXPECT_DOUBLE_EQ(kept.LowerLimit, c.millimetres * 0.99);
+        EXPECT_DOUBLE_EQ(kept.LowerTolerance, kept.LowerLimit - kept.Nominal);
+        ASSERT_EQ(kept.TotalCount, 3);
+        EXPECT_EQ(kept.OutCount, 1);
+        ASSERT_EQ(kept.Subgroups.size(), 1u);
+        EXPECT_DOUBLE_EQ(kept.Subgroups.ValuesOf(0)[1], c.millimetres * 1.02);
+        EXPECT_DOUBLE_EQ(kept.Values[0], c.millimetres * 0.995);
+        doc.Steps.clear();
+    }
+}
+
 // The fault of a list position: an item deleted before a step's item sent its values into the
 // next item. Each step finds its own item by name wherever the list holds it, and a step whose
 // item is gone posts nothing.
