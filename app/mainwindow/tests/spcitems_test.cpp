@@ -160,10 +160,19 @@ TEST_F(SpcItems, EachTypeReadsItsOwnQuantities) {
     EXPECT_DOUBLE_EQ(SpcFm->Items[1].Values[0], 3.0);
     EXPECT_EQ(SpcFm->Items[1].ElementNumber, e + 1);
 
+    // A depth is a line, yet its one quantity is its depth.
+    auto depth = std::make_unique<TDepth>();
+    depth->Depth = 0.75;
+    const int d = Add(std::move(depth));
+    DoubleClick(d, 1);
+    ASSERT_EQ(SpcFm->Items.size(), 3u);
+    EXPECT_EQ(SpcFm->Items[2].QuantityName, "Depth_Depth");
+    EXPECT_DOUBLE_EQ(SpcFm->Items[2].Values[0], 0.75);
+
     // The family members act only on their own type name.
     EXPECT_FALSE(f.DefineLineSpcItem("Circle", line, 0));
     EXPECT_FALSE(f.DefineCircleSpcItem("circle", line, 0));
-    EXPECT_EQ(SpcFm->Items.size(), 2u);
+    EXPECT_EQ(SpcFm->Items.size(), 3u);
 }
 
 TEST_F(SpcItems, RefusedRowsDefineNothing) {
