@@ -1157,6 +1157,20 @@ TEST_F(ProgramMission, EachSpcStepPostsToItsOwnItemWhenTheListChanges) {
     EXPECT_EQ(kept[1].ItemName, "B");
     ExpectSameValues(ValuesOf(kept[0]), ValuesOf(*Item("A")));
     ExpectSameValues(ValuesOf(kept[1]), ValuesOf(*Item("B")));
+
+    // A new SPC list: the steps' items are gone. The run posts nothing, says its SPC steps were
+    // skipped, and the program's SPC file keeps what it held.
+    boxes_.Answer(tavro::MsgResult::No);
+    SpcFm->SpcClearSBtn->click();
+    ASSERT_TRUE(SpcFm->Items.empty());
+    RunToEnd();
+    EXPECT_TRUE(SpcFm->Items.empty());
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(),
+              ProgramText(kTextRunIncomplete, 2, static_cast<int>(MainForm->AutoInspection.Steps.size()), 0));
+    std::vector<TSpcStatistic> still;
+    ASSERT_TRUE(LoadSpfFile(spcFile, still));
+    ASSERT_EQ(still.size(), 2u);
+    ExpectSameValues(ValuesOf(still[1]), ValuesOf(kept[1]));
 }
 
 TEST_F(ProgramMission, SavingAProgramTellsWhenItsFeaturesCannotShowThePartsTurn) {
