@@ -1051,8 +1051,8 @@ void DefineItemOfRow(int row, const std::string& name, const std::string& upper,
     });
     TStringGridWidget* grid = MainForm->ObjectStringGrid;
     const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease})
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
         Send(grid->viewport(), type, Qt::LeftButton, cell.center());
     QApplication::processEvents();
 }
@@ -1072,8 +1072,9 @@ TEST_F(ProgramMission, AnInchRunPostsMillimetresIntoAnItemMadeInMillimetres) {
     ASSERT_EQ(SpcFm->Items.size(), 1u);
     const TSpcStatistic* item = Item("D");
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(nominal, tavro::FormatFloat(MessageTable().NumberFormat,
-                                          dynamic_cast<const TLine&>(*MainForm->GeometricSet.ElementAt(2)).Length))
+    EXPECT_EQ(nominal,
+              tavro::FormatFloat(MessageTable().NumberFormat,
+                                 dynamic_cast<const TLine&>(*MainForm->GeometricSet.ElementAt(2)).Length))
         << "the nominal starts at the distance";
     EXPECT_NEAR(item->UpperLimit - item->Nominal, 0.01, 1e-9);
     EXPECT_NEAR(item->Nominal - item->LowerLimit, 0.01, 1e-9) << "-0.01 lies below the nominal";
