@@ -341,6 +341,7 @@ std::string SpcListText(const std::vector<TSpcStatistic>& items) {
     std::ostringstream out;
     for (const TSpcStatistic& item : items)
         item.WriteToStream(out);
+    WriteSpfUnits(out, items);
     return std::to_string(items.size()) + "\n" + out.str();
 }
 

@@ -242,10 +242,15 @@ void SpcSeeds() {
     const std::string all = FileBytes(scratch);
     SaveSpfFile(scratch, {items[1]});
     const std::string one = FileBytes(scratch);
+    // An item kept in inch: the units follow the last item.
+    items[1].InchUnits = true;
+    SaveSpfFile(scratch, items);
+    const std::string units = FileBytes(scratch);
     fs::remove(scratch);
     Seed("spcfile", "three_items", all);
     Seed("spcfile", "three_items_crlf", Crlf(all));
     Seed("spcfile", "one_item", one);
+    Seed("spcfile", "units", units);
     Seed("spcfile", "no_items", "0\n");
     Seed("spcfile", "empty", "");
     Seed("spcfile", "cut_mid_item", all.substr(0, all.size() / 2));

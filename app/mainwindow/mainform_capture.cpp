@@ -396,6 +396,8 @@ bool TMainForm::DefineSpcItem(std::size_t family, const std::string& type, int e
     const std::optional<double> value = GeometricSet.QuantityValue(element, name);
     if (!value || !ApplySpcDefinition(name, *value)) return false;
     SpcFm->WorkItem.ElementNumber = element + 1;
+    // The item keeps the unit it is made in; later values come to it in that unit.
+    SpcFm->WorkItem.InchUnits = GeometricSet.InchUnits;
     return SpcFm->AppendItem();
 }
 
@@ -469,6 +471,8 @@ void TMainForm::ObjectStringGridDblClick() {
             : std::string();
     SpcDefineForm->SpcItemNameEdit->setText(
         QString::fromStdString(std::to_string(number) + (quantityName.empty() ? "" : " " + quantityName)));
+    if (const auto value = GeometricSet.QuantityValue(index, quantityName))
+        SpcDefineForm->StartNominalAt(*value);
     SpcDefineForm->exec();
     if (!SpcDefineForm->Accepted) return;
     SpcDefineForm->Accepted = false;

@@ -521,13 +521,12 @@ std::filesystem::path TMainForm::ProgramSpcFile() const {
 
 void TMainForm::SaveProgramSpc() {
     if (!SpcFm || ProgramFileName.empty() || programSpcRefused_) return;
+    // The items the steps name, each once, wherever the SPC window's list holds them now.
     std::vector<TSpcStatistic> items;
     std::vector<int> taken;
     for (const TAutoMethodInspection& step : AutoInspection.Steps) {
-        const int at = step.SpcIndex;
-        if (step.Kind != 1015 || at < 0 || at >= static_cast<int>(SpcFm->Items.size()) ||
-            std::find(taken.begin(), taken.end(), at) != taken.end())
-            continue;
+        const int at = step.Kind == 1015 ? SpcFm->ItemNamed(step.Spc.ItemName) : -1;
+        if (at < 0 || std::find(taken.begin(), taken.end(), at) != taken.end()) continue;
         taken.push_back(at);
         items.push_back(SpcFm->Items[static_cast<std::size_t>(at)]);
     }
@@ -551,12 +550,9 @@ void TMainForm::TakeProgramSpc() {
     }
     // Each item takes the place of the window's item of its name, or joins the list.
     for (TSpcStatistic& item : items) {
-        std::size_t i = 0;
-        while (i < SpcFm->Items.size() && SpcFm->Items[i].ItemName != item.ItemName)
-            ++i;
-        if (i < SpcFm->Items.size()) {
-            SpcFm->Items[i] = std::move(item);
-            SpcFm->ShowItemRow(static_cast<int>(i));
+        if (const int i = SpcFm->ItemNamed(item.ItemName); i >= 0) {
+            SpcFm->Items[static_cast<std::size_t>(i)] = std::move(item);
+            SpcFm->ShowItemRow(i);
         } else {
             SpcFm->WorkItem = std::move(item);
             SpcFm->AppendItem();
@@ -566,12 +562,12 @@ void TMainForm::TakeProgramSpc() {
 }
 
 void TMainForm::UseProgram(TProgramFile program) {
-    // Each SPC step feeds the item of its name, made from its definition when the window has none.
+    // Each SPC step feeds the item of its name, made from its definition when the window has none
+    // (in millimetres, as the program keeps it). The step finds its item by that name at every
+    // post and save; the index is where it stands now.
     for (TAutoMethodInspection& step : program.Steps) {
         if (step.Kind != 1015 || !SpcFm) continue;
-        int found = -1;
-        for (std::size_t i = 0; i < SpcFm->Items.size(); ++i)
-            if (SpcFm->Items[i].ItemName == step.Spc.ItemName) found = static_cast<int>(i);
+        int found = SpcFm->ItemNamed(step.Spc.ItemName);
         if (found < 0) {
             TSpcStatistic& item = SpcFm->WorkItem;
             item = TSpcStatistic();

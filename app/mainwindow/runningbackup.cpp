@@ -6,6 +6,7 @@
 #include "files.h"
 #include "geometricset.h"
 #include "projectfile.h"
+#include "spcfile.h"
 #include "spcstatistic.h"
 #include "textio.h"
 
@@ -97,6 +98,9 @@ bool TRunningBackup::Continue(const TGeometricSet& set, const std::vector<TSpcSt
         items[round.Items].WriteToStream(round.Spc);
         ++round.Items;
     }
+    // The round is finished at once: its items' units follow the last of them (a list that
+    // shrank meanwhile is written again next round).
+    if (round.Items == items.size()) WriteSpfUnits(round.Spc, items);
     return true;
 }
 

@@ -188,11 +188,13 @@ std::optional<double> TGeometricSet::QuantityValue(int elementIndex, const std::
         if (auto value = LineQuantity(*line, name, "RegressionLine_")) return value;
         return Lookup(line, name, kShiftQuantities);
     }
+    // A depth is a line with one quantity of its own.
+    if (auto depth = Lookup(element, name, kDepthQuantities)) return depth;
     if (const auto* line = dynamic_cast<const TLine*>(element)) return LineQuantity(*line, name, "Line_");
-    for (auto value : {Lookup(element, name, kPointQuantities), Lookup(element, name, kDepthQuantities),
-                       Lookup(element, name, kRectangleQuantities), Lookup(element, name, kCircleQuantities),
-                       Lookup(element, name, kArcQuantities), Lookup(element, name, kEllipseQuantities),
-                       Lookup(element, name, kCrossPointQuantities)})
+    for (auto value :
+         {Lookup(element, name, kPointQuantities), Lookup(element, name, kRectangleQuantities),
+          Lookup(element, name, kCircleQuantities), Lookup(element, name, kArcQuantities),
+          Lookup(element, name, kEllipseQuantities), Lookup(element, name, kCrossPointQuantities)})
         if (value) return value;
     return std::nullopt;
 }

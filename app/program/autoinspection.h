@@ -165,8 +165,13 @@ public:
     // 50 ms pause. With DdeOn it then waits for the companion (at most CompanionWaitMs): false
     // when StopWaiting ended the wait, true otherwise; a post from inside a wait does not wait.
     bool PostSpcStep(const TAutoMethodInspection& step);
-    // The posting alone, without the pause and the wait (a run posts its steps so).
-    void PostSpcValue(const TAutoMethodInspection& step);
+    // The posting alone, without the pause and the wait (a run posts its steps so): the value
+    // goes to the SPC item of the step's item name, found anew at each post (items come and go
+    // and move in the SPC window's list), in the item's unit. False, nothing posted, when the
+    // window holds no item of that name or the element gives no value of the quantity.
+    bool PostSpcValue(const TAutoMethodInspection& step);
+    // The index of the SPC window's first item of the step's item name; -1 when there is none.
+    int SpcItemOf(const TAutoMethodInspection& step) const;
     // The result file line and the companion publication of a posted value, each when switched on.
     void PublishValue(int item, double value) override;
 

@@ -587,8 +587,8 @@ bool TProgramRun::PostSpc(const TAutoMethodInspection& step) {
     if (at < 0) return false;
     TAutoMethodInspection copy = step;
     copy.Spc.ElementNumber = at + 1;
-    document_.PostSpcValue(copy);
-    return true;
+    // A step whose item is gone posts nothing and counts as skipped.
+    return document_.PostSpcValue(copy);
 }
 
 // ---- Steps with machine work ----

@@ -1,15 +1,21 @@
 // Posting the value of an SPC step's quantity to its item, and publishing posted values.
 
+#include "spcposting.h"
 #include "autoinspection.h"
 
 #include "formatfloat.h"
 #include "geometricset.h"
+#include "spcseam.h"
 #include "spcstatistic.h"
+#include "units.h"
 #include "waitservices.h"
 
+#include <algorithm>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -63,17 +69,127 @@ TPostOperation PostOperationFor(const std::string& name) {
     return nullptr;
 }
 
+// The quantities of the table that are no lengths, as the elements' records say: the angles
+// (shown in degrees) and the areas.
+constexpr std::string_view kAngleQuantities[] = {
+    "TwoLineCrossPoint_Angle",
+    "TwoLineCrossPoint_AuxAngle",
+    "TwoLineCrossPoint_AnotherAuxAngle",
+    "Arc_StartAngle",
+    "Arc_EndAngle",
+    "Arc_ArcAngle",
+    "ParallelLine_Angle",
+    "ParallelLine_AuxAngle",
+    "ParallelLine_AnotherAuxAngle",
+};
+constexpr std::string_view kAreaQuantities[] = {"Circle_Area", "Ellipse_Area"};
+
 // The list index of an element number counted from 1; -1 names no element.
 int ElementIndexOf(std::int32_t number) {
     return number > 0 ? number - 1 : -1;
 }
 
+// The SPC seam in place while a post operation reads its value: it keeps the value instead of
+// adding it, so that the value reaches its item only in the item's unit, while the post
+// operations stay the one reading of each name (its class test included).
+class TValueCatch final : public TSpcSeam {
+public:
+    std::optional<double> Value;
+    int ItemCount() const override { return 1; }
+    bool AddValue(int, double value) override {
+        Value = value;
+        return false;
+    }
+    void ShowAnalysis(int) override {}
+    void ShowDataGrid() override {}
+    void ShowItemRow(int) override {}
+};
+
+// The value the post operation reads for the element, posted nowhere.
+std::optional<double> ReadPostedValue(TGeometricSet& set, TPostOperation post, int element,
+                                      const std::string& name) {
+    TValueCatch caught;
+    struct TRestore {
+        TGeometricSet& Set;
+        TSpcSeam* Items;
+        TQuantityPublisher* Publisher;
+        ~TRestore() {
+            Set.SpcItems = Items;
+            Set.Publisher = Publisher;
+        }
+    } restore{set, std::exchange(set.SpcItems, &caught), std::exchange(set.Publisher, nullptr)};
+    (set.*post)(element, 0, name);
+    return caught.Value;
+}
+
 } // namespace
 
-void TAutoInspection::PostSpcValue(const TAutoMethodInspection& step) {
+int SpcQuantityLengthPower(std::string_view quantityName) {
+    const auto named = [quantityName](std::string_view name) { return name == quantityName; };
+    if (std::any_of(std::begin(kAngleQuantities), std::end(kAngleQuantities), named)) return 0;
+    if (std::any_of(std::begin(kAreaQuantities), std::end(kAreaQuantities), named)) return 2;
+    return 1;
+}
+
+double SpcValueInItemUnit(double value, std::string_view quantityName, bool partInch, bool itemInch) {
+    if (partInch == itemInch) return value;
+    const TUnitScale scale = TUnitScale::Switch(itemInch);
+    switch (SpcQuantityLengthPower(quantityName)) {
+    case 0:
+        return value;
+    case 2:
+        return scale.Squared()(value);
+    default:
+        return scale(value);
+    }
+}
+
+TSpcStatistic SpcItemInUnit(const TSpcStatistic& item, bool inch) {
+    if (item.InchUnits == inch) return item;
+    const auto convert = [&](double value) {
+        return SpcValueInItemUnit(value, item.QuantityName, item.InchUnits, inch);
+    };
+    TSpcStatistic converted;
+    converted.ItemName = item.ItemName;
+    converted.QuantityName = item.QuantityName;
+    converted.SubgroupSize = item.SubgroupSize;
+    converted.ElementNumber = item.ElementNumber;
+    converted.InchUnits = inch;
+    converted.Nominal = convert(item.Nominal);
+    converted.UpperLimit = convert(item.UpperLimit);
+    converted.LowerLimit = convert(item.LowerLimit);
+    converted.UpperTolerance = convert(item.UpperTolerance);
+    converted.LowerTolerance = convert(item.LowerTolerance);
+    const std::size_t stored = item.Subgroups.size() * static_cast<std::size_t>(item.Subgroups.RecordSize());
+    const double* first = item.Subgroups.empty() ? nullptr : item.Subgroups.ValuesOf(0);
+    for (std::size_t i = 0; i < stored; ++i)
+        converted.AddValue(convert(first[i]));
+    for (int i = 0; i < std::clamp(item.OpenCount, 0, SpcMaxSize); ++i)
+        converted.AddValue(convert(item.Values[i]));
+    return converted;
+}
+
+int TAutoInspection::SpcItemOf(const TAutoMethodInspection& step) const {
+    const TSpcSeam* items = MeasuringSet ? MeasuringSet->SpcItems : nullptr;
+    if (!items) return -1;
+    for (int i = 0; i < items->ItemCount(); ++i)
+        if (const TSpcStatistic* item = items->ItemRecord(i); item && item->ItemName == step.Spc.ItemName)
+            return i;
+    return -1;
+}
+
+bool TAutoInspection::PostSpcValue(const TAutoMethodInspection& step) {
     const std::string& name = step.Spc.QuantityName;
-    if (const TPostOperation post = PostOperationFor(name); post && MeasuringSet)
-        (MeasuringSet->*post)(ElementIndexOf(step.Spc.ElementNumber), step.SpcIndex, name);
+    const TPostOperation post = PostOperationFor(name);
+    const int item = SpcItemOf(step);
+    if (!post || item < 0) return false;
+    const std::optional<double> value =
+        ReadPostedValue(*MeasuringSet, post, ElementIndexOf(step.Spc.ElementNumber), name);
+    if (!value) return false;
+    const bool itemInch = MeasuringSet->SpcItems->ItemRecord(item)->InchUnits;
+    MeasuringSet->PostQuantityValue(item,
+                                    SpcValueInItemUnit(*value, name, MeasuringSet->InchUnits, itemInch));
+    return true;
 }
 
 bool TAutoInspection::PostSpcStep(const TAutoMethodInspection& step) {

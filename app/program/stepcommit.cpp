@@ -2,6 +2,7 @@
 // stored steps.
 
 #include "autoinspection.h"
+#include "spcposting.h"
 
 #include "arc.h"
 #include "bspline.h"
@@ -176,6 +177,8 @@ void TAutoInspection::CommitStep(TAutoMethodInspection& step) {
     }
     NumberFrameStep(step);
     InheritSpcStepFrame(step);
+    // The program keeps machine millimetres, its SPC steps' definitions too.
+    if (step.Kind == 1015) step.Spc = SpcItemInUnit(step.Spc, false);
     const int produced = ElementsProduced(step, InsertMode);
     std::vector<TElement*> pending;
     if (MeasuringSet) pending.swap(MeasuringSet->PendingCommits);

@@ -32,6 +32,9 @@ bool ReadDefinition(const TSpcDefineForm& form, Definition& d) {
         return false;
     if (size != static_cast<int>(size) || size < SpcMinSize || size > SpcMaxSize) return false;
     d.size = static_cast<int>(size);
+    // As in the tolerance dialog, the lower deviation is how far below the nominal the limit
+    // lies, typed with its minus sign or without (-0.01 and 0.01 alike).
+    d.lower = std::fabs(d.lower);
     // The limits themselves must be finite and must not cross (equal limits are a valid,
     // if useless, definition: the dialog opens with all deviations 0).
     const double upperLimit = d.nominal + d.upper, lowerLimit = d.nominal - d.lower;
@@ -133,6 +136,10 @@ void TSpcDefineForm::ShowLimits() {
     }
     LimitsLine->setText(QString::fromStdString(spc::WithArguments(
         spc::Text(kLimitsText), {spc::Shown(d.nominal - d.lower), spc::Shown(d.nominal + d.upper)})));
+}
+
+void TSpcDefineForm::StartNominalAt(double value) {
+    Edit1->setText(QString::fromStdString(spc::Shown(value)));
 }
 
 void TSpcDefineForm::showEvent(QShowEvent* event) {

@@ -31,7 +31,7 @@ public:
     QLineEdit* SpcItemNameEdit = nullptr;
     QLineEdit* Edit1 = nullptr; // nominal
     QLineEdit* Edit2 = nullptr; // upper deviation
-    QLineEdit* Edit3 = nullptr; // lower deviation, subtracted from the nominal
+    QLineEdit* Edit3 = nullptr; // lower deviation below the nominal, with or without its minus sign
     QComboBox* cbSampleNum = nullptr;
     QPushButton* SpcOKBbtn = nullptr;
     QPushButton* SpcCancelBBtn = nullptr;
@@ -40,6 +40,9 @@ public:
     // The limits of the item as the entries stand; empty while an entry does not hold.
     QLabel* LimitsLine = nullptr;
 
+    // The nominal field at the value of the quantity the item is made for, as the display shows
+    // it; the deviations stay as they were typed last.
+    void StartNominalAt(double value);
     // The explanations and tool tips in the language of the message table; every opening.
     void ExplainFields();
     void ShowLimits();

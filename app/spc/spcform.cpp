@@ -261,6 +261,12 @@ void TSpcFm::ShowAllItemRows() {
         ShowItemRow(i);
 }
 
+int TSpcFm::ItemNamed(const std::string& name) const {
+    const auto found = std::find_if(Items.begin(), Items.end(),
+                                    [&name](const TSpcStatistic& item) { return item.ItemName == name; });
+    return found == Items.end() ? -1 : static_cast<int>(found - Items.begin());
+}
+
 bool TSpcFm::AppendItem() {
     // An item the SPC file cannot hold would make every later save of the file unreadable.
     if (!WorkItem.DefinitionAccepted()) {

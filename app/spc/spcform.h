@@ -143,6 +143,9 @@ public:
     const TSpcStatistic* ItemRecord(int item) const override;
     void ShiftStepIndices(int position) override;
 
+    // The index of the first item of that name (the one a program's SPC step posts to and saves);
+    // -1 when there is none.
+    int ItemNamed(const std::string& name) const;
     // Appends a copy of the working item as a new item, shows its row and the data grid, and
     // clears the working item. Refused with text 3 when the list is full (the file holds at
     // most SpfMaxItems items).

@@ -3,6 +3,7 @@
 // open commands call these and refresh their views themselves.
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,16 @@
 
 // Largest item count a file may hold.
 inline constexpr int SpfMaxItems = 2048;
+
+// The items' units follow the last item, only when an item is held in inch: a file of items in
+// millimetres is the file it always was, and one without the lines reads as millimetres (readers
+// that go by the counts never reach them):
+//     Units
+//     mm | inch      (one line per item, in list order)
+inline constexpr const char* SpfUnitsKey = "Units";
+
+// Writes the units' lines of the list (nothing when every item is in millimetres).
+void WriteSpfUnits(std::ostream& out, const std::vector<TSpcStatistic>& items);
 
 // Writes the count and every item; the old file stays until the new one is complete. False with a
 // reason when the file could not be written.

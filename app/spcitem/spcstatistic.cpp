@@ -419,6 +419,7 @@ void TSpcStatistic::Clear() {
     ElementNumber = 1;
     Nominal = UpperTolerance = LowerTolerance = UpperLimit = LowerLimit = 0;
     TotalCount = OutCount = 0;
+    InchUnits = false;
 }
 
 void TSpcStatistic::Rebuild() {

@@ -183,6 +183,10 @@ public:
     std::int32_t OutCount = 0;
     double OutRatio = 0;
     TSpcSubgroups Subgroups;
+    // The unit of the item's lengths and areas (nominal, limits and values): the unit of the part
+    // when it was made, millimetres when a program made it. A value measured in the other unit is
+    // converted before it is posted; angles and counts have no unit and are posted as they are.
+    bool InchUnits = false;
 
     // Adds one value: true when it completed a subgroup (a record was appended and every figure
     // refreshed). A value the item cannot keep (SpcValueAccepted), or an item whose size is
@@ -202,7 +206,7 @@ public:
     // the SPC window's new items and the part program's SPC steps judge by it alike.
     bool DefinitionAccepted() const;
 
-    // Back to an empty definition; the two names stay.
+    // Back to an empty definition, in millimetres; the two names stay.
     void Clear();
 
     // Recomputes every figure from the stored values (records and open subgroup), keeping the

@@ -579,9 +579,9 @@ const TKdText Set[] = {
     {6414, "The motion card has changed: the joystick signs were set to the new card's defaults."},
     // the dialogs' explanations and the commands' answers (6450-)
     {6450, "Name of the SPC item: the values of the quantity go to the item of this name."},
-    {6451, "The nominal (standard) value of the quantity."},
+    {6451, "The nominal (standard) value of the quantity; it starts at the value measured."},
     {6452, "Deviation above the nominal; the upper limit is the nominal plus this value."},
-    {6453, "Deviation below the nominal, typed without a sign; the lower limit is the nominal minus this value."},
+    {6453, "Deviation below the nominal, with or without its minus sign (-0.01 and 0.01 alike); the lower limit lies that far below the nominal."},
     {6454, "Values in each subgroup: 2 to 6."},
     {6455, "Limits of the item: %1 to %2"},
     {6456, "Part program %1 opened: %2 steps."},

@@ -12,9 +12,11 @@
 #include "distancemethodfm.h"
 #include "editablegrid.h"
 #include "filechoice.h"
+#include "formatfloat.h"
 #include "fundamentalfm.h"
 #include "imagewidget.h"
 #include "inifile.h"
+#include "kdmessage.h"
 #include "machine.h"
 #include "opener.h"
 #include "passwordform.h"
@@ -1031,6 +1033,145 @@ TEST_F(ProgramMission, AProgramTaughtInMillimetresRunsRightAfterASwitchToInch) {
     RunToEnd();
     expectTheHolesWhereThePartLies(1.0);
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
+}
+
+// The SPC item dialog as the operator fills it for the grid's row: the name and the deviations
+// typed over what the fields hold (the nominal starts at the row's value and stays).
+void DefineItemOfRow(int row, const std::string& name, const std::string& upper, const std::string& lower,
+                     std::string* nominalShown = nullptr) {
+    WhenShown<TSpcDefineForm>([=](TSpcDefineForm& form) {
+        if (nominalShown) *nominalShown = form.Edit1->text().toStdString();
+        for (auto [field, text] : {std::pair{form.SpcItemNameEdit, name}, std::pair{form.Edit2, upper},
+                                   std::pair{form.Edit3, lower}}) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromStdString(text));
+        }
+        form.SpcOKBbtn->click();
+    });
+    TStringGridWidget* grid = MainForm->ObjectStringGrid;
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        Send(grid->viewport(), type, Qt::LeftButton, cell.center());
+    QApplication::processEvents();
+}
+
+// Taught in millimetres with an SPC item of the centre distance, run after the switch to inch:
+// the run's values come to the item in its millimetres, so the item judges them as the run's
+// verdict does, and its program's SPC file keeps them so.
+TEST_F(ProgramMission, AnInchRunPostsMillimetresIntoAnItemMadeInMillimetres) {
+    Start(false);
+    Start(true);
+    Learn();
+    MeasureSmallHole();
+    MeasureLargeHole();
+    CentreDistance(0, 1);
+    std::string nominal;
+    DefineItemOfRow(1, "D", "0.01", "-0.01", &nominal);
+    ASSERT_EQ(SpcFm->Items.size(), 1u);
+    const TSpcStatistic* item = Item("D");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(nominal,
+              tavro::FormatFloat(MessageTable().NumberFormat,
+                                 dynamic_cast<const TLine&>(*MainForm->GeometricSet.ElementAt(2)).Length))
+        << "the nominal starts at the distance";
+    EXPECT_NEAR(item->UpperLimit - item->Nominal, 0.01, 1e-9);
+    EXPECT_NEAR(item->Nominal - item->LowerLimit, 0.01, 1e-9) << "-0.01 lies below the nominal";
+    EXPECT_FALSE(item->InchUnits);
+    SetTolerance(2, 1, "3.8", "0.005");
+    const fs::path file = home_ / "programs" / "distance.tpp";
+    SaveProgram(file);
+
+    MainForm->Btn_inch->click();
+    ASSERT_TRUE(MainForm->GeometricSet.InchUnits);
+    LayPart(1.5, -0.8, 3.0);
+    boxes_.Answer(tavro::MsgResult::No); // the taught part is not kept
+    RunToEnd();
+    ExpectTheTwoHoles(25.4);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunInTolerance, 1));
+    item = Item("D");
+    ASSERT_NE(item, nullptr);
+    const std::vector<double> values = ValuesOf(*item);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_NEAR(values[1], kHoleDistance, 0.002) << "in the item's millimetres";
+    EXPECT_EQ(item->OutCount, 0);
+    EXPECT_EQ(SpcFm->SpcObjectStrGd.Cell(4, 1), "0") << "the SPC window counts nothing out of limits";
+    std::vector<TSpcStatistic> kept;
+    ASSERT_TRUE(LoadSpfFile(home_ / "programs" / "distance.spf", kept));
+    ASSERT_EQ(kept.size(), 1u);
+    ExpectSameValues(ValuesOf(kept[0]), values);
+    EXPECT_FALSE(kept[0].InchUnits);
+}
+
+// Items X, A and B; a program feeding A and B; then the SPC window's list loses X (it opens a file
+// of A and B). Each step still posts to its own item, and the program's SPC file holds both.
+TEST_F(ProgramMission, EachSpcStepPostsToItsOwnItemWhenTheListChanges) {
+    Start(false);
+    Start(true);
+    Learn();
+    MeasureSmallHole();
+    MeasureLargeHole();
+    DefineItemOfRow(1, "X", "0.01", "0.01");
+    CentreDistance(0, 1);
+    DefineItemOfRow(1, "A", "0.01", "0.01");
+    ClickOnDrawing(0, Qt::LeftButton);
+    ASSERT_EQ(MainForm->GeometricSet.ShownIndex, 0);
+    DefineItemOfRow(3, "B", "0.01", "0.01");
+    ASSERT_EQ(SpcFm->Items.size(), 3u);
+    ASSERT_EQ(StepsOfKind(1015), 3);
+    // X's step taken back: the program feeds A and B.
+    ASSERT_EQ(MainForm->AutoInspection.Steps[2].Spc.ItemName, "X");
+    StepMenu(2, MainForm->PS_DeleteStep);
+    ASSERT_EQ(StepsOfKind(1015), 2);
+    const fs::path file = home_ / "programs" / "ab.tpp", spcFile = home_ / "programs" / "ab.spf";
+    SaveProgram(file);
+    const double distance = ValuesOf(*Item("A"))[0], diameter = ValuesOf(*Item("B"))[0];
+    EXPECT_NEAR(distance, kHoleDistance, 0.002);
+    EXPECT_NEAR(diameter, 2 * kSmallRadius, 0.002);
+
+    // The SPC window opens the program's items: X is gone, A and B stand one place higher.
+    {
+        boxes_.Answer(tavro::MsgResult::No); // the list before is not saved
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(spcFile.string());
+        SpcFm->SpcOpenFileSBtn->click();
+    }
+    ASSERT_EQ(SpcFm->Items.size(), 2u);
+    ASSERT_EQ(SpcFm->Items[0].ItemName, "A");
+
+    LayPart(1.5, -0.8, 3.0);
+    boxes_.Answer(tavro::MsgResult::No); // the taught part is not kept
+    RunToEnd();
+    ExpectTheTwoHoles();
+    ASSERT_EQ(SpcFm->Items.size(), 2u);
+    for (auto [name, value] : {std::pair{"A", distance}, std::pair{"B", diameter}}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> values = ValuesOf(*Item(name));
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_NEAR(values[1], value, 0.002) << "the run's value in its own item";
+    }
+    std::vector<TSpcStatistic> kept;
+    ASSERT_TRUE(LoadSpfFile(spcFile, kept));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].ItemName, "A");
+    EXPECT_EQ(kept[1].ItemName, "B");
+    ExpectSameValues(ValuesOf(kept[0]), ValuesOf(*Item("A")));
+    ExpectSameValues(ValuesOf(kept[1]), ValuesOf(*Item("B")));
+
+    // A new SPC list: the steps' items are gone. The run posts nothing, says its SPC steps were
+    // skipped, and the program's SPC file keeps what it held.
+    boxes_.Answer(tavro::MsgResult::No);
+    SpcFm->SpcClearSBtn->click();
+    ASSERT_TRUE(SpcFm->Items.empty());
+    RunToEnd();
+    EXPECT_TRUE(SpcFm->Items.empty());
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(),
+              ProgramText(kTextRunIncomplete, 2, static_cast<int>(MainForm->AutoInspection.Steps.size()), 0));
+    std::vector<TSpcStatistic> still;
+    ASSERT_TRUE(LoadSpfFile(spcFile, still));
+    ASSERT_EQ(still.size(), 2u);
+    ExpectSameValues(ValuesOf(still[1]), ValuesOf(kept[1]));
 }
 
 TEST_F(ProgramMission, SavingAProgramTellsWhenItsFeaturesCannotShowThePartsTurn) {

@@ -87,6 +87,16 @@ TEST_F(RunningBackupTest, KeepsThePartExactlyAndTheSpcItemsAndRewritesOnlyAChang
     ASSERT_TRUE(LoadSpfFile(Spc(), read));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Values[0], 5.01);
+    // An item in inch comes back in inch.
+    items.push_back(Item());
+    items.back().InchUnits = true;
+    backup.Flush(set, items);
+    ASSERT_TRUE(LoadSpfFile(Spc(), read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].InchUnits);
+    EXPECT_TRUE(read[1].InchUnits);
+    items.pop_back();
+    backup.Flush(set, items);
 
     // Unchanged, the files are not written again; a change is, at the next round.
     const ino_t first = Inode(Part());

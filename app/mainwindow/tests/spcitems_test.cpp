@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -98,9 +99,12 @@ TEST_F(SpcItems, ARowBecomesAnItemAndAStep) {
     EXPECT_EQ(item.ElementNumber, 1);
     EXPECT_EQ(item.TotalCount, 1);
     EXPECT_DOUBLE_EQ(item.Values[0], 5.0);
-    EXPECT_DOUBLE_EQ(item.Nominal, 10.0);
-    EXPECT_DOUBLE_EQ(item.UpperLimit, 10.05);
-    EXPECT_DOUBLE_EQ(item.LowerLimit, 9.98);
+    // The nominal starts at the radius; the deviations stay as typed before.
+    EXPECT_EQ(SpcDefineForm->Edit1->text(), "5.000");
+    EXPECT_DOUBLE_EQ(item.Nominal, 5.0);
+    EXPECT_DOUBLE_EQ(item.UpperLimit, 5.05);
+    EXPECT_DOUBLE_EQ(item.LowerLimit, 4.98);
+    EXPECT_FALSE(item.InchUnits) << "made with the part in millimetres";
     ASSERT_EQ(SpcSteps(), 1u);
     const auto& step = MainForm->AutoInspection.Steps.back();
     EXPECT_EQ(step.Spc.QuantityName, "Circle_Radius");
@@ -113,6 +117,26 @@ TEST_F(SpcItems, ARowBecomesAnItemAndAStep) {
     EXPECT_EQ(SpcFm->Items[0].TotalCount, 2);
     EXPECT_DOUBLE_EQ(SpcFm->Items[0].Values[1], 5.0);
     EXPECT_EQ(SpcSteps(), 2u);
+}
+
+// An item made with the part in inch keeps inch: a value taken after the switch to millimetres
+// comes to it in inch, as the verdict of the part judges the same value.
+TEST_F(SpcItems, AnItemKeepsTheUnitItWasMadeIn) {
+    TMainForm& f = *MainForm;
+    const int circle = AddCircle();
+    f.Btn_inch->click();
+    ASSERT_TRUE(f.GeometricSet.InchUnits);
+    DoubleClick(circle, 4);
+    ASSERT_EQ(SpcFm->Items.size(), 1u);
+    EXPECT_TRUE(SpcFm->Items[0].InchUnits);
+    EXPECT_NEAR(SpcDefineForm->Edit1->text().toDouble(), 5 / 25.4, 1e-4) << "the radius in inch";
+    f.Btn_mm->click();
+    ASSERT_FALSE(f.GeometricSet.InchUnits);
+    DoubleClick(circle, 4);
+    ASSERT_EQ(SpcFm->Items.size(), 1u);
+    ASSERT_EQ(SpcFm->Items[0].TotalCount, 2);
+    EXPECT_NEAR(SpcFm->Items[0].Values[0], 5 / 25.4, 1e-12);
+    EXPECT_NEAR(SpcFm->Items[0].Values[1], 5 / 25.4, 1e-12);
 }
 
 TEST_F(SpcItems, EachTypeReadsItsOwnQuantities) {
@@ -136,10 +160,19 @@ TEST_F(SpcItems, EachTypeReadsItsOwnQuantities) {
     EXPECT_DOUBLE_EQ(SpcFm->Items[1].Values[0], 3.0);
     EXPECT_EQ(SpcFm->Items[1].ElementNumber, e + 1);
 
+    // A depth is a line, yet its one quantity is its depth.
+    auto depth = std::make_unique<TDepth>();
+    depth->Depth = 0.75;
+    const int d = Add(std::move(depth));
+    DoubleClick(d, 1);
+    ASSERT_EQ(SpcFm->Items.size(), 3u);
+    EXPECT_EQ(SpcFm->Items[2].QuantityName, "Depth_Depth");
+    EXPECT_DOUBLE_EQ(SpcFm->Items[2].Values[0], 0.75);
+
     // The family members act only on their own type name.
     EXPECT_FALSE(f.DefineLineSpcItem("Circle", line, 0));
     EXPECT_FALSE(f.DefineCircleSpcItem("circle", line, 0));
-    EXPECT_EQ(SpcFm->Items.size(), 2u);
+    EXPECT_EQ(SpcFm->Items.size(), 3u);
 }
 
 TEST_F(SpcItems, RefusedRowsDefineNothing) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +20,18 @@ void Click(QWidget* widget) {
     QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
+}
+
+// What a hand does in a field: a click into it, all of it selected, the text typed.
+void TypeInto(QLineEdit* field, const std::string& text) {
+    Click(field);
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+    QApplication::sendEvent(field, &all);
+    for (char c : text) {
+        const Qt::Key key = c == '.' ? Qt::Key_Period : c == '-' ? Qt::Key_Minus : Qt::Key(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(field, &press);
+    }
 }
 
 class SpcDefineFormTest : public ::testing::Test {
@@ -49,6 +62,29 @@ TEST_F(SpcDefineFormTest, OkGivesTheLimitsAroundTheNominal) {
     EXPECT_DOUBLE_EQ(item.UpperLimit, 10.05);
     EXPECT_DOUBLE_EQ(item.LowerLimit, 9.95);
     EXPECT_EQ(item.SubgroupSize, 3);
+}
+
+// The tolerance dialog's rule: the lower deviation is how far below the nominal the limit lies,
+// typed with its minus sign as a lower tolerance is shown, or without. The nominal starts at the
+// value of the quantity the item is made for.
+TEST_F(SpcDefineFormTest, ALowerDeviationTypedWithOrWithoutItsMinusSignLiesBelowTheNominal) {
+    for (const char* lower : {"-0.01", "0.01"}) {
+        SCOPED_TRACE(lower);
+        form.show();
+        form.StartNominalAt(3.79936);
+        EXPECT_EQ(form.Edit1->text(), "3.799") << "as the display shows the value";
+        TypeInto(form.Edit1, "3.8");
+        TypeInto(form.Edit2, "0.01");
+        TypeInto(form.Edit3, lower);
+        EXPECT_EQ(form.Edit3->text().toStdString(), lower);
+        EXPECT_EQ(form.LimitsLine->text(), "Limits of the item: 3.790 to 3.810");
+        form.SpcOKBbtn->click();
+        EXPECT_TRUE(form.Accepted);
+        TSpcStatistic item;
+        ASSERT_TRUE(form.FillItem(item));
+        EXPECT_DOUBLE_EQ(item.UpperLimit, 3.81);
+        EXPECT_DOUBLE_EQ(item.LowerLimit, 3.8 - 0.01);
+    }
 }
 
 TEST_F(SpcDefineFormTest, FirstClickOnTheLowerFieldCopiesTheUpperDeviationOnce) {

@@ -1,11 +1,11 @@
-#include "spcfile.h"
 #include "readonlyfolder.h"
+#include "spcfile.h"
 
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -167,6 +167,32 @@ TEST_F(SpcFileTest, BlankLinesAfterTheLastItemAreRead) {
     }
 }
 
+// An item keeps the unit it was made in: the units follow the last item when one is in inch, and
+// a file of items in millimetres, as every file written before, has no such lines.
+TEST_F(SpcFileTest, TheItemsUnitsFollowTheLastItemWhenOneIsInInch) {
+    TSpcStatistic inch = ExampleItem();
+    inch.ItemName = "D2";
+    inch.InchUnits = true;
+    ASSERT_TRUE(SaveSpfFile(File("a.spf"), {ExampleItem(), inch}));
+    const std::string text = ReadAll(File("a.spf"));
+    EXPECT_EQ(text.substr(text.size() - 15), "\nUnits\nmm\ninch\n");
+    std::vector<TSpcStatistic> items;
+    ASSERT_TRUE(LoadSpfFile(File("a.spf"), items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FALSE(items[0].InchUnits);
+    EXPECT_TRUE(items[1].InchUnits);
+    EXPECT_EQ(items[1].TotalCount, 4);
+
+    ASSERT_TRUE(SaveSpfFile(File("b.spf"), {ExampleItem()}));
+    EXPECT_EQ(ReadAll(File("b.spf")), PartExample);
+    WriteAll(File("c.spf"), std::string(PartExample) + "Units\ninch\n\n");
+    ASSERT_TRUE(LoadSpfFile(File("c.spf"), items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].InchUnits);
+    ASSERT_TRUE(LoadSpfFile(File("b.spf"), items));
+    EXPECT_FALSE(items[0].InchUnits) << "a file without units is in millimetres";
+}
+
 TEST_F(SpcFileTest, AnEmptyListIsTheSingleLineZero) {
     ASSERT_TRUE(SaveSpfFile(File("a.spf"), {}));
     EXPECT_EQ(ReadAll(File("a.spf")), "0\n");
@@ -198,6 +224,9 @@ TEST_F(SpcFileTest, MalformedFilesAreRefusedWithTheListUntouched) {
         {"second item cut short", std::string(PartExample).replace(0, 1, "2") + "D2\n", 19},
         {"count one short", std::string(PartExample) + (PartExample + 2), 18},
         {"a word after the last item", std::string(PartExample) + "\n \r\nx\n", 20},
+        {"a unit no item is in", std::string(PartExample) + "Units\nfeet\n", 19},
+        {"units without their lines", std::string(PartExample) + "Units\n", 19},
+        {"a unit line more than items", std::string(PartExample) + "Units\ninch\nmm\n", 20},
         {"a square that overflows", "1\n" + item + "2\n0\n0\n10\n1.7e308\n", 15},
         {"a negative square that overflows", "1\n" + item + "2\n0\n0\n-1e155\n10\n", 14},
     };
