@@ -130,9 +130,9 @@ void TCalibrationCommands::ZoomChange(int index) {
     if (index >= 0 && index <= 10) LastZoomPosition = index * ZoomPositionStep;
     FocusSectionChange(LastZoomPosition);
     if (Cnc) {
-        // Always arrive from above, so the gear's backlash is taken the same way every time.
-        Cnc->MoveZoom(LastZoomPosition + 50);
-        Cnc->MoveZoom(LastZoomPosition);
+        // Always arrive from above, so the gear's backlash is taken the same way every time; a
+        // first move that was stopped goes no further, and the section follows where it stands.
+        if (Cnc->MoveZoom(LastZoomPosition + 50)) Cnc->MoveZoom(LastZoomPosition);
     }
     SelectZoomInUse();
 }

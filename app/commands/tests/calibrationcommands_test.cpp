@@ -197,6 +197,17 @@ TEST_F(Commands, ZoomSnapsMovesFromAboveAndSelectsTheSection) {
     EXPECT_EQ(cnc.ZoomPosition, 600);
 }
 
+TEST_F(Commands, AZoomStoppedOnItsWayGoesNoFurtherAndItsSectionIsWhereItStands) {
+    calibration.Zoom[2] = {600, 50};
+    calibration.Zoom[3] = {640, 60};
+    // The first move, to 650, is stopped 10 pulses short.
+    card.ZoomShort = 10;
+    commands.ZoomChange(3);
+    EXPECT_EQ(card.Log, (Calls{"PointToPoint(3,0,650)"}));
+    EXPECT_EQ(cnc.ZoomPosition, 640);
+    EXPECT_EQ(calibration.CurrentZoom.Ratio, 60);
+}
+
 TEST_F(Commands, RatioCalibrationSwitchesOnTheCorrectionAtOnce) {
     cnc.ZoomPosition = 400;
     commands.RCalibration();
