@@ -161,6 +161,34 @@ TEST_F(Commands, QuickSlots) {
     EXPECT_EQ(boxes.Calls().size(), 2u);
 }
 
+// A slot never saved holds zeros, which would map every pixel onto one point: it is refused with
+// a message before the question, and nothing changes. Every load tells the box's item taken.
+TEST_F(Commands, AnEmptySlotIsRefusedAndEveryLoadTellsItsItem) {
+    std::vector<int> taken;
+    commands.CalibrationTaken = [&](int item) { taken.push_back(item); };
+    calibration.CoeffLinear(0, 0) = 0.5;
+    commands.CalibrateFileChange(2);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{FillText(Text(6480), {"3"})}));
+    EXPECT_EQ(calibration.CoeffLinear(0, 0), 0.5);
+    EXPECT_TRUE(taken.empty());
+
+    calibration.SaveCoefficientSet(2);
+    boxes.Answer(MsgResult::No);
+    EXPECT_FALSE(commands.LoadCalibratedSlot(3));
+    boxes.Answer(MsgResult::Yes);
+    EXPECT_TRUE(commands.LoadCalibratedSlot(3));
+    EXPECT_EQ(taken, (std::vector<int>{2}));
+
+    // A zoom calibration file: its item.
+    calibration.CalibrateMethod = TCalibrate::MethodLinear;
+    ASSERT_TRUE(calibration.SaveCalibrationFile(Name("Zoom 400.clf")));
+    commands.ZoomCalibrationFiles = {Name("Zoom 200.clf"), Name("Zoom 400.clf")};
+    commands.CalibrateFileChange(5);
+    EXPECT_EQ(taken, (std::vector<int>{2, 5}));
+    commands.CalibrateFileChange(4); // a file not there: nothing taken
+    EXPECT_EQ(taken, (std::vector<int>{2, 5}));
+}
+
 TEST_F(Commands, LensCentreAndRatioCommands) {
     calibration.LenCenterPoints.resize(2);
     commands.OpticalCenterCalibration();
