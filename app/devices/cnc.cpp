@@ -366,7 +366,9 @@ void TCNC::JogAxis(JogState& state, int axis, float d, double deadZone, double s
 }
 
 void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
-    if (!MotionCard) return;
+    // A move in progress owns the axes: a jog (or a stick at rest, which stops all) inside its
+    // wait would cut it short where it stands.
+    if (!MotionCard || moving_) return;
     JogState& s = MouseJog;
     const double r = std::sqrt(double(m.dx) * m.dx + double(m.dy) * m.dy);
     if (!m.ZMode && s.Jogging[kZ]) {
@@ -420,7 +422,7 @@ void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
 }
 
 void TCNC::JoystickJog(float x, float y, float z) {
-    if (!MotionCard) return;
+    if (!MotionCard || moving_) return;
     JogState& s = StickJog;
     if (std::abs(x) < kStickDeadZone && std::abs(y) < kStickDeadZone && std::abs(z) < kStickDeadZone) {
         MotionCard->StopAll();

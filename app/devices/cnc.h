@@ -105,6 +105,7 @@ public:
     // The decelerating stop of every axis, latched for the waits in progress. The one caller is
     // TMotionOwner::StopEveryMotion, which also ends the jogs.
     void Stop();
+    // Both jogs do nothing while a move (MoveTo, MoveZoom) waits: it owns the axes.
     void JogFromMouse(const TMouseDeflection& deflection, double deadZone);
     void JoystickJog(float x, float y, float z);
     static std::uint32_t JogSpeed(float deflection, std::uint32_t low, std::uint32_t high);

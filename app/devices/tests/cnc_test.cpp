@@ -18,6 +18,7 @@
 #include "wait.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -369,6 +370,28 @@ TEST(StageMoves, GalilShortMovesTakeAGentlerAcceleration) {
     c.card.Log.clear();
     EXPECT_TRUE(c.cnc.MoveTo(23, 4, 0, 3, 0.005)); // 20 mm away
     EXPECT_EQ(c.card.Log[1], "SetLineParameters(0,0,100000,100000,1000000,0)");
+}
+
+// The joystick's timer and the mouse run inside a move's wait: a stick at rest (which stops all)
+// or a drag there would cut the move short where it stands.
+TEST(StageMoves, AJogInsideAMovesWaitLeavesTheMoveAlone) {
+    Controller c;
+    c.card.BusyAsks = 3;
+    c.cnc.WaitPass = [&] {
+        c.cnc.JoystickJog(0, 0, 0);
+        c.cnc.JoystickJog(0.5f, 0, 0);
+        c.cnc.JogFromMouse({0.3f, 0, 0}, 0.005);
+        c.cnc.JogFromMouse({0, 0, 0}, 0.005);
+    };
+    EXPECT_TRUE(c.cnc.MoveTo(5, 5, 0, 3, 0.005));
+    EXPECT_EQ(std::count(c.card.Log.begin(), c.card.Log.end(), "StopAll()"), 1) << "the move's own";
+    EXPECT_EQ(std::count_if(c.card.Log.begin(), c.card.Log.end(),
+                            [](const std::string& call) { return call.rfind("ContinuousMove", 0) == 0; }),
+              0);
+    // Once the move has returned, the stick jogs again.
+    c.card.Log.clear();
+    c.cnc.JoystickJog(0, 0, 0);
+    EXPECT_EQ(c.card.Log.front(), "StopAll()");
 }
 
 TEST(StageMoves, ZoomMovesRelativeOrAbsoluteByCard) {
