@@ -719,10 +719,17 @@ bool TCalibrate::CoefficientSetHolds(int index) const {
     const Matrix* forward = nullptr;
     switch (set.CalibrateMethod) {
     case MethodLinear:
-    case MethodLinear2: forward = &set.CoeffLinear; break;
-    case MethodLinearMatrix: forward = &set.CoeffLinearMatrix; break;
-    case MethodNonLinear: forward = &set.CoeffNonLinear; break;
-    default: return false;
+    case MethodLinear2:
+        forward = &set.CoeffLinear;
+        break;
+    case MethodLinearMatrix:
+        forward = &set.CoeffLinearMatrix;
+        break;
+    case MethodNonLinear:
+        forward = &set.CoeffNonLinear;
+        break;
+    default:
+        return false;
     }
     for (int r = 0; r < forward->rows; ++r)
         for (int c = 0; c < forward->cols; ++c)

@@ -340,11 +340,10 @@ void TMainForm::ShowZoomMark(bool mismatch) {
     const std::string madeFor = ZoomChoice.CalibrationZoomUnknown || !ZoomChoice.CalibrationZoom
                                     ? std::string("?")
                                     : std::to_string(*ZoomChoice.CalibrationZoom);
-    const QString told =
-        mismatch && ZoomChoice.Zoom()
-            ? QString::fromStdString(FillText(MessageTable().Text(kOtherZoomText),
-                                              {madeFor, std::to_string(*ZoomChoice.Zoom())}))
-            : QString();
+    const QString told = mismatch && ZoomChoice.Zoom()
+                             ? QString::fromStdString(FillText(MessageTable().Text(kOtherZoomText),
+                                                               {madeFor, std::to_string(*ZoomChoice.Zoom())}))
+                             : QString();
     if (!ZoomMark) {
         ZoomMark = new QLabel(PanelDRO);
         ZoomMark->setObjectName("ZoomMark");

@@ -306,9 +306,9 @@ bool ShootAnswers(const QString& folder, const QString& tag) {
     written = Shoot(MainForm, folder + "/handcalibration-" + tag + ".png") && written;
     box->showPopup();
     Settle();
-    written =
-        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), folder + "/calibrationbox-" + tag + ".png") &&
-        written;
+    written = Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                   folder + "/calibrationbox-" + tag + ".png") &&
+              written;
     box->hidePopup();
     sim::TheMachine().SetZoom(1000);
     WaitFor([] { return MainForm->ZoomMark && MainForm->ZoomMark->isHidden(); });
