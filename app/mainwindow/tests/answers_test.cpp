@@ -211,6 +211,32 @@ TEST_F(Answers, ACalibrationChosenByHandForAnotherZoomIsMarkedAndAToolThatFindsN
     EXPECT_EQ(Status(), TextWith(6463, "1200"));
 }
 
+// A slot keeps the zoom it was saved at in the next run too: the box names it, and chosen at
+// another zoom it is marked as that zoom's.
+TEST_F(Answers, ASlotKeepsItsZoomAcrossARestart) {
+    tavro::MessageBoxRecorder boxes;
+    ASSERT_TRUE(LiveTicks(2));
+    MainForm->C_SaveCalibratedFile2->trigger();
+    boxes.Answer(tavro::MsgResult::Yes); // the exit question
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    program.reset();
+    program = std::make_unique<TProgram>(10);
+    ASSERT_TRUE(program->Start());
+    ASSERT_TRUE(WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
+    const std::string zoom = MessageTable().Text(6054);
+    QComboBox* box = MainForm->cbCalibrateFile;
+    EXPECT_NE(box->itemText(1).toStdString().find(zoom + " 1000"), std::string::npos)
+        << box->itemText(1).toStdString();
+    MainForm->SimulatedMachine->Window().findChild<QSlider*>("zoom")->setValue(1300);
+    ASSERT_TRUE(WaitFor([&] { return box->currentText() == QString::fromStdString(zoom + " 1300"); }));
+    boxes.Answer(tavro::MsgResult::Yes);
+    ChooseItem(box, 1);
+    ASSERT_NE(MainForm->ZoomMark, nullptr);
+    EXPECT_FALSE(MainForm->ZoomMark->isHidden());
+    EXPECT_EQ(Status(), TextWith(6462, "1000", "1300"));
+}
+
 // Open Program names the program and its steps; the unlock the level reached; a wrong password
 // says so; each in the language chosen.
 TEST_F(Answers, OpenProgramTheUnlockAndAWrongPasswordAnswer) {
