@@ -43,6 +43,18 @@ bool Expired(Clock::time_point start, int limitMs) {
     return Clock::now() - start >= std::chrono::milliseconds(limitMs);
 }
 
+// A move in progress, for as long as it runs: nested moves and jogs keep off the axes meanwhile.
+class TMoving {
+public:
+    explicit TMoving(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TMoving() { flag_ = false; }
+    TMoving(const TMoving&) = delete;
+    TMoving& operator=(const TMoving&) = delete;
+
+private:
+    bool& flag_;
+};
+
 // A speed below 50 on the pulse cards is raised to the floor they need to move at all.
 double Floored(double speed, bool galil, double floor) {
     return !galil && speed < 50.0 ? floor : speed;
@@ -214,12 +226,8 @@ std::optional<std::int32_t> TCNC::ReadZoomPulses() {
 
 bool TCNC::MoveZoom(std::int32_t target) {
     if (target > 2600 || !MotionCard || moving_) return false;
-    moving_ = true;
+    const TMoving moving(moving_);
     const TDeviceUses::TUse use = DeviceUses.Use();
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{moving_};
 
     // The zoom's pulses are read before and after: a stopped move leaves the zoom where it stood
     // still, not where it was sent, and every later calibration choice and relative move starts
@@ -265,13 +273,9 @@ bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double toleran
     if (!MotionCard || !CounterCard || moving_) return false;
     // A target no card can reach is refused before any axis is commanded.
     if (!WithinTravel(kX, x) || !WithinTravel(kY, y) || !WithinTravel(kZ, z)) return false;
-    moving_ = true;
+    const TMoving moving(moving_);
     // The devices stay until this move has returned, whatever closes meanwhile.
     const TDeviceUses::TUse use = DeviceUses.Use();
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{moving_};
 
     MotionCard->StopAll();
     float dx = DistanceToTarget(kX, x), dy = DistanceToTarget(kY, y), dz = DistanceToTarget(kZ, z);
