@@ -23,6 +23,8 @@ void Tell(const char* text) {
 }
 
 const TFileKind kCalibrationFile{".clf", ".CLF"};
+// "Calibrated %1 holds no calibration ..."
+constexpr int kEmptySlotText = 6480;
 
 } // namespace
 
@@ -53,11 +55,19 @@ void TCalibrationCommands::SaveCalibratedFile() {
         Calibrate->SaveCalibrationFile(*name);
 }
 
-void TCalibrationCommands::LoadCalibratedSlot(int slot) {
-    if (slot < 1 || slot > 4 || !Calibrate) return;
-    if (AskText(2599 + slot, tavro::MsgButtons::YesNo) == tavro::MsgResult::No) return;
+bool TCalibrationCommands::LoadCalibratedSlot(int slot) {
+    if (slot < 1 || slot > 4 || !Calibrate) return false;
+    // A slot never saved would put a mapping of every pixel onto one point in place of the
+    // calibration in use: every tool would then find nothing.
+    if (!Calibrate->CoefficientSetHolds(slot - 1)) {
+        Ask(FillText(MessageTable().Text(kEmptySlotText), {std::to_string(slot)}));
+        return false;
+    }
+    if (AskText(2599 + slot, tavro::MsgButtons::YesNo) == tavro::MsgResult::No) return false;
     if (StagePosition) Calibrate->SetStagePoint(StagePosition());
     Calibrate->RestoreCoefficientSet(slot - 1);
+    if (CalibrationTaken) CalibrationTaken(slot - 1);
+    return true;
 }
 
 void TCalibrationCommands::SaveCalibratedSlot(int slot) {
@@ -66,7 +76,10 @@ void TCalibrationCommands::SaveCalibratedSlot(int slot) {
 }
 
 void TCalibrationCommands::CalibrateFileChange(int item) {
-    if (item >= 0 && item <= 3) return LoadCalibratedSlot(item + 1);
+    if (item >= 0 && item <= 3) {
+        LoadCalibratedSlot(item + 1);
+        return;
+    }
     const std::size_t zoom = static_cast<std::size_t>(item - 4);
     if (item < 4 || zoom >= ZoomCalibrationFiles.size() || !Calibrate) return;
     // A file that cannot be read is told and changes nothing.
@@ -78,6 +91,7 @@ void TCalibrationCommands::CalibrateFileChange(int item) {
         TImgPoint centre = Calibrate->LenCenter;
         Calibrate->PointToStageAsReference(centre);
     }
+    if (CalibrationTaken) CalibrationTaken(item);
 }
 
 // ---- Lens centre and zoom ---------------------------------------------------------------------
@@ -130,9 +144,9 @@ void TCalibrationCommands::ZoomChange(int index) {
     if (index >= 0 && index <= 10) LastZoomPosition = index * ZoomPositionStep;
     FocusSectionChange(LastZoomPosition);
     if (Cnc) {
-        // Always arrive from above, so the gear's backlash is taken the same way every time.
-        Cnc->MoveZoom(LastZoomPosition + 50);
-        Cnc->MoveZoom(LastZoomPosition);
+        // Always arrive from above, so the gear's backlash is taken the same way every time; a
+        // first move that was stopped goes no further, and the section follows where it stands.
+        if (Cnc->MoveZoom(LastZoomPosition + 50)) Cnc->MoveZoom(LastZoomPosition);
     }
     SelectZoomInUse();
 }

@@ -52,13 +52,17 @@ public:
     void NonlinearCalibration();
     void LoadCalibratedFile();
     void SaveCalibratedFile();
-    // Slots 1 to 4.
-    void LoadCalibratedSlot(int slot);
+    // Slots 1 to 4. A slot that holds no calibration is told and changes nothing; true when the
+    // slot's calibration is the one in use.
+    bool LoadCalibratedSlot(int slot);
     void SaveCalibratedSlot(int slot);
     // cbCalibrateFile's item: 0 to 3 the slots, from 4 on the zoom calibrations (a calibration
     // file for each zoom position of the lens, in the order of this list), -1 none.
     void CalibrateFileChange(int item);
     std::vector<std::string> ZoomCalibrationFiles;
+    // Told the calibration box's item (0 to 3 a slot, from 4 on a zoom calibration) whose
+    // calibration was just taken, however it was chosen (the box, the menu, the zoom's own choice).
+    std::function<void(int item)> CalibrationTaken;
 
     // ---- Lens centre and zoom ----
     void RCalibration();

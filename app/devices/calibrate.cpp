@@ -713,6 +713,30 @@ void TCalibrate::RestoreCoefficientSet(int index) {
     if (bLenCenter) PointToStageAsReference(LenCenter);
 }
 
+bool TCalibrate::CoefficientSetHolds(int index) const {
+    if (index < 0 || index >= CoefficientSetCount) return false;
+    const TCalibrateCoeff& set = SpeedCalibrate[static_cast<std::size_t>(index)];
+    const Matrix* forward = nullptr;
+    switch (set.CalibrateMethod) {
+    case MethodLinear:
+    case MethodLinear2:
+        forward = &set.CoeffLinear;
+        break;
+    case MethodLinearMatrix:
+        forward = &set.CoeffLinearMatrix;
+        break;
+    case MethodNonLinear:
+        forward = &set.CoeffNonLinear;
+        break;
+    default:
+        return false;
+    }
+    for (int r = 0; r < forward->rows; ++r)
+        for (int c = 0; c < forward->cols; ++c)
+            if ((*forward)(r, c) != 0) return true;
+    return false;
+}
+
 // Lens centre and zoom
 
 bool TCalibrate::LensCentreFromPoints() {

@@ -138,6 +138,9 @@ public:
     // Saved sets 0 to 4; other indices are ignored.
     void SaveCoefficientSet(int index);
     void RestoreCoefficientSet(int index);
+    // Whether the saved set holds a calibration: a set never saved is all zeros for its method,
+    // which would map every pixel onto one stage point.
+    bool CoefficientSetHolds(int index) const;
 
     // Lens centre where the rays of two circle centres seen at two magnifications cross.
     bool LensCentreFromPoints();

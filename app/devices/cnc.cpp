@@ -29,6 +29,8 @@ constexpr int kX = 0, kY = 1, kZ = 2, kU = 3;
 constexpr std::uint32_t kJogLow = 1000;
 constexpr int kGalilAskMs = 25;
 constexpr std::int64_t kSettleIterations = 100000000;
+// How long an axis stopped during a move may take to come to rest before it is read.
+constexpr int kAtRestLimitMs = 5000;
 
 ExitHandler& TheExitHandler() {
     static ExitHandler handler;
@@ -40,6 +42,18 @@ using Clock = std::chrono::steady_clock;
 bool Expired(Clock::time_point start, int limitMs) {
     return Clock::now() - start >= std::chrono::milliseconds(limitMs);
 }
+
+// A move in progress, for as long as it runs: nested moves and jogs keep off the axes meanwhile.
+class TMoving {
+public:
+    explicit TMoving(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TMoving() { flag_ = false; }
+    TMoving(const TMoving&) = delete;
+    TMoving& operator=(const TMoving&) = delete;
+
+private:
+    bool& flag_;
+};
 
 // A speed below 50 on the pulse cards is raised to the floor they need to move at all.
 double Floored(double speed, bool galil, double floor) {
@@ -187,31 +201,81 @@ bool TCNC::WaitPositionSettled() {
 
 // ---- Moves ----------------------------------------------------------------------------------
 
-void TCNC::MoveZoom(std::int32_t target) {
-    if (target > 2600 || !MotionCard) return;
+bool TCNC::WaitAxisAtRest(int axis) {
+    // A stop ended the motion wait while the axis still decelerates: its position is worth reading
+    // only once it stands. The stop is already honoured, so only a shutdown or the limit end this.
+    const auto mask = static_cast<std::uint8_t>(1u << axis);
+    const auto start = Clock::now();
+    for (;;) {
+        MotionCard->StatusFailed = false;
+        const bool stopped = MotionCard->IsAxisStopped(mask);
+        if (MotionCard->StatusFailed) return false;
+        if (stopped) return true;
+        if (DeviceUses.ShutdownPending() || Expired(start, kAtRestLimitMs)) return false;
+        Pass(kMotionPollMs);
+    }
+}
+
+std::optional<std::int32_t> TCNC::ReadZoomPulses() {
+    MotionCard->StatusFailed = false;
+    const std::int32_t pulses = MotionCard->ReadLogicalPosition(kU);
+    if (MotionCard->StatusFailed) return std::nullopt;
+    // A reversed motor counts against the zoom's own pulses.
+    return MotionCard->IniMotor[kU] ? -pulses : pulses;
+}
+
+bool TCNC::MoveZoom(std::int32_t target) {
+    if (target > 2600 || !MotionCard || moving_) return false;
+    const TMoving moving(moving_);
     const TDeviceUses::TUse use = DeviceUses.Use();
+
+    // The zoom's pulses are read before and after: a stopped move leaves the zoom where it stood
+    // still, not where it was sent, and every later calibration choice and relative move starts
+    // from there.
+    const std::optional<std::int32_t> before = ReadZoomPulses();
     if (IsGalil())
         MotionCard->PointToPoint(kU, 1, target);
     else
         MotionCard->PointToPoint(kU, 0, target - ZoomPosition);
-    ZoomPosition = target;
-    WaitAxisStopped(kU);
+    bool arrived = WaitAxisStopped(kU);
+    if (!arrived) WaitAxisAtRest(kU);
+    const std::optional<std::int32_t> after = ReadZoomPulses();
+    if (after && (IsGalil() || before)) {
+        // The Galil controller moves absolutely, so its count is the zoom's; the pulse cards
+        // move relatively from wherever their count stood.
+        ZoomPosition = IsGalil() ? *after : ZoomPosition + (*after - *before);
+    } else if (arrived) {
+        // The card cannot tell its count but says the move ended: it went where it was sent.
+        ZoomPosition = target;
+    }
+    return arrived && ZoomPosition == target;
 }
 
 float TCNC::DistanceToTarget(int axis, float target) {
     return static_cast<float>(target - StagePosition(axis));
 }
 
+bool TCNC::WithinTravel(int axis, float target) const {
+    if (!std::isfinite(target)) return false;
+    // The software limits are pulses of the card's own count, which moves with the scales' frame.
+    const double pulses = static_cast<double>(target) * MotionCard->PulsesPerMm[axis] *
+                          (MotionCard->IniMotor[axis] ? -1.0 : 1.0);
+    return pulses <= MotionCard->SoftLimitForward[axis] && pulses >= MotionCard->SoftLimitReverse[axis];
+}
+
+bool TCNC::WithinTolerance(float x, float y, float z, double tolerance) {
+    return std::abs(DistanceToTarget(kX, x)) <= tolerance && std::abs(DistanceToTarget(kY, y)) <= tolerance &&
+           std::abs(DistanceToTarget(kZ, z)) <= tolerance;
+}
+
 bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double tolerance) {
     // A move asked for while another one waits (a nested handler) would fight it.
     if (!MotionCard || !CounterCard || moving_) return false;
-    moving_ = true;
+    // A target no card can reach is refused before any axis is commanded.
+    if (!WithinTravel(kX, x) || !WithinTravel(kY, y) || !WithinTravel(kZ, z)) return false;
+    const TMoving moving(moving_);
     // The devices stay until this move has returned, whatever closes meanwhile.
     const TDeviceUses::TUse use = DeviceUses.Use();
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{moving_};
 
     MotionCard->StopAll();
     float dx = DistanceToTarget(kX, x), dy = DistanceToTarget(kY, y), dz = DistanceToTarget(kZ, z);
@@ -225,20 +289,22 @@ bool TCNC::MoveTo(float x, float y, float z, std::int32_t passes, double toleran
         MotionCard->MoveXYDistance(3, 0, dx, dy, 0, 0);
         MotionCard->MoveAxisDistance(kZ, 0, dz);
         if (!WaitAllStopped()) return false;
-        return WaitPositionSettled();
+    } else {
+        MotionCard->SetLineParameters(0, 100, MotionCard->VectorSpeed, MotionCard->VectorSpeed,
+                                      MotionCard->VectorAcceleration, 10000000);
+        for (std::int32_t pass = 0; pass < passes; ++pass) {
+            MotionCard->MoveXYDistance(3, 0, dx, dy, 0, 0);
+            MotionCard->MoveAxisDistance(kZ, 0, dz);
+            if (!WaitAllStopped()) return false;
+            dx = DistanceToTarget(kX, x);
+            dy = DistanceToTarget(kY, y);
+            dz = DistanceToTarget(kZ, z);
+            if (std::abs(dx) <= tolerance && std::abs(dy) <= tolerance && std::abs(dz) <= tolerance) break;
+        }
     }
-    MotionCard->SetLineParameters(0, 100, MotionCard->VectorSpeed, MotionCard->VectorSpeed,
-                                  MotionCard->VectorAcceleration, 10000000);
-    for (std::int32_t pass = 0; pass < passes; ++pass) {
-        MotionCard->MoveXYDistance(3, 0, dx, dy, 0, 0);
-        MotionCard->MoveAxisDistance(kZ, 0, dz);
-        if (!WaitAllStopped()) return false;
-        dx = DistanceToTarget(kX, x);
-        dy = DistanceToTarget(kY, y);
-        dz = DistanceToTarget(kZ, z);
-        if (std::abs(dx) <= tolerance && std::abs(dy) <= tolerance && std::abs(dz) <= tolerance) break;
-    }
-    return WaitPositionSettled();
+    // The answer is where the stage came to rest: short of the target (a travel end, a card that
+    // stops early, passes run out) is no arrival.
+    return WaitPositionSettled() && WithinTolerance(x, y, z, tolerance);
 }
 
 void TCNC::Stop() {
@@ -304,7 +370,9 @@ void TCNC::JogAxis(JogState& state, int axis, float d, double deadZone, double s
 }
 
 void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
-    if (!MotionCard) return;
+    // A move in progress owns the axes: a jog (or a stick at rest, which stops all) inside its
+    // wait would cut it short where it stands.
+    if (!MotionCard || moving_) return;
     JogState& s = MouseJog;
     const double r = std::sqrt(double(m.dx) * m.dx + double(m.dy) * m.dy);
     if (!m.ZMode && s.Jogging[kZ]) {
@@ -358,7 +426,7 @@ void TCNC::JogFromMouse(const TMouseDeflection& m, double deadZone) {
 }
 
 void TCNC::JoystickJog(float x, float y, float z) {
-    if (!MotionCard) return;
+    if (!MotionCard || moving_) return;
     JogState& s = StickJog;
     if (std::abs(x) < kStickDeadZone && std::abs(y) < kStickDeadZone && std::abs(z) < kStickDeadZone) {
         MotionCard->StopAll();

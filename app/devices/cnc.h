@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TCounterCard;
 class TMotionCard;
@@ -52,6 +53,7 @@ public:
     std::uint8_t StopRequested = 0;
     std::uint8_t Motorized = 0;
     std::uint8_t JoystickPresent = 0;
+    // Where the zoom axis stands, in pulses: where it arrived, or where a stopped move left it.
     std::int32_t ZoomPosition = 0;
     std::int32_t SettleCount = 10;
     double SettleResolution = 0.001;
@@ -91,12 +93,19 @@ public:
     bool WaitAllStopped();
     // False when a stop, a shutdown or a missing reader ended it.
     bool WaitPositionSettled();
-    void MoveZoom(std::int32_t target);
+    // True when the zoom arrived at the target; ZoomPosition is where the zoom axis stopped, read
+    // back from the card, also after a stop or a failed wait. A move asked for inside another
+    // move's wait, or a target above 2600, moves nothing and answers false.
+    bool MoveZoom(std::int32_t target);
     float DistanceToTarget(int axis, float target);
+    // True only when the stage came to rest within tolerance of the target on every axis. A target
+    // that is not finite or lies beyond the card's software limits is refused before any axis is
+    // commanded.
     bool MoveTo(float x, float y, float z, std::int32_t passes, double tolerance);
     // The decelerating stop of every axis, latched for the waits in progress. The one caller is
     // TMotionOwner::StopEveryMotion, which also ends the jogs.
     void Stop();
+    // Both jogs do nothing while a move (MoveTo, MoveZoom) waits: it owns the axes.
     void JogFromMouse(const TMouseDeflection& deflection, double deadZone);
     void JoystickJog(float x, float y, float z);
     static std::uint32_t JogSpeed(float deflection, std::uint32_t low, std::uint32_t high);
@@ -114,6 +123,13 @@ private:
     std::int64_t NowMs() const;
     // True once a stop or a shutdown asks the wait to give up; the outermost wait clears the stop.
     bool GiveUp();
+    // Waits, past a stop already honoured, until the axis stands; false on a shutdown, a card
+    // that cannot tell or the limit.
+    bool WaitAxisAtRest(int axis);
+    // The zoom axis's pulse count in the zoom's own sense; none when the card cannot tell.
+    std::optional<std::int32_t> ReadZoomPulses();
+    bool WithinTravel(int axis, float target) const;
+    bool WithinTolerance(float x, float y, float z, double tolerance);
 
     // A wait in progress: counted for the stop latch, holding a use of the devices.
     class TWaitScope {

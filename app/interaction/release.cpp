@@ -14,6 +14,11 @@
 #include <cstdlib>
 #include <limits>
 
+namespace {
+// "The tool found no edge it could fit: nothing was measured. ..."
+constexpr int kNoEdgeFoundText = 6482;
+} // namespace
+
 void TMeasureUI::FinishImageTool(int x, int y, TShiftState shift, TMouseButton button) {
     const TEventScope event(*this, TStepEvent::Release, x, y, shift, button);
     const TImgPoint stagePoint = ReadStagePoint();
@@ -195,8 +200,14 @@ void TMeasureUI::LockedToolPress(int, int, TShiftState, TMouseButton, TImgPoint)
 void TMeasureUI::FinishInteractiveTool(int x, int y, TMouseButton button) {
     interaction::WithInteractiveTool(Measure, Measure.ToolCode, [&](auto& tool) {
         if constexpr (interaction::kHasOutline<decltype(tool)>) {
-            // Which release completes a measurement is the tool's own rule.
-            if (tool.MouseUp(x, y, static_cast<int>(button))) AddElement(interaction::ResultOf(tool));
+            // Which release completes a measurement is the tool's own rule; one that completed
+            // without a fit is told, or the operator sees only the tool's red mark.
+            const bool completedBefore = tool.measured;
+            if (tool.MouseUp(x, y, static_cast<int>(button)))
+                AddElement(interaction::ResultOf(tool));
+            else if (!completedBefore && tool.measured)
+                tavro::MessageBox(MessageTable().Text(kNoEdgeFoundText), MessageTable().Caption,
+                                  tavro::MsgButtons::Ok);
         }
     });
 }

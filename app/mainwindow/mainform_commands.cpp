@@ -882,6 +882,9 @@ void TMainForm::tbCoorClick() {
 
 void TMainForm::SaveCalibratedSlotClick(int slot) {
     CalibrationCommands.SaveCalibratedSlot(slot);
+    // The slot keeps the zoom the calibration was made for, and the box names it.
+    if (slot >= 1 && slot <= 4) ZoomChoice.Saved(static_cast<std::size_t>(slot - 1));
+    ShowZoomCalibrationItems();
     StatusBar1->showMessage(QString::fromStdString(MessageTable().Text(kSlotSavedText)) +
                             QString::number(slot));
 }

@@ -3,6 +3,7 @@
 
 #include "appwindows.h"
 #include "calibrationforms.h"
+#include "captions.h"
 #include "compensationforms.h"
 #include "countercard.h"
 #include "files.h"
@@ -41,6 +42,13 @@ constexpr int kZoomItemText = 6054;
 // The zoom the calibration in use was made for, kept across starts; and what is told of it.
 constexpr const char* kCalibrationZoomSection = "ZoomCalibration";
 constexpr const char* kCalibrationZoomKey = "CalibrationZoom";
+constexpr const char* kCalibrationZoomUnknownKey = "CalibrationZoomUnknown";
+// The zoom each quick slot was saved at: "SlotZoom1" to "SlotZoom4"; missing when not known.
+std::string SlotZoomKey(std::size_t slot) {
+    return "SlotZoom" + std::to_string(slot + 1);
+}
+// A slot's item in the calibration box: its caption, then the zoom it was made for or "empty".
+constexpr int kEmptySlotItemText = 6481;
 constexpr int kOtherZoomText = 6462;
 constexpr int kZoomChosenText = 6463;
 constexpr int kZoomMarkText = 6464;
@@ -102,6 +110,11 @@ void TMainForm::ReadSettings() {
     bLoadImgeFile = WindowSettings.bLoadImgeFile;
     if (AppIni->ValueExists(kCalibrationZoomSection, kCalibrationZoomKey))
         ZoomChoice.CalibrationZoom = AppIni->ReadInteger(kCalibrationZoomSection, kCalibrationZoomKey, 0);
+    ZoomChoice.CalibrationZoomUnknown =
+        AppIni->ReadBool(kCalibrationZoomSection, kCalibrationZoomUnknownKey, false);
+    for (std::size_t slot = 0; slot < TZoomCalibrationChoice::SlotCount; ++slot)
+        if (AppIni->ValueExists(kCalibrationZoomSection, SlotZoomKey(slot)))
+            ZoomChoice.SlotZooms[slot] = AppIni->ReadInteger(kCalibrationZoomSection, SlotZoomKey(slot), 0);
 }
 
 bool TMainForm::WriteSettings(std::string* reason) {
@@ -118,6 +131,16 @@ bool TMainForm::WriteSettings(std::string* reason) {
     ::WriteSettings(*AppIni, {&AutoInspection, &MeasureUI, &Cnc, &Calibrate, &CrossAxis}, WindowSettings);
     if (ZoomChoice.CalibrationZoom)
         AppIni->WriteInteger(kCalibrationZoomSection, kCalibrationZoomKey, *ZoomChoice.CalibrationZoom);
+    if (ZoomChoice.CalibrationZoomUnknown)
+        AppIni->WriteBool(kCalibrationZoomSection, kCalibrationZoomUnknownKey, true);
+    else
+        AppIni->DeleteKey(kCalibrationZoomSection, kCalibrationZoomUnknownKey);
+    for (std::size_t slot = 0; slot < TZoomCalibrationChoice::SlotCount; ++slot) {
+        if (const std::optional<int> zoom = ZoomChoice.SlotZooms[slot])
+            AppIni->WriteInteger(kCalibrationZoomSection, SlotZoomKey(slot), *zoom);
+        else
+            AppIni->DeleteKey(kCalibrationZoomSection, SlotZoomKey(slot));
+    }
     return SaveSettingsAtClose(*AppIni, reason);
 }
 
@@ -188,6 +211,20 @@ void TMainForm::WireCommandObjects() {
         }
         return position;
     };
+    // However a calibration is taken from the box or a slot, the zoom it was made for comes with
+    // it, and the mark follows at once.
+    calibration.CalibrationTaken = [this](int item) {
+        std::optional<int> madeFor;
+        const auto zoomFile = static_cast<std::size_t>(item - kCalibrationSlots);
+        if (item >= 0 && item < kCalibrationSlots)
+            madeFor = ZoomChoice.SlotZooms[static_cast<std::size_t>(item)];
+        else if (item >= kCalibrationSlots && zoomFile < ZoomCalibrationPulses.size())
+            madeFor = ZoomCalibrationPulses[zoomFile];
+        const TZoomCalibrationChoice::TAnswer answer = ZoomChoice.Took(madeFor, Calibrate.LocalScale(0, 0));
+        ShowZoomMark(answer.Mismatch);
+        if (!answer.Mismatch && madeFor && ZoomChoice.Zoom())
+            StatusBar1->showMessage(QString::fromStdString(WithZooms(kZoomChosenText, *madeFor)));
+    };
     calibration.ShowRuler = [this] {
         if (!bRulerShow) P_ShowRuler->trigger();
     };
@@ -239,6 +276,20 @@ void TMainForm::ShowZoomCalibrationItems() {
     while (cbCalibrateFile->count() > kCalibrationSlots)
         cbCalibrateFile->removeItem(cbCalibrateFile->count() - 1);
     const QString zoom = QString::fromStdString(MessageTable().Text(kZoomItemText));
+    // Each slot names the zoom its calibration was made for, or that it holds none.
+    for (const TCaptionRow& row : CaptionRowsOf("TMainForm")) {
+        std::string caption;
+        if (std::string_view(row.Object) != "cbCalibrateFile" || std::string_view(row.Property) != "Items" ||
+            row.Item < 0 || row.Item >= std::min(kCalibrationSlots, cbCalibrateFile->count()) ||
+            !CaptionText(row, IniLanguage, caption))
+            continue;
+        const auto slot = static_cast<std::size_t>(row.Item);
+        const std::optional<int> made = ZoomChoice.SlotZooms[slot];
+        const QString what = !Calibrate.CoefficientSetHolds(row.Item)
+                                 ? QString::fromStdString(MessageTable().Text(kEmptySlotItemText))
+                                 : zoom + ' ' + (made ? QString::number(*made) : QStringLiteral("?"));
+        cbCalibrateFile->setItemText(row.Item, QString::fromStdString(caption) + " (" + what + ')');
+    }
     for (const int pulses : ZoomCalibrationPulses)
         cbCalibrateFile->addItem(zoom + ' ' + QString::number(pulses));
 }
@@ -285,9 +336,13 @@ void TMainForm::FollowZoom() {
 }
 
 void TMainForm::ShowZoomMark(bool mismatch) {
-    const QString told = mismatch && ZoomChoice.CalibrationZoom && ZoomChoice.Zoom()
-                             ? QString::fromStdString(
-                                   WithZooms(kOtherZoomText, *ZoomChoice.CalibrationZoom, *ZoomChoice.Zoom()))
+    // A calibration whose zoom is not known names it "?".
+    const std::string madeFor = ZoomChoice.CalibrationZoomUnknown || !ZoomChoice.CalibrationZoom
+                                    ? std::string("?")
+                                    : std::to_string(*ZoomChoice.CalibrationZoom);
+    const QString told = mismatch && ZoomChoice.Zoom()
+                             ? QString::fromStdString(FillText(MessageTable().Text(kOtherZoomText),
+                                                               {madeFor, std::to_string(*ZoomChoice.Zoom())}))
                              : QString();
     if (!ZoomMark) {
         ZoomMark = new QLabel(PanelDRO);
@@ -302,7 +357,7 @@ void TMainForm::ShowZoomMark(bool mismatch) {
     // The readouts: a mark over them, their figures in the mark's colour, the whole text as tip.
     if (mismatch)
         ZoomMark->setText(QStringLiteral("\u26A0 ") +
-                          QString::fromStdString(WithZooms(kZoomMarkText, *ZoomChoice.CalibrationZoom)));
+                          QString::fromStdString(FillText(MessageTable().Text(kZoomMarkText), {madeFor})));
     // Above the X readout's figure, at the panel's top edge.
     ZoomMark->adjustSize();
     ZoomMark->resize(ZoomMark->width(), std::min(ZoomMark->height(), Xdimension->y() + kMarkAboveFigure));

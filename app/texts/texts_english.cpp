@@ -593,6 +593,9 @@ const TKdText Set[] = {
     {6462, "The calibration in use was made for zoom %1, but the zoom stands at %2: sizes measured now are wrong. Choose this zoom's calibration, or calibrate it."},
     {6463, "Zoom %1: its calibration is in use."},
     {6464, "Calibrated for zoom %1"},
+    {6480, "Calibrated %1 holds no calibration yet: the calibration in use stays. Save one there first with Save Calibrated File %1."},
+    {6481, "empty"},
+    {6482, "The tool found no edge it could fit: nothing was measured. Place its points on the edge, widen its band, or check the light and the calibration in use."},
     {8738, " Line tolerance "},
     {9210, " Distance of Point to Point:Measure the distance of 2 points. "},
 };

@@ -161,6 +161,34 @@ TEST_F(Commands, QuickSlots) {
     EXPECT_EQ(boxes.Calls().size(), 2u);
 }
 
+// A slot never saved holds zeros, which would map every pixel onto one point: it is refused with
+// a message before the question, and nothing changes. Every load tells the box's item taken.
+TEST_F(Commands, AnEmptySlotIsRefusedAndEveryLoadTellsItsItem) {
+    std::vector<int> taken;
+    commands.CalibrationTaken = [&](int item) { taken.push_back(item); };
+    calibration.CoeffLinear(0, 0) = 0.5;
+    commands.CalibrateFileChange(2);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{FillText(Text(6480), {"3"})}));
+    EXPECT_EQ(calibration.CoeffLinear(0, 0), 0.5);
+    EXPECT_TRUE(taken.empty());
+
+    calibration.SaveCoefficientSet(2);
+    boxes.Answer(MsgResult::No);
+    EXPECT_FALSE(commands.LoadCalibratedSlot(3));
+    boxes.Answer(MsgResult::Yes);
+    EXPECT_TRUE(commands.LoadCalibratedSlot(3));
+    EXPECT_EQ(taken, (std::vector<int>{2}));
+
+    // A zoom calibration file: its item.
+    calibration.CalibrateMethod = TCalibrate::MethodLinear;
+    ASSERT_TRUE(calibration.SaveCalibrationFile(Name("Zoom 400.clf")));
+    commands.ZoomCalibrationFiles = {Name("Zoom 200.clf"), Name("Zoom 400.clf")};
+    commands.CalibrateFileChange(5);
+    EXPECT_EQ(taken, (std::vector<int>{2, 5}));
+    commands.CalibrateFileChange(4); // a file not there: nothing taken
+    EXPECT_EQ(taken, (std::vector<int>{2, 5}));
+}
+
 TEST_F(Commands, LensCentreAndRatioCommands) {
     calibration.LenCenterPoints.resize(2);
     commands.OpticalCenterCalibration();
@@ -195,6 +223,17 @@ TEST_F(Commands, ZoomSnapsMovesFromAboveAndSelectsTheSection) {
     commands.ZoomChange(11); // "12X" keeps the position
     EXPECT_EQ(card.Log, (Calls{"PointToPoint(3,0,50)", "PointToPoint(3,0,-50)"}));
     EXPECT_EQ(cnc.ZoomPosition, 600);
+}
+
+TEST_F(Commands, AZoomStoppedOnItsWayGoesNoFurtherAndItsSectionIsWhereItStands) {
+    calibration.Zoom[2] = {600, 50};
+    calibration.Zoom[3] = {640, 60};
+    // The first move, to 650, is stopped 10 pulses short.
+    card.ZoomShort = 10;
+    commands.ZoomChange(3);
+    EXPECT_EQ(card.Log, (Calls{"PointToPoint(3,0,650)"}));
+    EXPECT_EQ(cnc.ZoomPosition, 640);
+    EXPECT_EQ(calibration.CurrentZoom.Ratio, 60);
 }
 
 TEST_F(Commands, RatioCalibrationSwitchesOnTheCorrectionAtOnce) {

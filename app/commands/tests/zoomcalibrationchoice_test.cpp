@@ -80,3 +80,49 @@ TEST(ZoomCalibrationChoice, AFailedChoiceIsMarkedAndAnUnreadZoomMarksNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A calibration taken from the box or a slot holds for the zoom it was made for, not the zoom it
+// was taken at: at another zoom it is marked at once and stays chosen at that rest; one whose zoom
+// is not known is marked at every zoom until a calibration is made.
+TEST(ZoomCalibrationChoice, ACalibrationTakenByHandKeepsTheZoomItWasMadeFor) {
+    TZoomCalibrationChoice choice;
+    choice.Calibrated = {1000, 1200};
+    Play(choice, {
+                     {1000, 0.005, -1, false, false, 1000},
+                     {1200, 0.005, -1, false, false, 1000},
+                     {1200, 0.005, 1, false, false, 1000}, // Zoom 1200 chosen
+                     {1200, 0.0042, -1, false, false, 1200},
+                 });
+    choice.Saved(1); // slot 2 keeps zoom 1200
+    EXPECT_EQ(choice.SlotZooms[1], 1200);
+
+    // Slot 1, made for 1000, taken by hand at 1200.
+    TZoomCalibrationChoice::TAnswer taken = choice.Took(1000, 0.005);
+    EXPECT_TRUE(taken.Mismatch);
+    EXPECT_TRUE(taken.Changed);
+    Play(choice, {
+                     {1200, 0.005, -1, true, false, 1000}, // not chosen over, still marked
+                     {1200, 0.005, -1, true, false, 1000},
+                     {1000, 0.005, -1, true, false, 1000}, // moving
+                     {1000, 0.005, -1, false, true, 1000}, // at rest where it was made
+                 });
+
+    // A slot of unknown zoom: marked wherever the zoom stands; the zoom's own is offered at the
+    // next rest elsewhere, and a calibration made clears it.
+    taken = choice.Took(std::nullopt, 0.006);
+    EXPECT_TRUE(taken.Mismatch);
+    EXPECT_TRUE(choice.CalibrationZoomUnknown);
+    choice.Saved(2);
+    EXPECT_EQ(choice.SlotZooms[2], std::nullopt);
+    Play(choice, {
+                     {1000, 0.006, -1, true, false, std::nullopt},
+                     {1200, 0.006, -1, true, false, std::nullopt},
+                     {1200, 0.006, 1, false, true, std::nullopt},
+                     {1200, 0.0042, -1, false, false, 1200},
+                 });
+    EXPECT_FALSE(choice.CalibrationZoomUnknown);
+}
+
+} // namespace

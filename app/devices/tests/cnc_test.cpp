@@ -18,8 +18,10 @@
 #include "wait.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,10 +124,11 @@ TEST(StageJogs, JoystickTable) {
     EXPECT_EQ(c.card.Log[1], "SetAxisParameters(2,0,51,100000,100000,1000000,10000000)");
 }
 
-TEST(StageMoves, PassesUntilWithinToleranceThenSettles) {
+TEST(StageMoves, PassesUntilWithinToleranceThenSettlesAndSaysWhereItEnded) {
     Controller c;
     c.card.Short = 0.01;
-    EXPECT_TRUE(c.cnc.MoveTo(10, -5, 1, 3, 0.005));
+    // Three passes each 0.01 mm short of a 0.005 mm tolerance: moved, settled, and not there.
+    EXPECT_FALSE(c.cnc.MoveTo(10, -5, 1, 3, 0.005));
     int moves = 0;
     for (const std::string& call : c.card.Log)
         moves += call.rfind("LineMove", 0) == 0;
@@ -133,10 +136,52 @@ TEST(StageMoves, PassesUntilWithinToleranceThenSettles) {
     EXPECT_EQ(c.card.Log[1], "SetLineParameters(0,100,100000,100000,1000000,10000000)");
     EXPECT_EQ(c.card.Log[2], "LineMove(3,0,20000,-10000)");
     EXPECT_GE(c.passes, c.cnc.SettleCount);
-    // Passes 0: nothing moves, and the answer is still true after settling.
+    // A card that stops 0.004 mm short is within the tolerance: there.
+    c.card.Short = 0.004;
+    EXPECT_TRUE(c.cnc.MoveTo(12, -3, 1.5f, 3, 0.005));
+    // Passes 0: nothing moves; the answer is whether the stage already stands there.
     c.card.Log.clear();
-    EXPECT_TRUE(c.cnc.MoveTo(0, 0, 0, 0, 0.005));
+    EXPECT_FALSE(c.cnc.MoveTo(0, 0, 0, 0, 0.005));
     EXPECT_EQ(c.card.Log, (Calls{"StopAll()", "SetLineParameters(0,100,100000,100000,1000000,10000000)"}));
+    EXPECT_TRUE(c.cnc.MoveTo(12, -3, 1.5f, 0, 0.005));
+    // The Galil controller's single pass says where it ended too.
+    c.cnc.MotionCardType = 2;
+    c.card.Short = 0.01;
+    EXPECT_FALSE(c.cnc.MoveTo(20, 0, 1, 3, 0.005));
+    c.card.Short = 0;
+    EXPECT_TRUE(c.cnc.MoveTo(30, 0, 1, 3, 0.005));
+}
+
+TEST(StageMoves, ATargetNoCardCanReachIsRefusedBeforeAnyAxisMoves) {
+    Controller c;
+    // The software limits are card pulses: 2000 pulses a millimetre, so +-50 mm here.
+    c.card.SoftLimitForward = {100000, 100000, 100000, 100000};
+    c.card.SoftLimitReverse = {-100000, -100000, -100000, -100000};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float x, y, z;
+    } refused[] = {
+        {static_cast<float>(-1e300), 0, 0},
+        {inf, 0, 0},
+        {0, nan, 0},
+        {0, 0, -inf},
+        {50.001f, 0, 0},
+        {0, -50.001f, 0},
+        {0, 0, 51},
+    };
+    for (const auto& t : refused) {
+        c.card.Log.clear();
+        EXPECT_FALSE(c.cnc.MoveTo(t.x, t.y, t.z, 3, 0.005)) << t.x << " " << t.y << " " << t.z;
+        EXPECT_TRUE(c.card.Log.empty()) << t.x << " " << t.y << " " << t.z;
+    }
+    EXPECT_TRUE(c.cnc.MoveTo(50, -50, 0, 3, 0.005));
+    // A reversed motor counts its pulses the other way.
+    c.card.IniMotor[0] = 1;
+    c.card.SoftLimitReverse[0] = -20000;
+    c.card.Log.clear();
+    EXPECT_FALSE(c.cnc.MoveTo(11, 0, 0, 3, 0.005));
+    EXPECT_TRUE(c.card.Log.empty());
 }
 
 TEST(StageMoves, WaitsEndWithFalseOnStopFailureOrNesting) {
@@ -327,19 +372,72 @@ TEST(StageMoves, GalilShortMovesTakeAGentlerAcceleration) {
     EXPECT_EQ(c.card.Log[1], "SetLineParameters(0,0,100000,100000,1000000,0)");
 }
 
+// The joystick's timer and the mouse run inside a move's wait: a stick at rest (which stops all)
+// or a drag there would cut the move short where it stands.
+TEST(StageMoves, AJogInsideAMovesWaitLeavesTheMoveAlone) {
+    Controller c;
+    c.card.BusyAsks = 3;
+    c.cnc.WaitPass = [&] {
+        c.cnc.JoystickJog(0, 0, 0);
+        c.cnc.JoystickJog(0.5f, 0, 0);
+        c.cnc.JogFromMouse({0.3f, 0, 0}, 0.005);
+        c.cnc.JogFromMouse({0, 0, 0}, 0.005);
+    };
+    EXPECT_TRUE(c.cnc.MoveTo(5, 5, 0, 3, 0.005));
+    EXPECT_EQ(std::count(c.card.Log.begin(), c.card.Log.end(), "StopAll()"), 1) << "the move's own";
+    EXPECT_EQ(std::count_if(c.card.Log.begin(), c.card.Log.end(),
+                            [](const std::string& call) { return call.rfind("ContinuousMove", 0) == 0; }),
+              0);
+    // Once the move has returned, the stick jogs again.
+    c.card.Log.clear();
+    c.cnc.JoystickJog(0, 0, 0);
+    EXPECT_EQ(c.card.Log.front(), "StopAll()");
+}
+
 TEST(StageMoves, ZoomMovesRelativeOrAbsoluteByCard) {
     Controller c;
-    c.cnc.MoveZoom(2601);
+    EXPECT_FALSE(c.cnc.MoveZoom(2601));
     EXPECT_TRUE(c.card.Log.empty());
-    c.cnc.MoveZoom(450);
-    c.cnc.MoveZoom(400);
+    EXPECT_TRUE(c.cnc.MoveZoom(450));
+    EXPECT_TRUE(c.cnc.MoveZoom(400));
     EXPECT_EQ(c.card.Log, (Calls{"PointToPoint(3,0,450)", "PointToPoint(3,0,-50)"}));
     EXPECT_EQ(c.cnc.ZoomPulses(), 400);
     c.card.Log.clear();
     c.cnc.MotionCardType = 2;
-    c.cnc.MoveZoom(450);
-    c.cnc.MoveZoom(400);
+    EXPECT_TRUE(c.cnc.MoveZoom(450));
+    EXPECT_TRUE(c.cnc.MoveZoom(400));
     EXPECT_EQ(c.card.Log, (Calls{"PointToPoint(3,1,450)", "PointToPoint(3,1,400)"}));
+}
+
+TEST(StageMoves, AZoomThatStopsShortIsBelievedWhereItStands) {
+    // The card's count stands apart from the zoom's pulses: only the zoom's own moves count.
+    for (const std::uint8_t card : {1, 2}) {
+        Controller c;
+        c.cnc.MotionCardType = card;
+        c.card.ZoomShort = 7;
+        EXPECT_FALSE(c.cnc.MoveZoom(1000));
+        EXPECT_EQ(c.cnc.ZoomPosition, 993);
+        // The next move starts from where the zoom stands.
+        c.card.ZoomShort = 0;
+        c.card.Log.clear();
+        EXPECT_TRUE(c.cnc.MoveZoom(1000));
+        EXPECT_EQ(c.card.Log, (Calls{card == 2 ? "PointToPoint(3,1,1000)" : "PointToPoint(3,0,7)"}));
+        EXPECT_EQ(c.cnc.ZoomPosition, 1000);
+
+        // A wait that ends with a failure: the zoom stays believed where the card last counted it.
+        c.card.FailStatus = true;
+        EXPECT_FALSE(c.cnc.MoveZoom(1200));
+        EXPECT_EQ(c.cnc.ZoomPosition, 1000);
+        c.card.FailStatus = false;
+
+        // A zoom move inside another move's wait moves nothing.
+        c.card.BusyAsks = 2;
+        bool nested = true;
+        c.cnc.WaitPass = [&] { nested = c.cnc.MoveZoom(200); };
+        EXPECT_TRUE(c.cnc.MoveZoom(1200));
+        EXPECT_FALSE(nested);
+        EXPECT_EQ(c.cnc.ZoomPosition, 1200);
+    }
 }
 
 TEST(StageOnTheSimulatedMachine, MovesToAPositionOnTheScales) {
@@ -357,6 +455,42 @@ TEST(StageOnTheSimulatedMachine, MovesToAPositionOnTheScales) {
     EXPECT_TRUE(m.cnc.CloseGate());
     EXPECT_NEAR(m.reader->GetPosition(0), 12.3, 0.005);
     EXPECT_NEAR(m.reader->GetPosition(1), -4.56, 0.005);
+}
+
+TEST(StageOnTheSimulatedMachine, AMoveBeyondTheTravelOrToNoNumberSaysItDidNotArrive) {
+    SimulatedMachine m;
+    ASSERT_TRUE(m.cnc.OpenDevices());
+    // The travel ends at X 100: the stage stops there and the move says so.
+    EXPECT_FALSE(m.cnc.MoveTo(150, 0, 0, 3, 0.005));
+    EXPECT_NEAR(m.reader->GetPosition(0), 100.0, 0.01);
+    EXPECT_TRUE(m.cnc.MoveTo(20, 0, 0, 3, 0.005));
+    // -1e300 as a float: refused, the stage stays.
+    EXPECT_FALSE(m.cnc.MoveTo(static_cast<float>(-1e300), 0, 0, 3, 0.005));
+    EXPECT_NEAR(m.reader->GetPosition(0), 20.0, 0.005);
+}
+
+TEST(StageOnTheSimulatedMachine, AStoppedZoomIsBelievedWhereItStopped) {
+    SimulatedMachine m;
+    ASSERT_TRUE(m.cnc.OpenDevices());
+    ASSERT_TRUE(m.cnc.MoveZoom(1000));
+    EXPECT_EQ(m.board->LogicalPosition(3), 1000);
+    // Esc halfway: the zoom decelerates to rest and is believed there, not at its target.
+    int passes = 0;
+    m.cnc.WaitPass = [&] {
+        m.clock->Advance(5);
+        if (++passes == 60) m.cnc.Stop();
+    };
+    EXPECT_FALSE(m.cnc.MoveZoom(2000));
+    const int stood = m.board->LogicalPosition(3);
+    EXPECT_GT(stood, 1000);
+    EXPECT_LT(stood, 1900);
+    EXPECT_NEAR(m.cnc.ZoomPosition, stood, 5);
+    EXPECT_EQ(m.cnc.StopRequested, 0);
+    // Asked for 1000 again: a move from where it stands, arriving there.
+    m.cnc.WaitPass = [&] { m.clock->Advance(5); };
+    EXPECT_TRUE(m.cnc.MoveZoom(1000));
+    EXPECT_EQ(m.board->LogicalPosition(3), 1000);
+    EXPECT_EQ(m.cnc.ZoomPosition, 1000);
 }
 
 TEST(StageOnTheSimulatedMachine, AFailedOpenEndsTheProgramWithAFailure) {

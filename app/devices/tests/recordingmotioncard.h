@@ -4,6 +4,8 @@
 #include "motioncard.h"
 #include "testcounter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -22,6 +24,10 @@ public:
     int BusyAsks = 0;        // IsAllStopped answers false this many times
     bool FailStatus = false; // IsAllStopped cannot read the state
     std::function<void()> OnAsk;
+    // The logical counts the point-to-point moves leave; a zoom (U) move stops ZoomShort pulses
+    // before its end, as a stop during it would leave it.
+    std::array<std::int32_t, 4> Logical{};
+    std::int32_t ZoomShort = 0;
 
     template <class... A> void Note(const char* name, A... args) {
         std::ostringstream out;
@@ -85,6 +91,11 @@ public:
     bool PointToPoint(int a, std::uint8_t absolute, std::int32_t p) override {
         Note("PointToPoint", a, int(absolute), p);
         if (a < 3 && absolute == 0) Move(a, p / PulsesPerMm[a]);
+        if (a == 3) {
+            const std::int32_t from = Logical[3], end = absolute ? p : from + p;
+            const std::int32_t shortBy = std::min(ZoomShort, std::abs(end - from));
+            Logical[3] = end > from ? end - shortBy : end + shortBy;
+        }
         return true;
     }
     int ChangeSpeed(int a, std::int32_t s) override {
@@ -92,7 +103,10 @@ public:
         return 0;
     }
     double GetPosition(int) override { return 0; }
-    std::int32_t ReadLogicalPosition(int) override { return 0; }
+    std::int32_t ReadLogicalPosition(int a) override {
+        if (FailStatus) StatusFailed = true;
+        return Logical[static_cast<std::size_t>(a & 3)];
+    }
     bool WriteLogicalPosition(int, std::int32_t) override { return true; }
     void SetSoftLimits(int, std::int32_t, std::int32_t) override {}
     std::int32_t AxisMask(int a) override { return 1 << a; }

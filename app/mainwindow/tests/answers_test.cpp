@@ -20,6 +20,7 @@
 #include "stringgridwidget.h"
 #include "tolerance.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -52,6 +53,18 @@ std::string Status() {
 // Text n of the table with %1, %2 given.
 std::string TextWith(int n, const std::string& first, const std::string& second = {}) {
     return FillText(MessageTable().Text(n), {first, second});
+}
+
+// The operator opens the box's list and clicks the item (the list takes no click in the first
+// moments after it opened, as a hand's opening click would otherwise choose).
+void ChooseItem(QComboBox* box, int index) {
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const QPoint at = list->visualRect(box->model()->index(index, 0)).center();
+    ASSERT_TRUE(WaitFor([&] {
+        Click(list->viewport(), Qt::LeftButton, at);
+        return !list->isVisible();
+    }));
 }
 
 void Send(QWidget* view, QEvent::Type type, QPoint at) {
@@ -127,6 +140,101 @@ TEST_F(Answers, TheZoomsCalibrationIsChosenWhereTheZoomStopsOrTheOtherZoomsIsMar
     ASSERT_TRUE(WaitFor([] { return MainForm->ZoomMark->isHidden(); }));
     EXPECT_EQ(MainForm->Xdimension->toolTip(), QString());
     EXPECT_EQ(MainForm->ObjectStringGrid->item(0, 1)->background().style(), Qt::NoBrush);
+}
+
+// The operator chooses a quick slot in the calibration box: one never saved is refused and says
+// so; one saved at zoom 1000, taken at zoom 1200, is named by its zoom in the box and marked on
+// the readouts, the object grid and the status line in each language, however the zoom's own
+// calibration had been chosen before. A circle tool that finds no edge says so.
+TEST_F(Answers, ACalibrationChosenByHandForAnotherZoomIsMarkedAndAToolThatFindsNoEdgeSaysSo) {
+    tavro::MessageBoxRecorder boxes;
+    QComboBox* box = MainForm->cbCalibrateFile;
+    const auto item = [&](int i) { return box->itemText(i).toStdString(); };
+    const std::string empty = MessageTable().Text(6481);
+    EXPECT_NE(item(0).find(empty), std::string::npos) << item(0);
+    // A slot never saved: told, and the calibration in use stays (it would map every pixel to one
+    // point, and every tool would find nothing).
+    const double scale = MainForm->Calibrate.LocalScale(0, 0);
+    ChooseItem(box, 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, TextWith(6480, "2", "2"));
+    EXPECT_EQ(MainForm->Calibrate.LocalScale(0, 0), scale);
+
+    // Saved at the start zoom 1000, the slot is named by it.
+    ASSERT_TRUE(LiveTicks(2));
+    MainForm->C_SaveCalibratedFile1->trigger();
+    const std::string zoom = MessageTable().Text(6054);
+    EXPECT_NE(item(0).find(zoom + " 1000"), std::string::npos) << item(0);
+    auto* slider = MainForm->SimulatedMachine->Window().findChild<QSlider*>("zoom");
+    slider->setValue(1200);
+    ASSERT_TRUE(WaitFor([&] { return box->currentText() == QString::fromStdString(zoom + " 1200"); }));
+    EXPECT_EQ(Status(), TextWith(6463, "1200"));
+
+    // Chosen by hand in the box and loaded with Yes: the calibration of zoom 1000 at zoom 1200.
+    boxes.Answer(tavro::MsgResult::Yes);
+    ChooseItem(box, 0);
+    EXPECT_EQ(boxes.Calls().back().text, MessageTable().Text(2600));
+    ASSERT_NE(MainForm->ZoomMark, nullptr);
+    EXPECT_FALSE(MainForm->ZoomMark->isHidden());
+    const std::string told = TextWith(6462, "1000", "1200");
+    EXPECT_EQ(Status(), told);
+    // It stays chosen and marked on the frames that follow: the zoom's own is not put over it.
+    ASSERT_TRUE(LiveTicks(4));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_FALSE(MainForm->ZoomMark->isHidden());
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        EXPECT_NE(MainForm->ZoomMark->text().toStdString().find(TextWith(6464, "1000")), std::string::npos)
+            << MainForm->ZoomMark->text().toStdString();
+        EXPECT_EQ(MainForm->Xdimension->toolTip().toStdString(), TextWith(6462, "1000", "1200"));
+        const QTableWidgetItem* caption = MainForm->ObjectStringGrid->item(0, 1);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_NE(caption->background().style(), Qt::NoBrush);
+        EXPECT_NE(item(0).find(MessageTable().Text(6054) + " 1000"), std::string::npos) << item(0);
+    }
+    LanguageItem(0)->trigger();
+
+    // The tool measures with it (at the other zoom's scale, as the mark says).
+    const TCircle* hole = MeasureHole();
+    ASSERT_NE(hole, nullptr);
+    EXPECT_GT(std::abs(hole->Diameter - 2 * kHoleRadius), 0.1);
+    // Clicks far off the rim: the tool finds no edge on its ring, and says so.
+    const std::size_t calls = boxes.Calls().size();
+    EXPECT_EQ(MeasureHole(40), nullptr);
+    ASSERT_EQ(boxes.Calls().size(), calls + 1);
+    EXPECT_EQ(boxes.Calls().back().text, MessageTable().Text(6482));
+
+    // The zoom's own calibration chosen in the box: the mark goes.
+    ChooseItem(box, box->findText(QString::fromStdString(zoom + " 1200")));
+    EXPECT_TRUE(MainForm->ZoomMark->isHidden());
+    EXPECT_EQ(Status(), TextWith(6463, "1200"));
+}
+
+// A slot keeps the zoom it was saved at in the next run too: the box names it, and chosen at
+// another zoom it is marked as that zoom's.
+TEST_F(Answers, ASlotKeepsItsZoomAcrossARestart) {
+    tavro::MessageBoxRecorder boxes;
+    ASSERT_TRUE(LiveTicks(2));
+    MainForm->C_SaveCalibratedFile2->trigger();
+    boxes.Answer(tavro::MsgResult::Yes); // the exit question
+    MainForm->Exit->trigger();
+    ASSERT_TRUE(MainForm->Closed());
+    program.reset();
+    program = std::make_unique<TProgram>(10);
+    ASSERT_TRUE(program->Start());
+    ASSERT_TRUE(WaitFor([] { return MainForm->timerLive->isActive() && MainForm->P_Camera->isChecked(); }));
+    const std::string zoom = MessageTable().Text(6054);
+    QComboBox* box = MainForm->cbCalibrateFile;
+    EXPECT_NE(box->itemText(1).toStdString().find(zoom + " 1000"), std::string::npos)
+        << box->itemText(1).toStdString();
+    MainForm->SimulatedMachine->Window().findChild<QSlider*>("zoom")->setValue(1300);
+    ASSERT_TRUE(WaitFor([&] { return box->currentText() == QString::fromStdString(zoom + " 1300"); }));
+    boxes.Answer(tavro::MsgResult::Yes);
+    ChooseItem(box, 1);
+    ASSERT_NE(MainForm->ZoomMark, nullptr);
+    EXPECT_FALSE(MainForm->ZoomMark->isHidden());
+    EXPECT_EQ(Status(), TextWith(6462, "1000", "1300"));
 }
 
 // Open Program names the program and its steps; the unlock the level reached; a wrong password

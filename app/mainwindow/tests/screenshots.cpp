@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -286,6 +287,29 @@ bool ShootAnswers(const QString& folder, const QString& tag) {
     WaitFor([] { return MainForm->ZoomMark && !MainForm->ZoomMark->isHidden(); });
     Settle();
     written = Shoot(MainForm, folder + "/zoommark-" + tag + ".png") && written;
+    sim::TheMachine().SetZoom(1000);
+    WaitFor([] { return MainForm->ZoomMark && MainForm->ZoomMark->isHidden(); });
+
+    // Quick slot 1 saved at zoom 1000 and chosen in the calibration box at zoom 1200: the box's
+    // list names each slot's zoom, and the readouts and the grid carry the mark.
+    MainForm->C_SaveCalibratedFile1->trigger();
+    QComboBox* box = MainForm->cbCalibrateFile;
+    sim::TheMachine().SetZoom(1200);
+    WaitFor([box] { return box->currentIndex() >= 4; });
+    {
+        tavro::MessageBoxRecorder yes;
+        yes.Answer(tavro::MsgResult::Yes);
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+    }
+    Settle();
+    written = Shoot(MainForm, folder + "/handcalibration-" + tag + ".png") && written;
+    box->showPopup();
+    Settle();
+    written = Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                   folder + "/calibrationbox-" + tag + ".png") &&
+              written;
+    box->hidePopup();
     sim::TheMachine().SetZoom(1000);
     WaitFor([] { return MainForm->ZoomMark && MainForm->ZoomMark->isHidden(); });
     return written;

@@ -76,6 +76,7 @@ const std::pair<int, int> ShownRanges[] = {
     {6410, 6414},
     // the dialogs' explanations and the commands' answers
     {6450, 6464},
+    {6480, 6482},
     {8738, 8738},
     {9210, 9210},
 };
