@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -67,6 +68,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         char replaced = 0;
         if (!grid_->HandleKey(event, true, replaced)) TypeKey(event, replaced);
+    }
+    // A cell holds one number: a double-click takes it whole, so what is typed next replaces it
+    // rather than a part of it (a word of "-0.005" is "005").
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        TFilteredEdit::mouseDoubleClickEvent(event);
+        selectAll();
     }
 
 private:

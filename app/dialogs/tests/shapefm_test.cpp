@@ -440,12 +440,14 @@ TEST_F(ShapeFmTest, WhatIsTypedIsKeptHoweverTheFocusMoved) {
         int row;
         std::size_t record;
         const char* nominal;
+        bool onEditor; // the double-click lands on the editor over the cell, as on a real screen
     };
-    const Row rows[] = {{3, TCircle::DiameterRecord, "1.203"},
-                        {4, TCircle::RadiusRecord, "0.603"},
-                        {6, TCircle::MinRadiusRecord, "0.603"}};
+    const Row rows[] = {{3, TCircle::DiameterRecord, "1.203", false},
+                        {4, TCircle::RadiusRecord, "0.603", false},
+                        {6, TCircle::MinRadiusRecord, "0.603", false},
+                        {4, TCircle::RadiusRecord, "0.603", true}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.row);
+        SCOPED_TRACE(testing::Message() << r.row << (r.onEditor ? " on the editor" : " on the grid"));
         set.Elements.clear();
         set.Elements.push_back(MakeCircle(0, 0, 1.2));
         Open(0);
@@ -461,7 +463,10 @@ TEST_F(ShapeFmTest, WhatIsTypedIsKeptHoweverTheFocusMoved) {
         ASSERT_EQ(grid.Col(), LowerColumn);
         EXPECT_EQ(editor->text(), "-0.005");
         QTest::keyClick(editor, Qt::Key_Tab);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at(LowerColumn, r.row));
+        if (r.onEditor)
+            QTest::mouseDClick(editor, Qt::LeftButton, {}, editor->rect().center());
+        else
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at(LowerColumn, r.row));
         QTest::keyClicks(editor, "-0.005");
         QTest::keyClick(editor, Qt::Key_Tab);
         QTest::mouseClick(dialog.Btn_OK, Qt::LeftButton, {}, dialog.Btn_OK->rect().center());
