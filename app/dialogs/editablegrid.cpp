@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -68,6 +69,12 @@ protected:
         char replaced = 0;
         if (!grid_->HandleKey(event, true, replaced)) TypeKey(event, replaced);
     }
+    // A cell holds one number: a double-click takes it whole, so what is typed next replaces it
+    // rather than a part of it (a word of "-0.005" is "005").
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        TFilteredEdit::mouseDoubleClickEvent(event);
+        selectAll();
+    }
 
 private:
     TEditableGrid* grid_;
@@ -80,7 +87,9 @@ TEditableGrid::TEditableGrid(TStringGrid* grid, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     editor_->hide();
     connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (col_ >= 0 && row_ >= 0) grid_->SetCell(col_, row_, text.toStdString());
+        if (col_ < 0 || row_ < 0) return;
+        edited_ = true;
+        grid_->SetCell(col_, row_, text.toStdString());
     });
     grid_->OnChange = [this] { ModelChanged(); };
     UpdateScrollRange();
@@ -143,12 +152,25 @@ void TEditableGrid::ModelChanged() {
         editor_->hide();
     }
     if (col_ >= 0 && row_ >= 0) {
-        const QString text = QString::fromStdString(grid_->Cell(col_, row_));
+        const QString text = EditorText(col_, row_);
         if (editor_->text() != text) editor_->setText(text);
     }
     UpdateScrollRange();
     PlaceEditor();
     Invalidate();
+}
+
+QString TEditableGrid::EditorText(int col, int row) const {
+    const std::string& typed = grid_->Cell(col, row);
+    if (edited_ || !typed.empty() || !OnShownText) return QString::fromStdString(typed);
+    return QString::fromStdString(OnShownText(col, row));
+}
+
+void TEditableGrid::RestartEditor() {
+    edited_ = false;
+    if (col_ < 0 || row_ < 0) return;
+    editor_->setText(EditorText(col_, row_));
+    editor_->selectAll();
 }
 
 void TEditableGrid::PlaceEditor() {
@@ -165,11 +187,12 @@ bool TEditableGrid::SelectCell(int col, int row) {
     if (!canSelect) return false;
     col_ = col;
     row_ = row;
+    edited_ = false;
     // Keep the new cell in view.
     if (row < TopRow()) verticalScrollBar()->setValue(row);
     while (CellRect(col, row).bottom() >= viewport()->height() && TopRow() < verticalScrollBar()->maximum())
         verticalScrollBar()->setValue(TopRow() + 1);
-    editor_->setText(QString::fromStdString(grid_->Cell(col, row)));
+    editor_->setText(EditorText(col, row));
     editor_->selectAll();
     PlaceEditor();
     editor_->setFocus();
@@ -227,7 +250,10 @@ bool TEditableGrid::HandleKey(QKeyEvent* event, bool inEditor, char& replaced) {
     const std::string before = col_ >= 0 && row_ >= 0 ? grid_->Cell(col_, row_) : std::string();
     if (OnKeyPress) OnKeyPress(typed);
     // A handler that wrote the cell itself has typed the character already.
-    if (col_ >= 0 && row_ >= 0 && grid_->Cell(col_, row_) != before) return true;
+    if (col_ >= 0 && row_ >= 0 && grid_->Cell(col_, row_) != before) {
+        edited_ = true;
+        return true;
+    }
     if (typed == 0 || !inEditor) return true;
     if (typed != original) replaced = typed;
     return false;

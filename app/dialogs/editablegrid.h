@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 
@@ -34,6 +35,12 @@ public:
     void PaintCells(TCanvas& canvas) const;
     // Asks OnSelectCell, and makes the cell current when it may be selected.
     bool SelectCell(int col, int row);
+    // Whether the operator changed the current cell's text since the editor came to it.
+    bool Edited() const { return edited_; }
+    // The editor starts over on the current cell, as on arriving there: the cell's text, or what
+    // the owner shows in a cell with none, selected. The owner runs it once it took in what was
+    // typed, and after a refresh.
+    void RestartEditor();
 
     // Background of every cell before the owner paints it.
     TColor Color = clWhite;
@@ -47,6 +54,9 @@ public:
     // The typed character (8 for backspace); 0 drops it, another character replaces it.
     std::function<void(char& key)> OnKeyPress;
     std::function<void()> OnClick;
+    // What the owner paints in a cell whose own text is empty: the editor shows it there, so the
+    // editor never hides a value behind an empty box. Without it the editor shows the cell's text.
+    std::function<std::string(int col, int row)> OnShownText;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +75,8 @@ private:
     void MoveBy(int dcol, int drow);
     void ModelChanged();
     void PlaceEditor();
+    // What the editor shows on the cell: the text typed there, or what the owner shows.
+    QString EditorText(int col, int row) const;
     void UpdateScrollRange();
     int TopRow() const;
     // The cell under a viewport position; false off the cells.
@@ -74,4 +86,5 @@ private:
     TInplaceEditor* editor_;
     int col_ = -1;
     int row_ = -1;
+    bool edited_ = false;
 };

@@ -224,11 +224,10 @@ void CommitQuantityText(int column, std::string_view text, double value, TStanda
         r.Nominal = number ? *number : value;
     } else {
         const bool upper = column == UpperColumn;
+        // What was typed is what the column holds from now on.
         bool& set = upper ? r.UpperSet : r.LowerSet;
-        if (!set) return;
-        if (!number) {
-            set = false;
-        } else {
+        set = number.has_value();
+        if (number) {
             // The lower side is shown with its minus sign, and peer programs take it typed so:
             // either way it is the distance below the nominal.
             const double tolerance = upper ? *number : std::fabs(*number);

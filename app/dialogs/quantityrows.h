@@ -45,5 +45,5 @@ std::string LowerToleranceText(double lowerTol);
 // tolerance keeps the sign typed; the lower one is how far below the nominal the limit lies,
 // typed with its minus sign as the grid shows it or without (-0.005 and 0.005 alike). A text that is no
 // number unsets what the column writes (the nominal falls back to the value). A commit whose numbers would
-// not stay finite changes nothing. Other columns, and a tolerance column whose flag is clear, change nothing.
+// not stay finite changes nothing. Other columns change nothing.
 void CommitQuantityText(int column, std::string_view text, double value, TStandardValue_Tolerance& record);

@@ -29,6 +29,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -245,6 +246,7 @@ TShapeFm::TShapeFm(TGeometricSet* set, QWidget* parent) : QDialog(parent), set_(
     StringGrid1->OnKeyPress = [this](char& key) { StringGrid1KeyPress(key); };
     StringGrid1->OnKeyDown = [this](std::uint16_t& key) { StringGrid1KeyDown(key); };
     StringGrid1->OnClick = [this] { StringGrid1Click(); };
+    StringGrid1->OnShownText = [this](int col, int row) { return ShownCellText(col, row); };
 
     Btn_OK = new QPushButton(Panel1);
     Btn_OK->setObjectName("Btn_OK");
@@ -372,6 +374,8 @@ void TShapeFm::ShowSelectedElement() {
     }
     FitToTexts();
     RepaintGrid();
+    // Nothing typed survives a refresh: the editor shows the refreshed element's value.
+    StringGrid1->RestartEditor();
 }
 
 bool TShapeFm::Showing() const {
@@ -494,6 +498,8 @@ void TShapeFm::ShowKind(const TShapeKind& kind) {
 
 void TShapeFm::ApplyToElement() {
     if (!set_ || set_->Elements.empty()) return;
+    // A cell typed into and not yet left is kept as if it had been left.
+    CommitEditedCell();
     SelectedIndex = set_->Current;
     SelectedElement = set_->ElementAt(SelectedIndex);
     EvaluateSelectedPosition();
@@ -502,6 +508,9 @@ void TShapeFm::ApplyToElement() {
 }
 
 void TShapeFm::RepaintGrid() {
+    // A commit may have changed the value the editor shows on a cell not typed into (an upper
+    // tolerance alone gives the lower side too): the editor shows it as the grid does.
+    if (!StringGrid1->Edited()) StringGrid1->RestartEditor();
     StringGrid1->Invalidate();
 }
 
@@ -512,6 +521,11 @@ void TShapeFm::ShowInputError() {
 // The content grid
 
 void TShapeFm::StringGrid1SelectCell(int col, int row, bool& canSelect) {
+    // The cell the editor leaves, if it leaves: what a click commits. The attempts below may be
+    // refused and leave the editor where it is.
+    leftCol_ = StringGrid1->Col();
+    leftRow_ = StringGrid1->Row();
+    leftEdited_ = StringGrid1->Edited();
     PreviousCol = CurrentCol;
     PreviousRow = CurrentRow;
     CurrentCol = col;
@@ -556,6 +570,15 @@ void TShapeFm::DrawQuantityCell(TCanvas& canvas, int col, const TRect& rect, con
     canvas.TextOut(rect.Left + 2, rect.Top + 2, QuantityCellText(col, label, value, record));
 }
 
+std::string TShapeFm::ShownCellText(int col, int row) {
+    if (row < 1 || !IsEditableColumn(col)) return {};
+    TElement* element = ShownElement();
+    if (!element) return {};
+    const std::vector<TQuantityRow> rows = QuantityRows(*element);
+    if (row > static_cast<int>(rows.size())) return {};
+    return RowCellText(rows[static_cast<std::size_t>(row - 1)], col);
+}
+
 std::string TShapeFm::QuantityCellText(int col, const std::string& label, double value,
                                        const TStandardValue_Tolerance& record) {
     const auto format = [](double number) { return tavro::FormatFloat(MessageTable().NumberFormat, number); };
@@ -591,49 +614,61 @@ void TShapeFm::StringGrid1KeyPress(char& key) {
             key = 0;
             return;
         }
-        if (CurrentRow < 1 || CurrentRow > static_cast<int>(rows.size())) return;
-        TQuantityRow& quantity = rows[static_cast<std::size_t>(CurrentRow - 1)];
+        const int row = StringGrid1->Row();
+        if (row < 1 || row > static_cast<int>(rows.size())) return;
+        TQuantityRow& quantity = rows[static_cast<std::size_t>(row - 1)];
         FilterQuantityKey(quantity.Value, *quantity.Record, key);
     } catch (const std::exception&) {
         ShowInputError();
     }
 }
 
-void TShapeFm::StartEmptyCell(char& key) {
-    if (Cells.Cell(CurrentCol, CurrentRow).empty() && (key == 8 || (key >= '0' && key <= '9')))
-        Cells.SetCell(CurrentCol, CurrentRow, std::string(1, key));
+std::string TShapeFm::TypingText() const {
+    // The key replaces the editor's selection: the editor arrives with its text selected.
+    const QLineEdit* editor = StringGrid1->Editor();
+    QString text = editor->text();
+    if (editor->hasSelectedText()) text.remove(editor->selectionStart(), editor->selectedText().size());
+    return text.toStdString();
 }
 
-void TShapeFm::FilterQuantityKey(double value, TStandardValue_Tolerance& record, char& key) {
-    if (!IsEditableColumn(CurrentCol)) return;
+void TShapeFm::StartEmptyCell(char& key) {
+    if (TypingText().empty() && key >= '0' && key <= '9')
+        Cells.SetCell(StringGrid1->Col(), StringGrid1->Row(), std::string(1, key));
+}
+
+void TShapeFm::FilterQuantityKey(double, TStandardValue_Tolerance&, char& key) {
+    // The key goes into the cell the editor is on, whatever cell a refused click named. The record
+    // changes only when the cell is left: a key alone never changes what the grid shows.
+    if (!IsEditableColumn(StringGrid1->Col())) return;
+    const std::string text = TypingText();
     StartEmptyCell(key);
-    FilterNumericKey(Cells.Cell(CurrentCol, CurrentRow), key);
-    const bool typed = !Cells.Cell(CurrentCol, CurrentRow).empty();
-    switch (CurrentCol) {
-    case NominalColumn:
-        record.NominalSet = typed;
-        if (!typed) record.Nominal = value;
-        break;
-    case UpperColumn:
-        if (typed) record.UpperSet = true;
-        break;
-    default:
-        if (typed) record.LowerSet = true;
-        break;
-    }
+    FilterNumericKey(text, key);
 }
 
 void TShapeFm::StringGrid1KeyDown(std::uint16_t& key) {
     // Tab leaves the cell as Enter and the arrows do, so what was typed is kept.
     if (key != 13 && key != 9 && (key < 37 || key > 40)) return;
-    CommitCell(CurrentCol, CurrentRow);
+    CommitEditedCell();
     RepaintGrid();
 }
 
 void TShapeFm::StringGrid1Click() {
-    if (Cells.Cell(PreviousCol, PreviousRow).empty()) return;
-    CommitCell(PreviousCol, PreviousRow);
+    // Only a cell typed into is taken in: one left as it was shown keeps its value.
+    if (!leftEdited_) return;
+    leftEdited_ = false;
+    CommitTypedCell(leftCol_, leftRow_);
     RepaintGrid();
+}
+
+void TShapeFm::CommitEditedCell() {
+    if (StringGrid1->Edited()) CommitTypedCell(StringGrid1->Col(), StringGrid1->Row());
+}
+
+void TShapeFm::CommitTypedCell(int col, int row) {
+    CommitCell(col, row);
+    // The cell shows the record again, the value just stored; an editor still on it starts over.
+    if (col >= 0 && row >= 0) Cells.SetCell(col, row, "");
+    if (col == StringGrid1->Col() && row == StringGrid1->Row()) StringGrid1->RestartEditor();
 }
 
 void TShapeFm::CommitCell(int col, int row) {

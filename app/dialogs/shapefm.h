@@ -199,6 +199,15 @@ private:
     void FitPagesAndWindow();
     // Commits a cell of the shown element's rows, telling the operator of a failure.
     void CommitCell(int col, int row);
+    // The cell the editor is on, when the operator typed into it since it came there.
+    void CommitEditedCell();
+    // Commits a typed cell; it shows the record from then on.
+    void CommitTypedCell(int col, int row);
+    // What an editable cell shows of the shown element's record: the editor's text on a cell not
+    // typed into.
+    std::string ShownCellText(int col, int row);
+    // The editor's text as a typed key finds it: without the selection the key replaces.
+    std::string TypingText() const;
     void RepaintGrid();
     static void ShowInputError();
 
@@ -279,6 +288,11 @@ private:
     };
     TBoxWidth referenceWidths_[4];
     bool inShowEvent_ = false;
+    // The cell the editor was on when the last selection was asked for, and whether it was typed
+    // into: a click takes that cell in.
+    int leftCol_ = -1;
+    int leftRow_ = -1;
+    bool leftEdited_ = false;
     // Set while the dialog itself changes the active page.
     int pageChangesByDialog_ = 0;
     // The element the position page's typed boxes were last filled for, and which nominal boxes

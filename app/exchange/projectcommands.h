@@ -40,10 +40,14 @@ class TProjectCommands {
 public:
     TProjectCommands(TGeometricSet& set, TProjectHost& host) : set_(set), host_(host) {}
 
-    // Offers to save a part that holds elements (text 1500: Yes, No, Cancel): Yes saves a named
-    // project to its file, an unnamed one through Save As. False after Cancel or when Yes did not
-    // save it (Save As cancelled, refused or failed); true for an empty part.
+    // Offers to save a part that holds elements and differs from its file (text 1500: Yes, No,
+    // Cancel): Yes saves a named project to its file, an unnamed one through Save As. False after
+    // Cancel or when Yes did not save it (Save As cancelled, refused or failed); true for an empty
+    // part and for one its file holds as it stands.
     bool OfferToSave();
+    // Whether the project is named and its file holds exactly what a save would write now, so a
+    // part unchanged since it was opened or saved is not offered for saving.
+    bool FileHoldsPart();
     // The program's question (TProjectHost::ProgramMayClose), OfferToSave, then the part emptied
     // and the machine frame in force. False, with the part and its program kept, when either
     // question kept them.

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "units.h"
+
 class TImgPoint;
 
 // Three doubles (X, Y and an angle in radians) used as the part frame's extra shift and turn and
@@ -13,6 +15,9 @@ struct TCoordinateSetup {
     double X = 0.0;
     double Y = 0.0;
     double Angle = 0.0;
+
+    // The shift is a length and follows a unit switch; the turn does not.
+    constexpr TCoordinateSetup Scaled(TUnitScale scale) const { return {scale(X), scale(Y), Angle}; }
 };
 
 // Direction of (x, y) in radians in [0, 2*pi), with pi taken as 3.1415927 as the stored angles

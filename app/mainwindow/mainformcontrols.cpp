@@ -187,6 +187,102 @@ private:
     std::function<void()> command_;
 };
 
+// A column of buttons that goes on in a further column where the height runs out: the column
+// never makes the window taller than the screen, and no button is hidden. Its buttons keep their
+// order, top to bottom, then the next column. The columns it needs at its height make its width.
+class TColumnFlowLayout : public QLayout {
+public:
+    explicit TColumnFlowLayout(QWidget* parent) : QLayout(parent) {
+        setContentsMargins(1, 1, 1, 1);
+        setSpacing(1);
+    }
+    ~TColumnFlowLayout() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count()) return nullptr;
+        QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    // All in one column, as the design has them.
+    QSize sizeHint() const override { return Extent(Shown(), columns_); }
+    // One button high; as wide as the columns the last height needed.
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        return QSize(Extent(Shown(), columns_).width(), Cell().height() + m.top() + m.bottom());
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const std::vector<QLayoutItem*> shown = Shown();
+        const int n = std::max(1, static_cast<int>(shown.size()));
+        QSize cell = Cell();
+        const QMargins m = contentsMargins();
+        const int room = rect.height() - m.top() - m.bottom() + spacing();
+        // Buttons a little lower than they would be keep to one column while their glyphs still
+        // show whole; only where that is not enough does a further column begin.
+        const int fitting = room / n - spacing();
+        if (fitting < cell.height() && fitting >= LowestCell()) cell.setHeight(fitting);
+        const int step = cell.height() + spacing();
+        const int rows = std::max(1, room / std::max(1, step));
+        const int columns = std::max(1, (static_cast<int>(shown.size()) + rows - 1) / rows);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const int col = static_cast<int>(k) / rows, row = static_cast<int>(k) % rows;
+            shown[k]->setGeometry(QRect(rect.left() + m.left() + col * (cell.width() + spacing()),
+                                        rect.top() + m.top() + row * step, cell.width(), cell.height()));
+        }
+        // Another count of columns changes the width the window gives the bar.
+        if (columns != columns_) {
+            columns_ = columns;
+            invalidate();
+            if (parentWidget()) parentWidget()->updateGeometry();
+        }
+    }
+
+private:
+    std::vector<QLayoutItem*> Shown() const {
+        std::vector<QLayoutItem*> shown;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) shown.push_back(item);
+        return shown;
+    }
+    // Every button in a cell of the largest one's size.
+    QSize Cell() const {
+        QSize cell(0, 0);
+        for (QLayoutItem* item : Shown())
+            cell = cell.expandedTo(item->sizeHint());
+        return cell;
+    }
+    // The lowest a button may be: its glyph and a frame around it.
+    int LowestCell() const {
+        int lowest = 0;
+        for (QLayoutItem* item : Shown())
+            if (const auto* button = qobject_cast<const QToolButton*>(item->widget()))
+                lowest = std::max(lowest, button->iconSize().height() + 4);
+        return lowest > 0 ? lowest : Cell().height();
+    }
+    // The size of the buttons in this many columns, with the margins.
+    QSize Extent(const std::vector<QLayoutItem*>& shown, int columns) const {
+        const QSize cell = Cell();
+        const QMargins m = contentsMargins();
+        const int n = static_cast<int>(shown.size());
+        const int rows = std::max(1, (n + columns - 1) / std::max(1, columns));
+        const int width = columns * cell.width() + (columns - 1) * spacing();
+        const int height = rows * cell.height() + (rows - 1) * spacing();
+        return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+    }
+
+    std::vector<QLayoutItem*> items_;
+    int columns_ = 1;
+};
+
 // Builds the rows under the window, keeping what each name became.
 class TControlBuilder {
 public:
@@ -229,8 +325,11 @@ private:
             menus_[row.Name] = menu;
             return menu;
         }
-        case TKind::ToolBar:
-            return Place(row, new QWidget);
+        case TKind::ToolBar: {
+            QWidget* bar = Place(row, new QWidget);
+            if (Has(row, 'F')) new TColumnFlowLayout(bar);
+            return bar;
+        }
         case TKind::ToolButton:
         case TKind::SpeedButton: {
             auto* button = new QToolButton;
@@ -444,7 +543,6 @@ void TMainForm::BuildControls() {
         area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).size());
     new TRightColumnFit(body, rightColumn, PageControl1, ObjectStringGrid, {ScrollBox1, ViewScrollBox});
     PanelDRO->setMinimumHeight(202);
-    static_cast<QBoxLayout*>(tbImage->layout())->addStretch(1);
     // The readouts are read from across the bench.
     QFont readout = font();
     readout.setPixelSize(22);

@@ -341,6 +341,7 @@ void TGeometricSet::CommitFrameStep(std::int16_t kind, double axisAngle) {
     if (!IsRecording()) return;
     RecordStep.Kind = kind;
     RecordStep.AxisAngle = axisAngle;
-    RecordStep.CoordinateSetup = Grid.Offset;
+    // The grid holds the shift in the part's unit, the program in machine millimetres.
+    RecordStep.CoordinateSetup = InchUnits ? Grid.Offset.Scaled(TUnitScale::ToMillimetre()) : Grid.Offset;
     Document->CommitStep(RecordStep);
 }

@@ -241,8 +241,7 @@ void TGeometricSet::ConvertAllUnits(bool toInch) {
         element.UpdateRealBox();
     });
     // The coordinate set-up's shift is a length of the part frame; its turn is not.
-    Grid.Offset.X = scale(Grid.Offset.X);
-    Grid.Offset.Y = scale(Grid.Offset.Y);
+    Grid.Offset = Grid.Offset.Scaled(scale);
     for (TElement* origin :
          std::initializer_list<TElement*>{&Grid.PartOrigin, &Grid.WorldOrigin, &Grid.RotOrigin})
         convert(*origin);

@@ -243,7 +243,8 @@ void TAutoInspection::EvaluateRotatedFrameStep(TAutoMethodInspection& step, int 
     grid.RotOrigin.GlobalX = ox;
     grid.RotOrigin.GlobalY = oy;
     grid.RotOrigin.SetAngle(a + step.CoordinateSetup.Angle);
-    grid.Offset = step.CoordinateSetup;
+    // The step's shift in machine millimetres, the grid's in the part's unit.
+    grid.Offset = set.InchUnits ? step.CoordinateSetup.Scaled(TUnitScale::ToInch()) : step.CoordinateSetup;
     set.ConvertPendingOrigin();
     set.FitView();
     set.ApplyCoordinateSystem();

@@ -481,12 +481,14 @@ bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, i
 
 void InMachineMillimetres(TProgramFile& program) {
     if (!program.InchUnits) return;
-    // Earlier programs kept their elements in the part's unit and said so.
-    for (TAutoMethodInspection& step : program.Steps)
+    // Earlier programs kept their elements and their frames' shifts in the part's unit and said so.
+    for (TAutoMethodInspection& step : program.Steps) {
+        step.CoordinateSetup = step.CoordinateSetup.Scaled(TUnitScale::ToMillimetre());
         for (const std::shared_ptr<TElement>& product : {step.FirstProduct, step.SecondProduct})
             if (product) {
                 product->SwitchUnit(false);
                 product->UpdateRealBox();
             }
+    }
     program.InchUnits = false;
 }

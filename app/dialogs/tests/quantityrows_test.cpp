@@ -79,9 +79,10 @@ TEST(CommitQuantityText, WritesAndJudgesLikeTheRecordsOwnEvaluation) {
          {false, false, false}, 6.5, 0, 0, nan, nan, nan, false, nan},
         {"empty upper", 3, {true, true, false}, 1.0, 0.2, 0, "", 1.0,
          {true, false, false}, 1.0, 0.2, 0, nan, nan, nan, false, nan},
-        // A tolerance column whose flag is clear, and the read-only columns, write nothing.
+        // A tolerance typed where none was set is set, and shown on both sides; the read-only
+        // columns write nothing.
         {"upper flag clear", 3, {true, false, false}, 1.0, 0, 0, "0.3", 1.0,
-         {true, false, false}, 1.0, 0, 0, nan, nan, nan, false, nan},
+         {true, true, true}, 1.0, 0.3, 0.3, 1.3, 0.7, nan, false, nan},
         {"measured column", 1, {true, false, false}, 1.0, 0, 0, "0.3", 1.0,
          {true, false, false}, 1.0, 0, 0, nan, nan, nan, false, nan},
         // Limits that would overflow leave the record as it was.

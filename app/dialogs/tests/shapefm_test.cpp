@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -251,11 +253,13 @@ TEST_F(ShapeFmTest, AB_SplineShowsItsOrderAndDegree) {
     }
 }
 
-TEST_F(ShapeFmTest, ClicksOnReadOnlyCellsMoveNoSelectionAndEnterThenCommitsNothing) {
+TEST_F(ShapeFmTest, ClicksOnReadOnlyCellsMoveNoSelectionAndTheEditorsCellTakesWhatIsTyped) {
     set.Elements.push_back(MakeCircle(3, 4, 10.02));
     Open(0);
     auto& circle = dynamic_cast<TCircle&>(*set.Elements[0]);
+    TStandardValue_Tolerance& centreY = circle.Tolerances[TCircle::CYRecord];
     Click(dialog, 2, 2);
+    const TStandardValue_Tolerance kept = centreY;
     const std::string before = RecordsText(circle);
     const std::pair<int, int> cells[] = {{0, 1}, {1, 4}, {5, 3}, {2, 0}};
     for (const auto& [col, row] : cells) {
@@ -265,11 +269,17 @@ TEST_F(ShapeFmTest, ClicksOnReadOnlyCellsMoveNoSelectionAndEnterThenCommitsNothi
         EXPECT_EQ(dialog.StringGrid1->Row(), 2);
         EXPECT_EQ(dialog.CurrentCol, col);
         EXPECT_EQ(dialog.CurrentRow, row);
-        // The editor still holds the selected cell, but what the grid commits is the clicked one.
-        Type(dialog, "7");
+        // Enter with nothing typed keeps every record.
         Key(dialog.StringGrid1->Editor(), Qt::Key_Return);
         EXPECT_EQ(RecordsText(circle), before);
-        dialog.Cells.SetCell(2, 2, "");
+        // What is typed goes into the cell the editor shows, the one still selected.
+        Type(dialog, "7");
+        Key(dialog.StringGrid1->Editor(), Qt::Key_Return);
+        EXPECT_TRUE(centreY.NominalSet);
+        EXPECT_DOUBLE_EQ(centreY.Nominal, 7.0);
+        EXPECT_EQ(dialog.StringGrid1->Editor()->text(), "7.000");
+        centreY = kept;
+        dialog.ShowSelectedElement();
     }
 }
 
@@ -327,14 +337,29 @@ TEST_F(ShapeFmTest, TypingFollowsTheKindsRows) {
     Click(dialog, 2, 1);
     Type(dialog, "4.5.2");
     EXPECT_EQ(dialog.Cells.Cell(2, 1), "4.52");
-    // A letter into an empty nominal cell clears the flag and resets the nominal.
+    // The nominal cell shows the nominal; a letter typed over it changes the record only when the
+    // cell is left, and then as no number: the flag is cleared and the nominal follows the value.
     auto& height = dynamic_cast<TRectangle&>(*set.Elements[0]).HeightTolerance;
     height.NominalSet = true;
     height.Nominal = 9;
     Click(dialog, 2, 2);
+    EXPECT_EQ(dialog.StringGrid1->Editor()->text(), "9.000");
     Type(dialog, "x");
+    EXPECT_TRUE(height.NominalSet);
+    EXPECT_DOUBLE_EQ(height.Nominal, 9.0);
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Return);
     EXPECT_FALSE(height.NominalSet);
     EXPECT_DOUBLE_EQ(height.Nominal, 0.0);
+    EXPECT_EQ(dialog.StringGrid1->Editor()->text(), "0.000");
+    // A cell emptied and left does the same.
+    height.NominalSet = true;
+    height.Nominal = 9;
+    dialog.ShowSelectedElement();
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Backspace);
+    EXPECT_EQ(dialog.StringGrid1->Editor()->text(), "");
+    EXPECT_TRUE(height.NominalSet);
+    Key(dialog.StringGrid1->Editor(), Qt::Key_Tab);
+    EXPECT_FALSE(height.NominalSet);
 
     // B-spline and point-cloud grids take no typing.
     set.Elements.push_back(std::make_unique<TBSpline>());
@@ -404,6 +429,89 @@ TEST_F(ShapeFmTest, AnElementDeletedBehindTheDialogIsNeverWritten) {
     TRecordingCanvas canvas(100, 20);
     dialog.StringGrid1DrawCell(canvas, 1, 3, TRect{0, 0, 58, 16});
     EXPECT_TRUE(canvas.Calls().empty());
+}
+
+// The operator's sequence on a row of a 1.2 mm hole of radius 0.6: the nominal typed, the upper
+// tolerance typed, Tab over the lower cell and Tab again, a double-click back on it, the lower
+// tolerance typed with its sign, Tab and OK. What was typed is stored, the hole is in tolerance,
+// and the dialog opened again shows every kept value.
+TEST_F(ShapeFmTest, WhatIsTypedIsKeptHoweverTheFocusMoved) {
+    struct Row {
+        int row;
+        std::size_t record;
+        const char* nominal;
+        bool onEditor; // the double-click lands on the editor over the cell, as on a real screen
+    };
+    const Row rows[] = {{3, TCircle::DiameterRecord, "1.203", false},
+                        {4, TCircle::RadiusRecord, "0.603", false},
+                        {6, TCircle::MinRadiusRecord, "0.603", false},
+                        {4, TCircle::RadiusRecord, "0.603", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.row << (r.onEditor ? " on the editor" : " on the grid"));
+        set.Elements.clear();
+        set.Elements.push_back(MakeCircle(0, 0, 1.2));
+        Open(0);
+        TEditableGrid& grid = *dialog.StringGrid1;
+        QLineEdit* editor = grid.Editor();
+        const auto at = [&grid](int col, int row) { return grid.CellRect(col, row).center(); };
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at(NominalColumn, r.row));
+        QTest::keyClicks(editor, r.nominal);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::keyClicks(editor, "0.005");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        // The lower side the upper tolerance gave is shown in the cell the editor is on.
+        ASSERT_EQ(grid.Col(), LowerColumn);
+        EXPECT_EQ(editor->text(), "-0.005");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        if (r.onEditor)
+            QTest::mouseDClick(editor, Qt::LeftButton, {}, editor->rect().center());
+        else
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at(LowerColumn, r.row));
+        QTest::keyClicks(editor, "-0.005");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::mouseClick(dialog.Btn_OK, Qt::LeftButton, {}, dialog.Btn_OK->rect().center());
+        EXPECT_FALSE(dialog.isVisible());
+
+        const auto& record = dynamic_cast<TCircle&>(*set.Elements[0]).Tolerances[r.record];
+        EXPECT_TRUE(record.NominalSet && record.UpperSet && record.LowerSet);
+        EXPECT_DOUBLE_EQ(record.UpperTol, 0.005);
+        EXPECT_DOUBLE_EQ(record.LowerTol, 0.005);
+        EXPECT_FALSE(record.OutOfTolerance);
+
+        // Opened again: the editor stands on the cell edited last and shows its value, as the
+        // grid shows the others.
+        Open(0);
+        ASSERT_EQ(grid.Col(), LowerColumn);
+        EXPECT_EQ(editor->text(), "-0.005");
+        EXPECT_EQ(dialog.Cells.Cell(LowerColumn, r.row), "");
+        EXPECT_EQ(TShapeFm::QuantityCellText(NominalColumn, "", 0, record), r.nominal);
+        EXPECT_EQ(TShapeFm::QuantityCellText(UpperColumn, "", 0, record), "0.005");
+        dialog.hide();
+    }
+}
+
+// A value typed and not yet left is kept by OK, and a lower tolerance alone shows the upper side
+// it gives as soon as it is taken in.
+TEST_F(ShapeFmTest, OkKeepsTheCellBeingTypedAndACopyIsShown) {
+    set.Elements.push_back(MakeCircle(0, 0, 1.2));
+    Open(0);
+    TEditableGrid& grid = *dialog.StringGrid1;
+    QLineEdit* editor = grid.Editor();
+    auto& radius = dynamic_cast<TCircle&>(*set.Elements[0]).Tolerances[TCircle::RadiusRecord];
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(UpperColumn, 4).center());
+    EXPECT_EQ(editor->text(), "");
+    // The lower cell clicked: the upper one left untyped is not committed, and stays empty.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(LowerColumn, 4).center());
+    EXPECT_FALSE(radius.UpperSet || radius.LowerSet);
+    QTest::keyClicks(editor, "0.01");
+    // Back on the upper cell: the lower tolerance is taken in and the editor shows its copy.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(UpperColumn, 4).center());
+    EXPECT_TRUE(radius.LowerSet && radius.UpperSet);
+    EXPECT_EQ(editor->text(), "0.010");
+    QTest::keyClicks(editor, "0.02");
+    QTest::mouseClick(dialog.Btn_OK, Qt::LeftButton, {}, dialog.Btn_OK->rect().center());
+    EXPECT_DOUBLE_EQ(radius.UpperTol, 0.02);
+    EXPECT_DOUBLE_EQ(radius.LowerTol, 0.01);
 }
 
 TEST_F(ShapeFmTest, OkRebuildsTheResultTableAndHides) {

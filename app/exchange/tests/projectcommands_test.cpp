@@ -4,6 +4,7 @@
 #include "filechoice.h"
 #include "geometricset.h"
 #include "kdmessage.h"
+#include "point2d.h"
 #include "projectfile.h"
 #include "screencursor.h"
 #include "services.h"
@@ -267,6 +268,63 @@ TEST_F(ProjectCommands, OpenAsksNothingOfAnEmptyPartAndNotTheFileAfterCancel) {
 
 // Open then Save writes the opened file itself, without a dialog; a damaged file is never saved
 // over: its project stays unnamed, so Save asks for a name.
+// A project its file holds as it stands is closed without the question; any change since it was
+// opened or saved, or a file that no longer holds it, brings the question back.
+TEST_F(ProjectCommands, OnlyAPartItsFileDoesNotHoldIsOfferedForSaving) {
+    const struct {
+        const char* name;
+        void (*change)(TGeometricSet& part, const std::string& file);
+        bool asks;
+    } cases[] = {
+        {"unchanged", [](TGeometricSet&, const std::string&) {}, false},
+        {"a point added",
+         [](TGeometricSet& part, const std::string&) {
+             TImgPoint point = At(5, 6);
+             part.AddImageElement(point);
+         },
+         true},
+        {"a tolerance set",
+         [](TGeometricSet& part, const std::string&) {
+             auto& point = dynamic_cast<TPoint2D&>(*part.Elements[0]);
+             point.XTolerance().UpperSet = true;
+             point.XTolerance().UpperTol = 0.01;
+         },
+         true},
+        {"the unit switched", [](TGeometricSet& part, const std::string&) { part.ToggleInchUnits(); }, true},
+        {"the file written over", [](TGeometricSet&, const std::string& file) { WriteAll(file, "0\n"); },
+         true},
+        {"the file gone", [](TGeometricSet&, const std::string& file) { fs::remove(file); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGeometricSet source;
+        AddPoint(source);
+        AddPoint(source, 2.123456789);
+        const std::string file = Name("kept.kdp");
+        for (const bool savedHere : {false, true}) {
+            SCOPED_TRACE(savedHere ? "saved here" : "opened");
+            ASSERT_TRUE(source.SaveToFile(file));
+            TGeometricSet part;
+            RecordingHost host;
+            TProjectCommands commands(part, host);
+            {
+                tavro::FileChoiceRecorder files;
+                files.Answer(file);
+                ASSERT_TRUE(commands.OpenClick());
+            }
+            if (savedHere) {
+                ASSERT_TRUE(commands.SaveClick());
+            }
+            c.change(part, file);
+            tavro::MessageBoxRecorder boxes;
+            boxes.Answer(MsgResult::Cancel);
+            EXPECT_EQ(commands.CloseProject(), !c.asks);
+            EXPECT_EQ(boxes.Calls().size(), c.asks ? 1u : 0u);
+            EXPECT_EQ(part.Elements.empty(), !c.asks);
+        }
+    }
+}
+
 TEST_F(ProjectCommands, AnOpenedProjectIsSavedToItsOwnFileButADamagedOneIsNot) {
     TGeometricSet source;
     AddPoint(source);

@@ -2,6 +2,7 @@
 // the zoom's own calibration chosen where the zoom stops, or the calibration of another zoom
 // marked; Open Program, the unlock and a wrong password answered; the SPC item dialog telling
 // what its fields take; Qt's own dialogs in Chinese.
+#include "screens.h"
 #include "whenshown.h"
 #include "wholeprogram.h"
 
@@ -31,6 +32,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fstream>
 #include <functional>
@@ -97,6 +99,45 @@ protected:
         MainForm->H_AboutTAVRO25->trigger();
     }
 };
+
+// A window manager's title bar and frame at the most (Windows' at 96 dpi), which the test
+// platform's frame is thinner than.
+constexpr int kTitleBarAndFrame = 32;
+
+// The window whole on the screen, its status line (where a run's steps and verdict are told) whole
+// inside it and on the screen; and a window no taller than it must be fits under a real title bar.
+bool WindowAndStatusLineWhole() {
+    if (!ShownWholeOnTheScreen(*MainForm)) return false;
+    const int room = MainForm->screen()->availableGeometry().height() - kTitleBarAndFrame;
+    if (MainForm->minimumSizeHint().height() > room || MainForm->minimumHeight() > room) return false;
+    const QStatusBar* status = MainForm->statusBar();
+    const QRect line(status->mapTo(MainForm, QPoint(0, 0)), status->size());
+    const QRect onScreen(status->mapToGlobal(QPoint(0, 0)), status->size());
+    return status->isVisible() && MainForm->rect().contains(line) &&
+           status->height() >= status->fontMetrics().height() &&
+           MainForm->screen()->availableGeometry().contains(onScreen);
+}
+
+// On a laptop's screen the window stays whole after the engineer's level 2 is unlocked, which
+// shows more buttons, in each language.
+TEST_F(Answers, TheWindowStaysWholeAtLevelTwoOnTheScreens) {
+    TAVRO_SKIP_UNLESS_ON_A_SCREEN_SIZE();
+    EXPECT_TRUE(WindowAndStatusLineWhole()) << MainForm->frameGeometry().height();
+    Unlock(QString::fromUtf8(kLevelTwo));
+    ASSERT_TRUE(WaitFor([] { return MainForm->Btn_Depth->isVisible() && MainForm->Windows->isVisible(); }));
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        EXPECT_TRUE(WindowAndStatusLineWhole()) << MainForm->frameGeometry().height();
+        // Every button of the image tools' column within the window.
+        for (const QToolButton* button : MainForm->tbImage->findChildren<QToolButton*>())
+            if (button->isVisible()) {
+                EXPECT_TRUE(
+                    MainForm->rect().contains(QRect(button->mapTo(MainForm, QPoint(0, 0)), button->size())))
+                    << button->objectName().toStdString();
+            }
+    }
+}
 
 // At zoom 1200 the hole reads 1.200 with "Zoom 1200" chosen by itself where the zoom stopped; at a
 // zoom without a calibration of its own the readouts and the object grid are marked and the

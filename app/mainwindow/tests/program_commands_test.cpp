@@ -507,6 +507,36 @@ TEST_F(CommandProgram, TheKeysOfTheTableAnswer) {
     EXPECT_TRUE(WaitFor([] { return !SpcFm->isVisible(); }));
 }
 
+// Ctrl+O right after a project was saved or opened asks nothing of the part; once the part
+// changed it asks "Save File?" again.
+TEST_F(CommandProgram, OpenAsksToSaveOnlyAPartChangedSinceItsFile) {
+    ASSERT_NE(MeasureHole(), nullptr);
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
+    tavro::MessageBoxRecorder boxes;
+    tavro::FileChoiceRecorder files;
+    const std::string file = (Folder() / "kept.kdp").string();
+    files.Answer(file);
+    QTest::keyClick(MainForm, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(files.Calls().size(), 1u);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        files.Answer(file);
+        QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(files.Calls().size(), 2u + open);
+        EXPECT_TRUE(boxes.Calls().empty());
+        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
+    }
+    // A change since: the question comes back, and Cancel keeps the part.
+    ASSERT_NE(MeasureHole(), nullptr);
+    boxes.Answer(tavro::MsgResult::Cancel);
+    QTest::keyClick(MainForm, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, MessageTable().Text(1500));
+    EXPECT_EQ(files.Calls().size(), 3u);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+}
+
 // ---- Every control of the table answers ----
 
 // Whether the operator can reach the control now: shown and enabled, its menus and its panel too.

@@ -587,8 +587,9 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     ASSERT_TRUE(fs::exists(project));
 
     // New asks first of the taught step, which no file holds: Cancel keeps the part and its
-    // program; then No gives the step up, and the part's question answered No: no step of the old
-    // part is left, and closing the part records no return to the machine frame.
+    // program; then No gives the step up, and the part, just saved, is closed without its
+    // question: no step of the old part is left, and closing the part records no return to the
+    // machine frame.
     told = boxes_.Calls().size();
     boxes_.Answer(tavro::MsgResult::Cancel);
     MainForm->New->trigger();
@@ -598,10 +599,9 @@ TEST_F(ProgramMission, ANewPartStartsANewProgramAndTheGridTellsHowToMakeAnItem) 
     EXPECT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
     EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u);
     boxes_.Answer(tavro::MsgResult::No);
-    boxes_.Answer(tavro::MsgResult::No);
     MainForm->New->trigger();
-    ASSERT_EQ(boxes_.Calls().size(), told + 3);
-    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(1500));
+    ASSERT_EQ(boxes_.Calls().size(), told + 2);
+    EXPECT_EQ(boxes_.Calls().back().text, ProgramText(kTextProgramNotSaved));
     EXPECT_TRUE(MainForm->AutoInspection.Steps.empty());
     EXPECT_EQ(MainForm->ListBox1->count(), 0);
     EXPECT_TRUE(MainForm->W_Learn->isChecked()) << "learning goes on with the new part";

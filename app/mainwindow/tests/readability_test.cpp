@@ -190,7 +190,7 @@ TEST_F(Readability, ShowImageBoxGivesTheLiveImageItsOwnWindowAndTwiceReturnsToTh
 
 // The project's file through the File menu: the dialogs open in the machine folder's project
 // folder, the title names the open project, and after Open both Save and "Save File?" Yes write
-// that file without asking for a name.
+// that file without asking for a name; a part its file holds as it stands is closed unasked.
 TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenProject) {
     using namespace wholeprogram;
     const QString caption = MainForm->windowTitle();
@@ -206,8 +206,9 @@ TEST_F(Readability, FileDialogsStartInTheProjectFolderAndTheTitleNamesTheOpenPro
     EXPECT_EQ(files.Calls()[0].folder, projects.string());
     EXPECT_EQ(MainForm->windowTitle(), caption + " - first.kdp");
 
-    boxes.Answer(tavro::MsgResult::No); // "Save File?"
+    // The part is in its file as it stands: New asks nothing.
     MainForm->New->trigger();
+    EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(MainForm->windowTitle(), caption);
     files.Answer(file.string());
     MainForm->Open->trigger();

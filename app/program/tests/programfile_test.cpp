@@ -332,6 +332,11 @@ TEST_F(ProgramFileTest, AnEarlierProgramInInchLoadsInMillimetres) {
     EXPECT_FALSE(loaded.InchUnits);
     int converted = 0;
     for (std::size_t i = 0; i < sample.Steps.size(); ++i) {
+        // The frame's shift was taught in the part's inch too; its turn is no length.
+        const TCoordinateSetup& shift = loaded.Steps[i].CoordinateSetup;
+        EXPECT_DOUBLE_EQ(shift.X, sample.Steps[i].CoordinateSetup.X * 25.4) << "step " << i;
+        EXPECT_DOUBLE_EQ(shift.Y, sample.Steps[i].CoordinateSetup.Y * 25.4) << "step " << i;
+        EXPECT_EQ(shift.Angle, sample.Steps[i].CoordinateSetup.Angle) << "step " << i;
         const std::shared_ptr<TElement>& was = sample.Steps[i].FirstProduct;
         if (!was) continue;
         std::shared_ptr<TElement> inMillimetres = TAutoInspection::CopyElement(*was);

@@ -364,6 +364,40 @@ TEST(Recording, InsertedConstructionTakesItsPlaceAmongTheSteps) {
     EXPECT_EQ(b.list.ItemIndex(), p);
 }
 
+// The shift of a frame is typed in the part's unit and kept in machine millimetres: played back
+// in either unit, the frame puts a point where the taught frame put it.
+TEST(Recording, AFramesShiftPlacesThePointAlikeInEitherUnit) {
+    for (const bool taughtInInch : {false, true}) {
+        SCOPED_TRACE(taughtInInch ? "taught in inch" : "taught in mm");
+        B b;
+        if (taughtInInch) b.set.ToggleInchUnits();
+        const double unit = taughtInInch ? 25.4 : 1.0;
+        const TCoordinateSetup shift{1.0 / unit, 0.5 / unit, 0.1};
+        b.Frame(1008, &shift);
+        b.Pick(B::kC2, 0, 0);
+        b.Pick(B::kC1, 0, 0);
+        const TAutoMethodInspection step = b.doc.Steps.back();
+        ASSERT_EQ(step.Kind, 59);
+        EXPECT_NEAR(step.CoordinateSetup.X, 1.0, 1e-12);
+        EXPECT_NEAR(step.CoordinateSetup.Y, 0.5, 1e-12);
+        EXPECT_EQ(step.CoordinateSetup.Angle, 0.1);
+        const TPoint2D& probe = b.At<TPoint2D>(B::kFar);
+        const double taughtX = probe.LocalX * unit, taughtY = probe.LocalY * unit;
+        b.Learn(false);
+        for (const bool playedInInch : {false, true, false}) {
+            SCOPED_TRACE(playedInInch ? "played in inch" : "played in mm");
+            if (b.set.InchUnits != playedInInch) b.set.ToggleInchUnits();
+            b.set.ReturnToMachineFrame();
+            b.doc.ElementTotal = b.Count();
+            TAutoMethodInspection played = step;
+            ASSERT_TRUE(b.doc.EvaluateFrameStep(played));
+            const double shown = playedInInch ? 25.4 : 1.0;
+            EXPECT_NEAR(probe.LocalX * shown, taughtX, 1e-9);
+            EXPECT_NEAR(probe.LocalY * shown, taughtY, 1e-9);
+        }
+    }
+}
+
 // Learning off, recording in another mode, or no document: the tools show their elements and
 // store nothing.
 TEST(Recording, NothingIsStoredWithoutLearning) {
