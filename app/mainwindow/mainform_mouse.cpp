@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "acquisitiondeviceform.h"
 
@@ -217,7 +218,9 @@ void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int
     if (Cnc.Motorized && button == mbMiddle) {
         PanReleasePoint.PixelX = x;
         PanReleasePoint.PixelY = y;
-        if (PanPressed && x == PanPressPoint.PixelX && y == PanPressPoint.PixelY) {
+        // The gesture is over before the click's move: what comes during the move ends nothing.
+        const bool pressed = std::exchange(PanPressed, false);
+        if (pressed && x == PanPressPoint.PixelX && y == PanPressPoint.PixelY) {
             Calibrate.PointToStage(PanReleasePoint);
             const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
             MoveStage(static_cast<float>(PanReleasePoint.RealX), static_cast<float>(PanReleasePoint.RealY),
@@ -225,7 +228,6 @@ void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int
         } else if (MotionCard && CounterCard) {
             Jog(TMouseDeflection{});
         }
-        PanPressed = false;
         if (Cnc.JoystickPresent) JoyStick.Enable();
     }
     // The tool is not completed while the stage still moves.
