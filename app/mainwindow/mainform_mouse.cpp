@@ -16,8 +16,8 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QPalette>
 #include <QListWidget>
+#include <QPalette>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -77,6 +77,18 @@ constexpr TCoordinateControls kCoordinateControls[] = {
     {1009, &TMainForm::Btn_2PointsFormY, &TMainForm::T_2PointsFormY, &TMainForm::Btn_2PointsFormY1},
     {1010, &TMainForm::Btn_RePan, &TMainForm::T_RePan, &TMainForm::Btn_PanAfterRotate1},
 };
+
+// A pixel of the drawing in machine coordinates (the set's unit), converted as the drawing places
+// its own elements: through its grid at its own scale, which its scope installs (outside one the
+// element model holds whichever set's scale was used last).
+TPoint2D DrawingPointAt(TGeometricSet& set, int x, int y) {
+    const TGeometricSet::TViewScope scope(set);
+    TPoint2D point;
+    point.PixelX = x;
+    point.PixelY = y;
+    point.PixelToGlobal(&set.Grid);
+    return point;
+}
 
 const TCoordinateCommand* CoordinateCommandOf(std::int16_t mode) {
     for (const TCoordinateCommand& command : kCoordinateCommands)
@@ -322,10 +334,7 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
     if (Cnc.Motorized && button == mbMiddle) {
         if (MotionCard && !MotionCard->IsAllStopped()) return;
         if (Cnc.JoystickPresent) JoyStick.Disable();
-        TPoint2D target;
-        target.PixelX = x;
-        target.PixelY = y;
-        target.PixelToGlobal(&GeometricSet.Grid);
+        const TPoint2D target = DrawingPointAt(GeometricSet, x, y);
         double stageX = target.GlobalX, stageY = target.GlobalY;
         if (CounterCard && CounterCard->InchUnits) {
             stageX = InchesToMillimetres(stageX);
@@ -337,10 +346,7 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
     }
     if (bUsePickColour && button == mbRight && !GeometricSet.Elements.empty()) {
         // The current element joins the combination, picked where the press lies in the part frame.
-        TPoint2D at;
-        at.PixelX = x;
-        at.PixelY = y;
-        at.PixelToGlobal(&GeometricSet.Grid);
+        const TPoint2D at = DrawingPointAt(GeometricSet, x, y);
         TImgPoint pick;
         pick.PixelX = x;
         pick.PixelY = y;

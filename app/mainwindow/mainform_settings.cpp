@@ -77,7 +77,8 @@ void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated) {
 class THandWatch : public QObject {
 public:
     THandWatch(TMotionOwner& motion, QWidget& window, QWidget& dragView, std::function<bool()> dragging)
-        : QObject(&dragView), motion_(motion), window_(window), dragView_(dragView), dragging_(std::move(dragging)) {
+        : QObject(&dragView), motion_(motion), window_(window), dragView_(dragView),
+          dragging_(std::move(dragging)) {
         tick_.setInterval(kTickMs);
         connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
         QCoreApplication::instance()->installEventFilter(this);
@@ -102,10 +103,12 @@ protected:
             if (watched == &window_) LetGo();
             break;
         case QEvent::ApplicationStateChange:
-            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                Qt::ApplicationActive)
                 LetGo();
             break;
-        default: break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -121,7 +124,8 @@ private:
     void Mouse(QObject* watched, const QMouseEvent& event) {
         // The window's own object sees the event before the widget it goes to.
         if (!watched->isWidgetType()) return;
-        if (watched == &dragView_ && event.type() == QEvent::MouseButtonPress && event.button() == Qt::MiddleButton) {
+        if (watched == &dragView_ && event.type() == QEvent::MouseButtonPress &&
+            event.button() == Qt::MiddleButton) {
             // Only what the window system delivered is followed by its button state.
             pressFromWindowSystem_ = event.spontaneous();
             tick_.start();

@@ -462,7 +462,8 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
     switch (GetParam()) {
     case TTakenBy::AltF:
         QTest::keyClick(MainForm, Qt::Key_F, Qt::AltModifier);
-        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "the menu is open";
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << "the menu is open";
         break;
     case TTakenBy::MenuBarClick: {
         QMenuBar* bar = MainForm->menuBar();
@@ -516,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
 
 QPoint LivePixelOf(sim::Vec2 table) {
     const sim::Vec2 pixel = sim::Camera(sim::TheMachine()).Geometry().StageToPixel(table);
-    return {static_cast<int>(std::lround(pixel.x)) - kCropLeft, static_cast<int>(std::lround(pixel.y)) - kCropTop};
+    return {static_cast<int>(std::lround(pixel.x)) - kCropLeft,
+            static_cast<int>(std::lround(pixel.y)) - kCropTop};
 }
 
 // The interactive circle tool: three clicks on the hole's edge, a right click; the circle the part
@@ -553,7 +555,8 @@ TEST_P(ClickOnTheDrawing, BringsTheClickedCentreUnderTheCamera) {
     ASSERT_NEAR(cy, kHole.y, 0.005);
     if (inch) MainForm->Btn_inch->click();
     QTabBar* tabs = MainForm->PageControl1->tabBar();
-    Click(tabs, Qt::LeftButton, tabs->tabRect(MainForm->PageControl1->indexOf(MainForm->TS_Geometric)).center());
+    Click(tabs, Qt::LeftButton,
+          tabs->tabRect(MainForm->PageControl1->indexOf(MainForm->TS_Geometric)).center());
     ASSERT_EQ(MainForm->PageControl1->currentWidget(), MainForm->TS_Geometric);
     for (sim::Vec2 from : {sim::Vec2{cx, cy}, sim::Vec2{2.0, 1.5}}) {
         SCOPED_TRACE("from " + std::to_string(from.x) + ", " + std::to_string(from.y));
@@ -615,7 +618,8 @@ TEST_F(Motion, AProgramTaughtWithAMiddleClickMoveRunsBothSteps) {
     for (std::size_t i = 0; i < 2; ++i) {
         const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[i].get());
         ASSERT_NE(circle, nullptr) << i;
-        EXPECT_LT(std::hypot(circle->Center.GlobalX - holes[i].x, circle->Center.GlobalY - holes[i].y), 0.05) << i;
+        EXPECT_LT(std::hypot(circle->Center.GlobalX - holes[i].x, circle->Center.GlobalY - holes[i].y), 0.05)
+            << i;
     }
     if (MainForm->ProgramRunning()) Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
 }
