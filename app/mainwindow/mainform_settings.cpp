@@ -59,11 +59,12 @@ std::filesystem::path Folder() {
     return tavro::MachineFolder();
 }
 
-// The machine the program runs on, and the files of a first start on an empty folder.
-void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated) {
+// The machine the program runs on, and the files of a first start on an empty folder; what is to
+// be told of them waits for the language.
+void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated, TStartNotices& notices) {
     if (simulated) return;
     simulated = std::make_unique<TSimulatedMachine>(tavro::sim::TheMachine());
-    WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses);
+    WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses, &notices);
 }
 
 // The operator's hand as the window system tells it. A modal window over the main window takes
@@ -169,7 +170,7 @@ void TMainForm::LoadCursors() {
 }
 
 void TMainForm::ReadSettings() {
-    PrepareMachine(SimulatedMachine);
+    PrepareMachine(SimulatedMachine, StartNotices);
     FileFolders.reset();
     AppIni = std::make_unique<tavro::TIniFile>(Folder() / kAppSettingsFileName);
     FileFolders = std::make_unique<TFileFoldersKept>(*AppIni);
@@ -207,7 +208,7 @@ bool TMainForm::WriteSettings(std::string* reason) {
 
 void TMainForm::InitDevices() {
     LoadCursors();
-    PrepareMachine(SimulatedMachine);
+    PrepareMachine(SimulatedMachine, StartNotices);
     SimulatedMachine->ShowBesideWhenShown(*this);
 
     // The stage's waits are times on the machine's own clock.

@@ -176,6 +176,27 @@ private:
     tavro::MessageBoxHandler previous_;
 };
 
+// ---- The stick's signs on a machine whose card changed ----
+
+// Utility set the stick's signs for the Galil card; the machine now has the Orvane card, so the
+// start gives the stick that card's signs and says so, in the machine's language (English, which
+// its settings file chooses by having none).
+class CardChangedUnderTheStick : public Motion {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        Motion::PrepareFolder(folder);
+        std::ofstream(folder / "TAVROPAR.ini", std::ios::app)
+            << "JoyStickSignX=0\nJoyStickSignY=0\nJoyStickSignZ=0\nJoyStickSignCard=2\n";
+    }
+};
+
+TEST_F(CardChangedUnderTheStick, TellsTheSignsWereResetInTheMachinesLanguage) {
+    ASSERT_EQ(MessageTable().Language, 0);
+    const std::string told = MessageTable().Text(6414);
+    ASSERT_EQ(told.rfind("The motion card has changed", 0), 0u) << told;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << "told once, in English";
+}
+
 // ---- Every way out while the stick jogs ----
 
 enum class TWayOut { CloseBoxYes, ExitYes, Terminate, HangUp, ModalWindow, DeclinedAfterAFailedWrite };
