@@ -73,8 +73,8 @@ void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated, TStartNotices
 // menu opened by Alt+F or from the menu bar) takes the pointer and the release with it, the
 // window or the application losing the focus takes it too, a mouse event anywhere that has the
 // middle button up says it was let go, and a tick asks the window system's own button state for a
-// release that reached no widget. Each ends the drag through the one stop.
-// It goes with the live image, which the window deletes while its members still live.
+// release that reached no widget. Each ends the drag through the one stop. The watch goes with
+// the live image, which the window deletes while its members still live.
 class THandWatch : public QObject {
 public:
     THandWatch(TMotionOwner& motion, QWidget& window, QWidget& dragView, std::function<bool()> dragging)
