@@ -113,8 +113,11 @@ TMeasureUI::TEventScope::~TEventScope() {
 
 void TMeasureUI::NoteEvent(std::uint8_t kind, int x, int y, TShiftState shift, TMouseButton button) {
     if (!Recording()) return;
-    // A move counts only while a button drags something.
-    if (kind == TStepEvent::Move && !(shift.Flags & (ssLeft | ssRight | ssMiddle))) return;
+    // The middle button is the stage's (a jog, a click-to-move): its events move the stage on the
+    // way to a feature and are no part of measuring it, nor is the place they were made a station.
+    if (kind != TStepEvent::Move && button == mbMiddle) return;
+    // A move counts only while a button that measures drags something.
+    if (kind == TStepEvent::Move && !(shift.Flags & (ssLeft | ssRight))) return;
     if (gestureTaken_ && kind == TStepEvent::Press) {
         Gesture.clear();
         gestureTaken_ = false;

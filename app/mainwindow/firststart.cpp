@@ -14,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +60,7 @@ bool Readable(const std::filesystem::path& file) {
 // they were set for; a card changed since (by hand, or by a tool that left the signs) gets its own
 // defaults, and the operator is told. Signs set without a card noted stay as they are, and so does
 // the file.
-void CompleteJoystickSigns(tavro::TIniFile& config) {
+void CompleteJoystickSigns(tavro::TIniFile& config, TStartNotices& notices) {
     const char* k = kKernelSection;
     const char* keys[] = {"JoyStickSignX", "JoyStickSignY", "JoyStickSignZ"};
     const int card = static_cast<int>(config.ReadFloat(k, "MotionCardType", 1.0));
@@ -72,13 +73,14 @@ void CompleteJoystickSigns(tavro::TIniFile& config) {
             written = true;
         }
     if (written) config.WriteInteger(k, kJoystickSignCardKey, card);
-    if (changed) tavro::MessageBox(MessageTable().Text(kSignsFollowTheCardText), MessageTable().Caption);
+    if (changed) notices.push_back(kSignsFollowTheCardText);
 }
 
 // The simulated machine's configuration, key by key: a new folder gets them all, and a folder set up
 // by Utility or by hand gets the keys it lacks (the scale signs above all, whose default of 1 would
 // mirror the simulated scales) while every key it has stays as it is.
-void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings) {
+void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::MachineSettings& settings,
+                           TStartNotices& notices) {
     if (!Readable(file)) return;
     tavro::TIniFile config(file);
     // A damaged configuration is the operator's to see as it is: the start tells what it lacks.
@@ -103,7 +105,7 @@ void CompleteMachineConfig(const std::filesystem::path& file, const tavro::sim::
     text("QLPort1", settings.ledPort);
     integer("PedalType", 0);
     text("PedalPort", settings.pedalPort);
-    CompleteJoystickSigns(config);
+    CompleteJoystickSigns(config, notices);
     if (config.Modified()) SaveSettingsFile(config);
 }
 
@@ -166,9 +168,19 @@ std::filesystem::path ZoomCalibrationFile(const std::filesystem::path& folder, i
     return folder / kZoomCalibrationFolder / ("Zoom " + std::to_string(zoomPulses) + ".clf");
 }
 
+void TellStartNotices(TStartNotices& notices) {
+    for (const int text : std::exchange(notices, {}))
+        tavro::MessageBox(MessageTable().Text(text), MessageTable().Caption);
+}
+
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
-                          int zoomPulses) {
-    CompleteMachineConfig(folder / kMachineConfigFileName, settings);
+                          int zoomPulses, TStartNotices* toldLater) {
+    TStartNotices notices;
+    CompleteMachineConfig(folder / kMachineConfigFileName, settings, notices);
+    if (toldLater)
+        toldLater->insert(toldLater->end(), notices.begin(), notices.end());
+    else
+        TellStartNotices(notices);
     WriteZoomCalibrations(folder, settings);
     const std::filesystem::path ini = folder / kAppSettingsFileName;
     // A link to a file not there is the operator's settings, not a first start: the start tells it.

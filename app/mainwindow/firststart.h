@@ -24,10 +24,16 @@ inline constexpr int kFrameHeight = 480;
 bool CalibrateSimulatedCamera(const tavro::sim::MachineSettings& settings, int zoomPulses,
                               TCalibrate& calibrate);
 
+// What the start has to tell the operator about the folder (message-table texts). The main window
+// writes the files before its settings choose the language, and tells them after.
+using TStartNotices = std::vector<int>;
+void TellStartNotices(TStartNotices& notices);
+
 // Writes the missing files and keys of the first start; a file that cannot be saved is told by
-// name, and one that cannot be read is left alone.
+// name, and one that cannot be read is left alone. What the operator is to be told goes to
+// toldLater when given, else it is told at once.
 void WriteFirstStartFiles(const std::filesystem::path& folder, const tavro::sim::MachineSettings& settings,
-                          int zoomPulses);
+                          int zoomPulses, TStartNotices* toldLater = nullptr);
 
 // The zoom positions the simulator's slider stops at, and the calibration the first start leaves
 // for each: "Zoom <pulses>.clf" in the machine folder's zoom calibration folder, fitted from the

@@ -288,6 +288,7 @@ void TMainForm::FormCreate() {
     MessageTable().SetLanguage(static_cast<std::uint8_t>(IniLanguage));
     // A settings file that could not be read whole is said at once, in the language just chosen.
     if (AppIni) TellFileTrouble(IniTrouble(*AppIni, kSettingsUnreadableText, kSettingsDamagedText));
+    TellStartNotices(StartNotices);
     TellOutputQuantityFlagsTrouble();
     Step("FormCreate", 7);
     InitDevices();

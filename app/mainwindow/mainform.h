@@ -37,6 +37,7 @@
 #include "appsettings.h"
 #include "compensationcommands.h"
 #include "devicestartup.h"
+#include "firststart.h"
 #include "readoutpanel.h"
 #include "simulatedmachine.h"
 #include "zoomcalibrationchoice.h"
@@ -230,6 +231,8 @@ public:
     // ---- Settings, machine configuration and device start-up (mainform_settings.cpp) ----
     // The simulated machine the program runs on, before the devices that reach its boards.
     std::unique_ptr<TSimulatedMachine> SimulatedMachine;
+    // What the first start has to tell of the folder, told once the language is set.
+    TStartNotices StartNotices;
     // What the device start-up made: the cards, the pedal thread and its port.
     TStartedDevices Devices;
     TReadoutPanel ReadoutPanel;

@@ -16,12 +16,13 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QPalette>
 #include <QListWidget>
+#include <QPalette>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "acquisitiondeviceform.h"
 
@@ -76,6 +77,18 @@ constexpr TCoordinateControls kCoordinateControls[] = {
     {1009, &TMainForm::Btn_2PointsFormY, &TMainForm::T_2PointsFormY, &TMainForm::Btn_2PointsFormY1},
     {1010, &TMainForm::Btn_RePan, &TMainForm::T_RePan, &TMainForm::Btn_PanAfterRotate1},
 };
+
+// A pixel of the drawing in machine coordinates (the set's unit), converted as the drawing places
+// its own elements: through its grid at its own scale, which its scope installs (outside one the
+// element model holds whichever set's scale was used last).
+TPoint2D DrawingPointAt(TGeometricSet& set, int x, int y) {
+    const TGeometricSet::TViewScope scope(set);
+    TPoint2D point;
+    point.PixelX = x;
+    point.PixelY = y;
+    point.PixelToGlobal(&set.Grid);
+    return point;
+}
 
 const TCoordinateCommand* CoordinateCommandOf(std::int16_t mode) {
     for (const TCoordinateCommand& command : kCoordinateCommands)
@@ -217,7 +230,9 @@ void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int
     if (Cnc.Motorized && button == mbMiddle) {
         PanReleasePoint.PixelX = x;
         PanReleasePoint.PixelY = y;
-        if (PanPressed && x == PanPressPoint.PixelX && y == PanPressPoint.PixelY) {
+        // The gesture is over before the click's move: what comes during the move ends nothing.
+        const bool pressed = std::exchange(PanPressed, false);
+        if (pressed && x == PanPressPoint.PixelX && y == PanPressPoint.PixelY) {
             Calibrate.PointToStage(PanReleasePoint);
             const double z = CounterCard ? CounterCard->GetPosition(2) : 0.0;
             MoveStage(static_cast<float>(PanReleasePoint.RealX), static_cast<float>(PanReleasePoint.RealY),
@@ -225,7 +240,6 @@ void TMainForm::imageRawImageMouseUp(TMouseButton button, TShiftState shift, int
         } else if (MotionCard && CounterCard) {
             Jog(TMouseDeflection{});
         }
-        PanPressed = false;
         if (Cnc.JoystickPresent) JoyStick.Enable();
     }
     // The tool is not completed while the stage still moves.
@@ -320,10 +334,7 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
     if (Cnc.Motorized && button == mbMiddle) {
         if (MotionCard && !MotionCard->IsAllStopped()) return;
         if (Cnc.JoystickPresent) JoyStick.Disable();
-        TPoint2D target;
-        target.PixelX = x;
-        target.PixelY = y;
-        target.PixelToGlobal(&GeometricSet.Grid);
+        const TPoint2D target = DrawingPointAt(GeometricSet, x, y);
         double stageX = target.GlobalX, stageY = target.GlobalY;
         if (CounterCard && CounterCard->InchUnits) {
             stageX = InchesToMillimetres(stageX);
@@ -335,10 +346,7 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
     }
     if (bUsePickColour && button == mbRight && !GeometricSet.Elements.empty()) {
         // The current element joins the combination, picked where the press lies in the part frame.
-        TPoint2D at;
-        at.PixelX = x;
-        at.PixelY = y;
-        at.PixelToGlobal(&GeometricSet.Grid);
+        const TPoint2D at = DrawingPointAt(GeometricSet, x, y);
         TImgPoint pick;
         pick.PixelX = x;
         pick.PixelY = y;

@@ -20,9 +20,11 @@
 #include "triggermanager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -33,6 +35,8 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -63,27 +67,108 @@ std::filesystem::path Folder() {
     return tavro::MachineFolder();
 }
 
-// The machine the program runs on, and the files of a first start on an empty folder.
-void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated) {
+// The machine the program runs on, and the files of a first start on an empty folder; what is to
+// be told of them waits for the language.
+void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated, TStartNotices& notices) {
     if (simulated) return;
     simulated = std::make_unique<TSimulatedMachine>(tavro::sim::TheMachine());
-    WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses);
+    WriteFirstStartFiles(Folder(), simulated->Machine().Settings(), kStartZoomPulses, &notices);
 }
 
-// A modal window over the main window takes the operator's hand off whatever jogged: the stage
-// stops once (the release of a key or a button goes to that window).
-class TModalWindowStop : public QObject {
+// The operator's hand as the window system tells it. A modal window over the main window takes
+// the hand off whatever jogged: the stage stops once (the release of a key or a button goes to
+// that window). A middle drag on the live image jogs only while its button is held: a popup (a
+// menu opened by Alt+F or from the menu bar) takes the pointer and the release with it, the
+// window or the application losing the focus takes it too, a mouse event anywhere that has the
+// middle button up says it was let go, and a tick asks the window system's own button state for a
+// release that reached no widget. Each ends the drag through the one stop. The watch goes with
+// the live image, which the window deletes while its members still live.
+class THandWatch : public QObject {
 public:
-    TModalWindowStop(TMotionOwner& motion, QObject* parent) : QObject(parent), motion_(motion) {}
+    THandWatch(TMotionOwner& motion, QWidget& window, QWidget& dragView, std::function<bool()> dragging)
+        : QObject(&dragView), motion_(motion), window_(window), dragView_(dragView),
+          dragging_(std::move(dragging)) {
+        tick_.setInterval(kTickMs);
+        connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowBlocked) motion_.StopEveryMotion();
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+            if (watched == &window_) motion_.StopEveryMotion();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            Mouse(watched, *static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::Show:
+            if (IsPopup(watched)) LetGo();
+            break;
+        case QEvent::WindowDeactivate:
+            if (watched == &window_) LetGo();
+            break;
+        case QEvent::ApplicationStateChange:
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                Qt::ApplicationActive)
+                LetGo();
+            break;
+        default:
+            break;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static constexpr int kTickMs = 50;
+
+    static bool IsPopup(QObject* object) {
+        const auto* widget = qobject_cast<QWidget*>(object);
+        return widget && widget->isWindow() && widget->windowType() == Qt::Popup;
+    }
+
+    void Mouse(QObject* watched, const QMouseEvent& event) {
+        // The window's own object sees the event before the widget it goes to.
+        if (!watched->isWidgetType()) return;
+        if (watched == &dragView_ && event.type() == QEvent::MouseButtonPress &&
+            event.button() == Qt::MiddleButton) {
+            // Only what the window system delivered is followed by its button state.
+            pressFromWindowSystem_ = event.spontaneous();
+            tick_.start();
+            return;
+        }
+        if (event.buttons() & Qt::MiddleButton) return;
+        // The live image's own release ends its drag (or makes its click).
+        if (watched == &dragView_ && event.type() == QEvent::MouseButtonRelease &&
+            event.button() == Qt::MiddleButton)
+            return;
+        LetGo();
+    }
+
+    void Tick() {
+        if (!dragging_()) {
+            tick_.stop();
+            return;
+        }
+        const bool released = pressFromWindowSystem_ && !(QGuiApplication::mouseButtons() & Qt::MiddleButton);
+        if (released || QApplication::activePopupWidget() || QApplication::activeModalWidget()) LetGo();
+    }
+
+    void LetGo() {
+        if (!dragging_()) return;
+        tick_.stop();
+        motion_.StopEveryMotion();
+    }
+
     TMotionOwner& motion_;
+    QWidget& window_;
+    QWidget& dragView_;
+    std::function<bool()> dragging_;
+    QTimer tick_;
+    bool pressFromWindowSystem_ = false;
 };
 
 } // namespace
@@ -93,7 +178,7 @@ void TMainForm::LoadCursors() {
 }
 
 void TMainForm::ReadSettings() {
-    PrepareMachine(SimulatedMachine);
+    PrepareMachine(SimulatedMachine, StartNotices);
     FileFolders.reset();
     AppIni = std::make_unique<tavro::TIniFile>(Folder() / kAppSettingsFileName);
     FileFolders = std::make_unique<TFileFoldersKept>(*AppIni);
@@ -146,7 +231,7 @@ bool TMainForm::WriteSettings(std::string* reason) {
 
 void TMainForm::InitDevices() {
     LoadCursors();
-    PrepareMachine(SimulatedMachine);
+    PrepareMachine(SimulatedMachine, StartNotices);
     SimulatedMachine->ShowBesideWhenShown(*this);
 
     // The stage's waits are times on the machine's own clock.
@@ -168,7 +253,7 @@ void TMainForm::InitDevices() {
         if (PanPressed && Cnc.JoystickPresent) JoyStick.Enable();
         PanPressed = false;
     });
-    installEventFilter(new TModalWindowStop(Motion, this));
+    new THandWatch(Motion, *this, *imageRawImage, [this] { return PanPressed; });
 }
 
 void TMainForm::JoyStickTimerTimer() {

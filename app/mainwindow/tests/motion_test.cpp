@@ -11,6 +11,7 @@
 #include "motioncard.h"
 #include "passwordform.h"
 #include "passwordstore.h"
+#include "programrun.h"
 #include "services.h"
 #include "simulatedmachine.h"
 #include "simulatorwindow.h"
@@ -21,15 +22,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <array>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -168,6 +175,27 @@ protected:
 private:
     tavro::MessageBoxHandler previous_;
 };
+
+// ---- The stick's signs on a machine whose card changed ----
+
+// Utility set the stick's signs for the Galil card; the machine now has the Orvane card, so the
+// start gives the stick that card's signs and says so, in the machine's language (English, which
+// its settings file chooses by having none).
+class CardChangedUnderTheStick : public Motion {
+protected:
+    void PrepareFolder(const fs::path& folder) override {
+        Motion::PrepareFolder(folder);
+        std::ofstream(folder / "TAVROPAR.ini", std::ios::app)
+            << "JoyStickSignX=0\nJoyStickSignY=0\nJoyStickSignZ=0\nJoyStickSignCard=2\n";
+    }
+};
+
+TEST_F(CardChangedUnderTheStick, TellsTheSignsWereResetInTheMachinesLanguage) {
+    ASSERT_EQ(MessageTable().Language, 0);
+    const std::string told = MessageTable().Text(6414);
+    ASSERT_EQ(told.rfind("The motion card has changed", 0), 0u) << told;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << "told once, in English";
+}
 
 // ---- Every way out while the stick jogs ----
 
@@ -407,6 +435,214 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
     const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
     ASSERT_NE(circle, nullptr);
     EXPECT_NEAR(circle->Diameter, 2 * kHoleRadius, 0.002);
+}
+
+// ---- A jog never outlives the hand ----
+
+// The hand as the window system delivers it: through the main window's own window, so the
+// application knows which buttons are held and a popup takes what it grabs.
+QPoint InWindow(QWidget* widget, QPointF at) {
+    return widget->mapTo(MainForm, at.toPoint());
+}
+
+// The machine's own time, waited for while the window's events run.
+bool MachineTimePasses(std::int64_t from, std::int64_t microseconds) {
+    return WaitFor([&] { return sim::TheMachine().NowMicroseconds() >= from + microseconds; });
+}
+
+bool AnyAxisBusy() {
+    sim::Machine& m = sim::TheMachine();
+    return m.Busy(sim::Axis::X) || m.Busy(sim::Axis::Y) || m.Busy(sim::Axis::Z);
+}
+
+// What takes the pointer from a middle drag on the live image: the File menu by its key, a click
+// on the menu bar (which the window gives to the live image, the button held there), or another
+// program's window taking the focus and, with it, the release.
+enum class TTakenBy { AltF, MenuBarClick, AnotherWindow };
+
+class DragInterrupted : public Motion, public ::testing::WithParamInterface<TTakenBy> {};
+
+TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    ASSERT_TRUE(ComesToRest());
+    QWindow* window = MainForm->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // The operator's hand comes to the main window.
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
+    QWidget* live = MainForm->imageRawImage;
+    const QPoint centre = InWindow(live, QPointF(live->width() / 2.0, live->height() / 2.0));
+    const QPoint right = InWindow(live, QPointF(live->width() * 0.95, live->height() / 2.0));
+    QTest::mousePress(window, Qt::MiddleButton, Qt::NoModifier, centre);
+    QTest::mouseMove(window, right);
+    const double from = StageX();
+    ASSERT_TRUE(WaitFor([&] { return std::abs(StageX() - from) > 0.3; })) << "the drag jogs";
+
+    QWindow* releasedIn = window;
+    QPoint releasedAt = right;
+    switch (GetParam()) {
+    case TTakenBy::AltF:
+        QTest::keyClick(MainForm, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << "the menu is open";
+        break;
+    case TTakenBy::MenuBarClick: {
+        QMenuBar* bar = MainForm->menuBar();
+        releasedAt = InWindow(bar, bar->actionGeometry(MainForm->File).center());
+        QTest::mouseMove(window, releasedAt);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, releasedAt);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, releasedAt);
+        break;
+    }
+    case TTakenBy::AnotherWindow: {
+        sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
+        simulator.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return simulator.isActiveWindow(); }));
+        releasedIn = nullptr;
+        break;
+    }
+    }
+    // The hand lets go; the open menu takes the release, or the other program does.
+    if (releasedIn) QTest::mouseRelease(releasedIn, Qt::MiddleButton, Qt::NoModifier, releasedAt);
+    const std::int64_t letGo = sim::TheMachine().NowMicroseconds();
+
+    ASSERT_TRUE(MachineTimePasses(letGo, 500'000));
+    EXPECT_FALSE(AnyAxisBusy()) << "at rest within 0.5 s of the hand letting go";
+    const std::array<double, 3> rest = Stage();
+    ASSERT_TRUE(MachineTimePasses(letGo, 3'500'000));
+    const std::array<double, 3> later = Stage();
+    for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_LT(std::abs(later[a] - rest[a]), 0.01) << "XYZ"[a];
+
+    // The hand's button is up for the test tool as well.
+    if (!releasedIn) QTest::mouseRelease(window, Qt::MiddleButton, Qt::NoModifier, QPoint(-1, -1));
+    // With the menu closed the drag is over, and the stick drives the stage again.
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_FALSE(MainForm->PanPressed);
+    ASSERT_TRUE(Jogging());
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    EXPECT_TRUE(ComesToRest());
+}
+
+std::string TakerName(const ::testing::TestParamInfo<TTakenBy>& info) {
+    const char* names[] = {"AltF", "MenuBarClick", "AnotherWindow"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
+                         ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow),
+                         TakerName);
+
+// ---- Moves the operator asks for ----
+
+QPoint LivePixelOf(sim::Vec2 table) {
+    const sim::Vec2 pixel = sim::Camera(sim::TheMachine()).Geometry().StageToPixel(table);
+    return {static_cast<int>(std::lround(pixel.x)) - kCropLeft,
+            static_cast<int>(std::lround(pixel.y)) - kCropTop};
+}
+
+// The interactive circle tool: three clicks on the hole's edge, a right click; the circle the part
+// gained (null: none).
+const TCircle* MeasureCircle(sim::Vec2 centre, double radius) {
+    MainForm->Btn_ToolOfCircleMeasuring->click();
+    const std::size_t before = MainForm->GeometricSet.Elements.size();
+    for (double degrees : {30.0, 150.0, 270.0}) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        Click(MainForm->imageRawImage, Qt::LeftButton,
+              LivePixelOf({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}));
+        if (!LiveTicks(2)) return nullptr;
+    }
+    Click(MainForm->imageRawImage, Qt::RightButton, LivePixelOf(centre));
+    if (MainForm->GeometricSet.Elements.size() != before + 1) return nullptr;
+    return dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements.back().get());
+}
+
+double DistanceFromStage(double x, double y) {
+    return std::hypot(StageX() - x, sim::TheMachine().Position(sim::Axis::Y) - y);
+}
+
+class ClickOnTheDrawing : public Motion, public ::testing::WithParamInterface<bool> {};
+
+// A middle click on a circle's centre in the drawing brings that centre under the camera, from
+// the place over it (a move of nothing) and from afar, in mm and in inch.
+TEST_P(ClickOnTheDrawing, BringsTheClickedCentreUnderTheCamera) {
+    const bool inch = GetParam();
+    ASSERT_TRUE(PlaceStage(-3.7, -1.6));
+    const TCircle* circle = MeasureCircle(kHole, kHoleRadius);
+    ASSERT_NE(circle, nullptr);
+    const double cx = circle->Center.GlobalX, cy = circle->Center.GlobalY;
+    ASSERT_NEAR(cx, kHole.x, 0.005);
+    ASSERT_NEAR(cy, kHole.y, 0.005);
+    if (inch) MainForm->Btn_inch->click();
+    QTabBar* tabs = MainForm->PageControl1->tabBar();
+    Click(tabs, Qt::LeftButton,
+          tabs->tabRect(MainForm->PageControl1->indexOf(MainForm->TS_Geometric)).center());
+    ASSERT_EQ(MainForm->PageControl1->currentWidget(), MainForm->TS_Geometric);
+    for (sim::Vec2 from : {sim::Vec2{cx, cy}, sim::Vec2{2.0, 1.5}}) {
+        SCOPED_TRACE("from " + std::to_string(from.x) + ", " + std::to_string(from.y));
+        sim::TheMachine().PlaceAt(sim::Axis::X, from.x);
+        sim::TheMachine().PlaceAt(sim::Axis::Y, from.y);
+        ASSERT_TRUE(LiveTicks(3));
+        // Where the drawing shows the circle's centre now.
+        const QPoint centre(circle->Center.PixelX, circle->Center.PixelY);
+        Click(MainForm->InspectImg, Qt::MiddleButton, centre);
+        ASSERT_TRUE(WaitFor([] { return !AnyAxisBusy(); }));
+        EXPECT_LT(DistanceFromStage(cx, cy), 0.02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ClickOnTheDrawing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Inch" : "Millimetre");
+                         });
+
+// A middle click on the live image brings the second hole under the camera while teaching: the
+// move is no step's place, and the run measures both holes where they are.
+TEST_F(Motion, AProgramTaughtWithAMiddleClickMoveRunsBothSteps) {
+    constexpr sim::Vec2 large = sim::TestPartLayout::largeHole;
+    constexpr double largeRadius = sim::TestPartLayout::largeHoleRadius;
+    Learn();
+    ASSERT_TRUE(PlaceStage(-3.7, -1.6));
+    ASSERT_NE(MeasureCircle(kHole, kHoleRadius), nullptr);
+    // Middle clicks on the live image toward the second hole, then on its centre once it shows.
+    const QRect view = MainForm->imageRawImage->rect().adjusted(40, 40, -40, -40);
+    for (int clicks = 0; clicks < 6 && DistanceFromStage(large.x, large.y) > 0.05; ++clicks) {
+        const QPoint centre = LivePixelOf(large);
+        const QPoint at(std::clamp(centre.x(), view.left(), view.right()),
+                        std::clamp(centre.y(), view.top(), view.bottom()));
+        wholeprogram::Click(MainForm->imageRawImage, Qt::MiddleButton, at);
+        ASSERT_TRUE(WaitFor([] { return !AnyAxisBusy(); }));
+        ASSERT_TRUE(LiveTicks(3));
+    }
+    ASSERT_LT(DistanceFromStage(large.x, large.y), 0.05) << "the clicks brought the hole under the camera";
+    ASSERT_TRUE(LiveTicks(3));
+    ASSERT_NE(MeasureCircle(large, largeRadius), nullptr);
+    MainForm->W_Learn->trigger();
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 2u);
+
+    // The taught part is not kept: the run measures on an empty part, from a place off both holes.
+    answer = [](const std::string& text) {
+        return text == MessageTable().Text(1500) ? tavro::MsgResult::No : tavro::MsgResult::Yes;
+    };
+    ASSERT_TRUE(PlaceStage(2.0, 0.0));
+    MainForm->Btn_Run->click();
+    ASSERT_TRUE(Eventually(
+        [] {
+            QApplication::processEvents();
+            return !MainForm->ProgramRunning() || MainForm->ProgramRun->WaitingForOperator();
+        },
+        std::chrono::seconds(180)));
+    EXPECT_FALSE(MainForm->ProgramRunning()) << "the run waits for a step it did not find";
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+    const sim::Vec2 holes[] = {kHole, large};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[i].get());
+        ASSERT_NE(circle, nullptr) << i;
+        EXPECT_LT(std::hypot(circle->Center.GlobalX - holes[i].x, circle->Center.GlobalY - holes[i].y), 0.05)
+            << i;
+    }
+    if (MainForm->ProgramRunning()) Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
 }
 
 } // namespace
