@@ -5,9 +5,32 @@
 
 #include <functional>
 
+namespace {
+
+// The image index an item's icon was chosen by: an icon cannot be compared, its index can.
+constexpr int ImageRole = Qt::UserRole + 6;
+
+// Expands every item of these that has children: a leaf expanded would be remembered by the view
+// for nothing, one entry a row.
+void ExpandParents(const QList<QTreeWidgetItem*>& items) {
+    for (QTreeWidgetItem* item : items) {
+        if (item->childCount() == 0) continue;
+        item->setExpanded(true);
+        QList<QTreeWidgetItem*> children;
+        for (int i = 0; i < item->childCount(); ++i)
+            children.append(item->child(i));
+        ExpandParents(children);
+    }
+}
+
+} // namespace
+
 TTreeViewWidget::TTreeViewWidget(TTreeView* tree, QWidget* parent) : QTreeWidget(parent), tree_(tree) {
     setColumnCount(1);
     setHeaderHidden(true);
+    // Every row shows one text and one 16-pixel picture: the view places a row without measuring
+    // the rows above it.
+    setUniformRowHeights(true);
     tree_->OnChange = [this] {
         if (pending_ || applying_) return;
         pending_ = true;
@@ -31,6 +54,9 @@ TTreeViewWidget::~TTreeViewWidget() {
 
 void TTreeViewWidget::SetImages(std::vector<QIcon> images) {
     images_ = std::move(images);
+    // Every icon is chosen again.
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        (*it)->setData(0, ImageRole, QVariant());
     Refresh();
 }
 
@@ -40,46 +66,78 @@ TTreeNode* TTreeViewWidget::NodeOf(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* TTreeViewWidget::ItemOf(const TTreeNode* node) const {
-    for (const auto& [item, n] : nodes_)
-        if (n == node) return item;
-    return nullptr;
+    const auto it = items_.find(node);
+    return it == items_.end() ? nullptr : it->second;
 }
 
 void TTreeViewWidget::ShowNode(QTreeWidgetItem* item, const TTreeNode* node) {
-    item->setText(0, QString::fromStdString(node->Text()));
+    const QString text = QString::fromStdString(node->Text());
+    if (item->text(0) != text) item->setText(0, text);
     const int image = node->Selected() ? node->SelectedIndex() : node->ImageIndex();
-    item->setIcon(0, image >= 0 && image < static_cast<int>(images_.size())
-                         ? images_[static_cast<std::size_t>(image)]
-                         : QIcon());
-    if (node->StateIndex() == 1 || node->StateIndex() == 2 || node->StateIndex() == 3) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, node->StateIndex() == 2   ? Qt::Checked
-                               : node->StateIndex() == 3 ? Qt::PartiallyChecked
-                                                         : Qt::Unchecked);
+    const QVariant shownImage = item->data(0, ImageRole);
+    if (!shownImage.isValid() || shownImage.toInt() != image) {
+        item->setData(0, ImageRole, image);
+        item->setIcon(0, image >= 0 && image < static_cast<int>(images_.size())
+                             ? images_[static_cast<std::size_t>(image)]
+                             : QIcon());
+    }
+    ShowState(item, node);
+}
+
+void TTreeViewWidget::ShowState(QTreeWidgetItem* item, const TTreeNode* node) {
+    const int state = node->StateIndex();
+    if (state == 1 || state == 2 || state == 3) {
+        if (!(item->flags() & Qt::ItemIsUserCheckable))
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const Qt::CheckState check = state == 2   ? Qt::Checked
+                                     : state == 3 ? Qt::PartiallyChecked
+                                                  : Qt::Unchecked;
+        if (!item->data(0, Qt::CheckStateRole).isValid() || item->checkState(0) != check)
+            item->setCheckState(0, check);
     } else {
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        item->setData(0, Qt::CheckStateRole, QVariant());
+        if (item->flags() & Qt::ItemIsUserCheckable) item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        if (item->data(0, Qt::CheckStateRole).isValid()) item->setData(0, Qt::CheckStateRole, QVariant());
     }
 }
 
-void TTreeViewWidget::AddItems(TTreeNode* node, QTreeWidgetItem* parent) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+QTreeWidgetItem* TTreeViewWidget::MakeItems(TTreeNode* node) {
+    // Outside the view an item's changes reach no one.
+    auto* item = new QTreeWidgetItem();
     nodes_[item] = node;
+    items_[node] = item;
     ShowNode(item, node);
     for (int i = 0; i < node->Count(); ++i)
-        AddItems(node->Item(i), item);
-    item->setExpanded(true);
+        item->addChild(MakeItems(node->Item(i)));
+    return item;
 }
 
-bool TTreeViewWidget::ShowsTheTreesNodes() {
+void TTreeViewWidget::AppendTopItems(int from) {
+    QList<QTreeWidgetItem*> made;
+    made.reserve(tree_->TopCount() - from);
+    for (int i = from; i < tree_->TopCount(); ++i)
+        made.append(MakeItems(tree_->TopItem(i)));
+    addTopLevelItems(made);
+    ExpandParents(made);
+}
+
+void TTreeViewWidget::Rebuild() {
+    clear();
+    nodes_.clear();
+    items_.clear();
+    AppendTopItems(0);
+}
+
+TTreeViewWidget::TShown TTreeViewWidget::CompareWithTree() {
     // The items' nodes may be gone from the tree: they are compared, never read.
     using TPlace = std::pair<const TTreeNode*, const TTreeNode*>; // node, parent
     std::vector<TPlace> shown;
+    shown.reserve(nodes_.size());
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
         QTreeWidgetItem* parent = (*it)->parent();
         shown.emplace_back(NodeOf(*it), parent ? NodeOf(parent) : nullptr);
     }
     std::vector<TPlace> tree;
+    tree.reserve(static_cast<std::size_t>(tree_->Count()));
     const std::function<void(const TTreeNode*)> walk = [&](const TTreeNode* node) {
         tree.emplace_back(node, node->Parent());
         for (int i = 0; i < node->Count(); ++i)
@@ -87,22 +145,28 @@ bool TTreeViewWidget::ShowsTheTreesNodes() {
     };
     for (int i = 0; i < tree_->TopCount(); ++i)
         walk(tree_->TopItem(i));
-    return shown == tree;
+    if (shown == tree) return TShown::Same;
+    // New top-level nodes after the shown ones, the last shown one's children all shown.
+    if (shown.size() < tree.size() && std::equal(shown.begin(), shown.end(), tree.begin()) &&
+        tree[shown.size()].second == nullptr)
+        return TShown::Grown;
+    return TShown::Other;
 }
 
 void TTreeViewWidget::Refresh() {
     pending_ = false;
     applying_ = true;
-    // The same nodes are shown again in their items: a press whose release is still to come
-    // keeps its item, so the release is still the click on it.
-    if (ShowsTheTreesNodes()) {
-        for (const auto& [item, node] : nodes_)
-            ShowNode(item, node);
+    const TShown shown = CompareWithTree();
+    if (shown == TShown::Other) {
+        Rebuild();
     } else {
-        clear();
-        nodes_.clear();
-        for (int i = 0; i < tree_->TopCount(); ++i)
-            AddItems(tree_->TopItem(i), nullptr);
+        // The same nodes are shown again in their items, in the view's order (the view finds a
+        // changed row from the last one it was told): a press whose release is still to come
+        // keeps its item, so the release is still the click on it.
+        const int grownFrom = topLevelItemCount();
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            ShowNode(*it, NodeOf(*it));
+        if (shown == TShown::Grown) AppendTopItems(grownFrom);
     }
     setCurrentItem(ItemOf(tree_->Selected()));
     applying_ = false;
