@@ -3,12 +3,25 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include <climits>
 #include <functional>
 
 namespace {
 
-// The image index an item's icon was chosen by: an icon cannot be compared, its index can.
-constexpr int ImageRole = Qt::UserRole + 6;
+// An item of ours: the node it shows and the image index its icon was chosen by (an icon cannot
+// be compared, its index can), held in the item rather than in a map or a data role beside it.
+class TNodeItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 61;
+    explicit TNodeItem(TTreeNode* node) : QTreeWidgetItem(Type), Node(node) {}
+    TTreeNode* Node;
+    // None chosen yet.
+    int Image = INT_MIN;
+};
+
+TNodeItem* NodeItem(QTreeWidgetItem* item) {
+    return item && item->type() == TNodeItem::Type ? static_cast<TNodeItem*>(item) : nullptr;
+}
 
 // Expands every item of these that has children: a leaf expanded would be remembered by the view
 // for nothing, one entry a row.
@@ -56,13 +69,13 @@ void TTreeViewWidget::SetImages(std::vector<QIcon> images) {
     images_ = std::move(images);
     // Every icon is chosen again.
     for (QTreeWidgetItemIterator it(this); *it; ++it)
-        (*it)->setData(0, ImageRole, QVariant());
+        if (TNodeItem* item = NodeItem(*it)) item->Image = INT_MIN;
     Refresh();
 }
 
 TTreeNode* TTreeViewWidget::NodeOf(QTreeWidgetItem* item) const {
-    const auto it = nodes_.find(item);
-    return it == nodes_.end() ? nullptr : it->second;
+    const TNodeItem* ours = NodeItem(item);
+    return ours ? ours->Node : nullptr;
 }
 
 QTreeWidgetItem* TTreeViewWidget::ItemOf(const TTreeNode* node) const {
@@ -74,9 +87,9 @@ void TTreeViewWidget::ShowNode(QTreeWidgetItem* item, const TTreeNode* node) {
     const QString text = QString::fromStdString(node->Text());
     if (item->text(0) != text) item->setText(0, text);
     const int image = node->Selected() ? node->SelectedIndex() : node->ImageIndex();
-    const QVariant shownImage = item->data(0, ImageRole);
-    if (!shownImage.isValid() || shownImage.toInt() != image) {
-        item->setData(0, ImageRole, image);
+    TNodeItem* ours = NodeItem(item);
+    if (!ours || ours->Image != image) {
+        if (ours) ours->Image = image;
         item->setIcon(0, image >= 0 && image < static_cast<int>(images_.size())
                              ? images_[static_cast<std::size_t>(image)]
                              : QIcon());
@@ -102,8 +115,7 @@ void TTreeViewWidget::ShowState(QTreeWidgetItem* item, const TTreeNode* node) {
 
 QTreeWidgetItem* TTreeViewWidget::MakeItems(TTreeNode* node) {
     // Outside the view an item's changes reach no one.
-    auto* item = new QTreeWidgetItem();
-    nodes_[item] = node;
+    auto* item = new TNodeItem(node);
     items_[node] = item;
     ShowNode(item, node);
     for (int i = 0; i < node->Count(); ++i)
@@ -122,7 +134,6 @@ void TTreeViewWidget::AppendTopItems(int from) {
 
 void TTreeViewWidget::Rebuild() {
     clear();
-    nodes_.clear();
     items_.clear();
     AppendTopItems(0);
 }
@@ -131,7 +142,7 @@ TTreeViewWidget::TShown TTreeViewWidget::CompareWithTree() {
     // The items' nodes may be gone from the tree: they are compared, never read.
     using TPlace = std::pair<const TTreeNode*, const TTreeNode*>; // node, parent
     std::vector<TPlace> shown;
-    shown.reserve(nodes_.size());
+    shown.reserve(items_.size());
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
         QTreeWidgetItem* parent = (*it)->parent();
         shown.emplace_back(NodeOf(*it), parent ? NodeOf(parent) : nullptr);

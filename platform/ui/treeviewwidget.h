@@ -46,7 +46,6 @@ private:
 
     TTreeView* tree_;
     std::vector<QIcon> images_;
-    std::unordered_map<QTreeWidgetItem*, TTreeNode*> nodes_;
     std::unordered_map<const TTreeNode*, QTreeWidgetItem*> items_;
     bool pending_ = false;
     bool applying_ = false;
