@@ -1,10 +1,13 @@
 #include "treeviewwidget.h"
 
+#include "hourglass.h"
+
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <climits>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -35,6 +38,9 @@ void ExpandParents(const QList<QTreeWidgetItem*>& items) {
         ExpandParents(children);
     }
 }
+
+// From this many new items on, the busy cursor shows while they are made.
+constexpr int kBusyItems = 10000;
 
 } // namespace
 
@@ -90,9 +96,11 @@ void TTreeViewWidget::ShowNode(QTreeWidgetItem* item, const TTreeNode* node) {
     TNodeItem* ours = NodeItem(item);
     if (!ours || ours->Image != image) {
         if (ours) ours->Image = image;
-        item->setIcon(0, image >= 0 && image < static_cast<int>(images_.size())
-                             ? images_[static_cast<std::size_t>(image)]
-                             : QIcon());
+        const QIcon icon = image >= 0 && image < static_cast<int>(images_.size())
+                               ? images_[static_cast<std::size_t>(image)]
+                               : QIcon();
+        // No picture stores nothing: an item of a tree without images costs its text and state.
+        if (!icon.isNull() || item->data(0, Qt::DecorationRole).isValid()) item->setIcon(0, icon);
     }
     ShowState(item, node);
 }
@@ -124,6 +132,9 @@ QTreeWidgetItem* TTreeViewWidget::MakeItems(TTreeNode* node) {
 }
 
 void TTreeViewWidget::AppendTopItems(int from) {
+    // A large part takes a moment to list after its open's own hourglass went.
+    std::optional<THourglass> busy;
+    if (tree_->TopCount() - from >= kBusyItems) busy.emplace();
     QList<QTreeWidgetItem*> made;
     made.reserve(tree_->TopCount() - from);
     for (int i = from; i < tree_->TopCount(); ++i)
