@@ -244,12 +244,14 @@ private:
     // A reference page's combo selection and boxes from its record.
     void FillReferencePage(TPageIndex page);
     // What the reference boxes show items of: the family's first box, the shown element's index,
-    // the language and the list.
+    // the language, and the list: its length and its count of changes other than growth
+    // (TElementList::ReshapeRevision), so that a list that only grew is known without a walk.
     struct TReferenceFill {
         const QComboBox* Family = nullptr;
         int Selected = -1;
         int Language = -1;
-        std::vector<const TElement*> Elements;
+        std::size_t Count = 0;
+        std::uint64_t Reshape = 0;
     };
     void FillReferences(QComboBox* const* combos, int comboCount, const char* const* types, const int* texts,
                         int typeCount);

@@ -426,13 +426,9 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
         ReferenceCandidates.clear();
         candidateElements_.clear();
         TReferenceFill& from = referencesFilledFrom_;
-        from = {combos[0], SelectedIndex, MessageTable().Language, {}};
-        if (set_) {
-            from.Elements.reserve(set_->Elements.size());
-            for (const auto& element : set_->Elements)
-                from.Elements.push_back(element.get());
-        }
-        for (int i = 0; i < static_cast<int>(from.Elements.size()); ++i)
+        from = {combos[0], SelectedIndex, MessageTable().Language, set_ ? set_->Elements.size() : 0,
+                set_ ? set_->Elements.ReshapeRevision() : 0};
+        for (int i = 0; i < static_cast<int>(from.Count); ++i)
             if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
         for (TBoxWidth& width : referenceWidths_)
             width.Known = false;
@@ -443,11 +439,8 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
 }
 
 bool TShapeFm::ListOnlyGrew() const {
-    const std::vector<const TElement*>& last = referencesFilledFrom_.Elements;
-    if (!set_ || set_->Elements.size() < last.size()) return false;
-    for (std::size_t i = 0; i < last.size(); ++i)
-        if (set_->Elements[i].get() != last[i]) return false;
-    return true;
+    const TReferenceFill& last = referencesFilledFrom_;
+    return set_ && set_->Elements.ReshapeRevision() == last.Reshape && set_->Elements.size() >= last.Count;
 }
 
 bool TShapeFm::UpdateReferences(QComboBox* const* combos, int comboCount, const int* texts) {
@@ -473,16 +466,15 @@ bool TShapeFm::UpdateReferences(QComboBox* const* combos, int comboCount, const 
             for (TBoxWidth& width : referenceWidths_)
                 width.Known = false;
         }
-        if (last.Selected >= 0 && last.Selected < static_cast<int>(last.Elements.size()) &&
+        if (last.Selected >= 0 && last.Selected < static_cast<int>(last.Count) &&
             IsReferenceCandidate(last.Selected))
             AddReference(combos, comboCount, texts, last.Selected, place(last.Selected));
         last.Selected = SelectedIndex;
     }
-    for (std::size_t i = last.Elements.size(); i < set_->Elements.size(); ++i) {
-        last.Elements.push_back(set_->Elements[i].get());
+    for (std::size_t i = last.Count; i < set_->Elements.size(); ++i)
         if (IsReferenceCandidate(static_cast<int>(i)))
             AddReference(combos, comboCount, texts, static_cast<int>(i), -1);
-    }
+    last.Count = set_->Elements.size();
     return true;
 }
 

@@ -286,6 +286,10 @@ public:
     bool ElementBoxesInch = false;
     // Where the next frame checks a slice of the kept boxes against their elements again.
     std::size_t NextBoxCheck = 0;
+    // The list and its change counts (TElementList) the boxes were last brought to: while they
+    // stay, no element's box is told again but the slice's.
+    const void* BoxedList = nullptr;
+    std::uint64_t BoxedRevision = 0, BoxedReshape = 0;
     // The entries of LiveElements the layer draws, and what they were told for.
     std::vector<std::uint32_t> DrawnElements;
     std::vector<std::uint32_t> DrawnFor;

@@ -2,10 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -140,15 +138,17 @@ TXTreeViewWidget::TXTreeViewWidget(TXTreeView* tree, QWidget* parent)
 void TXTreeViewWidget::Refresh() {
     pending_ = false;
     TTreeViewWidget::Refresh();
-    const QSignalBlocker quiet(this);
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        const TTreeNode* node = NodeOf(item);
-        item->setData(0, Qt::CheckStateRole, QVariant());
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        item->setData(0, StateRole, node ? node->StateIndex() : -1);
-    }
+    // The pictures' strip or the boxes' showing may have changed with no item's data.
     viewport()->update();
+}
+
+void TXTreeViewWidget::ShowState(QTreeWidgetItem* item, const TTreeNode* node) {
+    // The tree's own picture in place of the platform's check box; only what differs is set.
+    if (item->flags() & Qt::ItemIsUserCheckable) item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (item->data(0, Qt::CheckStateRole).isValid()) item->setData(0, Qt::CheckStateRole, QVariant());
+    const int state = node ? node->StateIndex() : -1;
+    const QVariant shown = item->data(0, StateRole);
+    if (!shown.isValid() || shown.toInt() != state) item->setData(0, StateRole, state);
 }
 
 QRect TXTreeViewWidget::StateRect(const TTreeNode* node) const {

@@ -70,6 +70,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void ShowState(QTreeWidgetItem* item, const TTreeNode* node) override;
 
 private:
     TXTreeView* xtree_;

@@ -24,6 +24,7 @@
 #include "pointlinedis.h"
 #include "rectangle.h"
 #include "regressionline.h"
+#include "elementlist.h"
 #include "resourcereturnmanager.h"
 #include "shiftstate.h"
 #include "tangentlines.h"
@@ -123,7 +124,7 @@ public:
     TRealRect Extent;
     TRealRect ZoomWindow;
     // The part: index + 1 is an element's number on screen.
-    TResourceVector Elements;
+    TElementList Elements;
     // Points collected for the element being measured or constructed.
     std::vector<TPoint2D> InputPoints;
     // InputPoints hold picks of the part's elements, in the list's unit, rather than stage points

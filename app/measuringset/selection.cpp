@@ -116,6 +116,9 @@ void TGeometricSet::MoveSelectionByKey(std::uint16_t& key) {
 
 void TGeometricSet::RebuildTrees() {
     const TViewScope scope(*this);
+    // The trees are rebuilt after the list was reordered or cut in place (a rotate, an erase
+    // through the plain vector): what is kept from the list is made again.
+    Elements.ElementChanged();
     if (InBatch()) {
         batch_.Trees = true;
         return;
@@ -188,6 +191,7 @@ void TGeometricSet::ShowNewDepth() {
 
 void TGeometricSet::ApplyCoordinateSystem() {
     const TViewScope scope(*this);
+    Elements.ElementChanged();
     for (const auto& element : Elements)
         if (element) element->GlobalToLocal(&Grid);
 }

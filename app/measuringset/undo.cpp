@@ -66,7 +66,7 @@ void TGeometricSet::MoveToGroup(int index, TResourceVector& group) {
     Elements[at]->ForEachWrittenRecord([this](TStandardValue_Tolerance& record, TElement::TRecordDimension) {
         if (RefersToDatum(record)) record.Datum = ElementAt(record.DatumIndex);
     });
-    group.push_back(std::move(Elements[at]));
+    group.push_back(Elements.Take(at));
     Elements.erase(Elements.begin() + index);
 }
 
@@ -214,6 +214,7 @@ void TGeometricSet::ConvertAllToMillimetre() {
 }
 
 void TGeometricSet::ConvertAllUnits(bool toInch) {
+    Elements.ElementChanged();
     const TUnitScale scale = TUnitScale::Switch(toInch);
     // Only what is shown: the measurement document keeps its steps in machine millimetres.
     const auto convert = [&](TElement& element) { element.SwitchUnit(toInch); };

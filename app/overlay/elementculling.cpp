@@ -22,8 +22,8 @@ namespace {
 constexpr double kStrokeReach = 16.0;
 constexpr double kLabelReach = 1024.0;
 
-// Boxes checked again against their elements on each frame, so an element changed where it stands
-// is placed anew within a few seconds even on the largest part.
+// Boxes checked again against their elements on each frame: an element changed where it stands is
+// told by the list's change count on the next frame; the slice catches one changed untold.
 constexpr std::size_t kBoxChecksPerFrame = 256;
 
 class TBoxBuilder {
@@ -70,8 +70,8 @@ TMeasureUI::TElementBox Nothing() {
 }
 
 bool SameBox(const TMeasureUI::TElementBox& a, const TMeasureUI::TElementBox& b) {
-    return a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX &&
-           a.MaxY == b.MaxY && a.Draws == b.Draws && a.Bounded == b.Bounded && a.Labelled == b.Labelled;
+    return a.MinX == b.MinX && a.MinY == b.MinY && a.MaxX == b.MaxX && a.MaxY == b.MaxY &&
+           a.Draws == b.Draws && a.Bounded == b.Bounded && a.Labelled == b.Labelled;
 }
 
 // The stage box of what the layer draws from each kind's record.
@@ -133,9 +133,12 @@ TMeasureUI::TElementBox TMeasureUI::ElementBoxOf(const TElement* element) {
 
 bool TMeasureUI::UpdateElementBoxes() {
     const bool inch = overlay::InchShown(*this);
-    const std::size_t n = GeometricSet ? GeometricSet->Elements.size() : 0;
+    const TElementList* list = GeometricSet ? &GeometricSet->Elements : nullptr;
+    const std::size_t n = list ? list->size() : 0;
     bool changed = false;
-    if (inch != ElementBoxesInch) {
+    // An element changed where it stands, or one moved: every box is told again on this frame.
+    const bool reshaped = list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape);
+    if (inch != ElementBoxesInch || reshaped) {
         ElementBoxes.clear();
         BoxedElements.clear();
         ElementBoxesInch = inch;
@@ -146,17 +149,24 @@ bool TMeasureUI::UpdateElementBoxes() {
         BoxedElements.resize(n, nullptr);
         changed = true;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const TElement* element = GeometricSet->Elements[i].get();
-        if (BoxedElements[i] == element) continue;
-        ElementBoxes[i] = ElementBoxOf(element);
-        BoxedElements[i] = element;
-        changed = true;
+    // The walk only when the list changed: a list that stays keeps every box.
+    if (changed || (list && list->Revision() != BoxedRevision)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TElement* element = (*list)[i].get();
+            if (BoxedElements[i] == element) continue;
+            ElementBoxes[i] = ElementBoxOf(element);
+            BoxedElements[i] = element;
+            changed = true;
+        }
     }
-    // A slice of the kept boxes again: what an element changed in place now covers.
+    BoxedList = list;
+    BoxedRevision = list ? list->Revision() : 0;
+    BoxedReshape = list ? list->ReshapeRevision() : 0;
+    // A slice of the kept boxes again: what an element changed in place without telling the list
+    // covers now.
     for (std::size_t k = 0; k < std::min(n, kBoxChecksPerFrame); ++k) {
         if (NextBoxCheck >= n) NextBoxCheck = 0;
-        const TElementBox box = ElementBoxOf(GeometricSet->Elements[NextBoxCheck].get());
+        const TElementBox box = ElementBoxOf((*list)[NextBoxCheck].get());
         if (!SameBox(box, ElementBoxes[NextBoxCheck])) {
             ElementBoxes[NextBoxCheck] = box;
             changed = true;

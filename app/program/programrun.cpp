@@ -457,7 +457,7 @@ void TProgramRun::PutInPlace(const std::vector<int>& places, int first) {
     // The new elements from `first` on take the places in order; the old ones go.
     for (std::size_t k = 0; k < places.size(); ++k) {
         const std::size_t place = static_cast<std::size_t>(places[k]);
-        std::swap(set_.Elements[place], set_.Elements[static_cast<std::size_t>(first) + k]);
+        set_.Elements.Swap(place, static_cast<std::size_t>(first) + k);
         if (place < renewed_.size()) renewed_[place] = true;
     }
     set_.Elements.resize(static_cast<std::size_t>(first));

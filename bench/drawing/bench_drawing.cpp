@@ -20,7 +20,9 @@
 #include "textraster.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -120,8 +122,43 @@ BENCHMARK(BM_AddWithToleranceDialog)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Prints each way's time per element at its largest size over that at 1,000 (target 1.2 for the
+// adds one by one).
+class TPerElementReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto counter = run.counters.find("us_per_element");
+            if (counter == run.counters.end()) continue;
+            // BM_Way/count[/dialog shown]/iterations:3
+            std::string name = run.benchmark_name();
+            name.erase(name.find("/iterations"));
+            const auto first = name.find('/');
+            const auto second = std::min(name.find('/', first + 1), name.size());
+            const std::string count = name.substr(first + 1, second - first - 1);
+            name.erase(first, second - first);
+            if (count == "1000")
+                first_[name] = counter->second.value;
+            else if (first_.count(name))
+                GetOutputStream() << name << ": per element at " << count
+                                  << " / at 1000: " << counter->second.value / first_[name] << "\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> first_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksOffscreen<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tavro::MessageBoxRecorder quiet;
+    benchmark::Initialize(&argc, argv);
+    TPerElementReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include "programentry.h"
 #include "services.h"
 #include "tavroframegrabber.h"
+#include "wholeprogram.h"
 
 #include "circle.h"
 #include "line.h"
@@ -40,13 +41,6 @@ double CpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// The window's events for the time given, the thread asleep between them as in the program.
-void RunEvents(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // A part of count lines and circles: the first 500 in the picture about the lens centre, the
@@ -150,19 +144,9 @@ BENCHMARK(BM_WholeProgramTickEmptyPart)->Unit(benchmark::kMillisecond)->MinTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir folder;
-    ::setenv("TAVRO_HOME", folder.path().toUtf8().constData(), 1);
-    TTavroApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavro::SetMessageBoxHandler(
-        [](const std::string&, const std::string&, tavro::MsgButtons) { return tavro::MsgResult::Yes; });
-    {
-        TProgram program(10);
-        if (!program.Start()) return 1;
-        RunEvents(3000);
+    return RunWholeProgram(argc, argv, tavro::MsgResult::Yes, [](const QString& home) {
         if (!MainForm->P_Camera->isChecked()) return 2;
-        const std::string project = (folder.path() + "/Large.kdp").toStdString();
+        const std::string project = (home + "/Large.kdp").toStdString();
         WriteProject(project, MainForm->MakeStagePoint(), 20000);
         {
             tavro::FileChoiceRecorder choices;
@@ -171,7 +155,6 @@ int main(int argc, char** argv) {
         }
         if (MainForm->GeometricSet.Elements.size() != 20000) return 3;
         benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+        return 0;
+    });
 }

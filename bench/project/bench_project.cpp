@@ -9,6 +9,7 @@
 #include "offscreenmain.h"
 #include "oneofeach.h"
 #include "projectfile.h"
+#include "sampleproject.h"
 #include "services.h"
 
 #include <QGuiApplication>
@@ -30,49 +31,8 @@ struct SetRig : TBoundSet {
     SetRig() : TBoundSet(160, 120) {}
 };
 
-// The sample part's elements' lines (its text after the unit line), and how many elements.
-struct SamplePart {
-    std::string elements;
-    std::size_t count = 0;
-};
-
-const SamplePart& Sample() {
-    static const SamplePart sample = [] {
-        SetRig rig;
-        AddOneOfEachKind(rig.set);
-        std::ostringstream out;
-        {
-            const TGeometricSet::TViewScope scope(rig.set);
-            WriteProject(out, false, rig.set.Elements);
-        }
-        const std::string text = out.str();
-        const std::size_t flagEnd = text.find('\n') + 1;
-        return SamplePart{text.substr(flagEnd), rig.set.Elements.size()};
-    }();
-    return sample;
-}
-
-// A project file of about the given number of elements, written once per size.
-// The project files written so far, by element count.
-std::map<std::size_t, fs::path>& ProjectsWritten() {
-    static std::map<std::size_t, fs::path> files;
-    return files;
-}
-
-const fs::path& ProjectOf(std::size_t elements) {
-    auto& file = ProjectsWritten()[elements];
-    if (file.empty()) {
-        file = fs::temp_directory_path() /
-               ("tavro_bench_" + std::to_string(::getpid()) + "_" + std::to_string(elements) + ".kdp");
-        std::ofstream out(file, std::ios::binary);
-        const std::size_t copies = elements / Sample().count;
-        // The first line tells the count, as a saved project's does.
-        out << ProjectUnitLine(false, copies * Sample().count);
-        for (std::size_t n = 0; n < copies; ++n)
-            out << Sample().elements;
-    }
-    return file;
-}
+using sampleproject::ProjectOf;
+using sampleproject::Sample;
 
 void BM_LoadProject(benchmark::State& state) {
     const fs::path& file = ProjectOf(static_cast<std::size_t>(state.range(0)));
@@ -188,9 +148,6 @@ BENCHMARK(BM_SaveProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     const int result = RunBenchmarksOffscreen(argc, argv);
-    std::error_code ec;
-    for (const auto& [elements, file] : ProjectsWritten()) {
-        fs::remove(file, ec);
-    }
+    sampleproject::RemoveSampleProjects();
     return result;
 }

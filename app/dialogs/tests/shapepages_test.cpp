@@ -333,7 +333,7 @@ TEST_F(ShapePagesTest, LineReferencesAndTheirPicks) {
     // Another reference that gives 0.001, within the zone: the excess box empties.
     auto nearlyParallel = MakeLine(0, 0.5, 10, 0.529);
     nearlyParallel->Name = "RegressionLine";
-    set.Elements[2] = std::move(nearlyParallel);
+    set.Elements.Replace(2, std::move(nearlyParallel));
     dialog.ShowSelectedElement();
     EXPECT_EQ(Text(dialog.Edit15), "0.010");
     Pick(dialog.ParallelismCbx, 1);
@@ -394,7 +394,7 @@ TEST_F(ShapePagesTest, APickAfterTheListChangedTakesNothing) {
     Open(0);
     ASSERT_EQ(dialog.ParallelismCbx->count(), 2);
     // The last line is replaced by a circle behind the dialog.
-    set.Elements[2] = MakeCentred<TCircle>(0, 0, 1);
+    set.Elements.Replace(2, MakeCentred<TCircle>(0, 0, 1));
     Pick(dialog.ParallelismCbx, 1);
     const auto& parallelism = dynamic_cast<TLine&>(*set.Elements[0]).Tolerances[TLine::ParallelismRecord];
     EXPECT_FALSE(parallelism.HasDatum);
@@ -435,12 +435,12 @@ TEST_F(ShapePagesTest, AHiddenDialogsPagesAndTheBoxesItShowsFollowTheList) {
     } cases[] = {
         {"unchanged", [] {}, {"Line 1", "Line 3"}, 0},
         {"the datum replaced by a circle",
-         [this] { set.Elements[0] = MakeCentred<TCircle>(0, 0, 1); },
+         [this] { set.Elements.Replace(0, MakeCentred<TCircle>(0, 0, 1)); },
          {"Line 3"},
          -1},
         {"a line added", [this] { set.Elements.push_back(MakeLine(0, 3, 10, 3)); }, {"Line 3", "Line 4"}, -1},
         {"the datum a line again",
-         [this] { set.Elements[0] = MakeLine(0, 0, 10, 0); },
+         [this] { set.Elements.Replace(0, MakeLine(0, 0, 10, 0)); },
          {"Line 1", "Line 3", "Line 4"},
          0},
     };
@@ -497,7 +497,7 @@ TEST_F(ShapePagesTest, AShownDialogsBoxesAreThoseOfAFreshDialog) {
          }},
         {"a circle shown", [this] { set.Current = 1; }},
         {"a line shown again", [this] { set.Current = 2; }},
-        {"a line replaced by a circle", [this] { set.Elements[3] = MakeCentred<TCircle>(0, 0, 1); }},
+        {"a line replaced by a circle", [this] { set.Elements.Replace(3, MakeCentred<TCircle>(0, 0, 1)); }},
         {"another language", [] { MessageTable().SetLanguage(1); }},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -135,6 +136,33 @@ TEST_F(XTreeView, TheWidgetPaintsTheTreesOwnPictures) {
     const QPoint tick = widget.StateRect(first).topLeft() + QPoint(6, 7);
     EXPECT_EQ(shown.pixel(tick), qRgb(0, 0, 0)) << "the checked picture stands in the box";
     EXPECT_EQ(widget.ItemOf(first)->data(0, Qt::CheckStateRole), QVariant()) << "no platform check box";
+}
+
+TEST_F(XTreeView, ANewTreeIsListedWithItsPicturesInOneInsert) {
+    for (int i = 0; i < 3000; ++i)
+        tree.Add(nullptr, "[ " + std::to_string(i + 3) + " ] Point ")
+            ->SetStateIndex(i % 2 ? csUnchecked : csChecked);
+    int inserts = 0, changedRows = 0;
+    QObject::connect(widget.model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    QObject::connect(
+        widget.model(), &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex& from, const QModelIndex& to) { changedRows += to.row() - from.row() + 1; });
+    widget.Refresh();
+    EXPECT_EQ(inserts, 1) << "each row told alone is laid out alone";
+    EXPECT_EQ(changedRows, 0) << "the pictures are set before the items join the view";
+    EXPECT_EQ(widget.ItemOf(tree.TopItem(2))->data(0, Qt::CheckStateRole), QVariant())
+        << "no platform check box";
+
+    // A box clicked changes its row only, and the row shows the new picture.
+    TTreeNode* node = tree.TopItem(3); // unchecked
+    widget.scrollToItem(widget.ItemOf(node));
+    changedRows = 0;
+    PressBox(node);
+    widget.Refresh();
+    EXPECT_EQ(tree.FReadCheckState(3), csChecked);
+    EXPECT_EQ(changedRows, 1);
+    const QImage shown = widget.viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixel(widget.StateRect(node).topLeft() + QPoint(6, 7)), qRgb(0, 0, 0));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "image.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
+#include "point2d.h"
 #include "services.h"
 #include "setbench.h"
 #include "stringgrid.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -274,7 +276,8 @@ TEST_F(BoundSetTest, InitClearsBothViewsAndPutsTheMachineOriginInTheDrawingsCent
             const double s = v / 255.0;
             return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+        return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) +
+               0.0722 * channel((c >> 16) & 0xFF);
     };
     EXPECT_GE((luminance(drawing.Canvas()->Font.Color) + 0.05) / (luminance(clBlack) + 0.05), 7.0);
     EXPECT_LE(drawing.Canvas()->Font.Height, -14);
@@ -414,6 +417,37 @@ TEST(ResourceReturnManager, GroupsComeBackNewestFirstInTheirOwnOrder) {
         stack.Push(group({6, 7}));
     }
     EXPECT_EQ(TTestMark::Alive, alive); // the stack deletes what it holds when destroyed
+}
+
+// What keeps something made from the list (the culling's boxes, the tolerance dialog's reference
+// boxes) tells a list that only grew from one changed otherwise by the two counts alone.
+TEST(ElementList, EveryChangeRaisesTheCountsOfItsKind) {
+    TGeometricSet set;
+    TElementList& list = set.Elements;
+    const auto add = [&] { list.push_back(std::make_unique<TPoint2D>()); };
+    for (int i = 0; i < 4; ++i)
+        add();
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool reshapes;
+    };
+    const Case cases[] = {
+        {"added at the end", add, false},
+        {"removed", [&] { list.erase(list.begin() + 1); }, true},
+        {"inserted", [&] { list.insert(list.begin(), std::make_unique<TPoint2D>()); }, true},
+        {"last dropped", [&] { list.pop_back(); }, true},
+        {"cut short", [&] { list.resize(2); }, true},
+        {"changed in place", [&] { list.ElementChanged(); }, true},
+        {"trees rebuilt after a reorder", [&] { set.RebuildTrees(); }, true},
+        {"cleared", [&] { list.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        const auto revision = list.Revision(), reshape = list.ReshapeRevision();
+        c.make();
+        EXPECT_GT(list.Revision(), revision) << c.change;
+        EXPECT_EQ(list.ReshapeRevision() != reshape, c.reshapes) << c.change;
+    }
 }
 
 } // namespace

@@ -254,7 +254,7 @@ TEST_F(ElementCullingTest, AnElementChangedOrReplacedWhereItStandsIsPlacedAnew) 
     }
     EXPECT_TRUE(shown);
     // An element added by the interaction where another was: its own box, at once.
-    part.set.Elements.back() = std::make_unique<TCircle>();
+    part.set.Elements.Replace(part.set.Elements.size() - 1, std::make_unique<TCircle>());
     auto* added = dynamic_cast<TCircle*>(part.set.Elements.back().get());
     added->Center.GlobalX = 1.5;
     added->Center.GlobalY = -1.0;
@@ -264,6 +264,28 @@ TEST_F(ElementCullingTest, AnElementChangedOrReplacedWhereItStandsIsPlacedAnew) 
         ui->LiveElementsStale = true;
     }
     EXPECT_TRUE(SameFrames(0, 0));
+}
+
+// On a part far larger than the slice a frame checks again: the change told by the list is
+// drawn on the very next frame, not when the slice comes round to it.
+TEST_F(ElementCullingTest, AnElementMovedIntoViewAndToldIsDrawnOnTheNextFrame) {
+    for (int i = 0; i < 20000; ++i) {
+        auto point = std::make_unique<TPoint2D>();
+        point->GlobalX = 200 + i * 0.01;
+        point->GlobalY = 200;
+        part.set.Elements.push_back(std::move(point));
+    }
+    auto* circle = dynamic_cast<TCircle*>(part.set.Elements[1].get());
+    ASSERT_NE(circle, nullptr);
+    circle->Center.GlobalX = circle->Center.GlobalY = 50;
+    part.set.Elements.ElementChanged();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(SameFrames(0, 0)) << "out of view, frame " << frame;
+    circle->Center.GlobalX = 1.6;
+    circle->Center.GlobalY = -1.2;
+    circle->Radius = 0.5;
+    part.set.Elements.ElementChanged();
+    EXPECT_TRUE(SameFrames(0, 0)) << "moved into view";
 }
 
 // The element layer laid as kept against the same layer drawn on every frame, over camera frames
@@ -386,7 +408,7 @@ void KeptElementLayerTest::ThroughEveryChange() {
          }},
         {"the last element removed", [&] { part.set.Elements.pop_back(); }},
         {"an element replaced by another kind where it stands",
-         [&] { part.set.Elements[0] = std::make_unique<TPoint2D>(); }},
+         [&] { part.set.Elements.Replace(0, std::make_unique<TPoint2D>()); }},
         {"the element of pick colour 2 highlighted",
          [&] {
              picked = 2;

@@ -93,7 +93,7 @@ TEST_F(OverlayFrameTest, FrameRefillsTheLiveListWhenTheStageMovesOrTheListChange
     set.Elements.erase(set.Elements.begin() + 1);
     ui.DrawLiveFrame(moved, nullptr, clWhite, false);
     EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1}));
-    std::swap(set.Elements[0], set.Elements[1]);
+    set.Elements.Swap(0, 1);
     ui.LiveElements.push_back(9);
     ui.DrawLiveFrame(moved, nullptr, clWhite, false);
     EXPECT_EQ(ui.LiveElements, (std::vector<std::uint32_t>{0, 1}));

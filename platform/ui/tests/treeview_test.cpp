@@ -1,7 +1,10 @@
 #include "treeview.h"
 #include "treeviewwidget.h"
 
+#include <QAbstractItemModel>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -78,6 +81,88 @@ TEST(TreeViewWidget, MirrorsTheTreeAndHandsBoxClicksBack) {
     widget.Refresh();
     widget.setCurrentItem(widget.topLevelItem(1));
     EXPECT_EQ(tree.Selected(), tree.TopItem(1));
+}
+
+// What the view is told by the model: each insert and each changed row is one the view lays out.
+struct ModelTalk {
+    explicit ModelTalk(QAbstractItemModel* model) {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int first, int last) {
+                             ++inserts;
+                             rowsInserted += last - first + 1;
+                         });
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             changedRows += to.row() - from.row() + 1;
+                         });
+    }
+    void Reset() { inserts = rowsInserted = changedRows = 0; }
+    int inserts = 0;
+    int rowsInserted = 0;
+    int changedRows = 0;
+};
+
+TEST(TreeViewWidget, ListsNodesInOneInsertAndTellsOnlyTheRowsThatChanged) {
+    TTreeView tree;
+    TTreeViewWidget widget(&tree);
+    widget.resize(200, 300);
+    widget.show();
+    ModelTalk talk(widget.model());
+    const auto addNodes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            TTreeNode* node = tree.Add(nullptr, "[ " + std::to_string(tree.TopCount() + 1) + " ] Circle ");
+            node->SetStateIndex(2);
+        }
+    };
+    const auto showsTheTree = [&] {
+        for (int i = 0; i < tree.TopCount(); ++i) {
+            const QTreeWidgetItem* item = widget.topLevelItem(i);
+            if (!item || item->text(0) != QString::fromStdString(tree.TopItem(i)->Text()) ||
+                item->checkState(0) != (tree.TopItem(i)->StateIndex() == 2 ? Qt::Checked : Qt::Unchecked))
+                return false;
+        }
+        return widget.topLevelItemCount() == tree.TopCount();
+    };
+    addNodes(2000);
+    TTreeNode* parent = tree.TopItem(7);
+    tree.AddChild(parent, "child");
+    widget.Refresh();
+    EXPECT_TRUE(showsTheTree());
+    EXPECT_EQ(talk.inserts, 1) << "made whole, then shown in one insert";
+    EXPECT_EQ(talk.changedRows, 0);
+    EXPECT_TRUE(widget.ItemOf(parent)->isExpanded());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int inserts;
+        int changedRows;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, 0, 0},
+        {"nodes added at the end", [&] { addNodes(50); }, 1, 0},
+        {"one box cleared", [&] { tree.TopItem(1500)->SetStateIndex(1); }, 0, 1},
+        {"one text changed", [&] { tree.TopItem(3)->SetText("[ 4 ] Line "); }, 0, 1},
+    };
+    for (const Step& step : steps) {
+        QTreeWidgetItem* kept = widget.topLevelItem(1000);
+        talk.Reset();
+        step.change();
+        widget.Refresh();
+        EXPECT_TRUE(showsTheTree()) << step.what;
+        EXPECT_EQ(talk.inserts, step.inserts) << step.what;
+        EXPECT_EQ(talk.changedRows, step.changedRows) << step.what;
+        EXPECT_EQ(widget.topLevelItem(1000), kept) << step.what << ": the shown items stay";
+    }
+
+    // A node gone from the middle: the tree is listed anew, as a whole.
+    tree.Delete(tree.TopItem(10));
+    talk.Reset();
+    widget.Refresh();
+    EXPECT_TRUE(showsTheTree());
+    EXPECT_EQ(talk.inserts, 1);
+    EXPECT_EQ(talk.changedRows, 0);
+    EXPECT_EQ(widget.ItemOf(tree.TopItem(10))->text(0), "[ 12 ] Circle ");
 }
 
 } // namespace
