@@ -1027,6 +1027,8 @@ void TProgramRun::EndRun(bool stopped) {
     phase_ = TPhase::Idle;
     ++run_;
     document_.Playing = false;
+    // The next run, a save and the questions take their tolerances from what this one made.
+    document_.OwnPart();
     result_.Stopped = stopped;
     set_.SetMeasureMode(TGeometricSet::IdleMode);
     Judge();

@@ -1069,4 +1069,83 @@ TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
 }
 
+// A run is judged by its program's tolerances, whatever part lay in the set before it: a project
+// opened for a look, whose elements carry the numbers of the program's steps, changes nothing of
+// the program. And a program only opened and run is no taught program to save at Exit.
+TEST_F(ProgramMission, ARunIsJudgedByItsProgramsTolerancesAndExitAsksOnlyWhatChanged) {
+    Start(false);
+    TeachTwoHoles();
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    // A project of the same part whose small hole has a wide tolerance: 1.21 +0.5.
+    const fs::path project = home_ / "Projects" / "wide.kdp";
+    fs::create_directories(project.parent_path());
+    {
+        auto& small = dynamic_cast<TCircle&>(*MainForm->GeometricSet.Elements.at(0));
+        TStandardValue_Tolerance& diameter = small.Tolerances[TCircle::DiameterRecord];
+        const TStandardValue_Tolerance taught = diameter;
+        diameter.UpperTol = 0.5;
+        ASSERT_TRUE(MainForm->GeometricSet.SaveToFile(project.string()));
+        diameter = taught;
+    }
+
+    // The project opened for a look (a new part starts a new program), then the program.
+    Start(true);
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        MainForm->Open->trigger();
+    }
+    OpenProgram(file);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements[0]->Number, 0) << "numbered by the program's first step";
+    const auto taughtTolerance = [] {
+        const auto& copy = dynamic_cast<const TCircle&>(*MainForm->AutoInspection.Steps.at(0).FirstProduct);
+        return copy.Tolerances[TCircle::DiameterRecord].UpperTol;
+    };
+    // The run does not keep the project's part (it is in its file).
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    ExpectTheTwoHoles();
+    EXPECT_DOUBLE_EQ(taughtTolerance(), 0.001);
+    const auto& small = dynamic_cast<const TCircle&>(*MainForm->GeometricSet.Elements.at(0));
+    EXPECT_DOUBLE_EQ(small.Tolerances[TCircle::DiameterRecord].UpperTol, 0.001);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"))
+        << "1.2 judged by 1.21 +0.001";
+
+    // Run once more on the part the last run made, then Exit: its own question only.
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(taughtTolerance(), 0.001);
+    const std::size_t told = boxes_.Calls().size();
+    MainForm->Exit->trigger();
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
+    EXPECT_TRUE(MainForm->Closed());
+}
+
+// A program opened and run, twice, was not taught: Exit asks its own question only, even when the
+// part is shown in inch between the runs (the program's millimetres, taken back through inch,
+// would differ in their last digit).
+TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuestion) {
+    Start(false);
+    Start(true);
+    TeachTwoHoles();
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    std::size_t told = boxes_.Calls().size();
+    OpenProgram(file);
+    EXPECT_EQ(boxes_.Calls().size(), told) << "nothing taught since the save";
+    // The taught part is not kept.
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    MainForm->Btn_inch->click();
+    RunToEnd();
+    told = boxes_.Calls().size();
+    MainForm->Exit->trigger();
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
+    EXPECT_TRUE(MainForm->Closed());
+}
+
 } // namespace
