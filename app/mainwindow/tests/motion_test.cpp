@@ -17,10 +17,13 @@
 #include "wait.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -407,6 +410,47 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
     const auto* circle = dynamic_cast<const TCircle*>(MainForm->GeometricSet.Elements[0].get());
     ASSERT_NE(circle, nullptr);
     EXPECT_NEAR(circle->Diameter, 2 * kHoleRadius, 0.002);
+}
+
+// Measure Again from the step list drives to the step's place at once: Esc during that first drive
+// stops it as it stops a run, and never reaches File > Exit.
+TEST_F(Motion, EscDuringMeasureAgainsFirstDriveStopsItAndNeverReachesExit) {
+    Learn();
+    ASSERT_TRUE(PlaceStage(-3.7, -1.6));
+    ASSERT_NE(MeasureHole(), nullptr);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    ASSERT_TRUE(MainForm->ListBox1->isVisible());
+
+    ASSERT_TRUE(PlaceStage(30.0, -1.6));
+    double atEsc = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (atEsc != 0 || StageX() > 29.0) return;
+        atEsc = StageX();
+        Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
+    });
+    watch.start();
+    texts.clear();
+    // The step list's menu on the hole's line, Measure Again chosen.
+    QListWidget* list = MainForm->ListBox1;
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    MainForm->PS_MeasureAgain->trigger();
+    MainForm->PopupSteps->hide();
+    ASSERT_TRUE(WaitFor([&] { return atEsc != 0; }));
+    watch.stop();
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    ASSERT_TRUE(ComesToRest());
+    EXPECT_GT(StageX(), atEsc - 3.0) << "stopped within its deceleration";
+    // No exit question, and the window stays.
+    EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_FALSE(MainForm->Closed());
+    ASSERT_TRUE(LiveTicks(10));
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(AtRest());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u) << "the hole measured before stays";
 }
 
 } // namespace
