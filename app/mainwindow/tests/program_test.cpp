@@ -1148,4 +1148,51 @@ TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuesti
     EXPECT_TRUE(MainForm->Closed());
 }
 
+// A step taught where this machine's stage cannot go (a program from a larger table): the drive
+// ends at the travel's end, the step fails there, and no tool plays where the stage is not.
+TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
+    Start(false);
+    Start(true);
+    Learn();
+    MeasureSmallHole();
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    MainForm->W_Learn->trigger();
+    const fs::path file = home_ / "programs" / "far.tpp";
+    SaveProgram(file);
+    // The step 120 mm further right, past the table's 100 mm: its stations and its circle with it.
+    {
+        TProgramFile program;
+        int faultLine = 0;
+        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+        TAutoMethodInspection& step = program.Steps.at(0);
+        for (TStepEvent& event : step.Gesture) {
+            event.StageX += 120;
+            event.RealX += 120;
+        }
+        step.StageX += 120;
+        ASSERT_NE(step.FirstProduct, nullptr);
+        step.FirstProduct->Translate(120, 0);
+        std::string error;
+        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
+    }
+    OpenProgram(file);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    MainForm->PR_Stop->trigger();
+    // The drives the run commands, counted on their way to the card.
+    int drives = 0;
+    MainForm->StageMover = [&drives](float x, float y, float z, int passes, double tolerance) {
+        ++drives;
+        return MainForm->Cnc.MoveTo(x, y, z, passes, tolerance);
+    };
+    // The taught part is not kept.
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    MainForm->StageMover = nullptr;
+    // One drive, which did not arrive: no look around from where the stage stopped.
+    EXPECT_EQ(drives, 1);
+    EXPECT_LE(sim::TheMachine().Position(sim::Axis::X), sim::TheMachine().Settings().maximum[0] + 0.01);
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty()) << "nothing measured where the stage is not";
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 1, 1));
+}
+
 } // namespace
