@@ -1195,4 +1195,57 @@ TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 1, 1));
 }
 
+// Esc in a box that a step's construction opens (two circles that do not cross) ends the run for
+// good: when the box closes, the stage drives to no further step.
+TEST_F(ProgramMission, EscInAConstructionsBoxEndsTheRunWithNoDriveAfterIt) {
+    Start(false);
+    Start(true);
+    Learn();
+    MeasureSmallHole();
+    MeasureLargeHole();
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 2u);
+    MainForm->W_Learn->trigger();
+    const fs::path file = home_ / "programs" / "crossing.tpp";
+    SaveProgram(file);
+    // The holes' crossing points, then the small hole once more.
+    {
+        TProgramFile program;
+        int faultLine = 0;
+        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+        TAutoMethodInspection crossing;
+        crossing.Kind = 43;
+        crossing.PointTable = {{0, -1}, {1, -1}};
+        crossing.ElementIndex = 3;
+        TAutoMethodInspection again = program.Steps.at(0);
+        again.ElementIndex = 4;
+        program.Steps.push_back(crossing);
+        program.Steps.push_back(again);
+        std::string error;
+        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
+    }
+    OpenProgram(file);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    MainForm->PR_Skip->trigger();
+    // The taught part is not kept; the construction's box is answered with Esc.
+    std::vector<std::string> inBox;
+    const tavro::MessageBoxHandler kept = tavro::SetMessageBoxHandler(
+        [&inBox](const std::string& text, const std::string&, tavro::MsgButtons) {
+            if (text == MessageTable().Text(1500)) return tavro::MsgResult::No;
+            inBox.push_back(text);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(MainForm, &escape);
+            return tavro::MsgResult::Ok;
+        });
+    RunToEnd();
+    tavro::SetMessageBoxHandler(kept);
+    ASSERT_EQ(inBox.size(), 1u);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 3, 4));
+    // The live loop goes on; the stage stays over the large hole, the part keeps the two holes.
+    WaitForFrames(10);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_NEAR(sim::TheMachine().Position(sim::Axis::X), -3.9, 0.05);
+    EXPECT_NEAR(sim::TheMachine().Position(sim::Axis::Y), 2.1, 0.05);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
+}
+
 } // namespace
