@@ -130,10 +130,13 @@ public:
     }
 
     bool DriveTo(double x, double y, double z) override {
-        bool there = form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
         // Where the scales say the stage stands, whatever the card answered: a tool is never
         // played back where the stage is not (a target past the travel stops it at the limit).
-        if (there) {
+        // A drive the card calls done short of its target is driven once more while the run
+        // lasts (the first drive after a stopped one can end short).
+        bool there = false;
+        for (int drive = 0; drive < 2 && !there && form_.ProgramRunning(); ++drive) {
+            if (!form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z))) break;
             double sx = 0, sy = 0, sz = 0;
             StagePosition(sx, sy, sz);
             there = std::hypot(sx - x, sy - y) <= kArrivalReach;

@@ -947,7 +947,8 @@ bool TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& fou
                               t->EndPoint.GlobalY};
         const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
                               f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
-        if (!PointInReach(tl[0], tl[1], step.Gesture) || !PointInReach(tl[2], tl[3], step.Gesture)) return false;
+        if (!PointInReach(tl[0], tl[1], step.Gesture) || !PointInReach(tl[2], tl[3], step.Gesture))
+            return false;
         alignment.AddLine(tl, fl);
     } else {
         return true;

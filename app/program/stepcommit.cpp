@@ -308,9 +308,11 @@ namespace {
 // What the operator sets in a record: the nominal entered, the tolerances, the datum and the angle
 // (never what a judgement fills: a nominal that follows the value, limits, deviations).
 bool SameSetting(const TStandardValue_Tolerance& a, const TStandardValue_Tolerance& b) {
-    return a.NominalSet == b.NominalSet && (!a.NominalSet || a.Nominal == b.Nominal) && a.UpperSet == b.UpperSet &&
-           a.LowerSet == b.LowerSet && a.UpperTol == b.UpperTol && a.LowerTol == b.LowerTol &&
-           a.HasDatum == b.HasDatum && a.AngleSet == b.AngleSet && (!a.AngleSet || a.Angle == b.Angle);
+    const bool nominal = a.NominalSet == b.NominalSet && (!a.NominalSet || a.Nominal == b.Nominal);
+    const bool tolerances = a.UpperSet == b.UpperSet && a.LowerSet == b.LowerSet &&
+                            a.UpperTol == b.UpperTol && a.LowerTol == b.LowerTol;
+    const bool angle = a.AngleSet == b.AngleSet && (!a.AngleSet || a.Angle == b.Angle);
+    return nominal && tolerances && a.HasDatum == b.HasDatum && angle;
 }
 
 } // namespace

@@ -370,6 +370,15 @@ protected:
         MainForm->PR_OpenProgram->trigger();
     }
 
+    // Exit through its menu: its own question, answered Yes, and no other.
+    void ExitAskingOnlyItsOwnQuestion() {
+        const std::size_t told = boxes_.Calls().size();
+        MainForm->Exit->trigger();
+        ASSERT_EQ(boxes_.Calls().size(), told + 1);
+        EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
+        EXPECT_TRUE(MainForm->Closed());
+    }
+
     // A run's end: a motorised run that looks around for a part laid far off takes a while.
     static bool WaitForRunEnd() {
         return Eventually(
@@ -1117,11 +1126,7 @@ TEST_F(ProgramMission, ARunIsJudgedByItsProgramsTolerancesAndExitAsksOnlyWhatCha
     // Run once more on the part the last run made, then Exit: its own question only.
     RunToEnd();
     EXPECT_DOUBLE_EQ(taughtTolerance(), 0.001);
-    const std::size_t told = boxes_.Calls().size();
-    MainForm->Exit->trigger();
-    ASSERT_EQ(boxes_.Calls().size(), told + 1);
-    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
-    EXPECT_TRUE(MainForm->Closed());
+    ExitAskingOnlyItsOwnQuestion();
 }
 
 // A program opened and run, twice, was not taught: Exit asks its own question only, even when the
@@ -1133,7 +1138,7 @@ TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuesti
     TeachTwoHoles();
     const fs::path file = home_ / "programs" / "two holes.tpp";
     SaveProgram(file);
-    std::size_t told = boxes_.Calls().size();
+    const std::size_t told = boxes_.Calls().size();
     OpenProgram(file);
     EXPECT_EQ(boxes_.Calls().size(), told) << "nothing taught since the save";
     // The taught part is not kept.
@@ -1141,11 +1146,7 @@ TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuesti
     RunToEnd();
     MainForm->Btn_inch->click();
     RunToEnd();
-    told = boxes_.Calls().size();
-    MainForm->Exit->trigger();
-    ASSERT_EQ(boxes_.Calls().size(), told + 1);
-    EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
-    EXPECT_TRUE(MainForm->Closed());
+    ExitAskingOnlyItsOwnQuestion();
 }
 
 // A step taught where this machine's stage cannot go (a program from a larger table): the drive
@@ -1188,8 +1189,9 @@ TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
     boxes_.Answer(tavro::MsgResult::No);
     RunToEnd();
     MainForm->StageMover = nullptr;
-    // One drive, which did not arrive: no look around from where the stage stopped.
-    EXPECT_EQ(drives, 1);
+    // The drive and the one more that a short drive gets, neither arriving: no look around from
+    // where the stage stopped.
+    EXPECT_EQ(drives, 2);
     EXPECT_LE(sim::TheMachine().Position(sim::Axis::X), sim::TheMachine().Settings().maximum[0] + 0.01);
     EXPECT_TRUE(MainForm->GeometricSet.Elements.empty()) << "nothing measured where the stage is not";
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 1, 1));
@@ -1228,8 +1230,8 @@ TEST_F(ProgramMission, EscInAConstructionsBoxEndsTheRunWithNoDriveAfterIt) {
     MainForm->PR_Skip->trigger();
     // The taught part is not kept; the construction's box is answered with Esc.
     std::vector<std::string> inBox;
-    const tavro::MessageBoxHandler kept = tavro::SetMessageBoxHandler(
-        [&inBox](const std::string& text, const std::string&, tavro::MsgButtons) {
+    const tavro::MessageBoxHandler kept =
+        tavro::SetMessageBoxHandler([&inBox](const std::string& text, const std::string&, tavro::MsgButtons) {
             if (text == MessageTable().Text(1500)) return tavro::MsgResult::No;
             inBox.push_back(text);
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

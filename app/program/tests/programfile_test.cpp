@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -384,9 +384,11 @@ TEST_F(ProgramFileTest, ASaveReplacesTheFileOnlyWhenEveryLineWasWritten) {
 // writes it.
 TEST_F(ProgramFileTest, AnElementCopyOutOfTheStepsReachIsRefused) {
     // A measured circle step taken at stage positions beside its circle.
-    const auto circleStep = std::find_if(sample.Steps.begin(), sample.Steps.end(), [](const TAutoMethodInspection& s) {
-        return s.FirstProduct && s.FirstProduct->GetName() == "Circle" && !s.Gesture.empty() && !s.SecondProduct;
-    });
+    const auto circleStep =
+        std::find_if(sample.Steps.begin(), sample.Steps.end(), [](const TAutoMethodInspection& s) {
+            return s.FirstProduct && s.FirstProduct->GetName() == "Circle" && !s.Gesture.empty() &&
+                   !s.SecondProduct;
+        });
     ASSERT_NE(circleStep, sample.Steps.end());
     TProgramFile good;
     good.Steps = {*circleStep};
@@ -398,7 +400,8 @@ TEST_F(ProgramFileTest, AnElementCopyOutOfTheStepsReachIsRefused) {
     good.Steps[0].FirstProduct->Write(own);
     const std::size_t at = text.find(own.str());
     ASSERT_NE(at, std::string::npos);
-    const int productLine = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    const int productLine =
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
 
     struct Case {
         const char* what;
@@ -408,7 +411,8 @@ TEST_F(ProgramFileTest, AnElementCopyOutOfTheStepsReachIsRefused) {
         {"a centre 3 m off its stations", [](TCircle& c) { c.Center.GlobalX += 3000; }},
         {"a centre at 1e300", [](TCircle& c) { c.Center.GlobalX = 1e300; }},
         {"a centre just past the station reach", [](TCircle& c) { c.Center.GlobalY += 40; }},
-        {"a radius beyond the machine", [](TCircle& c) {
+        {"a radius beyond the machine",
+         [](TCircle& c) {
              c.Radius = 1e300;
              c.Diameter = 2e300;
          }},

@@ -111,12 +111,12 @@ struct RunBench : ToolBench, TRunHost {
 class EscInTheBox {
 public:
     EscInTheBox(TProgramRun& run, std::vector<std::string>& texts) {
-        previous_ = tavro::SetMessageBoxHandler([&run, &texts](const std::string& text, const std::string&,
-                                                                tavro::MsgButtons) {
-            texts.push_back(text);
-            run.Stop();
-            return tavro::MsgResult::Ok;
-        });
+        previous_ = tavro::SetMessageBoxHandler(
+            [&run, &texts](const std::string& text, const std::string&, tavro::MsgButtons) {
+                texts.push_back(text);
+                run.Stop();
+                return tavro::MsgResult::Ok;
+            });
     }
     ~EscInTheBox() { tavro::SetMessageBoxHandler(previous_); }
     EscInTheBox(const EscInTheBox&) = delete;
