@@ -57,6 +57,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -368,6 +369,27 @@ protected:
         tavro::FileChoiceRecorder choices;
         choices.Answer(file.string());
         MainForm->PR_OpenProgram->trigger();
+    }
+
+    // On the motorised machine: the small hole (and the large one) taught and saved, the file
+    // changed as one from elsewhere would be, and opened with Open Program.
+    void OpenProgramTaughtAndChanged(const fs::path& file, bool bothHoles,
+                                     const std::function<void(TProgramFile&)>& change) {
+        Start(false);
+        Start(true);
+        Learn();
+        MeasureSmallHole();
+        if (bothHoles) MeasureLargeHole();
+        ASSERT_EQ(MainForm->AutoInspection.Steps.size(), bothHoles ? 2u : 1u);
+        MainForm->W_Learn->trigger();
+        SaveProgram(file);
+        TProgramFile program;
+        int faultLine = 0;
+        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+        change(program);
+        std::string error;
+        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
+        OpenProgram(file);
     }
 
     // Exit through its menu: its own question, answered Yes, and no other.
@@ -1152,19 +1174,8 @@ TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuesti
 // A step taught where this machine's stage cannot go (a program from a larger table): the drive
 // ends at the travel's end, the step fails there, and no tool plays where the stage is not.
 TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
-    Start(false);
-    Start(true);
-    Learn();
-    MeasureSmallHole();
-    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
-    MainForm->W_Learn->trigger();
-    const fs::path file = home_ / "programs" / "far.tpp";
-    SaveProgram(file);
     // The step 120 mm further right, past the table's 100 mm: its stations and its circle with it.
-    {
-        TProgramFile program;
-        int faultLine = 0;
-        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+    OpenProgramTaughtAndChanged(home_ / "programs" / "far.tpp", false, [](TProgramFile& program) {
         TAutoMethodInspection& step = program.Steps.at(0);
         for (TStepEvent& event : step.Gesture) {
             event.StageX += 120;
@@ -1173,10 +1184,7 @@ TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
         step.StageX += 120;
         ASSERT_NE(step.FirstProduct, nullptr);
         step.FirstProduct->Translate(120, 0);
-        std::string error;
-        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
-    }
-    OpenProgram(file);
+    });
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
     MainForm->PR_Stop->trigger();
     // The drives the run commands, counted on their way to the card.
@@ -1200,20 +1208,8 @@ TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
 // Esc in a box that a step's construction opens (two circles that do not cross) ends the run for
 // good: when the box closes, the stage drives to no further step.
 TEST_F(ProgramMission, EscInAConstructionsBoxEndsTheRunWithNoDriveAfterIt) {
-    Start(false);
-    Start(true);
-    Learn();
-    MeasureSmallHole();
-    MeasureLargeHole();
-    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 2u);
-    MainForm->W_Learn->trigger();
-    const fs::path file = home_ / "programs" / "crossing.tpp";
-    SaveProgram(file);
-    // The holes' crossing points, then the small hole once more.
-    {
-        TProgramFile program;
-        int faultLine = 0;
-        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+    // The holes, their crossing points, then the small hole once more.
+    OpenProgramTaughtAndChanged(home_ / "programs" / "crossing.tpp", true, [](TProgramFile& program) {
         TAutoMethodInspection crossing;
         crossing.Kind = 43;
         crossing.PointTable = {{0, -1}, {1, -1}};
@@ -1222,10 +1218,7 @@ TEST_F(ProgramMission, EscInAConstructionsBoxEndsTheRunWithNoDriveAfterIt) {
         again.ElementIndex = 4;
         program.Steps.push_back(crossing);
         program.Steps.push_back(again);
-        std::string error;
-        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
-    }
-    OpenProgram(file);
+    });
     ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
     MainForm->PR_Skip->trigger();
     // The taught part is not kept; the construction's box is answered with Esc.
