@@ -444,10 +444,6 @@ bool ProductInReach(const TElement& product, double unit, const std::vector<TSte
     return k > 0 || BoxInReach(box, gesture);
 }
 
-bool PointInReach(double x, double y, const std::vector<TStepEvent>& gesture) {
-    return BoxInReach({x, y, x, y}, gesture);
-}
-
 std::filesystem::path ProgramFolder() {
     const std::filesystem::path folder = tavro::MachineFolder() / "programs";
     std::error_code error;

@@ -50,7 +50,5 @@ bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, i
 // step measured at stage positions (its gesture), near them. unit: millimetres per unit of the
 // copy. A copy out of reach would aim a run's stage anywhere: the reader refuses it.
 bool ProductInReach(const TElement& product, double unit, const std::vector<TStepEvent>& gesture);
-// The same for a point (mm) of a copy.
-bool PointInReach(double x, double y, const std::vector<TStepEvent>& gesture);
 // The steps' elements converted to machine millimetres where the file held them in inch.
 void InMachineMillimetres(TProgramFile& program);

@@ -932,12 +932,13 @@ bool TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& fou
     host_.ViewSize(width, height);
     alignmentFound_.SetMinimumBaseline(kBaselineViewShare * std::min(width, height));
     // The taught copy pairs with the found feature: one that does not lie where its step was
-    // measured (a program made in memory from outside data) is no pair of it.
+    // measured (a program made in memory from outside data) is no pair of it, by the rule the
+    // program reader keeps.
+    if (!ProductInReach(*taught, 1.0, step.Gesture)) return false;
     TAlignment alignment = alignmentFound_;
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
         if (!f) return true;
-        if (!PointInReach(t->GlobalX, t->GlobalY, step.Gesture)) return false;
         alignment.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit,
                            std::max(SpreadOf(*taught), SpreadOf(found) * unit));
     } else if (const TLine* t = LineOf(*taught)) {
@@ -947,8 +948,6 @@ bool TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& fou
                               t->EndPoint.GlobalY};
         const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
                               f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
-        if (!PointInReach(tl[0], tl[1], step.Gesture) || !PointInReach(tl[2], tl[3], step.Gesture))
-            return false;
         alignment.AddLine(tl, fl);
     } else {
         return true;

@@ -202,4 +202,25 @@ TEST(ProgramRunStop, AZoomOrADriveThatDidNotArriveFailsItsStep) {
     }
 }
 
+// A taught copy that does not lie where its step was measured (a program made from outside data)
+// aligns nothing: its step fails, and the next step is driven to its own place, not 3 m off.
+TEST(ProgramRunAlignment, ACopyFarFromItsStationsFailsItsStepAndMovesNoTarget) {
+    for (const double off : {3000.0, 1e300}) {
+        SCOPED_TRACE(off);
+        RunBench bench;
+        bench.CircleStep(0, 0, 1);
+        bench.CircleStep(10, 0, 1);
+        std::shared_ptr<TElement> far = TAutoInspection::CopyElement(*bench.doc.Steps[0].FirstProduct);
+        auto& circle = dynamic_cast<TCircle&>(*far);
+        circle.Center.GlobalX += off;
+        bench.doc.Steps[0].FirstProduct = far;
+        ASSERT_TRUE(bench.run.Start(TFailureMethod::Skip));
+        bench.TickToEnd();
+        EXPECT_FALSE(bench.run.Active());
+        EXPECT_EQ(bench.run.Result().Skipped, 1);
+        const std::vector<std::pair<double, double>> drives{{0, 0}, {10, 0}};
+        EXPECT_EQ(bench.drives, drives);
+    }
+}
+
 } // namespace
