@@ -112,6 +112,7 @@ class TMainFormRunHost : public TRunHost {
 public:
     // How near (mm) the stage must stand to a drive's target for the drive to have arrived.
     static constexpr double kArrivalReach = 0.05;
+    static constexpr int kDrivesToArrive = 3;
 
     explicit TMainFormRunHost(TMainForm& form) : form_(form) {}
 
@@ -132,10 +133,10 @@ public:
     bool DriveTo(double x, double y, double z) override {
         // Where the scales say the stage stands, whatever the card answered: a tool is never
         // played back where the stage is not (a target past the travel stops it at the limit).
-        // A drive the card calls done short of its target is driven once more while the run
-        // lasts (the first drive after a stopped one can end short).
+        // A drive the card calls done short of its target is driven again while the run lasts
+        // (the first drive after a stopped one can end short), a few times at most.
         bool there = false;
-        for (int drive = 0; drive < 2 && !there && form_.ProgramRunning(); ++drive) {
+        for (int drive = 0; drive < kDrivesToArrive && !there && form_.ProgramRunning(); ++drive) {
             if (!form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z))) break;
             double sx = 0, sy = 0, sz = 0;
             StagePosition(sx, sy, sz);

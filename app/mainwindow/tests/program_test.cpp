@@ -1197,9 +1197,9 @@ TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
     boxes_.Answer(tavro::MsgResult::No);
     RunToEnd();
     MainForm->StageMover = nullptr;
-    // The drive and the one more that a short drive gets, neither arriving: no look around from
+    // The drive and the few more that a short drive gets, none arriving: no look around from
     // where the stage stopped.
-    EXPECT_EQ(drives, 2);
+    EXPECT_EQ(drives, 3);
     EXPECT_LE(sim::TheMachine().Position(sim::Axis::X), sim::TheMachine().Settings().maximum[0] + 0.01);
     EXPECT_TRUE(MainForm->GeometricSet.Elements.empty()) << "nothing measured where the stage is not";
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 1, 1));
