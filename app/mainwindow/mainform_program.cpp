@@ -110,6 +110,9 @@ private:
 
 class TMainFormRunHost : public TRunHost {
 public:
+    // How near (mm) the stage must stand to a drive's target for the drive to have arrived.
+    static constexpr double kArrivalReach = 0.05;
+
     explicit TMainFormRunHost(TMainForm& form) : form_(form) {}
 
     bool Motorised() const override { return form_.Cnc.Motorized && form_.MotionCard; }
@@ -127,14 +130,21 @@ public:
     }
 
     bool DriveTo(double x, double y, double z) override {
-        const bool there =
-            form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-        // A drive that did not get there (a card's fault, its time limit) leaves nothing moving.
+        // The move answers whether it arrived; the scales are asked too, so that a tool is never
+        // played back where the stage is not, whatever moved it.
+        bool there = form_.MoveStage(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (there) {
+            double sx = 0, sy = 0, sz = 0;
+            StagePosition(sx, sy, sz);
+            there = std::hypot(sx - x, sy - y) <= kArrivalReach;
+        }
+        // A drive that did not get there (a travel end, a card's fault, its time limit) leaves
+        // nothing moving.
         if (!there) form_.Motion.StopEveryMotion();
         return there;
     }
 
-    void SetZoomAndLights(const TAutoMethodInspection& step) override {
+    bool SetZoomAndLights(const TAutoMethodInspection& step) override {
         TLampManager& lamps = form_.LampManager;
         std::array<std::uint8_t, 5> levels{};
         for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -144,8 +154,11 @@ public:
         lamps.SegmentMask = step.LampSegments;
         if (lamps.LedEnabled1 || lamps.LedEnabled2) lamps.SendSegments(step.LampSegments, levels);
         // The zoom motor of a motorised machine; a manual zoom stays where the operator set it.
-        if (Motorised() && step.ZoomSection.Ratio > 0 && step.ZoomSection.ZoomPulse != form_.Cnc.ZoomPosition)
-            form_.Cnc.MoveZoom(step.ZoomSection.ZoomPulse);
+        if (!Motorised() || step.ZoomSection.Ratio <= 0) return true;
+        const std::int32_t target = step.ZoomSection.ZoomPulse;
+        if (target != form_.Cnc.ZoomPosition) form_.Cnc.MoveZoom(target);
+        // The zoom is believed where its axis stopped: anywhere else, the move did not arrive.
+        return form_.Cnc.ZoomPosition == target;
     }
 
     std::uint64_t FramesShown() const override { return form_.LiveFramesShown; }
@@ -374,11 +387,14 @@ void TMainForm::MeasureStepAgainClick() {
     const int step = ListBox1Model.ItemIndex();
     wholeRun_ = false;
     ShowRunOwnsPart(true);
+    // Esc stops the step from its first drive on, as it stops a run, and never reaches Exit; the
+    // run's end takes the filter away.
+    qApp->installEventFilter(runStopKey_);
     if (!ProgramRun->MeasureAgain(step, FailureMethodOf(AutoInspection.MeasureFailureMethod))) {
+        qApp->removeEventFilter(runStopKey_);
         ShowRunOwnsPart(false);
         return Tell(ProgramText(kTextNothingToMeasureAgain, step + 1));
     }
-    if (ProgramRunning()) qApp->installEventFilter(runStopKey_);
 }
 
 void TMainForm::DeleteStepClick() {

@@ -91,6 +91,7 @@ void TGeometricSet::Clear() {
     EmptyTrees({TreeView, XTreeView});
     if (ResultCaption) ResultCaption->SetCaption("");
     Elements.clear();
+    ++PartSerial;
     TreeNodes.clear();
     UndoStack.Clear();
     // The axes stay where they were drawn; only the scale returns to one unit per pixel.

@@ -203,6 +203,9 @@ public:
     TControl* ResultCaption = nullptr;
     TScrollBox* ViewScrollBox = nullptr;
     TImage* ReportImage = nullptr;
+    // Which part the list holds: every Clear (a new part, a project read, a run's start) makes a
+    // new one, so a part program knows whether the part is still the one its steps made.
+    std::uint64_t PartSerial = 1;
     // A DXF import is adding elements: their values are taken in the set's unit as they come.
     bool ImportingDxf = false;
 

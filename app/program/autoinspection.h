@@ -100,6 +100,8 @@ public:
     // A run plays the program: the tools act as while learning, and what they commit is the
     // step being played, never a new one.
     bool Playing = false;
+    // The set's part serial of the program's own part (0: none, as for a program just opened).
+    std::uint64_t ProgramPart = 0;
 
     TAutoInspection() = default;
     TAutoInspection(const TAutoInspection&) = delete;
@@ -201,8 +203,13 @@ public:
     // A new part starts a new program: no steps, no frame under definition, the list empty.
     void ClearProgram();
     // The program's steps with the nominals and tolerances the part's elements hold now (the
-    // elements each step produced, while the part is the one the steps made).
+    // elements each step produced), only while the part is the program's own: the one it was
+    // taught on or the last run of it made. A part from anywhere else (a project file) never
+    // changes the program.
     void TakeTolerancesFromPart();
+    // The part in the set is the program's own from now on (a step taught on it, a run made it).
+    void OwnPart();
+    bool PartIsOwn() const;
     // Removes a step with the elements it produced, when no other step takes them: false, with
     // nothing changed and the numbers (from 1) of the steps that need them in needers. A step of a
     // reference-frame definition is never removed alone: the frame would be built from too few.

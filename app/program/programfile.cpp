@@ -8,6 +8,7 @@
 #include "element.h"
 #include "files.h"
 #include "textio.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,10 +268,27 @@ std::string WholeText(std::istream& in) {
 bool KnownKind(int kind) {
     return (kind >= 1 && kind <= 68) || (kind >= 1001 && kind <= 1023);
 }
-// Machine positions (mm): far beyond any table, and near enough for the stage's float moves.
-constexpr double kMachineReach = 1e4;
 bool OnMachine(double value) {
     return std::abs(value) <= kMachineReach;
+}
+// How far (mm) a step's element may lie off the stage positions it was measured from: wider than
+// the view of any zoom, so only a copy that cannot be the step's own is refused.
+constexpr double kStationReach = 25.0;
+// Whether a box (mm) lies within the machine's reach and, for a step measured at stage positions,
+// within the station reach and the margin given of the box of those positions.
+bool BoxInReach(const TRealRect& box, const std::vector<TStepEvent>& gesture, double margin = 0) {
+    const double lowX = std::min(box.Left, box.Right), highX = std::max(box.Left, box.Right);
+    const double lowY = std::min(box.Top, box.Bottom), highY = std::max(box.Top, box.Bottom);
+    // Comparisons that a NaN fails.
+    if (!(OnMachine(lowX) && OnMachine(highX) && OnMachine(lowY) && OnMachine(highY))) return false;
+    if (gesture.empty()) return true;
+    double left = gesture.front().StageX, right = left, bottom = gesture.front().StageY, top = bottom;
+    for (const TStepEvent& event : gesture) {
+        left = std::min(left, event.StageX), right = std::max(right, event.StageX);
+        bottom = std::min(bottom, event.StageY), top = std::max(top, event.StageY);
+    }
+    const double reach = kStationReach + margin;
+    return lowX <= right + reach && highX >= left - reach && lowY <= top + reach && highY >= bottom - reach;
 }
 // A position in the part's element list; one short of the top, so that position + 1 is one too.
 bool ElementPosition(std::int64_t index) {
@@ -312,7 +330,8 @@ template <class V> void VisitSpc(V& v, TSpcStatistic& spc, bool spcStep) {
             spc.ElementNumber < std::numeric_limits<std::int32_t>::max());
 }
 
-template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
+// unit: millimetres per unit of the step's element copies.
+template <class V> void VisitStep(V& v, TAutoMethodInspection& s, double unit) {
     v.Line("Kind", s.Kind);
     v.Check(KnownKind(s.Kind));
     v.Line("SubMode", s.SubMode);
@@ -388,12 +407,42 @@ template <class V> void VisitStep(V& v, TAutoMethodInspection& s) {
                 OnMachine(e.StageX) && OnMachine(e.StageY) && OnMachine(e.StageZ));
     });
     v.Product("FirstProduct", s.FirstProduct);
+    if (s.FirstProduct) v.Check(ProductInReach(*s.FirstProduct, unit, s.Gesture));
     v.Product("SecondProduct", s.SecondProduct);
+    if (s.SecondProduct) v.Check(ProductInReach(*s.SecondProduct, unit, s.Gesture));
     s.FirstProductSet = s.FirstProduct ? 1 : 0;
     s.SecondProductSet = s.SecondProduct ? 1 : 0;
 }
 
 } // namespace
+
+bool ProductInReach(const TElement& product, double unit, const std::vector<TStepEvent>& gesture) {
+    // The whole of it (a circle by its radius) lies within the machine. The box of a copy is made
+    // again from the copy's own values: a box in memory or in a file is not trusted.
+    std::shared_ptr<TElement> copy = TAutoInspection::CopyElement(product);
+    if (!copy) return false;
+    copy->UpdateRealBox();
+    TRealRect box = copy->RealBox;
+    box.Left *= unit, box.Right *= unit, box.Top *= unit, box.Bottom *= unit;
+    if (!BoxInReach(box, {})) return false;
+    // Each of its own points (the ends, the edge points) lies where the step measured it; a centre
+    // lies up to the element's size further.
+    const std::string name = product.GetName();
+    const bool centred = name == "Circle" || name == "Arc" || name == "Ellipse";
+    const double size = std::max(box.Right - box.Left, box.Top - box.Bottom);
+    constexpr long long kPointsLooked = 1 << 20;
+    long long k = 0;
+    for (const TPoint2D* last = nullptr; k < kPointsLooked; ++k) {
+        // A point element is its own point for every number.
+        const TPoint2D* point = TAutoInspection::ElementPoint(product, k);
+        if (!point || point == last) break;
+        last = point;
+        const double x = point->GlobalX * unit, y = point->GlobalY * unit;
+        if (!BoxInReach({x, y, x, y}, gesture, centred && k == 0 ? size : 0.0)) return false;
+    }
+    // An element without points of its own, by its box.
+    return k > 0 || BoxInReach(box, gesture);
+}
 
 std::filesystem::path ProgramFolder() {
     const std::filesystem::path folder = tavro::MachineFolder() / "programs";
@@ -411,7 +460,8 @@ bool WriteProgram(std::ostream& out, const TProgramFile& program) {
     writer.Line("Unit", program.InchUnits ? 1 : 0);
     // The one visit of the fields takes them writable; the caller's steps stay untouched.
     std::vector<TAutoMethodInspection> steps = program.Steps;
-    writer.List("Steps", steps, [&](TAutoMethodInspection& step) { VisitStep(writer, step); });
+    const double unit = program.InchUnits ? InchToMillimetre : 1.0;
+    writer.List("Steps", steps, [&](TAutoMethodInspection& step) { VisitStep(writer, step, unit); });
     return writer.Ok();
 }
 
@@ -445,7 +495,8 @@ bool ReadProgram(std::istream& in, TProgramFile& program, int& faultLine) {
         return false;
     }
     read.InchUnits = inch != 0;
-    reader.List("Steps", read.Steps, [&](TAutoMethodInspection& step) { VisitStep(reader, step); });
+    const double unit = read.InchUnits ? InchToMillimetre : 1.0;
+    reader.List("Steps", read.Steps, [&](TAutoMethodInspection& step) { VisitStep(reader, step, unit); });
     reader.ExpectEnd();
     if (!reader.Ok()) {
         faultLine = reader.FaultLine();

@@ -6,6 +6,8 @@
 
 #include "methodinspection.h"
 
+class TElement;
+
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -21,6 +23,10 @@ struct TProgramFile {
 // The first line of every program file, with its version.
 inline constexpr const char* kProgramFileHeader = "TAVRO part program";
 inline constexpr int kProgramFileVersion = 1;
+
+// Machine positions (mm) a program may name: far beyond any table, and near enough for the
+// stage's float moves.
+inline constexpr double kMachineReach = 1e4;
 
 // The machine folder's program folder, created on first use.
 std::filesystem::path ProgramFolder();
@@ -40,5 +46,9 @@ bool SaveProgramFile(const std::filesystem::path& file, const TProgramFile& prog
 // faultLine 0 with false: the file could not be read at all. The program comes in machine
 // millimetres (InMachineMillimetres).
 bool LoadProgramFile(const std::filesystem::path& file, TProgramFile& program, int& faultLine);
+// Whether a step's element copy can be its own: finite, within the machine's reach, and for a
+// step measured at stage positions (its gesture), near them. unit: millimetres per unit of the
+// copy. A copy out of reach would aim a run's stage anywhere: the reader refuses it.
+bool ProductInReach(const TElement& product, double unit, const std::vector<TStepEvent>& gesture);
 // The steps' elements converted to machine millimetres where the file held them in inch.
 void InMachineMillimetres(TProgramFile& program);

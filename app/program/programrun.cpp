@@ -6,6 +6,7 @@
 #include "autoinspection.h"
 #include "geometricset.h"
 #include "kdmessage.h"
+#include "programfile.h"
 #include "programmessages.h"
 #include "units.h"
 
@@ -248,8 +249,12 @@ TProgramRun::~TProgramRun() {
     document_.Playing = false;
 }
 
+void TProgramRun::BeginGeneration() {
+    live_ = ++run_;
+}
+
 bool TProgramRun::Start(TFailureMethod method) {
-    if (Active() || document_.Steps.empty()) return false;
+    if (Active() || ticking_ || document_.Steps.empty()) return false;
     // The nominals and tolerances set on the taught part go with the program.
     document_.TakeTolerancesFromPart();
     steps_ = document_.Steps;
@@ -290,14 +295,14 @@ bool TProgramRun::Start(TFailureMethod method) {
     set_.ClearResultGrid();
     set_.ReturnToMachineFrame();
     index_ = 0;
-    ++run_;
+    BeginGeneration();
     phase_ = TPhase::Step;
     Tick();
     return true;
 }
 
 bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
-    if (Active() || index < 0 || index >= static_cast<int>(document_.Steps.size())) return false;
+    if (Active() || ticking_ || index < 0 || index >= static_cast<int>(document_.Steps.size())) return false;
     const TAutoMethodInspection& step = document_.Steps[static_cast<std::size_t>(index)];
     if (!NeedsMachine(step)) return false;
     int replaced = -1;
@@ -323,7 +328,7 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
     renewed_.assign(set_.Elements.size(), false);
     document_.Playing = true;
     index_ = index;
-    ++run_;
+    BeginGeneration();
     phase_ = TPhase::Step;
     Tick();
     return true;
@@ -331,7 +336,7 @@ bool TProgramRun::MeasureAgain(int index, TFailureMethod method) {
 
 void TProgramRun::Tick() {
     // A stage move waits with the window's events running, and the live loop ticks inside it.
-    if (ticking_ || phase_ == TPhase::Idle) return;
+    if (ticking_ || !Active()) return;
     ticking_ = true;
     RunSteps();
     ticking_ = false;
@@ -355,10 +360,14 @@ void TProgramRun::Stop() {
 }
 
 void TProgramRun::RunSteps() {
-    // As much as the machine's state allows; a phase that waits returns.
+    // As much as the machine's state allows; a phase that waits returns. Each pass belongs to the
+    // run it began in: a phase whose calls ran the window's events (a drive, a tool's box, the zoom
+    // motor) may have seen the run stopped, or another begun, and whatever it did after that is
+    // not followed.
     for (int guard = 0; guard < 100000 && Active(); ++guard) {
         const TPhase before = phase_;
         const int indexBefore = index_;
+        const std::uint64_t run = run_;
         switch (phase_) {
         case TPhase::Step: {
             if (index_ >= static_cast<int>(steps_.size())) {
@@ -370,9 +379,12 @@ void TProgramRun::RunSteps() {
             if (NeedsMachine(step))
                 BeginMachineStep(step);
             else if (RunDataStep(step))
-                NextStep();
+                StepDone();
             break;
         }
+        case TPhase::Next:
+            NextStep();
+            break;
         case TPhase::Arrive:
             Arrive();
             break;
@@ -395,7 +407,7 @@ void TProgramRun::RunSteps() {
                 // The feature is where the operator brought it: no way to go.
                 double x = 0, y = 0, z = 0;
                 host_.StagePosition(x, y, z);
-                if (!stations_.empty()) {
+                if (phase_ == TPhase::Arrive && !stations_.empty()) {
                     double tx = 0, ty = 0;
                     Target(stations_.front(), tx, ty);
                     shiftX_ += x - tx;
@@ -408,6 +420,7 @@ void TProgramRun::RunSteps() {
         default:
             return;
         }
+        if (Gone(run)) return;
         // Nothing moved on: the phase waits for the machine, a frame or the operator.
         if (phase_ == before && index_ == indexBefore && phase_ != TPhase::Step) return;
     }
@@ -615,10 +628,15 @@ void TProgramRun::BeginMachineStep(const TAutoMethodInspection& step) {
     go_ = false;
     elementsBefore_ = static_cast<int>(set_.Elements.size());
     made_.clear();
-    // The zoom motor's wait lets a stop in.
+    // The zoom motor's wait lets a stop in; a zoom that did not get there shows the feature at
+    // another scale than taught.
     const std::uint64_t run = run_;
-    host_.SetZoomAndLights(step);
+    const bool zoomed = host_.SetZoomAndLights(step);
     if (Gone(run)) return;
+    if (!zoomed) {
+        StepFailed();
+        return;
+    }
     phase_ = TPhase::Arrive;
 }
 
@@ -634,6 +652,11 @@ void TProgramRun::Arrive() {
     const TStation& station = stations_[station_];
     double tx = 0, ty = 0;
     Target(station, tx, ty);
+    // A place nobody can go to is not guided to, and never commanded.
+    if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(station.Z)) {
+        StepFailed();
+        return;
+    }
     if (host_.Motorised()) {
         // The drive waits with the window's events running: Esc may end the run meanwhile.
         const std::uint64_t run = run_;
@@ -800,12 +823,21 @@ void TProgramRun::DropMade() {
 }
 
 void TProgramRun::FinishMachineStep() {
+    // What a step of a run that ended meanwhile made stays as it is, unjudged.
+    if (!Active()) return;
     const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
     // The step's elements stand together, from its first one.
     const int at = FirstMade();
     const int made = static_cast<int>(made_.size());
     TElement* first = at >= 0 ? set_.ElementAt(at) : nullptr;
     if (!first || !Plausible(step, *first)) {
+        DropMade();
+        set_.RebuildTrees();
+        StepFailed();
+        return;
+    }
+    // A feature that would aim the stage anywhere fails its step, as one not found does.
+    if (AlignsPart(index_) && !AlignBy(step, *first)) {
         DropMade();
         set_.RebuildTrees();
         StepFailed();
@@ -826,15 +858,16 @@ void TProgramRun::FinishMachineStep() {
     for (int k = 1; k < made && again_ < 0; ++k)
         pendingResults_.push_back(elementsBefore_ + k);
     TakeResults(step, elementsBefore_, 1);
-    if (AlignsPart(index_)) AlignBy(step, *first);
     if (IsFrameCapture(step.Kind) && again_ < 0) {
         definitionElements_.push_back(elementsBefore_);
         if (definitionElements_.size() == 2) FinishDefinition(index_);
     }
-    NextStep();
+    StepDone();
 }
 
 void TProgramRun::StepFailed() {
+    // A step of a run that ended meanwhile neither retries nor tells the operator anything.
+    if (!Active()) return;
     host_.ShowGuidance(false, 0, 0, false);
     const TAutoMethodInspection& step = steps_[static_cast<std::size_t>(index_)];
     // Only what the step made goes; what else the part gained meanwhile stays.
@@ -844,7 +877,7 @@ void TProgramRun::StepFailed() {
         ++result_.Skipped;
         host_.ShowProgress(index_ + 1, static_cast<int>(steps_.size()),
                            ProgramText(kTextStepSkipped, index_ + 1));
-        NextStep();
+        StepDone();
         return;
     case TFailureMethod::Stop:
         result_.Stopped = true;
@@ -889,32 +922,43 @@ double TProgramRun::PartUnit() const {
     return set_.InchUnits ? InchToMillimetre : 1.0;
 }
 
-void TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
+bool TProgramRun::AlignBy(const TAutoMethodInspection& step, const TElement& found) {
     const std::shared_ptr<TElement>& taught = step.FirstProduct;
-    if (!taught) return;
+    if (!taught) return true;
     // The taught copy is in millimetres already.
     const double unit = PartUnit();
     // A turn shown by features closer than a share of the view is not told from the fits' error.
     double width = 0, height = 0;
     host_.ViewSize(width, height);
     alignmentFound_.SetMinimumBaseline(kBaselineViewShare * std::min(width, height));
+    // The taught copy pairs with the found feature: one that does not lie where its step was
+    // measured (a program made in memory from outside data) is no pair of it, by the rule the
+    // program reader keeps.
+    if (!ProductInReach(*taught, 1.0, step.Gesture)) return false;
+    TAlignment alignment = alignmentFound_;
     if (const TPoint2D* t = CentreOf(*taught)) {
         const TPoint2D* f = CentreOf(found);
-        if (!f) return;
-        alignmentFound_.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit,
-                                 std::max(SpreadOf(*taught), SpreadOf(found) * unit));
+        if (!f) return true;
+        alignment.AddPoint(t->GlobalX, t->GlobalY, f->GlobalX * unit, f->GlobalY * unit,
+                           std::max(SpreadOf(*taught), SpreadOf(found) * unit));
     } else if (const TLine* t = LineOf(*taught)) {
         const TLine* f = LineOf(found);
-        if (!f) return;
+        if (!f) return true;
         const double tl[4] = {t->StartPoint.GlobalX, t->StartPoint.GlobalY, t->EndPoint.GlobalX,
                               t->EndPoint.GlobalY};
         const double fl[4] = {f->StartPoint.GlobalX * unit, f->StartPoint.GlobalY * unit,
                               f->EndPoint.GlobalX * unit, f->EndPoint.GlobalY * unit};
-        alignmentFound_.AddLine(tl, fl);
+        alignment.AddLine(tl, fl);
     } else {
-        return;
+        return true;
     }
-    map_ = alignmentFound_.Map();
+    // A map that shifts the part beyond the machine's reach sends no later step anywhere.
+    const TPartMap map = alignment.Map();
+    if (!(std::isfinite(map.Angle) && std::abs(map.X) <= kMachineReach && std::abs(map.Y) <= kMachineReach))
+        return false;
+    alignmentFound_ = std::move(alignment);
+    map_ = map;
+    return true;
 }
 
 void TProgramRun::FinishDefinition(int) {
@@ -977,10 +1021,14 @@ void TProgramRun::Judge() {
 }
 
 void TProgramRun::EndRun(bool stopped) {
+    // A run ends once: its first end's verdict stands.
+    if (!Active()) return;
     host_.ShowGuidance(false, 0, 0, false);
     phase_ = TPhase::Idle;
     ++run_;
     document_.Playing = false;
+    // The next run, a save and the questions take their tolerances from what this one made.
+    document_.OwnPart();
     result_.Stopped = stopped;
     set_.SetMeasureMode(TGeometricSet::IdleMode);
     Judge();

@@ -85,8 +85,8 @@ public:
     virtual void StagePosition(double& x, double& y, double& z) = 0;
     // Drives the stage there and waits for standstill; false when the move did not get there.
     virtual bool DriveTo(double x, double y, double z) = 0;
-    // The zoom and the lights the step was taught with.
-    virtual void SetZoomAndLights(const TAutoMethodInspection& step) = 0;
+    // The zoom and the lights the step was taught with; false when the zoom did not get there.
+    virtual bool SetZoomAndLights(const TAutoMethodInspection& step) = 0;
     // Live frames shown so far: a tool runs on a frame taken after the stage came to rest.
     virtual std::uint64_t FramesShown() const = 0;
     // The field of view at the current zoom, in millimetres.
@@ -125,7 +125,8 @@ public:
     TProgramRun& operator=(const TProgramRun&) = delete;
 
     // Starts a run of the document's steps on an emptied part; false (nothing changed) for a
-    // program without a step.
+    // program without a step, and inside a call of a run's pass (a box a step opened): a run
+    // begins only once the one before has returned.
     bool Start(TFailureMethod method);
     // One measured step again on the part in the set, which its steps made: its element is
     // measured where the step was taught and takes the old one's place, and the constructions
@@ -139,9 +140,11 @@ public:
     void Go();
     // Esc: the run ends at once; what it measured stays.
     void Stop();
-    bool Active() const { return phase_ != TPhase::Idle; }
+    // A run is active while its generation is the current one: whatever a step's code does after
+    // the run ended (a phase set, a step finished) cannot make it active again.
+    bool Active() const { return live_ == run_; }
     // Waiting for the operator to bring a feature into view.
-    bool WaitingForOperator() const { return phase_ == TPhase::Retry; }
+    bool WaitingForOperator() const { return Active() && phase_ == TPhase::Retry; }
 
     // Frames a manual target must hold within reach before the tool runs.
     static constexpr int kTargetFrames = 6;
@@ -168,7 +171,9 @@ public:
     std::string ShortVerdictText() const;
 
 private:
-    enum class TPhase { Idle, Step, Arrive, Settle, Play, Retry, Done };
+    // Next: the step is done (ok, failed or skipped); the loop moves on to the next one only after
+    // it has seen that the run is still its own.
+    enum class TPhase { Idle, Step, Next, Arrive, Settle, Play, Retry };
     struct TStation {
         double X = 0, Y = 0, Z = 0;
         std::vector<TStepEvent> Events;
@@ -190,8 +195,11 @@ private:
     void TakeMade(std::size_t from);
     int FirstMade() const;
     void DropMade();
+    void StepDone() { phase_ = TPhase::Next; }
     void NextStep();
     void EndRun(bool stopped);
+    // A new generation for a run under way from now.
+    void BeginGeneration();
     // Each run (and each end of one) is a generation of its own: a host call that returns after
     // the run was stopped, or after another began, finds its generation gone and changes nothing.
     bool Gone(std::uint64_t run) const { return run != run_; }
@@ -206,7 +214,9 @@ private:
     bool Plausible(const TAutoMethodInspection& step, const TElement& found) const;
     // Millimetres per unit of the part's elements (the steps keep millimetres).
     double PartUnit() const;
-    void AlignBy(const TAutoMethodInspection& step, const TElement& found);
+    // The part map with the found feature; false, the map unchanged, for a taught copy that does
+    // not lie where its step was measured or a map beyond the machine's reach.
+    bool AlignBy(const TAutoMethodInspection& step, const TElement& found);
     bool RunConstruction(const TAutoMethodInspection& step);
     // Measuring a step again: whether a construction takes an element made anew, the new
     // elements put in the old ones' places, and a construction made again in its own.
@@ -227,7 +237,9 @@ private:
     TRunHost& host_;
     TFailureMethod method_ = TFailureMethod::Retry;
     TPhase phase_ = TPhase::Idle;
-    std::uint64_t run_ = 0;
+    std::uint64_t run_ = 1;
+    // The generation of the run under way (none while it differs from run_).
+    std::uint64_t live_ = 0;
     bool ticking_ = false;
     bool go_ = false;
     int index_ = 0;

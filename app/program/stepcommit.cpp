@@ -175,6 +175,8 @@ void TAutoInspection::CommitStep(TAutoMethodInspection& step) {
         step.Reset();
         return;
     }
+    // The part a step is taught on is the program's.
+    OwnPart();
     NumberFrameStep(step);
     InheritSpcStepFrame(step);
     // The program keeps machine millimetres, its SPC steps' definitions too.
@@ -288,6 +290,8 @@ bool TAutoInspection::FindSpcStep(std::string name, TAutoMethodInspection& out) 
 
 void TAutoInspection::ClearProgram() {
     Steps.clear();
+    // Whatever part is there, the new program made none of it.
+    ProgramPart = 0;
     // A new program numbers its frames from 1.
     FrameCounter = 0;
     InputStep = TAutoMethodInspection();
@@ -302,8 +306,32 @@ void TAutoInspection::ClearProgram() {
     ListAllSteps();
 }
 
+namespace {
+
+// What the operator sets in a record: the nominal entered, the tolerances, the datum and the angle
+// (never what a judgement fills: a nominal that follows the value, limits, deviations).
+bool SameSetting(const TStandardValue_Tolerance& a, const TStandardValue_Tolerance& b) {
+    const bool nominal = a.NominalSet == b.NominalSet && (!a.NominalSet || a.Nominal == b.Nominal);
+    const bool tolerances = a.UpperSet == b.UpperSet && a.LowerSet == b.LowerSet &&
+                            a.UpperTol == b.UpperTol && a.LowerTol == b.LowerTol;
+    const bool angle = a.AngleSet == b.AngleSet && (!a.AngleSet || a.Angle == b.Angle);
+    return nominal && tolerances && a.HasDatum == b.HasDatum && angle;
+}
+
+} // namespace
+
+void TAutoInspection::OwnPart() {
+    if (MeasuringSet) ProgramPart = MeasuringSet->PartSerial;
+}
+
+bool TAutoInspection::PartIsOwn() const {
+    return MeasuringSet && ProgramPart != 0 && ProgramPart == MeasuringSet->PartSerial;
+}
+
 void TAutoInspection::TakeTolerancesFromPart() {
-    if (!MeasuringSet) return;
+    // Elements numbered by the steps of another program (a project kept from a run) are not this
+    // program's, however their numbers match.
+    if (!PartIsOwn()) return;
     for (const auto& owned : MeasuringSet->Elements) {
         TElement* element = owned.get();
         if (!element || element->Number < 0 || element->Number >= static_cast<int>(Steps.size())) continue;
@@ -321,7 +349,14 @@ void TAutoInspection::TakeTolerancesFromPart() {
         const bool inch = MeasuringSet->InchUnits;
         product->ForEachRecord([&](TStandardValue_Tolerance& record, TElement::TRecordDimension dimension) {
             if (k >= records.size()) return;
-            record = *records[k++];
+            const TStandardValue_Tolerance& now = *records[k++];
+            // The program's record as the part's unit holds it: one the operator left as the
+            // program gave it (a run) or as it was taught stays exactly as it is, whatever a run
+            // judged of it and however a unit switch rounded it.
+            TStandardValue_Tolerance given = record;
+            if (inch) TElement::ScaleRecord(given, dimension, TUnitScale::ToInch());
+            if (SameSetting(given, now)) return;
+            record = now;
             // The part's unit to the program's millimetres.
             if (inch) TElement::ScaleRecord(record, dimension, TUnitScale::ToMillimetre());
         });

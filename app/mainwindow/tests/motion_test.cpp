@@ -18,10 +18,12 @@
 #include "wait.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -109,6 +111,27 @@ void Key(QWidget* to, QEvent::Type type, int key) {
     QKeyEvent event(type, key, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
+
+// Esc pressed once the stage, driving back from far right, has passed x = below: the drive's wait
+// runs the window's events. Where the stage was then.
+class EscOnTheWay {
+public:
+    explicit EscOnTheWay(double below) {
+        watch_.setInterval(0);
+        QObject::connect(&watch_, &QTimer::timeout, [this, below] {
+            if (at_ != 0 || StageX() > below) return;
+            at_ = StageX();
+            watch_.stop();
+            Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
+        });
+        watch_.start();
+    }
+    double At() const { return at_; }
+
+private:
+    QTimer watch_;
+    double at_ = 0;
+};
 
 // The motorised machine with the stick on its port; the home search is declined, every other box
 // is answered by the test's script (Yes when it has none) and noted.
@@ -399,22 +422,14 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
     // loaded machine's test still presses Esc while the drive is under way.
     ASSERT_TRUE(PlaceStage(30.0, -1.6));
     // Esc once the drive is under way (its wait runs the window's events).
-    double atEsc = 0;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (atEsc != 0 || StageX() > 29.0) return;
-        atEsc = StageX();
-        Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
-    });
-    watch.start();
+    EscOnTheWay esc(29.0);
     // The taught part is not kept: the run measures on an empty part.
     answer = [](const std::string& text) {
         return text == MessageTable().Text(1500) ? tavro::MsgResult::No : tavro::MsgResult::Yes;
     };
     MainForm->Btn_Run->click();
-    ASSERT_TRUE(WaitFor([&] { return atEsc != 0; }));
-    watch.stop();
+    ASSERT_TRUE(WaitFor([&] { return esc.At() != 0; }));
+    const double atEsc = esc.At();
     EXPECT_FALSE(MainForm->ProgramRunning());
     ASSERT_TRUE(ComesToRest());
     // Within its deceleration (50 mm/s at 500 mm/s²: 2.5 mm), so far from the step's place,
@@ -643,6 +658,39 @@ TEST_F(Motion, AProgramTaughtWithAMiddleClickMoveRunsBothSteps) {
             << i;
     }
     if (MainForm->ProgramRunning()) Key(MainForm, QEvent::KeyPress, Qt::Key_Escape);
+}
+
+// Measure Again from the step list drives to the step's place at once: Esc during that first drive
+// stops it as it stops a run, and never reaches File > Exit.
+TEST_F(Motion, EscDuringMeasureAgainsFirstDriveStopsItAndNeverReachesExit) {
+    Learn();
+    ASSERT_TRUE(PlaceStage(-3.7, -1.6));
+    ASSERT_NE(MeasureHole(), nullptr);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    ASSERT_TRUE(MainForm->ListBox1->isVisible());
+
+    ASSERT_TRUE(PlaceStage(30.0, -1.6));
+    EscOnTheWay esc(29.0);
+    texts.clear();
+    // The step list's menu on the hole's line, Measure Again chosen.
+    QListWidget* list = MainForm->ListBox1;
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    MainForm->PS_MeasureAgain->trigger();
+    MainForm->PopupSteps->hide();
+    ASSERT_TRUE(WaitFor([&] { return esc.At() != 0; }));
+    const double atEsc = esc.At();
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    ASSERT_TRUE(ComesToRest());
+    EXPECT_GT(StageX(), atEsc - 3.0) << "stopped within its deceleration";
+    // No exit question, and the window stays.
+    EXPECT_TRUE(texts.empty()) << texts.front();
+    EXPECT_FALSE(MainForm->Closed());
+    ASSERT_TRUE(LiveTicks(10));
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_TRUE(AtRest());
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 1u) << "the hole measured before stays";
 }
 
 } // namespace

@@ -59,6 +59,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -370,6 +371,36 @@ protected:
         tavro::FileChoiceRecorder choices;
         choices.Answer(file.string());
         MainForm->PR_OpenProgram->trigger();
+    }
+
+    // On the motorised machine: the small hole (and the large one) taught and saved, the file
+    // changed as one from elsewhere would be, and opened with Open Program.
+    void OpenProgramTaughtAndChanged(const fs::path& file, bool bothHoles,
+                                     const std::function<void(TProgramFile&)>& change) {
+        Start(false);
+        Start(true);
+        Learn();
+        MeasureSmallHole();
+        if (bothHoles) MeasureLargeHole();
+        ASSERT_EQ(MainForm->AutoInspection.Steps.size(), bothHoles ? 2u : 1u);
+        MainForm->W_Learn->trigger();
+        SaveProgram(file);
+        TProgramFile program;
+        int faultLine = 0;
+        ASSERT_TRUE(LoadProgramFile(file, program, faultLine)) << faultLine;
+        change(program);
+        std::string error;
+        ASSERT_TRUE(SaveProgramFile(file, program, error)) << error;
+        OpenProgram(file);
+    }
+
+    // Exit through its menu: its own question, answered Yes, and no other.
+    void ExitAskingOnlyItsOwnQuestion() {
+        const std::size_t told = boxes_.Calls().size();
+        MainForm->Exit->trigger();
+        ASSERT_EQ(boxes_.Calls().size(), told + 1);
+        EXPECT_EQ(boxes_.Calls().back().text, MessageTable().Text(2541) + MessageTable().Caption + "?");
+        EXPECT_TRUE(MainForm->Closed());
     }
 
     // A run's end: a motorised run that looks around for a part laid far off takes a while.
@@ -1208,6 +1239,148 @@ TEST_F(ProgramMission, TheManualMachineFindsAPartLaidAFewMillimetresOffAndTurned
     EXPECT_NEAR(small->GetCenter().GlobalY, sy, 0.002);
     EXPECT_EQ(Item(itemName)->TotalCount, values + 1);
     EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"));
+}
+
+// A run is judged by its program's tolerances, whatever part lay in the set before it: a project
+// opened for a look, whose elements carry the numbers of the program's steps, changes nothing of
+// the program. And a program only opened and run is no taught program to save at Exit.
+TEST_F(ProgramMission, ARunIsJudgedByItsProgramsTolerancesAndExitAsksOnlyWhatChanged) {
+    Start(false);
+    TeachTwoHoles();
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    // A project of the same part whose small hole has a wide tolerance: 1.21 +0.5.
+    const fs::path project = home_ / "Projects" / "wide.kdp";
+    fs::create_directories(project.parent_path());
+    {
+        auto& small = dynamic_cast<TCircle&>(*MainForm->GeometricSet.Elements.at(0));
+        TStandardValue_Tolerance& diameter = small.Tolerances[TCircle::DiameterRecord];
+        const TStandardValue_Tolerance taught = diameter;
+        diameter.UpperTol = 0.5;
+        ASSERT_TRUE(MainForm->GeometricSet.SaveToFile(project.string()));
+        diameter = taught;
+    }
+
+    // The project opened for a look (a new part starts a new program), then the program.
+    Start(true);
+    {
+        tavro::FileChoiceRecorder choices;
+        choices.Answer(project.string());
+        MainForm->Open->trigger();
+    }
+    OpenProgram(file);
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), 3u);
+    ASSERT_EQ(MainForm->GeometricSet.Elements[0]->Number, 0) << "numbered by the program's first step";
+    const auto taughtTolerance = [] {
+        const auto& copy = dynamic_cast<const TCircle&>(*MainForm->AutoInspection.Steps.at(0).FirstProduct);
+        return copy.Tolerances[TCircle::DiameterRecord].UpperTol;
+    };
+    // The run does not keep the project's part (it is in its file).
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    ExpectTheTwoHoles();
+    EXPECT_DOUBLE_EQ(taughtTolerance(), 0.001);
+    const auto& small = dynamic_cast<const TCircle&>(*MainForm->GeometricSet.Elements.at(0));
+    EXPECT_DOUBLE_EQ(small.Tolerances[TCircle::DiameterRecord].UpperTol, 0.001);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunOutOfTolerance, "1"))
+        << "1.2 judged by 1.21 +0.001";
+
+    // Run once more on the part the last run made, then Exit: its own question only.
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(taughtTolerance(), 0.001);
+    ExitAskingOnlyItsOwnQuestion();
+}
+
+// A program opened and run, twice, was not taught: Exit asks its own question only, even when the
+// part is shown in inch between the runs (the program's millimetres, taken back through inch,
+// would differ in their last digit).
+TEST_F(ProgramMission, ExitAfterAProgramWasOnlyOpenedAndRunAsksOnlyTheExitQuestion) {
+    Start(false);
+    Start(true);
+    TeachTwoHoles();
+    const fs::path file = home_ / "programs" / "two holes.tpp";
+    SaveProgram(file);
+    const std::size_t told = boxes_.Calls().size();
+    OpenProgram(file);
+    EXPECT_EQ(boxes_.Calls().size(), told) << "nothing taught since the save";
+    // The taught part is not kept.
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    MainForm->Btn_inch->click();
+    RunToEnd();
+    ExitAskingOnlyItsOwnQuestion();
+}
+
+// A step taught where this machine's stage cannot go (a program from a larger table): the drive
+// ends at the travel's end, the step fails there, and no tool plays where the stage is not.
+TEST_F(ProgramMission, AStepPastTheTravelFailsWithoutPlayingItsTool) {
+    // The step 120 mm further right, past the table's 100 mm: its stations and its circle with it.
+    OpenProgramTaughtAndChanged(home_ / "programs" / "far.tpp", false, [](TProgramFile& program) {
+        TAutoMethodInspection& step = program.Steps.at(0);
+        for (TStepEvent& event : step.Gesture) {
+            event.StageX += 120;
+            event.RealX += 120;
+        }
+        step.StageX += 120;
+        ASSERT_NE(step.FirstProduct, nullptr);
+        step.FirstProduct->Translate(120, 0);
+    });
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 1u);
+    MainForm->PR_Stop->trigger();
+    // The drives the run commands, counted on their way to the card.
+    int drives = 0;
+    MainForm->StageMover = [&drives](float x, float y, float z, int passes, double tolerance) {
+        ++drives;
+        return MainForm->Cnc.MoveTo(x, y, z, passes, tolerance);
+    };
+    // The taught part is not kept.
+    boxes_.Answer(tavro::MsgResult::No);
+    RunToEnd();
+    MainForm->StageMover = nullptr;
+    // The one drive, which says it did not arrive: no look around from where the stage stopped.
+    EXPECT_EQ(drives, 1);
+    EXPECT_LE(sim::TheMachine().Position(sim::Axis::X), sim::TheMachine().Settings().maximum[0] + 0.01);
+    EXPECT_TRUE(MainForm->GeometricSet.Elements.empty()) << "nothing measured where the stage is not";
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 1, 1));
+}
+
+// Esc in a box that a step's construction opens (two circles that do not cross) ends the run for
+// good: when the box closes, the stage drives to no further step.
+TEST_F(ProgramMission, EscInAConstructionsBoxEndsTheRunWithNoDriveAfterIt) {
+    // The holes, their crossing points, then the small hole once more.
+    OpenProgramTaughtAndChanged(home_ / "programs" / "crossing.tpp", true, [](TProgramFile& program) {
+        TAutoMethodInspection crossing;
+        crossing.Kind = 43;
+        crossing.PointTable = {{0, -1}, {1, -1}};
+        crossing.ElementIndex = 3;
+        TAutoMethodInspection again = program.Steps.at(0);
+        again.ElementIndex = 4;
+        program.Steps.push_back(crossing);
+        program.Steps.push_back(again);
+    });
+    ASSERT_EQ(MainForm->AutoInspection.Steps.size(), 4u);
+    MainForm->PR_Skip->trigger();
+    // The taught part is not kept; the construction's box is answered with Esc.
+    std::vector<std::string> inBox;
+    const tavro::MessageBoxHandler kept =
+        tavro::SetMessageBoxHandler([&inBox](const std::string& text, const std::string&, tavro::MsgButtons) {
+            if (text == MessageTable().Text(1500)) return tavro::MsgResult::No;
+            inBox.push_back(text);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(MainForm, &escape);
+            return tavro::MsgResult::Ok;
+        });
+    RunToEnd();
+    tavro::SetMessageBoxHandler(kept);
+    ASSERT_EQ(inBox.size(), 1u);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), ProgramText(kTextRunStopped, 3, 4));
+    // The live loop goes on; the stage stays over the large hole, the part keeps the two holes.
+    WaitForFrames(10);
+    EXPECT_FALSE(MainForm->ProgramRunning());
+    EXPECT_NEAR(sim::TheMachine().Position(sim::Axis::X), -3.9, 0.05);
+    EXPECT_NEAR(sim::TheMachine().Position(sim::Axis::Y), 2.1, 0.05);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), 2u);
 }
 
 } // namespace

@@ -34,7 +34,24 @@ inline std::vector<int> Kinds() {
     return kinds;
 }
 
-inline TAutoMethodInspection Step(int kind, const TResourceVector& part) {
+// The copy of the first element of the part from index on that lies within the machine's reach,
+// and the middle of its box (mm with unit the millimetres per unit of the copy); null when none.
+inline std::shared_ptr<TElement> ProductFrom(const TResourceVector& part, std::size_t index, double unit,
+                                             TRealRect& box) {
+    for (std::size_t k = 0; k < part.size(); ++k) {
+        std::shared_ptr<TElement> copy = TAutoInspection::CopyElement(*part[(index + k) % part.size()]);
+        if (!copy || !ProductInReach(*copy, unit, {})) continue;
+        copy->UpdateRealBox();
+        box = copy->RealBox;
+        box.Left *= unit, box.Right *= unit, box.Top *= unit, box.Bottom *= unit;
+        return copy;
+    }
+    return nullptr;
+}
+
+// unit: millimetres per unit of the part's elements, which the copies keep: the step was measured
+// from stage positions beside its element.
+inline TAutoMethodInspection Step(int kind, const TResourceVector& part, double unit = 1.0) {
     TAutoMethodInspection s;
     const double d = kind + std::numbers::pi / 10; // not a short decimal
     s.Kind = static_cast<std::int16_t>(kind);
@@ -114,6 +131,12 @@ inline TAutoMethodInspection Step(int kind, const TResourceVector& part) {
     s.Locked = (kind + 1) % 2;
     s.PointsNeeded = 3 + kind % 4;
     s.GestureOrdinal = kind % 3;
+    // The element kinds keep a copy of what they made; the two-element ones two.
+    TRealRect at{-3.8, -1.7, -3.8, -1.7};
+    if (TAutoInspection::ElementsProduced(s, false) > 0 && !part.empty()) {
+        s.FirstProduct = ProductFrom(part, static_cast<std::size_t>(kind), unit, at);
+        s.FirstProductSet = s.FirstProduct ? 1 : 0;
+    }
     for (int e = 0; e < 3; ++e) {
         TStepEvent event;
         event.Kind = static_cast<std::uint8_t>(e);
@@ -123,32 +146,32 @@ inline TAutoMethodInspection Step(int kind, const TResourceVector& part) {
         event.PixelY = 200 - e;
         event.RealX = -4.0 + d * 1e-3 * e;
         event.RealY = -1.8 - e / 3.0;
-        event.StageX = -3.8;
-        event.StageY = -1.7 + kind * 1e-6;
+        // At the corners and the middle of the element's box.
+        event.StageX = e == 0 ? at.Left : e == 1 ? at.Right : (at.Left + at.Right) / 2;
+        event.StageY = (e == 0 ? at.Top : e == 1 ? at.Bottom : (at.Top + at.Bottom) / 2) + kind * 1e-6;
         event.StageZ = 0.125;
         s.Gesture.push_back(event);
     }
-    // The element kinds keep a copy of what they made; the two-element ones two.
-    if (TAutoInspection::ElementsProduced(s, false) > 0 && !part.empty()) {
-        const TElement& made = *part[static_cast<std::size_t>(kind) % part.size()];
-        s.FirstProduct = TAutoInspection::CopyElement(made);
-        s.FirstProductSet = s.FirstProduct ? 1 : 0;
-        if (TAutoInspection::ElementsProduced(s, false) == 2) {
-            s.SecondProduct =
-                TAutoInspection::CopyElement(*part[static_cast<std::size_t>(kind + 1) % part.size()]);
-            s.SecondProductSet = s.SecondProduct ? 1 : 0;
-        }
+    if (s.FirstProduct && TAutoInspection::ElementsProduced(s, false) == 2) {
+        // Beside the first one: a gesture's elements lie in its view.
+        TRealRect second;
+        s.SecondProduct = ProductFrom(part, static_cast<std::size_t>(kind) + 1, unit, second);
+        if (s.SecondProduct && !ProductInReach(*s.SecondProduct, unit, s.Gesture))
+            s.SecondProduct = ProductFrom(part, static_cast<std::size_t>(kind), unit, second);
+        s.SecondProductSet = s.SecondProduct ? 1 : 0;
     }
     return s;
 }
 
-// The program over a part of every type, made in the set given.
-inline TProgramFile Program(TGeometricSet& set) {
+// The program over a part of every type, made in the set given; its copies in the unit given (mm
+// per unit), which an earlier program in inch says it keeps.
+inline TProgramFile Program(TGeometricSet& set, double unit = 1.0) {
     set.Clear();
     AddOneOfEachKind(set);
     TProgramFile program;
+    program.InchUnits = unit != 1.0;
     for (int kind : Kinds())
-        program.Steps.push_back(Step(kind, set.Elements));
+        program.Steps.push_back(Step(kind, set.Elements, unit));
     return program;
 }
 

@@ -7,11 +7,17 @@
 #include "files.h"
 #include "heappeak.h"
 #include "sampleprogram.h"
+#include "units.h"
+
+#include "circle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -135,7 +141,8 @@ protected:
 
 TEST_F(ProgramFileTest, EveryStepKindReadsBackExactly) {
     ASSERT_EQ(sample.Steps.size(), sampleprogram::Kinds().size());
-    sample.InchUnits = true;
+    sample = sampleprogram::Program(bound.set, InchToMillimetre);
+    ASSERT_TRUE(sample.InchUnits);
     const std::string text = Written(sample);
     TProgramFile read;
     int faultLine = -1;
@@ -321,8 +328,8 @@ TEST_F(ProgramFileValues, ACountAllocatesNothingBeforeItsItemsAreRead) {
 }
 
 TEST_F(ProgramFileTest, AnEarlierProgramInInchLoadsInMillimetres) {
+    sample = sampleprogram::Program(bound.set, InchToMillimetre);
     sample.Steps.resize(12);
-    sample.InchUnits = true;
     const fs::path file = ProgramFolder() / "inch.tpp";
     std::string error;
     ASSERT_TRUE(SaveProgramFile(file, sample, error)) << error;
@@ -376,3 +383,74 @@ TEST_F(ProgramFileTest, ASaveReplacesTheFileOnlyWhenEveryLineWasWritten) {
 }
 
 } // namespace
+
+// A step's element copy pairs with what a run finds: one that cannot be where its step was
+// measured would aim the stage anywhere, so the reader refuses it on its line and the writer never
+// writes it.
+TEST_F(ProgramFileTest, AnElementCopyOutOfTheStepsReachIsRefused) {
+    // A measured circle step taken at stage positions beside its circle.
+    const auto circleStep =
+        std::find_if(sample.Steps.begin(), sample.Steps.end(), [](const TAutoMethodInspection& s) {
+            return s.FirstProduct && s.FirstProduct->GetName() == "Circle" && !s.Gesture.empty() &&
+                   !s.SecondProduct;
+        });
+    ASSERT_NE(circleStep, sample.Steps.end());
+    TProgramFile good;
+    good.Steps = {*circleStep};
+    const std::string text = Written(good);
+    // The circle's own text form in the file, to be replaced by a changed circle's.
+    std::ostringstream own;
+    own.imbue(std::locale::classic());
+    own.precision(std::numeric_limits<double>::max_digits10);
+    good.Steps[0].FirstProduct->Write(own);
+    const std::size_t at = text.find(own.str());
+    ASSERT_NE(at, std::string::npos);
+    const int productLine =
+        static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+
+    struct Case {
+        const char* what;
+        std::function<void(TCircle&)> change;
+    };
+    const Case cases[] = {
+        {"a centre 3 m off its stations", [](TCircle& c) { c.Center.GlobalX += 3000; }},
+        {"a centre at 1e300", [](TCircle& c) { c.Center.GlobalX = 1e300; }},
+        {"a centre just past the station reach", [](TCircle& c) { c.Center.GlobalY += 40; }},
+        {"a radius beyond the machine",
+         [](TCircle& c) {
+             c.Radius = 1e300;
+             c.Diameter = 2e300;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<TElement> changed = TAutoInspection::CopyElement(*good.Steps[0].FirstProduct);
+        c.change(dynamic_cast<TCircle&>(*changed));
+        std::ostringstream form;
+        form.imbue(std::locale::classic());
+        form.precision(std::numeric_limits<double>::max_digits10);
+        changed->Write(form);
+        const std::string circle = form.str();
+        std::string bad = text;
+        bad.replace(at, own.str().size(), circle);
+        TProgramFile program;
+        program.Steps.resize(3);
+        int faultLine = -1;
+        std::istringstream in(bad);
+        EXPECT_FALSE(ReadProgram(in, program, faultLine));
+        // On the circle's lines, and nothing of the program in use lost.
+        EXPECT_GE(faultLine, productLine);
+        EXPECT_LE(faultLine, productLine + static_cast<int>(std::count(circle.begin(), circle.end(), '\n')));
+        EXPECT_EQ(program.Steps.size(), 3u);
+        // The writer refuses what the reader would.
+        TProgramFile unwritten = good;
+        unwritten.Steps[0].FirstProduct = changed;
+        std::ostringstream out;
+        EXPECT_FALSE(WriteProgram(out, unwritten));
+    }
+    // The circle where it was measured reads.
+    TProgramFile read;
+    int faultLine = -1;
+    std::istringstream in(text);
+    EXPECT_TRUE(ReadProgram(in, read, faultLine)) << faultLine;
+}
