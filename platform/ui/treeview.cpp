@@ -1,7 +1,5 @@
 #include "treeview.h"
 
-#include <algorithm>
-
 namespace {
 
 // Visits the nodes in display order until visit returns true; returns that node or null.
