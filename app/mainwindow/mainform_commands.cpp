@@ -41,7 +41,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -790,8 +790,8 @@ void TMainForm::ConnectCommandHandlers() {
     new TEventHook(Panel1, QEvent::Resize, [this] { Panel1Resize(); });
     Panel1Resize();
     Panel1->setCursor(Qt::PointingHandCursor);
-    for (QTreeWidget* tree :
-         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)})
+    for (QTreeView* tree :
+         {static_cast<QTreeView*>(ObjectTreeView), static_cast<QTreeView*>(ObjectXTreeView)})
         new TTreeKeyHook(tree, [this](std::uint16_t key) { ObjectTreeViewKeyDown(key); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     // The B-spline button's double click is its second gesture: the smoothing alone.

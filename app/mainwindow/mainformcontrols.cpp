@@ -25,7 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <cstring>
 #include <map>
@@ -551,8 +551,8 @@ void TMainForm::BuildControls() {
                           Rdimension, Adimension})
         label->setFont(readout);
     // The element trees: read-only rows without buttons or lines.
-    for (QTreeWidget* tree :
-         {static_cast<QTreeWidget*>(ObjectTreeView), static_cast<QTreeWidget*>(ObjectXTreeView)}) {
+    for (QTreeView* tree :
+         {static_cast<QTreeView*>(ObjectTreeView), static_cast<QTreeView*>(ObjectXTreeView)}) {
         tree->setIndentation(19);
         tree->setRootIsDecorated(false);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -593,7 +593,7 @@ void TMainForm::ConnectCommands() {
             break;
         case TKind::TreeView:
         case TKind::XTreeView:
-            connect(static_cast<QTreeWidget*>(control), &QTreeWidget::itemClicked, this, run);
+            connect(static_cast<QTreeView*>(control), &QTreeView::clicked, this, run);
             break;
         case TKind::Panel:
         case TKind::Label:

@@ -3,11 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 namespace {
 
-constexpr int StateRole = Qt::UserRole + 7;
+constexpr int StateRole = TTreeViewWidget::StateRole;
 // The picture and a pixel of air before the text.
 constexpr int StateColumnWidth = TXTreeView::CellSize + 2;
 
@@ -124,43 +123,28 @@ void TXTreeView::StateClick(TTreeNode* node) {
 }
 
 TXTreeViewWidget::TXTreeViewWidget(TXTreeView* tree, QWidget* parent)
-    : TTreeViewWidget(tree, parent), xtree_(tree) {
+    : TTreeViewWidget(tree, TStateLook::OwnPicture, parent), xtree_(tree) {
+    // The tree's own pictures in place of the platform check boxes.
     setItemDelegate(new TStateDelegate(tree, this));
-    // Our refresh replaces the platform check boxes by the tree's own pictures.
-    tree->OnChange = [this] {
-        if (pending_) return;
-        pending_ = true;
-        QTimer::singleShot(0, this, [this] { Refresh(); });
-    };
     Refresh();
 }
 
 void TXTreeViewWidget::Refresh() {
-    pending_ = false;
     TTreeViewWidget::Refresh();
     // The pictures' strip or the boxes' showing may have changed with no item's data.
     viewport()->update();
 }
 
-void TXTreeViewWidget::ShowState(QTreeWidgetItem* item, const TTreeNode* node) {
-    // The tree's own picture in place of the platform's check box; only what differs is set.
-    if (item->flags() & Qt::ItemIsUserCheckable) item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    if (item->data(0, Qt::CheckStateRole).isValid()) item->setData(0, Qt::CheckStateRole, QVariant());
-    const int state = node ? node->StateIndex() : -1;
-    const QVariant shown = item->data(0, StateRole);
-    if (!shown.isValid() || shown.toInt() != state) item->setData(0, StateRole, state);
-}
-
 QRect TXTreeViewWidget::StateRect(const TTreeNode* node) const {
-    QTreeWidgetItem* item = xtree_->CheckBoxes() ? ItemOf(node) : nullptr;
-    if (!item) return {};
-    const QRect row = visualItemRect(item);
+    const QModelIndex index = xtree_->CheckBoxes() ? IndexOf(node) : QModelIndex();
+    if (!index.isValid()) return {};
+    const QRect row = visualRect(index);
     return {row.left() + 1, row.top() + (row.height() - TXTreeView::CellSize) / 2, TXTreeView::CellSize,
             TXTreeView::CellSize};
 }
 
 void TXTreeViewWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (TTreeNode* node = NodeOf(itemAt(at)); node && StateRect(node).contains(at)) xtree_->StateClick(node);
+    if (TTreeNode* node = NodeOf(indexAt(at)); node && StateRect(node).contains(at)) xtree_->StateClick(node);
     TTreeViewWidget::mousePressEvent(event);
 }

@@ -64,15 +64,13 @@ public:
 
     TXTreeView* XTree() const { return xtree_; }
     // Shows the tree's content now.
-    void Refresh();
+    void Refresh() override;
     // The place of a node's state picture in the viewport; empty while the tree shows no boxes.
     QRect StateRect(const TTreeNode* node) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void ShowState(QTreeWidgetItem* item, const TTreeNode* node) override;
 
 private:
     TXTreeView* xtree_;
-    bool pending_ = false;
 };

@@ -3,7 +3,8 @@
 // against BM_LoadProject's load of the same files into a part bound to its drawing, trees and grid
 // alone (bench_project), measured in the same run. Each open counts until the window has shown
 // what it opened: the element trees list every element and the events the open posted are done.
-// Then the process's resident memory grown by the open, against the file's size.
+// Then the process's resident memory grown by the open, against the file's size, and what a view
+// over the element tree holds for its rows.
 
 #include "boundset.h"
 #include "filechoice.h"
@@ -15,6 +16,7 @@
 #include "xtreeview.h"
 
 #include <QApplication>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <malloc.h>
@@ -44,7 +46,7 @@ void UntilShown() {
     const auto count = static_cast<int>(MainForm->GeometricSet.Elements.size());
     do
         QCoreApplication::processEvents();
-    while (MainForm->ObjectXTreeView->topLevelItemCount() != count);
+    while (MainForm->ObjectXTreeView->model()->rowCount() != count);
     QCoreApplication::processEvents();
 }
 
@@ -97,7 +99,7 @@ void BM_OpenProject(benchmark::State& state) {
 void BM_OpenProjectResident(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::string file = ProjectOf(size).string();
-    double grown = 0, heap = 0, treeItems = 0;
+    double grown = 0, heap = 0, treeView = 0;
     // The first open of a process also fills what the program keeps once (label rasters, fonts,
     // tables): the part's cost is what an open takes after that.
     EmptyPart();
@@ -110,13 +112,19 @@ void BM_OpenProjectResident(benchmark::State& state) {
         RunEvents(2000); // the live loop and the running backup on the part opened
         grown = ResidentBytes() - before;
         heap = HeapInUse() - heapBefore;
-        // What the element tree's items hold: the heap they give back.
-        const double withItems = HeapInUse();
-        MainForm->ObjectXTreeView->clear();
-        treeItems = withItems - HeapInUse();
+        // What a view over the element tree holds for its rows: a second view of the same
+        // model, its rows laid out as the tree's own.
+        const double withoutProbe = HeapInUse();
+        {
+            QTreeView probe;
+            probe.setUniformRowHeights(true);
+            probe.setModel(MainForm->ObjectXTreeView->model());
+            probe.doItemsLayout();
+            treeView = HeapInUse() - withoutProbe;
+        }
     }
     state.counters["heap_MB"] = heap / 1e6;
-    state.counters["tree_items_MB"] = treeItems / 1e6;
+    state.counters["tree_view_MB"] = treeView / 1e6;
     const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["grown_MB"] = grown / 1e6;

@@ -1,7 +1,5 @@
 #include "treeview.h"
 
-#include <algorithm>
-
 namespace {
 
 // Visits the nodes in display order until visit returns true; returns that node or null.
@@ -22,34 +20,31 @@ template <class Visit> TTreeNode* Walk(const TTreeView& tree, Visit visit) {
 } // namespace
 
 void TTreeNode::SetText(std::string text) {
+    const bool differs = text != text_;
     text_ = std::move(text);
-    tree_->Changed();
+    tree_->Tell(*this, differs);
 }
 
 void TTreeNode::SetImageIndex(int index) {
+    const bool differs = index != imageIndex_;
     imageIndex_ = index;
-    tree_->Changed();
+    tree_->Tell(*this, differs);
 }
 
 void TTreeNode::SetSelectedIndex(int index) {
+    const bool differs = index != selectedIndex_;
     selectedIndex_ = index;
-    tree_->Changed();
+    tree_->Tell(*this, differs);
 }
 
 void TTreeNode::SetStateIndex(int index) {
+    const bool differs = index != stateIndex_;
     stateIndex_ = index;
-    tree_->Changed();
+    tree_->Tell(*this, differs);
 }
 
 TTreeNode* TTreeNode::Item(int index) const {
     return index < 0 || index >= Count() ? nullptr : children_[static_cast<std::size_t>(index)].get();
-}
-
-int TTreeNode::Index() const {
-    const auto& siblings = tree_->SiblingsOf(parent_);
-    const auto it =
-        std::find_if(siblings.begin(), siblings.end(), [this](const auto& n) { return n.get() == this; });
-    return static_cast<int>(it - siblings.begin());
 }
 
 int TTreeNode::AbsoluteIndex() const {
@@ -81,19 +76,24 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string text) {
     auto& siblings = SiblingsOf(parent);
     siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
     TTreeNode* node = siblings.back().get();
+    node->index_ = static_cast<int>(siblings.size()) - 1;
     nodes_.insert(node);
+    if (watcher_) watcher_->NodeAdded(parent);
     Changed();
     return node;
 }
 
 void TTreeView::Delete(TTreeNode* node) {
     if (!Contains(node)) return;
+    if (watcher_) watcher_->NodesLeaving();
     for (TTreeNode* n = selected_; n; n = n->Parent())
         if (n == node) selected_ = nullptr;
     Forget(node);
     auto& siblings = SiblingsOf(node->Parent());
-    siblings.erase(
-        std::find_if(siblings.begin(), siblings.end(), [node](const auto& n) { return n.get() == node; }));
+    const auto at = siblings.begin() + node->Index();
+    for (auto later = siblings.erase(at); later != siblings.end(); ++later)
+        --(*later)->index_;
+    if (watcher_) watcher_->NodesLeft();
     Changed();
 }
 
@@ -103,9 +103,11 @@ void TTreeView::Reserve(std::size_t topNodes) {
 }
 
 void TTreeView::Clear() {
+    if (watcher_) watcher_->NodesLeaving();
     selected_ = nullptr;
     top_.clear();
     nodes_.clear();
+    if (watcher_) watcher_->NodesLeft();
     Changed();
 }
 
@@ -136,6 +138,10 @@ TTreeNode* TTreeView::TopItem(int index) const {
 
 void TTreeView::SetSelected(TTreeNode* node) {
     if (node && !Contains(node)) return;
+    // Each shows its selected picture or its own one now.
+    if (watcher_ && node != selected_)
+        for (const TTreeNode* shown : {selected_, node})
+            if (shown) watcher_->NodeChanged(*shown);
     selected_ = node;
     Changed();
 }
@@ -147,6 +153,11 @@ void TTreeView::Hide() {
 
 void TTreeView::Show() {
     visible_ = true;
+    Changed();
+}
+
+void TTreeView::Tell(const TTreeNode& node, bool differs) {
+    if (watcher_ && differs) watcher_->NodeChanged(node);
     Changed();
 }
 

@@ -10,6 +10,24 @@
 #include <vector>
 
 class TTreeView;
+class TTreeNode;
+
+// What a view over the nodes is told as each change happens (beside OnChange, which is called
+// after every change): enough to tell its window only the rows that changed, and to let go of
+// nodes before they are deleted.
+class TTreeViewWatcher {
+public:
+    // The node's text, picture index, state index or selection changed to another value.
+    virtual void NodeChanged(const TTreeNode& node) = 0;
+    // A node was appended as the last child of parent (null: at the top level).
+    virtual void NodeAdded(const TTreeNode* parent) = 0;
+    // Nodes are about to be deleted, and have been.
+    virtual void NodesLeaving() = 0;
+    virtual void NodesLeft() = 0;
+
+protected:
+    ~TTreeViewWatcher() = default;
+};
 
 class TTreeNode {
 public:
@@ -32,7 +50,7 @@ public:
     // The child at index, or null.
     TTreeNode* Item(int index) const;
     // Position among its siblings.
-    int Index() const;
+    int Index() const { return index_; }
     // Position in the whole tree, counting every node before it in display order.
     int AbsoluteIndex() const;
     bool Selected() const;
@@ -48,6 +66,7 @@ private:
     int imageIndex_ = -1;
     int selectedIndex_ = -1;
     int stateIndex_ = -1;
+    int index_ = 0;
     std::vector<std::unique_ptr<TTreeNode>> children_;
 };
 
@@ -87,6 +106,8 @@ public:
 
     // Called after every change (the widget that shows the tree listens here).
     std::function<void()> OnChange;
+    // One watcher at a time; null for none. It must outlive the tree or be unset first.
+    void Watch(TTreeViewWatcher* watcher) { watcher_ = watcher; }
 
 protected:
     // Every change ends here; a derived tree may react before the listener does.
@@ -96,6 +117,9 @@ private:
     friend class TTreeNode;
     std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* parent);
     void Forget(const TTreeNode* node);
+    // Tells the watcher of a node's value that changed.
+    void Tell(const TTreeNode& node, bool differs);
+    TTreeViewWatcher* watcher_ = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> top_;
     // Every node of the tree now: Contains answers in constant time, so adding a node per element
     // costs the same however large the tree is.

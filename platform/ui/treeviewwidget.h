@@ -3,20 +3,22 @@
 // the event loop runs), shows state index 1 and 2 as an empty and a ticked box, and hands the
 // operator's selection and box clicks back to the tree. The tree must outlive the widget.
 //
-// Filling costs what the nodes cost: new items are made whole before they join the view, in one
-// insert, and a refresh of the items already shown changes only what differs, so a part of
-// 100,000 elements is listed in a fraction of its load (each change the view sees lays its row
-// out; rows above it were summed for each one before).
+// The view reads the tree's own nodes through a small model (an index's internal pointer is its
+// node): the window keeps no copy of an element's text, picture or state. A refresh tells the
+// view only what changed: nodes appended at the end in one insert, the rows whose values changed
+// one by one, anything else (a node deleted, a child added) as one reset.
 
 #include "treeview.h"
 
 #include <QIcon>
-#include <QTreeWidget>
-#include <unordered_map>
+#include <QTreeView>
 #include <vector>
 
-class TTreeViewWidget : public QTreeWidget {
+class TTreeViewWidget : public QTreeView {
 public:
+    // The role in which a node's state index is shown (-1 none).
+    static constexpr int StateRole = Qt::UserRole + 7;
+
     explicit TTreeViewWidget(TTreeView* tree, QWidget* parent = nullptr);
     ~TTreeViewWidget() override;
 
@@ -24,29 +26,27 @@ public:
     // The pictures that image indexes choose.
     void SetImages(std::vector<QIcon> images);
     // Shows the tree's content now.
-    void Refresh();
-    TTreeNode* NodeOf(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ItemOf(const TTreeNode* node) const;
+    virtual void Refresh();
+    // The node an index of this view stands for; null for any other index.
+    TTreeNode* NodeOf(const QModelIndex& index) const;
+    // The node's index in this view; invalid for a node not shown.
+    QModelIndex IndexOf(const TTreeNode* node) const;
 
 protected:
-    // Shows the node's state index in its item; the platform's check box unless a derived widget
-    // draws the state itself. Sets only what differs: each change is a row the view lays out.
-    virtual void ShowState(QTreeWidgetItem* item, const TTreeNode* node);
+    // How a node's state index looks: the platform's check box, or a picture a derived widget
+    // draws itself from StateRole.
+    enum class TStateLook { CheckBox, OwnPicture };
+    TTreeViewWidget(TTreeView* tree, TStateLook look, QWidget* parent);
 
 private:
-    // The node and its children as items not yet in the view.
-    QTreeWidgetItem* MakeItems(TTreeNode* node);
-    void ShowNode(QTreeWidgetItem* item, const TTreeNode* node);
-    // How the shown items stand to the tree's nodes.
-    enum class TShown { Same, Grown, Other };
-    TShown CompareWithTree();
-    // The top-level nodes from index on as new items, in one insert.
-    void AppendTopItems(int from);
-    void Rebuild();
+    class TModel;
+    // Expands the nodes with children among the top-level rows from index on: a leaf expanded
+    // would be remembered by the view for nothing, one entry a row.
+    void ExpandParents(int from);
+    void Follow(TTreeView* tree);
 
     TTreeView* tree_;
-    std::vector<QIcon> images_;
-    std::unordered_map<const TTreeNode*, QTreeWidgetItem*> items_;
+    TModel* model_; // a child of the widget: it outlives the view's own end
     bool pending_ = false;
     bool applying_ = false;
     bool hiddenByTree_ = false;

@@ -26,7 +26,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -495,10 +495,10 @@ TEST_F(CommandWindow, TreeClickAndArrowKeysChooseTheElementAndKeepTheMode) {
     ASSERT_NE(mode, form->GeometricSet.IdleMode);
 
     // A click on the first node makes its element current; the construction stays chosen.
-    QTreeWidgetItem* first = tree->ItemOf(form->GeometricSet.TreeNodes[0]);
-    ASSERT_NE(first, nullptr);
-    tree->setCurrentItem(first);
-    emit tree->itemClicked(first, 0);
+    const QModelIndex first = tree->IndexOf(form->GeometricSet.TreeNodes[0]);
+    ASSERT_TRUE(first.isValid());
+    tree->setCurrentIndex(first);
+    emit tree->clicked(first);
     EXPECT_EQ(form->GeometricSet.Current, 0);
     EXPECT_EQ(form->GeometricSet.MeasureMode, mode);
 

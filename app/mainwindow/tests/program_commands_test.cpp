@@ -39,7 +39,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <fstream>
@@ -148,10 +148,10 @@ void ShowPage(QWidget* page) {
 }
 
 void ClickTreeNode(int row) {
-    QTreeWidget* tree = MainForm->ObjectXTreeView;
-    QTreeWidgetItem* item = tree->topLevelItem(row);
-    ASSERT_NE(item, nullptr);
-    Click(tree->viewport(), Qt::LeftButton, tree->visualItemRect(item).center());
+    QTreeView* tree = MainForm->ObjectXTreeView;
+    const QModelIndex item = tree->model()->index(row, 0);
+    ASSERT_TRUE(item.isValid());
+    Click(tree->viewport(), Qt::LeftButton, tree->visualRect(item).center());
 }
 
 // What the screen shows of the view, and its picture there: they are the same once the view shows

@@ -36,7 +36,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "wholeprogram.h"
@@ -307,12 +307,12 @@ TEST_F(Readability, TheWindowsOpenedBesideTheMainWindowOpenCentredOnTheScreen) {
 
 // The element of the part chosen with a click on its row of the element tree.
 void ChooseInTree(int index) {
-    auto* tree = static_cast<QTreeWidget*>(MainForm->ObjectXTreeView);
+    auto* tree = static_cast<QTreeView*>(MainForm->ObjectXTreeView);
     QApplication::processEvents();
-    QTreeWidgetItem* item = tree->topLevelItem(index);
-    ASSERT_NE(item, nullptr) << index;
-    tree->scrollToItem(item);
-    const QRect row = tree->visualItemRect(item);
+    const QModelIndex item = tree->model()->index(index, 0);
+    ASSERT_TRUE(item.isValid()) << index;
+    tree->scrollTo(item);
+    const QRect row = tree->visualRect(item);
     wholeprogram::Click(tree->viewport(), Qt::LeftButton, QPoint(row.left() + 60, row.center().y()));
     QApplication::processEvents();
     ASSERT_EQ(MainForm->GeometricSet.Current, index);

@@ -46,7 +46,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <cmath>
@@ -143,10 +143,10 @@ void MeasureCentreDistance() {
 
 // The element of the list chosen in the element tree, as a click on its row.
 void ChooseElement(int index) {
-    auto* tree = static_cast<QTreeWidget*>(MainForm->ObjectXTreeView);
-    QTreeWidgetItem* item = tree->topLevelItem(index);
-    if (!item) return;
-    const QPoint at = tree->visualItemRect(item).center();
+    auto* tree = static_cast<QTreeView*>(MainForm->ObjectXTreeView);
+    const QModelIndex item = tree->model()->index(index, 0);
+    if (!item.isValid()) return;
+    const QPoint at = tree->visualRect(item).center();
     Click(tree->viewport(), Qt::LeftButton, at);
     Settle();
 }

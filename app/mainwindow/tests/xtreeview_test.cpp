@@ -36,7 +36,7 @@ protected:
     }
     void PressLabel(TTreeNode* node) {
         widget.Refresh();
-        Press(widget.visualItemRect(widget.ItemOf(node)).topLeft() + QPoint(60, 6));
+        Press(widget.visualRect(widget.IndexOf(node)).topLeft() + QPoint(60, 6));
     }
 
     TXTreeView tree;
@@ -85,11 +85,11 @@ TEST_F(XTreeView, AClickHeldWhileTheWidgetFollowsTheTreeStaysAClick) {
     // The press selects (and a press on the box cycles the state); the widget follows the tree
     // before the release comes, and the release must still be the click on that node.
     std::vector<TTreeNode*> clicked;
-    QObject::connect(&widget, &QTreeWidget::itemClicked,
-                     [&](QTreeWidgetItem* item) { clicked.push_back(widget.NodeOf(item)); });
+    QObject::connect(&widget, &QAbstractItemView::clicked,
+                     [&](const QModelIndex& index) { clicked.push_back(widget.NodeOf(index)); });
     tree.FWriteCheckState(1, csUnchecked);
     widget.Refresh();
-    Press(widget.visualItemRect(widget.ItemOf(second)).topLeft() + QPoint(60, 6), true);
+    Press(widget.visualRect(widget.IndexOf(second)).topLeft() + QPoint(60, 6), true);
     Press(widget.StateRect(first).center(), true);
     EXPECT_EQ(clicked, (std::vector<TTreeNode*>{second, first}));
     EXPECT_EQ(tree.Selected(), first);
@@ -135,7 +135,7 @@ TEST_F(XTreeView, TheWidgetPaintsTheTreesOwnPictures) {
     const QImage shown = widget.viewport()->grab().toImage();
     const QPoint tick = widget.StateRect(first).topLeft() + QPoint(6, 7);
     EXPECT_EQ(shown.pixel(tick), qRgb(0, 0, 0)) << "the checked picture stands in the box";
-    EXPECT_EQ(widget.ItemOf(first)->data(0, Qt::CheckStateRole), QVariant()) << "no platform check box";
+    EXPECT_EQ(widget.IndexOf(first).data(Qt::CheckStateRole), QVariant()) << "no platform check box";
 }
 
 TEST_F(XTreeView, ANewTreeIsListedWithItsPicturesInOneInsert) {
@@ -149,13 +149,13 @@ TEST_F(XTreeView, ANewTreeIsListedWithItsPicturesInOneInsert) {
         [&](const QModelIndex& from, const QModelIndex& to) { changedRows += to.row() - from.row() + 1; });
     widget.Refresh();
     EXPECT_EQ(inserts, 1) << "each row told alone is laid out alone";
-    EXPECT_EQ(changedRows, 0) << "the pictures are set before the items join the view";
-    EXPECT_EQ(widget.ItemOf(tree.TopItem(2))->data(0, Qt::CheckStateRole), QVariant())
+    EXPECT_EQ(changedRows, 0) << "the rows join the view with their pictures";
+    EXPECT_EQ(widget.IndexOf(tree.TopItem(2)).data(Qt::CheckStateRole), QVariant())
         << "no platform check box";
 
     // A box clicked changes its row only, and the row shows the new picture.
     TTreeNode* node = tree.TopItem(3); // unchecked
-    widget.scrollToItem(widget.ItemOf(node));
+    widget.scrollTo(widget.IndexOf(node));
     changedRows = 0;
     PressBox(node);
     widget.Refresh();
