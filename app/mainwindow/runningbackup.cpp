@@ -143,6 +143,39 @@ bool SameFile(const std::filesystem::path& file, std::uintmax_t size, std::files
     return !ec && written == time;
 }
 
+// Reads past the file's first line (the unit line); the bytes it took, 0 when it has no end.
+std::size_t SkipLine(std::streambuf& in) {
+    using Traits = std::streambuf::traits_type;
+    for (std::size_t taken = 1;; ++taken) {
+        const Traits::int_type c = in.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) return 0;
+        if (Traits::to_char_type(c) == '\n') return taken;
+    }
+}
+
+// Whether the file's next bytes are the text, read into read (whose buffer is reused).
+bool NextBytesAre(std::streambuf& in, const std::string& text, std::string& read) {
+    read.resize(text.size());
+    const auto size = static_cast<std::streamsize>(text.size());
+    return in.sgetn(read.data(), size) == size && read == text;
+}
+
+bool AtEnd(std::streambuf& in) {
+    return std::streambuf::traits_type::eq_int_type(in.sgetc(), std::streambuf::traits_type::eof());
+}
+
+// The next count bytes of in written to out a window at a time; false when in ends before.
+bool CopyBytes(std::streambuf& in, std::ostream& out, std::uintmax_t count) {
+    std::vector<char> window(std::size_t{1} << 16);
+    while (count > 0) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uintmax_t>(count, window.size()));
+        if (in.sgetn(window.data(), want) != want) return false;
+        out.write(window.data(), want);
+        count -= static_cast<std::uintmax_t>(want);
+    }
+    return true;
+}
+
 } // namespace
 
 void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesystem::path& file) {
@@ -155,11 +188,11 @@ void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesyste
     base.File = std::filesystem::absolute(file, ec);
     base.Size = std::filesystem::file_size(file, ec);
     if (!ec) base.Time = std::filesystem::last_write_time(file, ec);
-    // The file's text is what its elements are checked against; the unit line comes first.
-    if (ec || !tavro::ReadFileContent(file, base.Content)) return;
-    base.Offset = base.Content.find('\n');
-    if (base.Offset == std::string::npos) return;
-    ++base.Offset;
+    // The file's bytes are what its elements are checked against; the unit line comes first.
+    base.Reader = std::make_unique<tavro::FileWindowBuf>();
+    if (ec || !base.Reader->Open(file) || static_cast<std::uintmax_t>(base.Reader->Size()) != base.Size ||
+        SkipLine(*base.Reader) == 0)
+        return;
     base.Inch = set.InchUnits;
     for (const auto& element : set.Elements)
         base.Elements.push_back(element.get());
@@ -223,21 +256,21 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
     const std::size_t i = base.Checked;
     if (const TElement* element = set.Elements[i].get()) {
         const std::string text = ElementText(scratch_, *element, kProjectPrecision);
-        if (base.Content.compare(base.Offset, text.size(), text) != 0) {
+        if (!NextBytesAre(*base.Reader, text, base.Read)) {
             DropBase();
             return false;
         }
-        base.Offset += text.size();
         if (!kept_[i].Text)
             kept_[i].Text = std::make_shared<const std::string>(ElementText(scratch_, *element, Precision));
     }
     if (++base.Checked == base.Elements.size()) {
         // Nothing may follow the file's last element.
-        if (base.Offset != base.Content.size()) {
+        if (!AtEnd(*base.Reader)) {
             DropBase();
             return false;
         }
-        std::string().swap(base.Content);
+        base.Reader.reset();
+        std::string().swap(base.Read);
     }
     return true;
 }
@@ -292,27 +325,24 @@ TRunningBackup::TPartTexts TRunningBackup::PartTexts() const {
     return part;
 }
 
-// On the writer: the file that stands for the first elements, as it was when it was taken, then
-// the texts of the others. Empty when that file has changed since.
-std::string TRunningBackup::PartText(const TPartTexts& part) {
-    // The unit line counts every element: the file's and those after it.
-    std::string text = ProjectUnitLine(part.Inch, part.BaseElements + part.Texts.size());
+TRunningBackup::TPartWrite TRunningBackup::WritePart(const TPartTexts& part, std::string* reason) const {
+    tavro::FileWindowBuf base;
+    std::size_t unitLine = 0;
     if (!part.Base.empty()) {
-        std::string base;
-        if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !tavro::ReadFileContent(part.Base, base) ||
-            base.size() != part.BaseSize)
-            return {};
-        const std::size_t lineEnd = base.find('\n');
-        if (lineEnd == std::string::npos) return {};
-        text.append(base, lineEnd + 1);
+        if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !base.Open(part.Base) ||
+            static_cast<std::uintmax_t>(base.Size()) != part.BaseSize || (unitLine = SkipLine(base)) == 0)
+            return TPartWrite::BaseChanged;
     }
-    std::size_t size = text.size();
+    tavro::AtomicFile file(PartFile(folder_));
+    std::ostream& out = file.Stream();
+    // The unit line counts every element: the file's and those after it.
+    out << ProjectUnitLine(part.Inch, part.BaseElements + part.Texts.size());
+    // Left without a commit, the file saved before stays as it was.
+    if (!part.Base.empty() && (!CopyBytes(base, out, part.BaseSize - unitLine) || !AtEnd(base)))
+        return TPartWrite::BaseChanged;
     for (const auto& piece : part.Texts)
-        size += piece->size();
-    text.reserve(size);
-    for (const auto& piece : part.Texts)
-        text += *piece;
-    return text;
+        out.write(piece->data(), static_cast<std::streamsize>(piece->size()));
+    return file.Commit(reason) ? TPartWrite::Written : TPartWrite::Failed;
 }
 
 void TRunningBackup::Hand(TTexts texts) {
@@ -360,19 +390,16 @@ void TRunningBackup::Save(const TTexts& texts) {
         return tavro::WriteFileAtomically(file, text, &reason);
     };
     bool partSaved = !partDue;
-    if (partDue) {
-        std::string part;
-        bool lost = false;
-        if (!texts.Part.Empty()) {
-            part = PartText(texts.Part);
-            // The file that stood for the first elements changed on disk: the next round writes
-            // their own texts, and what is saved stays as it was meanwhile.
-            lost = part.empty();
-            if (lost) baseLost_ = true;
-        }
-        partSaved = !lost && keep(PartFile(folder_), part);
-        if (partSaved) savedPartVersion_ = texts.Part.Version;
+    if (partDue && texts.Part.Empty()) {
+        partSaved = keep(PartFile(folder_), {});
+    } else if (partDue) {
+        const TPartWrite written = WritePart(texts.Part, &reason);
+        // The file that stood for the first elements changed on disk: the next round writes
+        // their own texts, and what is saved stays as it was meanwhile.
+        if (written == TPartWrite::BaseChanged) baseLost_ = true;
+        partSaved = written == TPartWrite::Written;
     }
+    if (partDue && partSaved) savedPartVersion_ = texts.Part.Version;
     const bool spcSaved = !spcDue || keep(SpcFile(folder_), texts.Spc);
     const std::lock_guard lock(mutex_);
     if (spcSaved) saved_ = TSaved{texts.Spc};

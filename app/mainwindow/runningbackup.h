@@ -17,6 +17,7 @@
 // no files. The orderly close removes them once its own backup holds the work.
 
 #include "backup.h"
+#include "files.h"
 
 #include <atomic>
 #include <chrono>
@@ -121,10 +122,12 @@ private:
         std::filesystem::file_time_type Time;
         std::vector<const TElement*> Elements;
         bool Inch = false;
-        // The file's text while its elements are checked against it, in order: those checked
-        // and where the next one's text begins.
-        std::string Content;
-        std::size_t Checked = 0, Offset = 0;
+        // The file, read a window at a time while its elements are checked against it in order
+        // (none once all are), and the bytes read for the one being checked; so the check holds
+        // a window of the file, never its whole text.
+        std::unique_ptr<tavro::FileWindowBuf> Reader;
+        std::string Read;
+        std::size_t Checked = 0;
     };
 
     void Begin(Clock::time_point now);
@@ -151,7 +154,11 @@ private:
     bool CheckBaseElement(const TGeometricSet& set);
     void DropBase();
     TPartTexts PartTexts() const;
-    static std::string PartText(const TPartTexts& part);
+    enum class TPartWrite { Written, BaseChanged, Failed };
+    // On the writer, streamed to the file: the file that stands for the first elements copied a
+    // window at a time, then the texts of the others; nothing written when that file has
+    // changed since.
+    TPartWrite WritePart(const TPartTexts& part, std::string* reason) const;
 
     std::vector<TKeptText> kept_;
     bool keptInch_ = false;

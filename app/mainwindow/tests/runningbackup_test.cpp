@@ -3,15 +3,17 @@
 
 #include "circle.h"
 #include "files.h"
-#include "kdmessage.h"
-#include "services.h"
 #include "geometricset.h"
+#include "heappeak.h"
+#include "kdmessage.h"
 #include "point2d.h"
+#include "services.h"
 #include "spcfile.h"
 #include "spcstatistic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -61,6 +63,15 @@ protected:
             points.emplace_back(point.GlobalX, point.GlobalY);
         }
         return points;
+    }
+    // The circles' radii and the points' x, every bit of them.
+    static std::vector<double> Values(const TGeometricSet& of) {
+        std::vector<double> values;
+        for (const auto& element : of.Elements) {
+            const auto* circle = dynamic_cast<const TCircle*>(element.get());
+            values.push_back(circle ? circle->Radius : dynamic_cast<const TPoint2D&>(*element).GlobalX);
+        }
+        return values;
     }
     fs::path Part() const { return TRunningBackup::PartFile(folder_); }
     fs::path Spc() const { return TRunningBackup::SpcFile(folder_); }
@@ -239,6 +250,56 @@ TEST_F(RunningBackupPaceTest, AFileChangedOnDiskSinceStandsForNothing) {
     EXPECT_TRUE(TicksUntilKept(backup, 200));
 }
 
+// A part just opened is checked against its file a window at a time, and the writer copies the
+// file to the backup the same way: neither holds the file's whole text. (Heap figures exist only
+// in the sanitizer builds.)
+TEST_F(RunningBackupPaceTest, AJustOpenedPartIsCheckedAndKeptWithoutACopyOfItsFile) {
+    // Circles, whose file text outweighs what the backup keeps an element (its place, its
+    // pointer), so that a copy of the file would stand out.
+    for (int i = 0; i < 3000; ++i) {
+        auto circle = std::make_unique<TCircle>();
+        circle->SetRadius(1.0 / 3.0 + i);
+        set.Elements.push_back(std::move(circle));
+    }
+    ASSERT_TRUE(set.SaveToFile(Project().string()));
+    set.Elements.clear();
+    ASSERT_TRUE(set.LoadFromFile(Project().string()));
+    const auto fileSize = static_cast<long long>(fs::file_size(Project()));
+    TRunningBackup backup(folder_);
+    // What each step held beyond what it had at its start, at the most.
+    long long most = 0;
+    const auto measured = [&](auto&& work) {
+        if (const std::optional<long long> peak = heappeak::PeakBytes(work)) most = std::max(most, *peak);
+    };
+    // Opened, and one element added: the file and the new element's text are kept, the file
+    // copied a window at a time, while the check reads it the same way.
+    measured([&] { backup.BackedByFile(set, Project()); });
+    AddPoints(1);
+    bool kept = false;
+    for (int i = 0; i < 20000 && !kept; ++i) {
+        measured([&] {
+            Ticks(backup, 1);
+            backup.WaitForWriter();
+        });
+        TGeometricSet loaded;
+        kept = fs::exists(Part()) && loaded.LoadFromFile(Part().string()) && Values(loaded) == Values(set);
+    }
+    EXPECT_TRUE(kept) << "the added element is kept";
+    EXPECT_EQ(backup.TextsMade(), 1u) << "only the added element's text written";
+    EXPECT_LT(most, fileSize / 2) << "of a file of " << fileSize << " bytes";
+
+    // One of the file's elements changed: found by the check and kept.
+    dynamic_cast<TCircle&>(*set.Elements[2000]).SetRadius(7.0 / 9.0);
+    bool changed = false;
+    for (int i = 0; i < 20000 && !changed; ++i) {
+        Ticks(backup, 1);
+        backup.WaitForWriter();
+        TGeometricSet loaded;
+        changed = loaded.LoadFromFile(Part().string()) && Values(loaded) == Values(set);
+    }
+    EXPECT_TRUE(changed);
+}
+
 // The close's backup and the running one hold the same digits: the part reopened from either is
 // the one measured, bit for bit.
 TEST_F(RunningBackupTest, TheExitBackupAndTheRunningBackupReloadBitIdentical) {
@@ -291,7 +352,8 @@ TEST_F(RunningBackupTest, AnEmptyBackupIsKeptAsideAndACutOneTellsItsCount) {
     EXPECT_FALSE(loaded.LoadFromFile(kept.Part.string()));
     EXPECT_EQ(loaded.Elements.size(), 1000u);
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, FillText(MessageTable().Text(6352), {kept.Part.string(), "1000", "2000"}));
+    EXPECT_EQ(boxes.Calls()[0].text,
+              FillText(MessageTable().Text(6352), {kept.Part.string(), "1000", "2000"}));
 }
 
 TEST_F(RunningBackupTest, TheTaughtProgramIsKeptBesideThePartAndLeftAsABackupOfItsOwn) {
