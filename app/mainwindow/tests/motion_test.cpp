@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -533,6 +534,76 @@ std::string TakerName(const ::testing::TestParamInfo<TTakenBy>& info) {
 INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
                          ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow),
                          TakerName);
+
+// ---- The stick's hand and the mouse's together ----
+
+// One hand pushes the stick, the other presses the middle button on the live image, which takes
+// the stage from the stick; then the stick's hand lets go. Whatever the stick drove stops with it,
+// while the mouse holds still (the start of a click) or drags in X and Y.
+struct TStickThenMouse {
+    const char* name;
+    std::array<double, 3> stick;
+    bool drag;
+};
+
+void PrintTo(const TStickThenMouse& hands, std::ostream* os) {
+    *os << hands.name;
+}
+
+class StickThenMouse : public Motion, public ::testing::WithParamInterface<TStickThenMouse> {};
+
+TEST_P(StickThenMouse, StopsWhatTheStickDroveWhenItsHandLetsGo) {
+    QWindow* window = MainForm->windowHandle();
+    ASSERT_NE(window, nullptr);
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
+    const std::array<double, 3> stick = GetParam().stick;
+    const std::array<double, 3> from = Stage();
+    // The next test's part is in focus again.
+    const auto focusAgain = qScopeGuard([z = from[2]] { sim::TheMachine().PlaceAt(sim::Axis::Z, z); });
+    sim::TheMachine().SetJoystick(stick[0], stick[1], stick[2]);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::array<double, 3> now = Stage();
+        return std::abs(now[0] - from[0]) + std::abs(now[2] - from[2]) > 0.3;
+    })) << "the stick drives the stage";
+
+    QWidget* live = MainForm->imageRawImage;
+    const QPoint centre = InWindow(live, QPointF(live->width() / 2.0, live->height() / 2.0));
+    // Toward the right and a little up: both axes of the drag jog, Z is no part of it.
+    const QPoint aside = InWindow(live, QPointF(live->width() * 0.8, live->height() * 0.4));
+    QTest::mousePress(window, Qt::MiddleButton, Qt::NoModifier, centre);
+    if (GetParam().drag) QTest::mouseMove(window, aside);
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    const std::int64_t letGo = sim::TheMachine().NowMicroseconds();
+    ASSERT_TRUE(MachineTimePasses(letGo, 500'000));
+    if (!GetParam().drag) {
+        EXPECT_FALSE(AnyAxisBusy()) << "at rest within 0.5 s of the stick's hand letting go";
+        const std::array<double, 3> rest = Stage();
+        ASSERT_TRUE(MachineTimePasses(letGo, 3'500'000));
+        const std::array<double, 3> later = Stage();
+        for (std::size_t a = 0; a < 3; ++a)
+            EXPECT_LT(std::abs(later[a] - rest[a]), 0.01) << "XYZ"[a];
+    } else {
+        // The drag goes on; the stick's Z does not.
+        const double z = Stage()[2];
+        ASSERT_TRUE(MachineTimePasses(letGo, 2'000'000));
+        EXPECT_FALSE(sim::TheMachine().Busy(sim::Axis::Z));
+        EXPECT_LT(std::abs(Stage()[2] - z), 0.01);
+    }
+    QTest::mouseRelease(window, Qt::MiddleButton, Qt::NoModifier, GetParam().drag ? aside : centre);
+    EXPECT_TRUE(ComesToRest());
+    // The stick drives the stage again.
+    ASSERT_TRUE(Jogging());
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    EXPECT_TRUE(ComesToRest());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, StickThenMouse,
+                         ::testing::Values(TStickThenMouse{"XHeldStill", {0.6, 0, 0}, false},
+                                           TStickThenMouse{"ZThenAnXYDrag", {0, 0, 0.8}, true}),
+                         [](const ::testing::TestParamInfo<TStickThenMouse>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Moves the operator asks for ----
 
