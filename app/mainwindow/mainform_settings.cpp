@@ -79,9 +79,10 @@ void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated, TStartNotices
 // the hand off whatever jogged: the stage stops once (the release of a key or a button goes to
 // that window). A middle drag on the live image jogs only while its button is held: a popup (a
 // menu opened by Alt+F or from the menu bar) takes the pointer and the release with it, the
-// window or the application losing the focus takes it too, a mouse event anywhere that has the
-// middle button up says it was let go, and a tick asks the window system's own button state for a
-// release that reached no widget. Each ends the drag through the one stop. The watch goes with
+// window the live image is in (the main window, or the ImageBox of its own) or the application
+// losing the focus takes it too, a mouse event anywhere that has the middle button up says it
+// was let go, and a tick asks the window system's own button state for a release that reached no
+// widget. Each ends the drag through the one stop. The watch goes with
 // the live image, which the window deletes while its members still live.
 class THandWatch : public QObject {
 public:
@@ -109,7 +110,7 @@ protected:
             if (IsPopup(watched)) LetGo();
             break;
         case QEvent::WindowDeactivate:
-            if (watched == &window_) LetGo();
+            if (watched == &window_ || watched == dragView_.window()) LetGo();
             break;
         case QEvent::ApplicationStateChange:
             if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=

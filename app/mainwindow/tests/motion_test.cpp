@@ -440,10 +440,10 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
 
 // ---- A jog never outlives the hand ----
 
-// The hand as the window system delivers it: through the main window's own window, so the
-// application knows which buttons are held and a popup takes what it grabs.
+// The hand as the window system delivers it: through the own window of the window the widget is
+// in, so the application knows which buttons are held and a popup takes what it grabs.
 QPoint InWindow(QWidget* widget, QPointF at) {
-    return widget->mapTo(MainForm, at.toPoint());
+    return widget->mapTo(widget->window(), at.toPoint());
 }
 
 // The machine's own time, waited for while the window's events run.
@@ -458,20 +458,26 @@ bool AnyAxisBusy() {
 
 // What takes the pointer from a middle drag on the live image: the File menu by its key, a click
 // on the menu bar (which the window gives to the live image, the button held there), or another
-// program's window taking the focus and, with it, the release.
-enum class TTakenBy { AltF, MenuBarClick, AnotherWindow };
+// program's window taking the focus and, with it, the release; the same with the live image in
+// a window of its own ("Show ImageBox").
+enum class TTakenBy { AltF, MenuBarClick, AnotherWindow, AnotherWindowFromTheImageBox };
 
 class DragInterrupted : public Motion, public ::testing::WithParamInterface<TTakenBy> {};
 
 TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
     sim::TheMachine().SetJoystick(0, 0, 0);
     ASSERT_TRUE(ComesToRest());
-    QWindow* window = MainForm->windowHandle();
-    ASSERT_NE(window, nullptr);
-    // The operator's hand comes to the main window.
-    MainForm->activateWindow();
-    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
     QWidget* live = MainForm->imageRawImage;
+    if (GetParam() == TTakenBy::AnotherWindowFromTheImageBox) {
+        MainForm->ShowImageBox1->trigger();
+        ASSERT_TRUE(WaitFor([&] { return live->window() != MainForm && live->isVisible(); }));
+    }
+    // The operator's hand comes to the window the live image is in.
+    QWidget* view = live->window();
+    QWindow* window = view->windowHandle();
+    ASSERT_NE(window, nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return view->isActiveWindow(); }));
     const QPoint centre = InWindow(live, QPointF(live->width() / 2.0, live->height() / 2.0));
     const QPoint right = InWindow(live, QPointF(live->width() * 0.95, live->height() / 2.0));
     QTest::mousePress(window, Qt::MiddleButton, Qt::NoModifier, centre);
@@ -495,7 +501,8 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, releasedAt);
         break;
     }
-    case TTakenBy::AnotherWindow: {
+    case TTakenBy::AnotherWindow:
+    case TTakenBy::AnotherWindowFromTheImageBox: {
         sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
         simulator.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return simulator.isActiveWindow(); }));
@@ -527,12 +534,13 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
 }
 
 std::string TakerName(const ::testing::TestParamInfo<TTakenBy>& info) {
-    const char* names[] = {"AltF", "MenuBarClick", "AnotherWindow"};
+    const char* names[] = {"AltF", "MenuBarClick", "AnotherWindow", "AnotherWindowFromTheImageBox"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
-                         ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow),
+                         ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow,
+                                           TTakenBy::AnotherWindowFromTheImageBox),
                          TakerName);
 
 // ---- The stick's hand and the mouse's together ----
