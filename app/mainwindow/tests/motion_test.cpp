@@ -459,8 +459,16 @@ bool AnyAxisBusy() {
 // What takes the pointer from a middle drag on the live image: the File menu by its key, a click
 // on the menu bar (which the window gives to the live image, the button held there), or another
 // program's window taking the focus and, with it, the release; the same with the live image in
-// a window of its own ("Show ImageBox").
-enum class TTakenBy { AltF, MenuBarClick, AnotherWindow, AnotherWindowFromTheImageBox };
+// a window of its own ("Show ImageBox"). Or the live image goes out of sight while the button is
+// still held: Ctrl+Tab shows the next page, or the ImageBox's close button puts it back.
+enum class TTakenBy {
+    AltF,
+    MenuBarClick,
+    AnotherWindow,
+    AnotherWindowFromTheImageBox,
+    NextPage,
+    ImageBoxClosed
+};
 
 class DragInterrupted : public Motion, public ::testing::WithParamInterface<TTakenBy> {};
 
@@ -468,7 +476,7 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
     sim::TheMachine().SetJoystick(0, 0, 0);
     ASSERT_TRUE(ComesToRest());
     QWidget* live = MainForm->imageRawImage;
-    if (GetParam() == TTakenBy::AnotherWindowFromTheImageBox) {
+    if (GetParam() == TTakenBy::AnotherWindowFromTheImageBox || GetParam() == TTakenBy::ImageBoxClosed) {
         MainForm->ShowImageBox1->trigger();
         ASSERT_TRUE(WaitFor([&] { return live->window() != MainForm && live->isVisible(); }));
     }
@@ -509,6 +517,18 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
         releasedIn = nullptr;
         break;
     }
+    case TTakenBy::NextPage:
+        QTest::keyClick(MainForm->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(MainForm->PageControl1->currentWidget(), MainForm->TS_Geometric);
+        releasedIn = nullptr;
+        break;
+    case TTakenBy::ImageBoxClosed: {
+        QCloseEvent close;
+        QApplication::sendEvent(window, &close);
+        ASSERT_TRUE(WaitFor([&] { return live->window() == MainForm; }));
+        releasedIn = nullptr;
+        break;
+    }
     }
     // The hand lets go; the open menu takes the release, or the other program does.
     if (releasedIn) QTest::mouseRelease(releasedIn, Qt::MiddleButton, Qt::NoModifier, releasedAt);
@@ -523,7 +543,8 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
         EXPECT_LT(std::abs(later[a] - rest[a]), 0.01) << "XYZ"[a];
 
     // The hand's button is up for the test tool as well.
-    if (!releasedIn) QTest::mouseRelease(window, Qt::MiddleButton, Qt::NoModifier, QPoint(-1, -1));
+    if (!releasedIn)
+        QTest::mouseRelease(live->window()->windowHandle(), Qt::MiddleButton, Qt::NoModifier, QPoint(-1, -1));
     // With the menu closed the drag is over, and the stick drives the stage again.
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
@@ -534,13 +555,15 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
 }
 
 std::string TakerName(const ::testing::TestParamInfo<TTakenBy>& info) {
-    const char* names[] = {"AltF", "MenuBarClick", "AnotherWindow", "AnotherWindowFromTheImageBox"};
+    const char* names[] = {"AltF",     "MenuBarClick",  "AnotherWindow", "AnotherWindowFromTheImageBox",
+                           "NextPage", "ImageBoxClosed"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
                          ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow,
-                                           TTakenBy::AnotherWindowFromTheImageBox),
+                                           TTakenBy::AnotherWindowFromTheImageBox, TTakenBy::NextPage,
+                                           TTakenBy::ImageBoxClosed),
                          TakerName);
 
 // ---- The stick's hand and the mouse's together ----
