@@ -382,6 +382,11 @@ void StopStickJog(TJoyStick& joystick, TCNC& cnc) {
 
 } // namespace
 
+void TakeStickOff(TJoyStick& joystick, TCNC& cnc) {
+    joystick.Disable();
+    StopStickJog(joystick, cnc);
+}
+
 void JoyStickTimerTimer(TJoyStick& joystick, TCNC& cnc) {
     TSorvikJoyStick& device = joystick.Device;
     if (!cnc.Motorized || (joystick.Type != 1 && joystick.Type != 2) || !device.Enabled) return;

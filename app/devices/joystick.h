@@ -177,6 +177,11 @@ public:
 void StartJoystick(const tavro::TIniFile& config, TCNC& cnc, TJoyStick& joystick,
                    const std::filesystem::path& folder);
 
+// The stick taken off while the mouse has the stage (a middle press on the live image or the
+// drawing): the jog it commanded stops at once, as when its box goes silent, for its hand may let
+// go while the stick is not read. It drives again from its first reading once enabled.
+void TakeStickOff(TJoyStick& joystick, TCNC& cnc);
+
 // How the deflections reach the stage; tests record them.
 using JoystickJogger = std::function<void(TCNC& cnc, float x, float y, float z)>;
 JoystickJogger SetJoystickJogger(JoystickJogger jogger);

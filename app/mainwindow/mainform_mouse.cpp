@@ -155,7 +155,7 @@ void TMainForm::imageRawImageMouseDown(TMouseButton button, TShiftState shift, i
         return;
     }
     if (Cnc.Motorized && button == mbMiddle) {
-        if (Cnc.JoystickPresent) JoyStick.Disable();
+        if (Cnc.JoystickPresent) TakeStickOff(JoyStick, Cnc);
         PanPressPoint.PixelX = x;
         PanPressPoint.PixelY = y;
         PanPressed = true;
@@ -189,7 +189,7 @@ void TMainForm::imageRawImageMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TMainForm::JogFromDrag(int x, int y) {
-    if (Cnc.JoystickPresent) JoyStick.Disable();
+    if (Cnc.JoystickPresent) TakeStickOff(JoyStick, Cnc);
     const TImage& live = imageRawImage->Picture;
     const float dx = static_cast<float>(x - PanPressPoint.PixelX) / (0.9f * static_cast<float>(live.Width()));
     const float dy = static_cast<float>(y - PanPressPoint.PixelY) / (0.9f * static_cast<float>(live.Height()));
@@ -333,7 +333,7 @@ void TMainForm::InspectImgMouseDown(TMouseButton button, TShiftState, int x, int
     if (ProgramRunning()) return;
     if (Cnc.Motorized && button == mbMiddle) {
         if (MotionCard && !MotionCard->IsAllStopped()) return;
-        if (Cnc.JoystickPresent) JoyStick.Disable();
+        if (Cnc.JoystickPresent) TakeStickOff(JoyStick, Cnc);
         const TPoint2D target = DrawingPointAt(GeometricSet, x, y);
         double stageX = target.GlobalX, stageY = target.GlobalY;
         if (CounterCard && CounterCard->InchUnits) {

@@ -79,10 +79,11 @@ void PrepareMachine(std::unique_ptr<TSimulatedMachine>& simulated, TStartNotices
 // the hand off whatever jogged: the stage stops once (the release of a key or a button goes to
 // that window). A middle drag on the live image jogs only while its button is held: a popup (a
 // menu opened by Alt+F or from the menu bar) takes the pointer and the release with it, the
-// window or the application losing the focus takes it too, a mouse event anywhere that has the
-// middle button up says it was let go, and a tick asks the window system's own button state for a
-// release that reached no widget. Each ends the drag through the one stop. The watch goes with
-// the live image, which the window deletes while its members still live.
+// window the live image is in (the main window, or the ImageBox of its own) or the application
+// losing the focus takes it too, so does the live image going out of sight, a mouse event
+// anywhere that has the middle button up says it was let go, and a tick asks the window system's
+// own button state for a release that reached no widget. Each ends the drag through the one stop.
+// The watch goes with the live image or the window's controls, whichever goes first.
 class THandWatch : public QObject {
 public:
     THandWatch(TMotionOwner& motion, QWidget& window, QWidget& dragView, std::function<bool()> dragging)
@@ -108,8 +109,13 @@ protected:
         case QEvent::Show:
             if (IsPopup(watched)) LetGo();
             break;
+        case QEvent::Hide:
+            // The live image hidden (its page left, its ImageBox closed): no hand steers a drag
+            // it cannot see.
+            if (watched == &dragView_) LetGo();
+            break;
         case QEvent::WindowDeactivate:
-            if (watched == &window_) LetGo();
+            if (watched == &window_ || watched == dragView_.window()) LetGo();
             break;
         case QEvent::ApplicationStateChange:
             if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
@@ -253,7 +259,11 @@ void TMainForm::InitDevices() {
         if (PanPressed && Cnc.JoystickPresent) JoyStick.Enable();
         PanPressed = false;
     });
-    new THandWatch(Motion, *this, *imageRawImage, [this] { return PanPressed; });
+    auto* watch = new THandWatch(Motion, *this, *imageRawImage, [this] { return PanPressed; });
+    // The window's controls go first while it is destroyed; a live image kept in the ImageBox goes
+    // only after the members, and is hidden on its way: the watch ends with the controls.
+    if (QWidget* controls = centralWidget())
+        connect(controls, &QObject::destroyed, watch, [watch] { delete watch; });
 }
 
 void TMainForm::JoyStickTimerTimer() {

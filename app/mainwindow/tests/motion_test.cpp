@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -454,10 +455,10 @@ TEST_F(Motion, EscDuringARunsDriveStopsTheStageAndTheRunForGood) {
 
 // ---- A jog never outlives the hand ----
 
-// The hand as the window system delivers it: through the main window's own window, so the
-// application knows which buttons are held and a popup takes what it grabs.
+// The hand as the window system delivers it: through the own window of the window the widget is
+// in, so the application knows which buttons are held and a popup takes what it grabs.
 QPoint InWindow(QWidget* widget, QPointF at) {
-    return widget->mapTo(MainForm, at.toPoint());
+    return widget->mapTo(widget->window(), at.toPoint());
 }
 
 // The machine's own time, waited for while the window's events run.
@@ -472,20 +473,34 @@ bool AnyAxisBusy() {
 
 // What takes the pointer from a middle drag on the live image: the File menu by its key, a click
 // on the menu bar (which the window gives to the live image, the button held there), or another
-// program's window taking the focus and, with it, the release.
-enum class TTakenBy { AltF, MenuBarClick, AnotherWindow };
+// program's window taking the focus and, with it, the release; the same with the live image in
+// a window of its own ("Show ImageBox"). Or the live image goes out of sight while the button is
+// still held: Ctrl+Tab shows the next page, or the ImageBox's close button puts it back.
+enum class TTakenBy {
+    AltF,
+    MenuBarClick,
+    AnotherWindow,
+    AnotherWindowFromTheImageBox,
+    NextPage,
+    ImageBoxClosed
+};
 
 class DragInterrupted : public Motion, public ::testing::WithParamInterface<TTakenBy> {};
 
 TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
     sim::TheMachine().SetJoystick(0, 0, 0);
     ASSERT_TRUE(ComesToRest());
-    QWindow* window = MainForm->windowHandle();
-    ASSERT_NE(window, nullptr);
-    // The operator's hand comes to the main window.
-    MainForm->activateWindow();
-    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
     QWidget* live = MainForm->imageRawImage;
+    if (GetParam() == TTakenBy::AnotherWindowFromTheImageBox || GetParam() == TTakenBy::ImageBoxClosed) {
+        MainForm->ShowImageBox1->trigger();
+        ASSERT_TRUE(WaitFor([&] { return live->window() != MainForm && live->isVisible(); }));
+    }
+    // The operator's hand comes to the window the live image is in.
+    QWidget* view = live->window();
+    QWindow* window = view->windowHandle();
+    ASSERT_NE(window, nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return view->isActiveWindow(); }));
     const QPoint centre = InWindow(live, QPointF(live->width() / 2.0, live->height() / 2.0));
     const QPoint right = InWindow(live, QPointF(live->width() * 0.95, live->height() / 2.0));
     QTest::mousePress(window, Qt::MiddleButton, Qt::NoModifier, centre);
@@ -509,10 +524,23 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, releasedAt);
         break;
     }
-    case TTakenBy::AnotherWindow: {
+    case TTakenBy::AnotherWindow:
+    case TTakenBy::AnotherWindowFromTheImageBox: {
         sim::SimulatorWindow& simulator = MainForm->SimulatedMachine->Window();
         simulator.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return simulator.isActiveWindow(); }));
+        releasedIn = nullptr;
+        break;
+    }
+    case TTakenBy::NextPage:
+        QTest::keyClick(MainForm->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(MainForm->PageControl1->currentWidget(), MainForm->TS_Geometric);
+        releasedIn = nullptr;
+        break;
+    case TTakenBy::ImageBoxClosed: {
+        QCloseEvent close;
+        QApplication::sendEvent(window, &close);
+        ASSERT_TRUE(WaitFor([&] { return live->window() == MainForm; }));
         releasedIn = nullptr;
         break;
     }
@@ -530,7 +558,8 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
         EXPECT_LT(std::abs(later[a] - rest[a]), 0.01) << "XYZ"[a];
 
     // The hand's button is up for the test tool as well.
-    if (!releasedIn) QTest::mouseRelease(window, Qt::MiddleButton, Qt::NoModifier, QPoint(-1, -1));
+    if (!releasedIn)
+        QTest::mouseRelease(live->window()->windowHandle(), Qt::MiddleButton, Qt::NoModifier, QPoint(-1, -1));
     // With the menu closed the drag is over, and the stick drives the stage again.
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
@@ -541,13 +570,86 @@ TEST_P(DragInterrupted, EndsTheJogAndTheStageStaysAtRest) {
 }
 
 std::string TakerName(const ::testing::TestParamInfo<TTakenBy>& info) {
-    const char* names[] = {"AltF", "MenuBarClick", "AnotherWindow"};
+    const char* names[] = {"AltF",     "MenuBarClick",  "AnotherWindow", "AnotherWindowFromTheImageBox",
+                           "NextPage", "ImageBoxClosed"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DragInterrupted,
-                         ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow),
+                         ::testing::Values(TTakenBy::AltF, TTakenBy::MenuBarClick, TTakenBy::AnotherWindow,
+                                           TTakenBy::AnotherWindowFromTheImageBox, TTakenBy::NextPage,
+                                           TTakenBy::ImageBoxClosed),
                          TakerName);
+
+// ---- The stick's hand and the mouse's together ----
+
+// One hand pushes the stick, the other presses the middle button on the live image, which takes
+// the stage from the stick; then the stick's hand lets go. Whatever the stick drove stops with it,
+// while the mouse holds still (the start of a click) or drags in X and Y.
+struct TStickThenMouse {
+    const char* name;
+    std::array<double, 3> stick;
+    bool drag;
+};
+
+void PrintTo(const TStickThenMouse& hands, std::ostream* os) {
+    *os << hands.name;
+}
+
+class StickThenMouse : public Motion, public ::testing::WithParamInterface<TStickThenMouse> {};
+
+TEST_P(StickThenMouse, StopsWhatTheStickDroveWhenItsHandLetsGo) {
+    QWindow* window = MainForm->windowHandle();
+    ASSERT_NE(window, nullptr);
+    MainForm->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return MainForm->isActiveWindow(); }));
+    const std::array<double, 3> stick = GetParam().stick;
+    const std::array<double, 3> from = Stage();
+    // The next test's part is in focus again.
+    const auto focusAgain = qScopeGuard([z = from[2]] { sim::TheMachine().PlaceAt(sim::Axis::Z, z); });
+    sim::TheMachine().SetJoystick(stick[0], stick[1], stick[2]);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::array<double, 3> now = Stage();
+        return std::abs(now[0] - from[0]) + std::abs(now[2] - from[2]) > 0.3;
+    })) << "the stick drives the stage";
+
+    QWidget* live = MainForm->imageRawImage;
+    const QPoint centre = InWindow(live, QPointF(live->width() / 2.0, live->height() / 2.0));
+    // Toward the right and a little up: both axes of the drag jog, Z is no part of it.
+    const QPoint aside = InWindow(live, QPointF(live->width() * 0.8, live->height() * 0.4));
+    QTest::mousePress(window, Qt::MiddleButton, Qt::NoModifier, centre);
+    if (GetParam().drag) QTest::mouseMove(window, aside);
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    const std::int64_t letGo = sim::TheMachine().NowMicroseconds();
+    ASSERT_TRUE(MachineTimePasses(letGo, 500'000));
+    if (!GetParam().drag) {
+        EXPECT_FALSE(AnyAxisBusy()) << "at rest within 0.5 s of the stick's hand letting go";
+        const std::array<double, 3> rest = Stage();
+        ASSERT_TRUE(MachineTimePasses(letGo, 3'500'000));
+        const std::array<double, 3> later = Stage();
+        for (std::size_t a = 0; a < 3; ++a)
+            EXPECT_LT(std::abs(later[a] - rest[a]), 0.01) << "XYZ"[a];
+    } else {
+        // The drag goes on; the stick's Z does not.
+        const double z = Stage()[2];
+        ASSERT_TRUE(MachineTimePasses(letGo, 2'000'000));
+        EXPECT_FALSE(sim::TheMachine().Busy(sim::Axis::Z));
+        EXPECT_LT(std::abs(Stage()[2] - z), 0.01);
+    }
+    QTest::mouseRelease(window, Qt::MiddleButton, Qt::NoModifier, GetParam().drag ? aside : centre);
+    EXPECT_TRUE(ComesToRest());
+    // The stick drives the stage again.
+    ASSERT_TRUE(Jogging());
+    sim::TheMachine().SetJoystick(0, 0, 0);
+    EXPECT_TRUE(ComesToRest());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, StickThenMouse,
+                         ::testing::Values(TStickThenMouse{"XHeldStill", {0.6, 0, 0}, false},
+                                           TStickThenMouse{"ZThenAnXYDrag", {0, 0, 0.8}, true}),
+                         [](const ::testing::TestParamInfo<TStickThenMouse>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Moves the operator asks for ----
 
