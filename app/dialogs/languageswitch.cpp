@@ -62,7 +62,7 @@ void Relabel(TLanguageHost& host, int language, std::vector<std::string>& misses
         RelabelWindow(host, window, language, misses);
     // The English path restores the main window's own "A", which a Chinese switch replaced.
     host.SetAngleCaption(language == 0 ? QStringLiteral("A") : QStringLiteral("θ"));
-    host.CaptionsApplied();
+    host.CaptionsApplied(language);
 }
 
 } // namespace

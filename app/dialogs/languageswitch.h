@@ -30,8 +30,9 @@ public:
     // What the main window stores at exit and hands to the dialogs it opens.
     virtual void SetLanguageIndex(int language) = 0;
     // Every caption of the language is written: what follows from the new texts (tips taken from
-    // another control's caption, columns and lists sized to their texts).
-    virtual void CaptionsApplied() {}
+    // another control's caption, columns and lists sized to their texts). The language is given
+    // because the menu's switch stores its choice only afterwards.
+    virtual void CaptionsApplied(int /*language*/) {}
 };
 
 // Qt's translation catalog of the language ("qtbase_zh_TW", "qtbase_zh_CN"), which the switch

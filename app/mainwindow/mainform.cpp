@@ -11,6 +11,7 @@
 #include "element.h"
 #include "files.h"
 #include "filetrouble.h"
+#include "imagebox.h"
 #include "imagewidget.h"
 #include "inifile.h"
 #include "kdmessage.h"
@@ -23,7 +24,6 @@
 #include "shapefm.h"
 #include "spcform.h"
 #include "stringgridwidget.h"
-#include "imagebox.h"
 #include "toolglyphs.h"
 #include "triggermanager.h"
 #include "uisetupform.h"
@@ -500,7 +500,8 @@ void TMainForm::SetCaption(const std::string& caption) {
 void TMainForm::ShowTitle() {
     QString title = QString::fromStdString(TitleCaption);
     if (GeometricSet.ProjectNamed && !GeometricSet.ProjectFileName.empty())
-        title += " - " + QString::fromStdString(std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
+        title += " - " + QString::fromStdString(
+                             std::filesystem::path(GeometricSet.ProjectFileName).filename().string());
     setWindowTitle(title);
 }
 
@@ -515,14 +516,14 @@ QWidget* TMainForm::CaptionWindow(std::string_view window) {
     return nullptr;
 }
 
-void TMainForm::CaptionsApplied() {
+void TMainForm::CaptionsApplied(int language) {
     BorrowToolTips(*this);
     if (ImageBox) ImageBox->FollowCaption();
     if (UISetupForm) UISetupForm->FitListsToItems();
     if (ShapeFm) ShapeFm->FitToTexts();
     // The zoom calibrations' items and the mark of another zoom's calibration name the zoom in the
     // new language, whether the menu or the start switched it.
-    ShowZoomCalibrationItems();
+    ShowZoomCalibrationItems(language);
     if (ZoomMark && !ZoomMark->isHidden()) ShowZoomMark(true);
 }
 

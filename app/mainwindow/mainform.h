@@ -251,6 +251,7 @@ public:
     // named by their zoom in the language shown.
     void ListZoomCalibrations();
     void ShowZoomCalibrationItems();
+    void ShowZoomCalibrationItems(int language);
     std::vector<int> ZoomCalibrationPulses;
     // Each live frame: the zoom's own calibration chosen where the zoom comes to rest on one,
     // otherwise a calibration of another zoom marked on the readouts and the object grid and told
@@ -305,7 +306,7 @@ public:
     void OfferRestore(const TBackupResult& left);
 
     // ---- Steps that the settings, the devices and the live loop fill (their own files) ----
-    void ReadSettings();       // FormCreate's reads of the application settings
+    void ReadSettings(); // FormCreate's reads of the application settings
     // The close's writes, saved at once; false with the reason when the file was not saved.
     bool WriteSettings(std::string* reason = nullptr);
     void InitDevices();        // device start-up
@@ -355,7 +356,7 @@ public:
     void SetLanguageIndex(int language) override {
         IniLanguage = language;
     }
-    void CaptionsApplied() override;
+    void CaptionsApplied(int language) override;
     bool Busy() const override {
         return false;
     }
@@ -525,10 +526,18 @@ public:
     // the tool-bar set never asks.
     enum class TCommandSet { Popup, ToolBar };
     void CoordinateCommand(std::int16_t mode, TCommandSet set);
-    void Btn_MachineOriginClick() { CoordinateCommand(1000, TCommandSet::Popup); }
-    void Btn_TranslateCoordinateClick() { CoordinateCommand(1002, TCommandSet::Popup); }
-    void Btn_RePanClick() { CoordinateCommand(1010, TCommandSet::Popup); }
-    void Btn_PanAfterRotate1Click() { CoordinateCommand(1010, TCommandSet::ToolBar); }
+    void Btn_MachineOriginClick() {
+        CoordinateCommand(1000, TCommandSet::Popup);
+    }
+    void Btn_TranslateCoordinateClick() {
+        CoordinateCommand(1002, TCommandSet::Popup);
+    }
+    void Btn_RePanClick() {
+        CoordinateCommand(1010, TCommandSet::Popup);
+    }
+    void Btn_PanAfterRotate1Click() {
+        CoordinateCommand(1010, TCommandSet::ToolBar);
+    }
     // T_CoorSetup and Btn_CoorSetup: the set-up dialog on its own; the Default box is kept
     // however it closes, the offset record only after OK.
     void CoorSetupClick();

@@ -367,6 +367,10 @@ void TMainForm::ListZoomCalibrations() {
 }
 
 void TMainForm::ShowZoomCalibrationItems() {
+    ShowZoomCalibrationItems(IniLanguage);
+}
+
+void TMainForm::ShowZoomCalibrationItems(int language) {
     const QSignalBlocker quiet(cbCalibrateFile);
     while (cbCalibrateFile->count() > kCalibrationSlots)
         cbCalibrateFile->removeItem(cbCalibrateFile->count() - 1);
@@ -376,7 +380,7 @@ void TMainForm::ShowZoomCalibrationItems() {
         std::string caption;
         if (std::string_view(row.Object) != "cbCalibrateFile" || std::string_view(row.Property) != "Items" ||
             row.Item < 0 || row.Item >= std::min(kCalibrationSlots, cbCalibrateFile->count()) ||
-            !CaptionText(row, IniLanguage, caption))
+            !CaptionText(row, language, caption))
             continue;
         const auto slot = static_cast<std::size_t>(row.Item);
         const std::optional<int> made = ZoomChoice.SlotZooms[slot];

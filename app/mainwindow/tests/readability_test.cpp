@@ -522,3 +522,18 @@ TEST_F(Readability, TheObjectGridShowsAMeasuredCircleWithoutScrollingSidewaysOnT
 }
 
 } // namespace
+
+// The calibration box's quick slots take the language chosen from the menu whole: the slot's
+// caption and what it holds both in the new language, whichever language was in use before.
+TEST_F(Readability, TheCalibrationSlotsAreNamedInTheLanguageChosenFromTheMenu) {
+    const char* const first[] = {"Calibrated 1 (", "校正檔 1 (", "校正档 1 ("};
+    for (int language : {1, 2, 0, 2}) {
+        SCOPED_TRACE(language);
+        LanguageItem(language)->trigger();
+        QApplication::processEvents();
+        const QString slot = MainForm->cbCalibrateFile->itemText(0);
+        EXPECT_TRUE(slot.startsWith(QString::fromUtf8(first[language]))) << slot.toStdString();
+        EXPECT_TRUE(slot.endsWith(QString::fromStdString(MessageTable().Text(6481)) + ')'))
+            << slot.toStdString();
+    }
+}
