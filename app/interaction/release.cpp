@@ -2,6 +2,7 @@
 // interactive tools' completion, and the presses of the edge-picking tools.
 
 #include "calibrate.h"
+#include "constructed.h"
 #include "geometricset.h"
 #include "image.h"
 #include "interactivetool.h"
@@ -206,8 +207,7 @@ void TMeasureUI::FinishInteractiveTool(int x, int y, TMouseButton button) {
             if (tool.MouseUp(x, y, static_cast<int>(button)))
                 AddElement(interaction::ResultOf(tool));
             else if (!completedBefore && tool.measured)
-                tavro::MessageBox(MessageTable().Text(kNoEdgeFoundText), MessageTable().Caption,
-                                  tavro::MsgButtons::Ok);
+                ShowTableMessage(kNoEdgeFoundText);
         }
     });
 }
