@@ -11,6 +11,7 @@
 #include "dxfimport.h"
 #include "element.h"
 #include "files.h"
+#include "freememory.h"
 #include "hourglass.h"
 #include "imagewidget.h"
 #include "inifile.h"
@@ -802,12 +803,14 @@ void TMainForm::ConnectCommandHandlers() {
 
 void TMainForm::NewClick() {
     TProjectCommands(GeometricSet, *ExchangeHost).NewClick();
+    tavro::GiveBackFreeMemory(); // the part let go
 }
 
 // A project just opened or saved: its file holds the part, and the running backup need not write
 // what it holds.
 void TMainForm::OpenClick() {
     if (TProjectCommands(GeometricSet, *ExchangeHost).OpenClick()) ProjectFileHoldsPart();
+    tavro::GiveBackFreeMemory(); // the part before and what the reader needed only while it read
 }
 
 void TMainForm::SaveClick() {

@@ -139,7 +139,8 @@ BENCHMARK(BM_LoadProject)->Apply(Sizes);
 BENCHMARK(BM_OpenProject)->Apply(Sizes);
 BENCHMARK(BM_OpenProjectResident)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints each open over the load of its size in the same run.
+// Prints each open over the load of its size in the same run, and each open's resident growth
+// over its file.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -154,6 +155,10 @@ public:
             if (kind == "BM_OpenProject" && loads_.count(size))
                 GetOutputStream() << "open / load at " << size << ": "
                                   << run.GetAdjustedRealTime() / loads_[size] << " (target 1.5)\n";
+            if (const auto grown = run.counters.find("grown_per_file");
+                kind == "BM_OpenProjectResident" && grown != run.counters.end())
+                GetOutputStream() << "resident growth / file at " << size << ": " << grown->second.value
+                                  << " (target 3)\n";
         }
     }
 

@@ -44,7 +44,7 @@ void TTreeNode::SetStateIndex(int index) {
 }
 
 TTreeNode* TTreeNode::Item(int index) const {
-    return index < 0 || index >= Count() ? nullptr : children_[static_cast<std::size_t>(index)].get();
+    return index < 0 || index >= Count() ? nullptr : (*children_)[static_cast<std::size_t>(index)].get();
 }
 
 int TTreeNode::AbsoluteIndex() const {
@@ -64,7 +64,9 @@ TTreeView::TTreeView() = default;
 TTreeView::~TTreeView() = default;
 
 std::vector<std::unique_ptr<TTreeNode>>& TTreeView::SiblingsOf(TTreeNode* parent) {
-    return parent ? parent->children_ : top_;
+    if (!parent) return top_;
+    if (!parent->children_) parent->children_ = std::make_unique<std::vector<std::unique_ptr<TTreeNode>>>();
+    return *parent->children_;
 }
 
 TTreeNode* TTreeView::Add(TTreeNode* sibling, std::string text) {
@@ -77,7 +79,7 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, std::string text) {
     siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
     TTreeNode* node = siblings.back().get();
     node->index_ = static_cast<int>(siblings.size()) - 1;
-    nodes_.insert(node);
+    nodes_.Insert(node);
     if (watcher_) watcher_->NodeAdded(parent);
     Changed();
     return node;
@@ -99,31 +101,32 @@ void TTreeView::Delete(TTreeNode* node) {
 
 void TTreeView::Reserve(std::size_t topNodes) {
     top_.reserve(top_.size() + topNodes);
-    nodes_.reserve(nodes_.size() + topNodes);
+    nodes_.Reserve(nodes_.Size() + topNodes);
 }
 
 void TTreeView::Clear() {
     if (watcher_) watcher_->NodesLeaving();
     selected_ = nullptr;
     top_.clear();
-    nodes_.clear();
+    nodes_.Clear();
     if (watcher_) watcher_->NodesLeft();
     Changed();
 }
 
 bool TTreeView::Contains(const TTreeNode* node) const {
-    return node && nodes_.count(node) != 0;
+    return nodes_.Contains(node);
 }
 
 // A node and its children leave the set of nodes before they are deleted.
 void TTreeView::Forget(const TTreeNode* node) {
-    nodes_.erase(node);
-    for (const auto& child : node->children_)
-        Forget(child.get());
+    nodes_.Erase(node);
+    if (node->children_)
+        for (const auto& child : *node->children_)
+            Forget(child.get());
 }
 
 int TTreeView::Count() const {
-    return static_cast<int>(nodes_.size());
+    return static_cast<int>(nodes_.Size());
 }
 
 TTreeNode* TTreeView::Item(int absoluteIndex) const {

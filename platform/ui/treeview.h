@@ -3,10 +3,11 @@
 // (1 unchecked, 2 checked box), one selected node, and hide/show of the whole tree. It needs no
 // window; TTreeViewWidget shows one. Windows derive their own trees from it.
 
+#include "pointerset.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class TTreeView;
@@ -46,7 +47,7 @@ public:
 
     TTreeView* TreeView() const { return tree_; }
     TTreeNode* Parent() const { return parent_; }
-    int Count() const { return static_cast<int>(children_.size()); }
+    int Count() const { return children_ ? static_cast<int>(children_->size()) : 0; }
     // The child at index, or null.
     TTreeNode* Item(int index) const;
     // Position among its siblings.
@@ -67,7 +68,8 @@ private:
     int selectedIndex_ = -1;
     int stateIndex_ = -1;
     int index_ = 0;
-    std::vector<std::unique_ptr<TTreeNode>> children_;
+    // Made with the first child: most nodes (one an element) have none.
+    std::unique_ptr<std::vector<std::unique_ptr<TTreeNode>>> children_;
 };
 
 class TTreeView {
@@ -123,7 +125,7 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> top_;
     // Every node of the tree now: Contains answers in constant time, so adding a node per element
     // costs the same however large the tree is.
-    std::unordered_set<const TTreeNode*> nodes_;
+    tavro::TPointerSet nodes_;
     TTreeNode* selected_ = nullptr;
     bool visible_ = true;
 };
