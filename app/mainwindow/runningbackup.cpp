@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -135,6 +136,17 @@ std::string ElementText(std::ostringstream& out, const TElement& element, int pr
     return std::move(out).str();
 }
 
+// A 64-bit FNV-1a digest of a kept text: two texts of one length that differ in one byte never
+// share one, and another change is missed about once in 2^64.
+std::uint64_t TextDigest(std::string_view text) {
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const char c : text) {
+        digest ^= static_cast<unsigned char>(c);
+        digest *= 1099511628211ull;
+    }
+    return digest;
+}
+
 bool SameFile(const std::filesystem::path& file, std::uintmax_t size, std::filesystem::file_time_type time) {
     std::error_code ec;
     const std::uintmax_t now = std::filesystem::file_size(file, ec);
@@ -194,6 +206,7 @@ void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesyste
         SkipLine(*base.Reader) == 0)
         return;
     base.Inch = set.InchUnits;
+    base.Elements.reserve(set.Elements.size());
     for (const auto& element : set.Elements)
         base.Elements.push_back(element.get());
     base_ = std::move(base);
@@ -218,14 +231,16 @@ void TRunningBackup::FollowPart(const TGeometricSet& set) {
         ++same;
     if (same < n || same < kept_.size()) {
         // A deletion, an undo or an insertion moves elements: each keeps its text where it goes.
+        // A digest does not move: a place the file stands for that holds another element ends
+        // the file's standing below, and the element's text is made.
         std::unordered_map<const TElement*, std::shared_ptr<const std::string>> moved;
         for (std::size_t i = same; i < kept_.size(); ++i)
             if (kept_[i].Element && kept_[i].Text) moved.emplace(kept_[i].Element, std::move(kept_[i].Text));
         kept_.resize(n);
         for (std::size_t i = same; i < n; ++i) {
-            kept_[i].Element = set.Elements[i].get();
-            const auto found = moved.find(kept_[i].Element);
-            kept_[i].Text = found == moved.end() ? nullptr : found->second;
+            const TElement* element = set.Elements[i].get();
+            const auto found = moved.find(element);
+            kept_[i] = TKeptText{element, found == moved.end() ? nullptr : found->second};
         }
         ++partVersion_;
     }
@@ -250,7 +265,8 @@ bool TRunningBackup::WriteMissingTexts(const TGeometricSet& set, std::optional<C
 }
 
 // The next element of the file checked: its text as the project file writes it must be the
-// file's next one. Its own text is made on the way, for when the file no longer stands for it.
+// file's next one. The digest of its own text is kept on the way, to find a change in place; its
+// text goes, for the file is written in its place while it stands.
 bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
     TBase& base = *base_;
     const std::size_t i = base.Checked;
@@ -260,8 +276,8 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
             DropBase();
             return false;
         }
-        if (!kept_[i].Text)
-            kept_[i].Text = std::make_shared<const std::string>(ElementText(scratch_, *element, Precision));
+        kept_[i].Text.reset();
+        kept_[i].Digest = TextDigest(ElementText(scratch_, *element, Precision));
     }
     if (++base.Checked == base.Elements.size()) {
         // Nothing may follow the file's last element.
@@ -279,13 +295,17 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
 // stands for that changed: the file no longer holds the part.
 bool TRunningBackup::CheckKeptText(std::size_t index) {
     TKeptText& kept = kept_[index];
-    if (!kept.Text || !kept.Element) return false;
+    if (!kept.Element || (!kept.Text && !DigestStands(index))) return false;
     std::string text = ElementText(scratch_, *kept.Element, Precision);
-    if (text == *kept.Text) return false;
+    if (kept.Text ? text == *kept.Text : TextDigest(text) == kept.Digest) return false;
     kept.Text = std::make_shared<const std::string>(std::move(text));
     ++partVersion_;
     if (base_ && index < base_->Elements.size()) DropBase();
     return true;
+}
+
+bool TRunningBackup::DigestStands(std::size_t index) const {
+    return base_ && index < base_->Checked;
 }
 
 void TRunningBackup::CheckShownElement(const TGeometricSet& set) {

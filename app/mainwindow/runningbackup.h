@@ -10,11 +10,14 @@
 // stays at its place in the list, so a change costs the texts of what changed, whatever the
 // part's size; the kept texts are checked against their elements again, a slice each tick, which
 // finds what changed in place. A project file just saved or opened stands for the elements it
-// holds until one of them changes: only the elements added after it are written. A round begins at
-// most every RoundInterval and hands the part and the SPC items to the writer. The part's numbers
-// carry 17 significant digits, so a restored part is exactly the one measured (a part saved or
-// opened a moment before comes back as its file holds it). An empty part with no SPC items leaves
-// no files. The orderly close removes them once its own backup holds the work.
+// holds until one of them changes: only the elements added after it are written, and those it
+// stands for keep a digest of their text in place of the text, so that a large part opened costs
+// little more than its list; once one of them changes, their texts are made, a slice a tick, and
+// the next round writes them all. A round begins at most every RoundInterval and hands the part
+// and the SPC items to the writer. The part's numbers carry 17 significant digits, so a restored
+// part is exactly the one measured (a part saved or opened a moment before comes back as its file
+// holds it). An empty part with no SPC items leaves no files. The orderly close removes them once
+// its own backup holds the work.
 
 #include "backup.h"
 #include "files.h"
@@ -110,10 +113,13 @@ private:
         std::string Spc;
         bool Empty = false;
     };
-    // The element at a place of the list and its text (none yet).
+    // The element at a place of the list and its text (none yet). An element the file stands for
+    // holds no text: the digest of its text, made when the check against the file passed it,
+    // counts only while the file stands and the check has passed its place.
     struct TKeptText {
         const TElement* Element = nullptr;
         std::shared_ptr<const std::string> Text;
+        std::uint64_t Digest = 0;
     };
     // A project file that holds the first elements of the list as they are.
     struct TBase {
@@ -151,6 +157,8 @@ private:
     void CheckShownElement(const TGeometricSet& set);
     void CheckTexts(const TGeometricSet& set, Clock::time_point deadline);
     bool CheckKeptText(std::size_t index);
+    // Whether the kept digest at the place counts (see TKeptText).
+    bool DigestStands(std::size_t index) const;
     bool CheckBaseElement(const TGeometricSet& set);
     void DropBase();
     TPartTexts PartTexts() const;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <locale>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -183,6 +185,31 @@ protected:
         return false;
     }
     fs::path Project() const { return tavro::MachineFolder() / "pace.kdp"; }
+    // Circles, whose file text outweighs what the backup keeps an element (its place, its
+    // pointer), so that a copy of the file would stand out; saved, and the part opened from it.
+    void OpenCircles(int count) {
+        set.Elements.clear();
+        for (int i = 0; i < count; ++i) {
+            auto circle = std::make_unique<TCircle>();
+            circle->SetRadius(1.0 / 3.0 + i);
+            set.Elements.push_back(std::move(circle));
+        }
+        ASSERT_TRUE(set.SaveToFile(Project().string()));
+        set.Elements.clear();
+        ASSERT_TRUE(set.LoadFromFile(Project().string()));
+    }
+    // Every element's text at the backup's digits: what a part restored must give back.
+    static std::vector<std::string> Texts(const TGeometricSet& of) {
+        std::vector<std::string> texts;
+        for (const auto& element : of.Elements) {
+            std::ostringstream out;
+            out.imbue(std::locale::classic());
+            out.precision(TRunningBackup::Precision);
+            element->Write(out);
+            texts.push_back(std::move(out).str());
+        }
+        return texts;
+    }
 };
 
 TEST_F(RunningBackupPaceTest, AChangeCostsTheTextsOfWhatChangedWhateverThePartsSize) {
@@ -254,16 +281,7 @@ TEST_F(RunningBackupPaceTest, AFileChangedOnDiskSinceStandsForNothing) {
 // file to the backup the same way: neither holds the file's whole text. (Heap figures exist only
 // in the sanitizer builds.)
 TEST_F(RunningBackupPaceTest, AJustOpenedPartIsCheckedAndKeptWithoutACopyOfItsFile) {
-    // Circles, whose file text outweighs what the backup keeps an element (its place, its
-    // pointer), so that a copy of the file would stand out.
-    for (int i = 0; i < 3000; ++i) {
-        auto circle = std::make_unique<TCircle>();
-        circle->SetRadius(1.0 / 3.0 + i);
-        set.Elements.push_back(std::move(circle));
-    }
-    ASSERT_TRUE(set.SaveToFile(Project().string()));
-    set.Elements.clear();
-    ASSERT_TRUE(set.LoadFromFile(Project().string()));
+    ASSERT_NO_FATAL_FAILURE(OpenCircles(3000));
     const auto fileSize = static_cast<long long>(fs::file_size(Project()));
     TRunningBackup backup(folder_);
     // What each step held beyond what it had at its start, at the most.
@@ -298,6 +316,63 @@ TEST_F(RunningBackupPaceTest, AJustOpenedPartIsCheckedAndKeptWithoutACopyOfItsFi
         changed = loaded.LoadFromFile(Part().string()) && Values(loaded) == Values(set);
     }
     EXPECT_TRUE(changed);
+}
+
+// Once its whole check has passed, what the backup keeps of a part just opened is a small part of
+// its file; an element of it changed in place is still found however it changed, and the next
+// round holds the whole part with the change, never a part with texts missing.
+TEST_F(RunningBackupPaceTest, AJustOpenedPartKeepsLittleOfItsFileAndStillFindsAChangeInPlace) {
+    const struct {
+        const char* change;
+        std::function<void(TGeometricSet&)> make;
+    } cases[] = {
+        {"changed where nothing tells of it",
+         [](TGeometricSet& part) { dynamic_cast<TCircle&>(*part.Elements[2000]).SetRadius(7.0 / 9.0); }},
+        {"changed, its result shown",
+         [](TGeometricSet& part) {
+             dynamic_cast<TCircle&>(*part.Elements[500]).SetRadius(7.0 / 9.0);
+             part.Current = 500;
+             part.ShowSelectedResult();
+         }},
+        {"the first deleted", [](TGeometricSet& part) { part.Elements.erase(part.Elements.begin()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        fs::remove_all(folder_);
+        ASSERT_NO_FATAL_FAILURE(OpenCircles(3000));
+        const auto fileSize = static_cast<long long>(fs::file_size(Project()));
+        TRunningBackup backup(folder_);
+        // Opened, checked whole and kept (the file copied): what stays is the elements' places,
+        // a few words each, beside the windows the check and the copy read the file through.
+        const std::optional<long long> held = heappeak::PeakBytes([&] {
+            backup.BackedByFile(set, Project());
+            backup.Flush(set, items);
+        });
+        if (held) {
+            EXPECT_LE(*held, fileSize / 2) << "of a file of " << fileSize << " bytes";
+        }
+        EXPECT_EQ(backup.TextsMade(), 0u);
+
+        const std::vector<std::string> before = Texts(set);
+        c.make(set);
+        const std::vector<std::string> after = Texts(set);
+        // Each backup saved is the part before the change or after it, whole.
+        bool restored = false;
+        ino_t seen = Inode(Part());
+        for (int i = 0; i < 20000 && !restored; ++i) {
+            Ticks(backup, 1);
+            backup.WaitForWriter();
+            if (Inode(Part()) == seen) continue;
+            seen = Inode(Part());
+            TGeometricSet loaded;
+            ASSERT_TRUE(loaded.LoadFromFile(Part().string()));
+            const std::vector<std::string> kept = Texts(loaded);
+            ASSERT_TRUE(kept == before || kept == after) << "a backup of " << kept.size() << " elements";
+            restored = kept == after;
+        }
+        EXPECT_TRUE(restored);
+        EXPECT_LE(backup.TextsMade(), set.Elements.size()) << "no element's text made twice";
+    }
 }
 
 // The close's backup and the running one hold the same digits: the part reopened from either is
