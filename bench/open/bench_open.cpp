@@ -10,6 +10,7 @@
 #include "filechoice.h"
 #include "geometricset.h"
 #include "mainform.h"
+#include "runningbackup.h"
 #include "sampleproject.h"
 #include "services.h"
 #include "wholeprogram.h"
@@ -99,7 +100,7 @@ void BM_OpenProject(benchmark::State& state) {
 void BM_OpenProjectResident(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
     const std::string file = ProjectOf(size).string();
-    double grown = 0, heap = 0, treeView = 0;
+    double grown = 0, grownChecked = 0, heap = 0, treeView = 0;
     // The first open of a process also fills what the program keeps once (label rasters, fonts,
     // tables): the part's cost is what an open takes after that.
     EmptyPart();
@@ -112,6 +113,11 @@ void BM_OpenProjectResident(benchmark::State& state) {
         RunEvents(2000); // the live loop and the running backup on the part opened
         grown = ResidentBytes() - before;
         heap = HeapInUse() - heapBefore;
+        // The running backup checks the opened part against its file a slice a tick (a minute at
+        // 100,000 elements): what it keeps once the whole part is checked, the check done at once.
+        if (MainForm->RunningBackup) MainForm->RunningBackup->Flush(MainForm->GeometricSet, {});
+        RunEvents(500);
+        grownChecked = ResidentBytes() - before;
         // What a view over the element tree holds for its rows: a second view of the same
         // model, its rows laid out as the tree's own.
         const double withoutProbe = HeapInUse();
@@ -129,6 +135,7 @@ void BM_OpenProjectResident(benchmark::State& state) {
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["grown_MB"] = grown / 1e6;
     state.counters["grown_per_file"] = grown / fileBytes;
+    state.counters["checked_per_file"] = grownChecked / fileBytes;
 }
 
 // Each size: the load, then the open; the resident growth last.
@@ -158,7 +165,8 @@ public:
             if (const auto grown = run.counters.find("grown_per_file");
                 kind == "BM_OpenProjectResident" && grown != run.counters.end())
                 GetOutputStream() << "resident growth / file at " << size << ": " << grown->second.value
-                                  << " (target 3)\n";
+                                  << ", the part checked by the backup "
+                                  << run.counters.at("checked_per_file").value << " (target 3)\n";
         }
     }
 
