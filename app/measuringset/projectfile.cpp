@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -86,12 +87,42 @@ private:
     bool kept_;
 };
 
+// Tells a progress each whole percent of the text passed, and once that the read ended: an
+// element costs one comparison against the position where the next percent begins.
+class TPercentTeller {
+public:
+    TPercentTeller(TReadProgress* progress, std::streamoff total) : progress_(progress), total_(total) {}
+    ~TPercentTeller() { End(); }
+    TPercentTeller(const TPercentTeller&) = delete;
+    TPercentTeller& operator=(const TPercentTeller&) = delete;
+
+    void At(std::streamoff position) {
+        if (!progress_ || position < next_) return;
+        const int percent =
+            total_ > 0 ? static_cast<int>(std::min<std::streamoff>(100, position * 100 / total_)) : 100;
+        progress_->Progress(percent);
+        // The first position whose share is a whole percent more.
+        next_ =
+            percent >= 100 ? std::numeric_limits<std::streamoff>::max() : ((percent + 1) * total_ + 99) / 100;
+    }
+    // Once; before any message about the file, so none shows beside a read still under way.
+    void End() {
+        if (progress_) std::exchange(progress_, nullptr)->Ended();
+    }
+
+private:
+    TReadProgress* progress_;
+    std::streamoff total_;
+    std::streamoff next_ = 0;
+};
+
 // The elements of the text after the unit flag, appended to the set and listed as they are read,
 // up to the end of the text (-1) or to the first element that cannot be read, which is dropped
 // (the line it ends on; 0 when that cannot be told).
-int ReadElements(TGeometricSet& set, std::istream& in) {
+int ReadElements(TGeometricSet& set, std::istream& in, TPercentTeller& teller) {
     for (;;) {
         const std::streamoff start = PositionOf(in);
+        teller.At(start);
         std::string word;
         if (!tavro::ReadWord(in, word)) return -1; // only white space left
         const TElementKind* kind = KindOfType(word);
@@ -168,7 +199,7 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
     return false;
 }
 
-bool TGeometricSet::LoadFromFile(const std::string& fileName) {
+bool TGeometricSet::LoadFromFile(const std::string& fileName, TReadProgress* progress) {
     const TViewScope scope(*this);
     std::optional<TAxesHold> hold(std::in_place, Grid);
     Clear();
@@ -187,6 +218,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         textBytes = text.size();
         whole.str(std::move(text));
     }
+    TPercentTeller teller(progress, static_cast<std::streamoff>(textBytes));
     std::istream in(windowed ? static_cast<std::streambuf*>(&window) : whole.rdbuf());
     in.imbue(std::locale::classic());
     std::string unitLine;
@@ -198,6 +230,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     auto refuse = [&](const std::string& message) {
         hold.reset();
         if (Grid.FirstImage) Grid.Draw(Grid.FirstImage->Canvas());
+        teller.End();
         tavro::MessageBox(message, MessageTable().Caption, tavro::MsgButtons::Ok);
         ProjectNamed = false;
         return false;
@@ -217,11 +250,14 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         // way drew no axes, and the elements read drew no numbers. A fit refused leaves them to
         // be drawn at the kept scale.
         const TDrawingBatch batch(*this);
-        faultLine = ReadElements(*this, in);
+        faultLine = ReadElements(*this, in, teller);
+        // Read to its end: what is left is drawing the part.
+        if (faultLine < 0) teller.At(static_cast<std::streamoff>(textBytes));
         FitView();
     }
     ShowLastResult();
     hold.reset();
+    teller.End();
     // A file that ends early between elements reads without a fault: its count tells it.
     const bool cut = written && Elements.size() < *written;
     if (faultLine >= 0 || cut) {
