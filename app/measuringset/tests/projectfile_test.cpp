@@ -401,6 +401,79 @@ TEST_F(ProjectFileTest, AFileCutBetweenElementsIsToldWithItsCounts) {
     EXPECT_EQ(recorder.Calls().size(), 1u);
 }
 
+// What a read told its progress and the operator, in order: "E" for its end, "M" for a message.
+class TToldProgress : public TReadProgress {
+public:
+    void Progress(int percent) override { told.push_back(std::to_string(percent)); }
+    void Ended() override { told.push_back("E"); }
+    std::vector<std::string> told;
+};
+
+// The read tells its progress each whole percent it passes, never back, at most once an element,
+// and its end once, before any message about the file, however the file ends.
+TEST_F(ProjectFileTest, AReadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
+    for (int n = 0; n < 40; ++n)
+        AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("whole.kdp")));
+    const std::string whole = ReadAll(File("whole.kdp"));
+    const std::size_t elements = set.Elements.size();
+    const std::size_t half = whole.find("Circle\n", whole.size() / 2);
+    struct Case {
+        const char* what;
+        std::string text; // none: no file
+        bool read;
+        int lastPercent; // about: within 5; -1 none told
+    };
+    const std::vector<Case> cases{
+        {"whole", whole, true, 100},
+        // Its own text is read to its end; its count tells that it is short.
+        {"cut between elements", whole.substr(0, half), false, 100},
+        {"damaged half-way", whole.substr(0, half) + "Banana\n" + whole.substr(half), false, 50},
+        {"unit flag 2", "2\n" + whole.substr(2), false, -1},
+        {"missing", {}, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(File("told.kdp"), ec);
+        if (!c.text.empty()) WriteAll(File("told.kdp"), c.text);
+        TToldProgress progress;
+        const auto previous =
+            tavro::SetMessageBoxHandler([&](const std::string&, const std::string&, tavro::MsgButtons) {
+                progress.told.push_back("M");
+                return tavro::MsgResult::Ok;
+            });
+        TGeometricSet target;
+        EXPECT_EQ(target.LoadFromFile(File("told.kdp").string(), &progress), c.read);
+        tavro::SetMessageBoxHandler(previous);
+        const auto& told = progress.told;
+        const auto end = std::find(told.begin(), told.end(), "E");
+        ASSERT_NE(end, told.end());
+        EXPECT_EQ(std::count(told.begin(), told.end(), "E"), 1);
+        // Only the messages come after the end: one for each file not read whole.
+        EXPECT_EQ(std::count(end + 1, told.end(), "M"), told.end() - end - 1);
+        EXPECT_EQ(told.end() - end - 1, c.read ? 0 : 1);
+        std::vector<int> percents;
+        for (auto it = told.begin(); it != end; ++it)
+            percents.push_back(std::stoi(*it));
+        if (c.lastPercent < 0) {
+            EXPECT_TRUE(percents.empty());
+            continue;
+        }
+        ASSERT_FALSE(percents.empty());
+        EXPECT_LE(percents.front(), 1);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
+        EXPECT_LE(percents.size(), target.Elements.size() + 2);
+        // Every percent or nearly so, when there are more elements than percents.
+        EXPECT_GE(percents.size(), static_cast<std::size_t>(percents.back()) * 9 / 10);
+        EXPECT_NEAR(percents.back(), c.lastPercent, 5);
+        if (c.read) {
+            EXPECT_EQ(target.Elements.size(), elements);
+        }
+    }
+}
+
 // A full disk, as a file size limit makes it: the project's and the DXF export's messages name the
 // file and say the system's reason, in each language; the files stay as they were.
 TEST_F(ProjectFileTest, AFullDiskIsSaidWithTheSystemsReasonInEachLanguage) {
