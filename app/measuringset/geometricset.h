@@ -410,6 +410,9 @@ public:
     // operation of the set (or batch) whose drawing or hit map was drawn on, resized or cleared.
     // The window that shows the drawing repaints it here. Null: nobody to tell.
     std::function<void()> PictureChanged;
+    // Told the elements drawn so far while the whole part is drawn (a project load shows it as
+    // its progress). Null: nobody to tell.
+    std::function<void(std::size_t drawn)> DrawnSoFar;
     // Appends an element already placed in pixels, drawn on the canvas given (the drawing's, or
     // null for none) unless a batch holds the drawing. A position cross on the drawing is taken
     // off first, so the not-xor cross never marks the new element. ShowNewElement then shows it.

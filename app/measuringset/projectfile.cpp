@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -87,42 +87,67 @@ private:
     bool kept_;
 };
 
-// Tells a progress each whole percent of the text passed, and once that the read ended: an
-// element costs one comparison against the position where the next percent begins.
-class TPercentTeller {
+// Tells a progress how far a load has come, once each whole percent: reading the file's text,
+// then drawing the part read, so that what shows it moves for as long as the load holds the window.
+class TLoadTeller {
 public:
-    TPercentTeller(TReadProgress* progress, std::streamoff total) : progress_(progress), total_(total) {}
-    ~TPercentTeller() { End(); }
-    TPercentTeller(const TPercentTeller&) = delete;
-    TPercentTeller& operator=(const TPercentTeller&) = delete;
+    TLoadTeller(TReadProgress* progress, std::streamoff textBytes)
+        : progress_(progress), textBytes_(textBytes) {}
+    ~TLoadTeller() { End(); }
+    TLoadTeller(const TLoadTeller&) = delete;
+    TLoadTeller& operator=(const TLoadTeller&) = delete;
 
-    void At(std::streamoff position) {
-        if (!progress_ || position < next_) return;
-        const int percent =
-            total_ > 0 ? static_cast<int>(std::min<std::streamoff>(100, position * 100 / total_)) : 100;
-        progress_->Progress(percent);
-        // The first position whose share is a whole percent more.
-        next_ =
-            percent >= 100 ? std::numeric_limits<std::streamoff>::max() : ((percent + 1) * total_ + 99) / 100;
+    void Read(std::streamoff position) { Tell(position, textBytes_, 0, ProjectReadShare); }
+    void Drawn(std::size_t drawn, std::size_t elements) {
+        Tell(static_cast<std::streamoff>(drawn), static_cast<std::streamoff>(elements), ProjectReadShare,
+             100);
     }
-    // Once; before any message about the file, so none shows beside a read still under way.
+    void Done() { Tell(1, 1, 0, 100); }
+    // Once; before any message about the file, so none shows beside a load still under way.
     void End() {
         if (progress_) std::exchange(progress_, nullptr)->Ended();
     }
 
 private:
+    void Tell(std::streamoff done, std::streamoff total, int from, int to) {
+        if (!progress_) return;
+        const int percent =
+            total > 0
+                ? from + static_cast<int>(std::clamp<std::streamoff>(done, 0, total) * (to - from) / total)
+                : to;
+        if (percent <= told_) return;
+        told_ = percent;
+        progress_->Progress(percent);
+    }
+
     TReadProgress* progress_;
-    std::streamoff total_;
-    std::streamoff next_ = 0;
+    std::streamoff textBytes_;
+    int told_ = -1;
+};
+
+// While alive, the set's drawing of its whole part is told to a load's teller.
+class TDrawingTold {
+public:
+    TDrawingTold(TGeometricSet& set, TLoadTeller& teller)
+        : set_(set), kept_(std::exchange(set.DrawnSoFar, [&set, &teller](std::size_t drawn) {
+              teller.Drawn(drawn, set.Elements.size());
+          })) {}
+    ~TDrawingTold() { set_.DrawnSoFar = std::move(kept_); }
+    TDrawingTold(const TDrawingTold&) = delete;
+    TDrawingTold& operator=(const TDrawingTold&) = delete;
+
+private:
+    TGeometricSet& set_;
+    std::function<void(std::size_t)> kept_;
 };
 
 // The elements of the text after the unit flag, appended to the set and listed as they are read,
 // up to the end of the text (-1) or to the first element that cannot be read, which is dropped
 // (the line it ends on; 0 when that cannot be told).
-int ReadElements(TGeometricSet& set, std::istream& in, TPercentTeller& teller) {
+int ReadElements(TGeometricSet& set, std::istream& in, TLoadTeller& teller) {
     for (;;) {
         const std::streamoff start = PositionOf(in);
-        teller.At(start);
+        teller.Read(start);
         std::string word;
         if (!tavro::ReadWord(in, word)) return -1; // only white space left
         const TElementKind* kind = KindOfType(word);
@@ -218,7 +243,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName, TReadProgress* pro
         textBytes = text.size();
         whole.str(std::move(text));
     }
-    TPercentTeller teller(progress, static_cast<std::streamoff>(textBytes));
+    TLoadTeller teller(progress, static_cast<std::streamoff>(textBytes));
     std::istream in(windowed ? static_cast<std::streambuf*>(&window) : whole.rdbuf());
     in.imbue(std::locale::classic());
     std::string unitLine;
@@ -249,14 +274,15 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName, TReadProgress* pro
         // The views are drawn once, when the batch ends: the clear and the origin moves on the
         // way drew no axes, and the elements read drew no numbers. A fit refused leaves them to
         // be drawn at the kept scale.
+        std::optional<TDrawingTold> told;
+        if (progress) told.emplace(*this, teller);
         const TDrawingBatch batch(*this);
         faultLine = ReadElements(*this, in, teller);
-        // Read to its end: what is left is drawing the part.
-        if (faultLine < 0) teller.At(static_cast<std::streamoff>(textBytes));
         FitView();
     }
     ShowLastResult();
     hold.reset();
+    teller.Done();
     teller.End();
     // A file that ends early between elements reads without a fault: its count tells it.
     const bool cut = written && Elements.size() < *written;

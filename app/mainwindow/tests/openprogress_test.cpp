@@ -128,9 +128,11 @@ TEST_F(OpenProgress, TheStatusLineShowsTheReadGrowingAndNothingOnceItEnds) {
             EXPECT_GT(log.paints[n].percent, log.paints[n - 1].percent) << n;
             EXPECT_GE(log.paints[n].elements, log.paints[n - 1].elements) << n;
         }
-        // Painted while the part was still being read, and the last near its end.
-        EXPECT_LT(log.paints.front().elements, kCopies / 2);
-        EXPECT_GE(log.paints.back().percent, 90);
+        // Painted while the part was being read, then while it was drawn, up to near its end.
+        EXPECT_LT(log.paints.front().elements, kCopies);
+        EXPECT_LT(log.paints.front().percent, ProjectReadShare);
+        EXPECT_GT(log.paints.back().percent, 90);
+        EXPECT_EQ(log.paints.back().elements, kCopies);
         const std::string opening = FillText(MessageTable().Text(kOpeningText), {"large.kdp"});
         for (const auto& paint : log.paints)
             EXPECT_EQ(paint.status, opening);

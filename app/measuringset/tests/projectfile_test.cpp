@@ -409,9 +409,10 @@ public:
     std::vector<std::string> told;
 };
 
-// The read tells its progress each whole percent it passes, never back, at most once an element,
-// and its end once, before any message about the file, however the file ends.
-TEST_F(ProjectFileTest, AReadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
+// A load tells its progress each whole percent, never back: the text read, then the part read
+// drawn, at most once an element; and its end once, before any message about the file, however
+// the file ends.
+TEST_F(ProjectFileTest, ALoadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
     for (int n = 0; n < 40; ++n)
         AddOneOfEach(set);
     ASSERT_TRUE(set.SaveToFile(File("whole.kdp")));
@@ -422,13 +423,14 @@ TEST_F(ProjectFileTest, AReadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
         const char* what;
         std::string text; // none: no file
         bool read;
-        int lastPercent; // about: within 5; -1 none told
+        int readTo; // the percent the text's read came to, within 3; -1: nothing told
     };
     const std::vector<Case> cases{
-        {"whole", whole, true, 100},
+        {"whole", whole, true, ProjectReadShare},
         // Its own text is read to its end; its count tells that it is short.
-        {"cut between elements", whole.substr(0, half), false, 100},
-        {"damaged half-way", whole.substr(0, half) + "Banana\n" + whole.substr(half), false, 50},
+        {"cut between elements", whole.substr(0, half), false, ProjectReadShare},
+        {"damaged half-way", whole.substr(0, half) + "Banana\n" + whole.substr(half), false,
+         ProjectReadShare / 2},
         {"unit flag 2", "2\n" + whole.substr(2), false, -1},
         {"missing", {}, false, -1},
     };
@@ -443,8 +445,8 @@ TEST_F(ProjectFileTest, AReadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
                 progress.told.push_back("M");
                 return tavro::MsgResult::Ok;
             });
-        TGeometricSet target;
-        EXPECT_EQ(target.LoadFromFile(File("told.kdp").string(), &progress), c.read);
+        SetBench target(160, 120);
+        EXPECT_EQ(target.set.LoadFromFile(File("told.kdp").string(), &progress), c.read);
         tavro::SetMessageBoxHandler(previous);
         const auto& told = progress.told;
         const auto end = std::find(told.begin(), told.end(), "E");
@@ -456,21 +458,26 @@ TEST_F(ProjectFileTest, AReadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
         std::vector<int> percents;
         for (auto it = told.begin(); it != end; ++it)
             percents.push_back(std::stoi(*it));
-        if (c.lastPercent < 0) {
+        if (c.readTo < 0) {
             EXPECT_TRUE(percents.empty());
             continue;
         }
+        if (c.read) {
+            EXPECT_EQ(target.set.Elements.size(), elements);
+        }
         ASSERT_FALSE(percents.empty());
-        EXPECT_LE(percents.front(), 1);
+        EXPECT_EQ(percents.front(), 0);
+        EXPECT_EQ(percents.back(), 100);
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
         EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
-        EXPECT_LE(percents.size(), target.Elements.size() + 2);
-        // Every percent or nearly so, when there are more elements than percents.
-        EXPECT_GE(percents.size(), static_cast<std::size_t>(percents.back()) * 9 / 10);
-        EXPECT_NEAR(percents.back(), c.lastPercent, 5);
-        if (c.read) {
-            EXPECT_EQ(target.Elements.size(), elements);
-        }
+        EXPECT_LE(percents.size(), 2 * target.set.Elements.size() + 2);
+        // The read: every percent or nearly so up to where it came, as there are more elements
+        // than percents; then the drawing, from the read's share on.
+        const auto drawing = std::lower_bound(percents.begin(), percents.end(), ProjectReadShare);
+        ASSERT_NE(drawing, percents.begin());
+        EXPECT_NEAR(*(drawing - 1), c.readTo, 3);
+        EXPECT_GE(drawing - percents.begin(), c.readTo * 9 / 10);
+        EXPECT_GE(percents.end() - drawing, (100 - ProjectReadShare) * 9 / 10);
     }
 }
 
