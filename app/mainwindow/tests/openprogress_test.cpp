@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,80 +110,80 @@ protected:
         MainForm->Open->trigger();
     }
     QProgressBar* Bar() const { return MainForm->StatusBar1->findChild<QProgressBar*>("OpenProgress"); }
+    // File > Open of file on a clock that moves stepMs each reading, the bar's paints logged.
+    std::unique_ptr<TPaintLog> OpenLogged(const fs::path& file, std::int64_t stepMs) {
+        const TSteppingClock clock(stepMs);
+        auto log = std::make_unique<TPaintLog>(Bar());
+        Open(file);
+        return log;
+    }
+    // Each paint shows more than the one before, of a part read so far or further.
+    static void ExpectGrowing(const std::vector<TPaintLog::Paint>& paints) {
+        for (std::size_t n = 1; n < paints.size(); ++n) {
+            EXPECT_GT(paints[n].percent, paints[n - 1].percent) << n;
+            EXPECT_GE(paints[n].elements, paints[n - 1].elements) << n;
+        }
+    }
 
 private:
     std::string circle_;
 };
 
-TEST_F(OpenProgress, TheStatusLineShowsTheReadGrowingAndNothingOnceItEnds) {
+TEST_F(OpenProgress, TheStatusLineShowsTheLoadGrowingAndNothingOnceItEnds) {
     constexpr std::size_t kCopies = 400;
     const fs::path file = WriteProject("large.kdp", kCopies, false);
     ASSERT_NE(Bar(), nullptr);
-    {
-        // Each percent seems to take 20 ms: the bar shows after 300 ms, then every 100 ms.
-        const TSteppingClock clock(20);
-        TPaintLog log(Bar());
-        Open(file);
-        ASSERT_EQ(MainForm->GeometricSet.Elements.size(), kCopies);
-        ASSERT_GE(log.paints.size(), 5u);
-        for (std::size_t n = 1; n < log.paints.size(); ++n) {
-            EXPECT_GT(log.paints[n].percent, log.paints[n - 1].percent) << n;
-            EXPECT_GE(log.paints[n].elements, log.paints[n - 1].elements) << n;
-        }
-        // Painted while the part was being read, then while it was drawn, up to near its end.
-        EXPECT_LT(log.paints.front().elements, kCopies);
-        EXPECT_LT(log.paints.front().percent, ProjectReadShare);
-        EXPECT_GT(log.paints.back().percent, 90);
-        EXPECT_EQ(log.paints.back().elements, kCopies);
-        const std::string opening = FillText(MessageTable().Text(kOpeningText), {"large.kdp"});
-        for (const auto& paint : log.paints)
-            EXPECT_EQ(paint.status, opening);
-        EXPECT_FALSE(Bar()->isVisible());
-        EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(),
-                  MessageTable().Text(kPointStatusText));
-        // No event ran during the read: what was posted at its first paint came after it.
-        EXPECT_FALSE(log.postedSeenAt);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(log.postedSeenAt, kCopies);
-    }
-    {
-        // A read that ends before the bar's time shows nothing. The part opened is in its file
-        // as it stands: Open asks nothing.
-        const TSteppingClock still(0);
-        TPaintLog log(Bar());
-        Open(file);
-        EXPECT_EQ(MainForm->GeometricSet.Elements.size(), kCopies);
-        EXPECT_TRUE(log.paints.empty());
-        EXPECT_FALSE(Bar()->isVisible());
-    }
+    // Each percent seems to take 20 ms: the bar shows after 300 ms, then every 100 ms.
+    const auto log = OpenLogged(file, 20);
+    ASSERT_EQ(MainForm->GeometricSet.Elements.size(), kCopies);
+    ASSERT_GE(log->paints.size(), 5u);
+    ExpectGrowing(log->paints);
+    // Painted while the part was being read, then while it was drawn, up to near its end.
+    EXPECT_LT(log->paints.front().elements, kCopies);
+    EXPECT_LT(log->paints.front().percent, ProjectReadShare);
+    EXPECT_GT(log->paints.back().percent, 90);
+    EXPECT_EQ(log->paints.back().elements, kCopies);
+    const std::string opening = FillText(MessageTable().Text(kOpeningText), {"large.kdp"});
+    for (const auto& paint : log->paints)
+        EXPECT_EQ(paint.status, opening);
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage().toStdString(), MessageTable().Text(kPointStatusText));
+    // No event ran during the load: what was posted at its first paint came after it.
+    EXPECT_FALSE(log->postedSeenAt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log->postedSeenAt, kCopies);
+
+    // A load that ends before the bar's time shows nothing. The part opened is in its file as it
+    // stands: Open asks nothing.
+    const auto still = OpenLogged(file, 0);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), kCopies);
+    EXPECT_TRUE(still->paints.empty());
+    EXPECT_FALSE(Bar()->isVisible());
 }
 
 TEST_F(OpenProgress, ADamagedFileIsToldWithTheBarGone) {
     constexpr std::size_t kCopies = 400;
     const fs::path file = WriteProject("damaged.kdp", kCopies, true);
     ASSERT_NE(Bar(), nullptr);
-    {
-        // The part measured is in one.kdp as it stands: closing it asks nothing.
-        const TSteppingClock clock(20);
-        TPaintLog log(Bar());
-        std::vector<std::string> told;
-        bool barAtBox = true;
-        const auto previous =
-            tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
-                told.push_back(text);
-                barAtBox = Bar()->isVisible();
-                return tavro::MsgResult::Ok;
-            });
-        Open(file);
-        tavro::SetMessageBoxHandler(previous);
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].rfind(MessageTable().Text(kFileErrorText), 0), 0u) << told[0];
-        EXPECT_FALSE(barAtBox);
-        EXPECT_EQ(MainForm->GeometricSet.Elements.size(), kCopies / 2);
-        EXPECT_GE(log.paints.size(), 3u);
-        EXPECT_FALSE(Bar()->isVisible());
-        EXPECT_FALSE(MainForm->GeometricSet.ProjectNamed);
-    }
+    std::vector<std::string> told;
+    bool barAtBox = true;
+    const auto previous =
+        tavro::SetMessageBoxHandler([&](const std::string& text, const std::string&, tavro::MsgButtons) {
+            told.push_back(text);
+            barAtBox = Bar()->isVisible();
+            return tavro::MsgResult::Ok;
+        });
+    // The part measured is in one.kdp as it stands: closing it asks nothing.
+    const auto log = OpenLogged(file, 20);
+    tavro::SetMessageBoxHandler(previous);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(MessageTable().Text(kFileErrorText), 0), 0u) << told[0];
+    EXPECT_FALSE(barAtBox);
+    EXPECT_EQ(MainForm->GeometricSet.Elements.size(), kCopies / 2);
+    EXPECT_GE(log->paints.size(), 3u);
+    ExpectGrowing(log->paints);
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(MainForm->GeometricSet.ProjectNamed);
 }
 
 } // namespace
