@@ -1,8 +1,8 @@
 #pragma once
-// How far File > Open's read of a project has come, on the main window's status line: the file's
-// name as the status text and a bar with the percent read. The read holds the user-interface
-// thread and runs no events, so the status line is painted at once each time it changes; a read
-// that ends soon shows nothing at all.
+// How far File > Open's load of a project has come, on the main window's status line: the file's
+// name as the status text and a bar with the percent done (the text read, then the part drawn).
+// The load holds the user-interface thread and runs no events, so the status line is painted at
+// once each time it changes; a load that ends soon shows nothing at all.
 
 #include "projectfile.h"
 
@@ -15,16 +15,16 @@ class QStatusBar;
 
 class TOpenProgress final : public TReadProgress {
 public:
-    // Nothing shows before a read has run this long, and the bar is painted at most this often.
+    // Nothing shows before a load has run this long, and the bar is painted at most this often.
     static constexpr std::int64_t ShowAfterMs = 300;
     static constexpr std::int64_t PaintEveryMs = 100;
 
     // The bar ("OpenProgress") joins the status line hidden.
-    explicit TOpenProgress(QStatusBar* bar);
-    // A read of fileName begins now.
+    explicit TOpenProgress(QStatusBar* status);
+    // A load of fileName begins now.
     void Begin(const std::string& fileName);
     void Progress(int percent) override;
-    // The bar goes and the status text the read found returns, painted at once.
+    // The bar goes and the status text the load found returns, painted at once.
     void Ended() override;
 
 private:

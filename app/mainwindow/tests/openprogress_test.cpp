@@ -1,6 +1,6 @@
-// File > Open of a project that takes a while to read, through the whole program: the status line
-// names the file and a bar shows the percent read, painted while the read holds the thread and no
-// event runs; a read that ends soon shows nothing; the bar is gone when the open ends, whether the
+// File > Open of a project that takes a while to load, through the whole program: the status line
+// names the file and a bar shows the percent done, painted while the load holds the thread and no
+// event runs; a load that ends soon shows nothing; the bar is gone when the open ends, whether the
 // file was read whole or was damaged.
 #include "wholeprogram.h"
 
