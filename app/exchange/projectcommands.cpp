@@ -119,7 +119,7 @@ bool TProjectCommands::OpenClick() {
         if (!FileExists(name))
             Ask(name + MessageTable().Text(kMissingFileText), tavro::MsgButtons::Ok);
         else if (IsProjectExtension(ExtensionOf(name)))
-            read = set_.LoadFromFile(name);
+            read = set_.LoadFromFile(name, host_.OpenProgress(name));
         else // another kind of file is no project: opening nothing says so
             Ask(name + MessageTable().Text(kNotAProjectText), tavro::MsgButtons::Ok);
         if (read) {

@@ -6,6 +6,7 @@
 #include <string>
 
 class TGeometricSet;
+class TReadProgress;
 
 class TProjectHost {
 public:
@@ -31,6 +32,9 @@ public:
     // The project's name (the set's ProjectNamed and ProjectFileName) changed: the window's title
     // shows it.
     virtual void ProjectNameChanged() {}
+    // What shows the operator how far Open's read of fileName has come (none: nothing shows); it
+    // lives until the read ended.
+    virtual TReadProgress* OpenProgress(const std::string& /*fileName*/) { return nullptr; }
 };
 
 // Whether the project commands take name's extension: ".kdp" or ".KDP" exactly.

@@ -9,4 +9,5 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 tavro_tests(mainwindow_commands_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mainform_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/program_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/openprogress_test.cpp
   LIBS tavro_mainwindow tavro_sim Qt6::Test)

@@ -19,6 +19,7 @@
 #include "manualinput.h"
 #include "measuresetupform.h"
 #include "opener.h"
+#include "openprogress.h"
 #include "outputformatfm.h"
 #include "picturecommands.h"
 #include "projectcommands.h"
@@ -215,7 +216,7 @@ template <class Set> bool ExportExcel(Set& set, bool table) {
 // The window's side of the project, picture and DXF import commands.
 class TMainFormExchangeHost : public TProjectHost, public TPictureHost, public TDxfImportHost {
 public:
-    explicit TMainFormExchangeHost(TMainForm& form) : form_(form) {}
+    explicit TMainFormExchangeHost(TMainForm& form) : form_(form), openProgress_(form.StatusBar1) {}
 
     // TProjectHost
     void temp1SBtnClick() override {
@@ -240,6 +241,10 @@ public:
         if (form_.CounterCard) form_.CounterCard->InchUnits = inch;
     }
     void ProjectNameChanged() override { form_.ShowTitle(); }
+    TReadProgress* OpenProgress(const std::string& fileName) override {
+        openProgress_.Begin(fileName);
+        return &openProgress_;
+    }
 
     // TPictureHost
     void SetCameraLive(bool live) override { form_.P_Camera->setChecked(live); }
@@ -262,6 +267,7 @@ public:
 
 private:
     TMainForm& form_;
+    TOpenProgress openProgress_;
 };
 
 // ---- Release routines ----

@@ -472,6 +472,7 @@ void TGeometricSet::RedrawAll() {
             element->DrawNumber(drawing, index);
         }
         if (hitMap) element->DrawColored(hitMap, static_cast<TColor>(index), HitPenWidth);
+        if (DrawnSoFar) DrawnSoFar(i + 1);
     }
 }
 

@@ -41,6 +41,7 @@
 #include <vector>
 
 class TImage;
+class TReadProgress;
 class TStringGrid;
 class TControl;
 class TTreeView;
@@ -263,8 +264,9 @@ public:
     // dropped, the operator is told the line, and the project is left unnamed so that a plain
     // Save cannot overwrite the part of the file not read. False then, or when the file cannot be
     // read. The caller names the project only after a true result. The views are drawn once, for
-    // the part as read (fitted, or at the kept scale when it cannot be fitted).
-    bool LoadFromFile(const std::string& fileName);
+    // the part as read (fitted, or at the kept scale when it cannot be fitted). A progress given
+    // is told how far the read has come and that it ended, before the operator is told anything.
+    bool LoadFromFile(const std::string& fileName, TReadProgress* progress = nullptr);
     // The elements the DXF writer supports, in part coordinates when local (their local positions
     // recomputed first), else in machine coordinates; replaced only when fully written. False
     // without a registered writer or when the file could not be written (the operator is told).
@@ -408,6 +410,9 @@ public:
     // operation of the set (or batch) whose drawing or hit map was drawn on, resized or cleared.
     // The window that shows the drawing repaints it here. Null: nobody to tell.
     std::function<void()> PictureChanged;
+    // Told the elements drawn so far while the whole part is drawn (a project load shows it as
+    // its progress). Null: nobody to tell.
+    std::function<void(std::size_t drawn)> DrawnSoFar;
     // Appends an element already placed in pixels, drawn on the canvas given (the drawing's, or
     // null for none) unless a batch holds the drawing. A position cross on the drawing is taken
     // off first, so the not-xor cross never marks the new element. ShowNewElement then shows it.

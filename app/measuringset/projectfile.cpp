@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -86,12 +87,67 @@ private:
     bool kept_;
 };
 
+// Tells a progress how far a load has come, once each whole percent: reading the file's text,
+// then drawing the part read, so that what shows it moves for as long as the load holds the window.
+class TLoadTeller {
+public:
+    TLoadTeller(TReadProgress* progress, std::streamoff textBytes)
+        : progress_(progress), textBytes_(textBytes) {}
+    ~TLoadTeller() { End(); }
+    TLoadTeller(const TLoadTeller&) = delete;
+    TLoadTeller& operator=(const TLoadTeller&) = delete;
+
+    void Read(std::streamoff position) { Tell(position, textBytes_, 0, ProjectReadShare); }
+    void Drawn(std::size_t drawn, std::size_t elements) {
+        Tell(static_cast<std::streamoff>(drawn), static_cast<std::streamoff>(elements), ProjectReadShare,
+             100);
+    }
+    void Done() { Tell(1, 1, 0, 100); }
+    // Once; before any message about the file, so none shows beside a load still under way.
+    void End() {
+        if (progress_) std::exchange(progress_, nullptr)->Ended();
+    }
+
+private:
+    void Tell(std::streamoff done, std::streamoff total, int from, int to) {
+        if (!progress_) return;
+        const int percent =
+            total > 0
+                ? from + static_cast<int>(std::clamp<std::streamoff>(done, 0, total) * (to - from) / total)
+                : to;
+        if (percent <= told_) return;
+        told_ = percent;
+        progress_->Progress(percent);
+    }
+
+    TReadProgress* progress_;
+    std::streamoff textBytes_;
+    int told_ = -1;
+};
+
+// While alive, the set's drawing of its whole part is told to a load's teller.
+class TDrawingTold {
+public:
+    TDrawingTold(TGeometricSet& set, TLoadTeller& teller)
+        : set_(set), kept_(std::exchange(set.DrawnSoFar, [&set, &teller](std::size_t drawn) {
+              teller.Drawn(drawn, set.Elements.size());
+          })) {}
+    ~TDrawingTold() { set_.DrawnSoFar = std::move(kept_); }
+    TDrawingTold(const TDrawingTold&) = delete;
+    TDrawingTold& operator=(const TDrawingTold&) = delete;
+
+private:
+    TGeometricSet& set_;
+    std::function<void(std::size_t)> kept_;
+};
+
 // The elements of the text after the unit flag, appended to the set and listed as they are read,
 // up to the end of the text (-1) or to the first element that cannot be read, which is dropped
 // (the line it ends on; 0 when that cannot be told).
-int ReadElements(TGeometricSet& set, std::istream& in) {
+int ReadElements(TGeometricSet& set, std::istream& in, TLoadTeller& teller) {
     for (;;) {
         const std::streamoff start = PositionOf(in);
+        teller.Read(start);
         std::string word;
         if (!tavro::ReadWord(in, word)) return -1; // only white space left
         const TElementKind* kind = KindOfType(word);
@@ -168,7 +224,7 @@ bool TGeometricSet::SaveToFile(const std::string& fileName) {
     return false;
 }
 
-bool TGeometricSet::LoadFromFile(const std::string& fileName) {
+bool TGeometricSet::LoadFromFile(const std::string& fileName, TReadProgress* progress) {
     const TViewScope scope(*this);
     std::optional<TAxesHold> hold(std::in_place, Grid);
     Clear();
@@ -187,6 +243,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         textBytes = text.size();
         whole.str(std::move(text));
     }
+    TLoadTeller teller(progress, static_cast<std::streamoff>(textBytes));
     std::istream in(windowed ? static_cast<std::streambuf*>(&window) : whole.rdbuf());
     in.imbue(std::locale::classic());
     std::string unitLine;
@@ -198,6 +255,7 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
     auto refuse = [&](const std::string& message) {
         hold.reset();
         if (Grid.FirstImage) Grid.Draw(Grid.FirstImage->Canvas());
+        teller.End();
         tavro::MessageBox(message, MessageTable().Caption, tavro::MsgButtons::Ok);
         ProjectNamed = false;
         return false;
@@ -216,12 +274,16 @@ bool TGeometricSet::LoadFromFile(const std::string& fileName) {
         // The views are drawn once, when the batch ends: the clear and the origin moves on the
         // way drew no axes, and the elements read drew no numbers. A fit refused leaves them to
         // be drawn at the kept scale.
+        std::optional<TDrawingTold> told;
+        if (progress) told.emplace(*this, teller);
         const TDrawingBatch batch(*this);
-        faultLine = ReadElements(*this, in);
+        faultLine = ReadElements(*this, in, teller);
         FitView();
     }
     ShowLastResult();
     hold.reset();
+    teller.Done();
+    teller.End();
     // A file that ends early between elements reads without a fault: its count tells it.
     const bool cut = written && Elements.size() < *written;
     if (faultLine >= 0 || cut) {

@@ -23,6 +23,22 @@ std::string ProjectUnitLine(bool inchUnits, std::size_t elements);
 // The count that a first line's blanks hold; none for a file written before they did.
 std::optional<std::size_t> ProjectElementCount(std::string_view text);
 
+// How far a project's load has come, for a window above the model to show while the load holds
+// the user-interface thread. The load tells it only when the whole percent grows, at most once an
+// element read or drawn; it must run no events, so that nothing reaches a part half read.
+class TReadProgress {
+public:
+    virtual ~TReadProgress() = default;
+    // 0 to 100: the file's text read, then the part read drawn; told first when the elements
+    // begin, 100 when the load is done.
+    virtual void Progress(int percent) = 0;
+    // The load ended, whole or not; comes before any message about the file.
+    virtual void Ended() = 0;
+};
+// The percents of a load that reading the text takes; drawing the part read takes the rest (about
+// two thirds of a large part's load).
+constexpr int ProjectReadShare = 35;
+
 // DXF unit codes.
 constexpr int DxfUnitInch = 1;
 constexpr int DxfUnitMillimetre = 4;

@@ -461,6 +461,7 @@ const TKdText Set[] = {
     {6054, "Zoom"},
     {6055, "Kept as calibrated file "},
     {6056, "\nThis is not a project file (.kdp): nothing was opened."},
+    {6057, "Opening %1 ..."},
     // tolerance verdicts (6120-)
     {6120, "The value %1 was not added to the SPC item %2: an SPC item keeps values from -1E150 to 1E150, the values its file can hold."},
     // exchange files and reports (6150-)

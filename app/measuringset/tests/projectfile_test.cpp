@@ -401,6 +401,86 @@ TEST_F(ProjectFileTest, AFileCutBetweenElementsIsToldWithItsCounts) {
     EXPECT_EQ(recorder.Calls().size(), 1u);
 }
 
+// What a read told its progress and the operator, in order: "E" for its end, "M" for a message.
+class TToldProgress : public TReadProgress {
+public:
+    void Progress(int percent) override { told.push_back(std::to_string(percent)); }
+    void Ended() override { told.push_back("E"); }
+    std::vector<std::string> told;
+};
+
+// A load tells its progress each whole percent, never back: the text read, then the part read
+// drawn, at most once an element; and its end once, before any message about the file, however
+// the file ends.
+TEST_F(ProjectFileTest, ALoadTellsItsPercentAsItGoesAndItsEndBeforeAnyMessage) {
+    for (int n = 0; n < 40; ++n)
+        AddOneOfEach(set);
+    ASSERT_TRUE(set.SaveToFile(File("whole.kdp")));
+    const std::string whole = ReadAll(File("whole.kdp"));
+    const std::size_t elements = set.Elements.size();
+    const std::size_t half = whole.find("Circle\n", whole.size() / 2);
+    struct Case {
+        const char* what;
+        std::string text; // none: no file
+        bool read;
+        int readTo; // the percent the text's read came to, within 3; -1: nothing told
+    };
+    const std::vector<Case> cases{
+        {"whole", whole, true, ProjectReadShare},
+        // Its own text is read to its end; its count tells that it is short.
+        {"cut between elements", whole.substr(0, half), false, ProjectReadShare},
+        {"damaged half-way", whole.substr(0, half) + "Banana\n" + whole.substr(half), false,
+         ProjectReadShare / 2},
+        {"unit flag 2", "2\n" + whole.substr(2), false, -1},
+        {"missing", {}, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(File("told.kdp"), ec);
+        if (!c.text.empty()) WriteAll(File("told.kdp"), c.text);
+        TToldProgress progress;
+        const auto previous =
+            tavro::SetMessageBoxHandler([&](const std::string&, const std::string&, tavro::MsgButtons) {
+                progress.told.push_back("M");
+                return tavro::MsgResult::Ok;
+            });
+        SetBench target(160, 120);
+        EXPECT_EQ(target.set.LoadFromFile(File("told.kdp").string(), &progress), c.read);
+        tavro::SetMessageBoxHandler(previous);
+        const auto& told = progress.told;
+        const auto end = std::find(told.begin(), told.end(), "E");
+        ASSERT_NE(end, told.end());
+        EXPECT_EQ(std::count(told.begin(), told.end(), "E"), 1);
+        // Only the messages come after the end: one for each file not read whole.
+        EXPECT_EQ(std::count(end + 1, told.end(), "M"), told.end() - end - 1);
+        EXPECT_EQ(told.end() - end - 1, c.read ? 0 : 1);
+        std::vector<int> percents;
+        for (auto it = told.begin(); it != end; ++it)
+            percents.push_back(std::stoi(*it));
+        if (c.readTo < 0) {
+            EXPECT_TRUE(percents.empty());
+            continue;
+        }
+        if (c.read) {
+            EXPECT_EQ(target.set.Elements.size(), elements);
+        }
+        ASSERT_FALSE(percents.empty());
+        EXPECT_EQ(percents.front(), 0);
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
+        EXPECT_LE(percents.size(), 2 * target.set.Elements.size() + 2);
+        // The read: every percent or nearly so up to where it came, as there are more elements
+        // than percents; then the drawing, from the read's share on.
+        const auto drawing = std::lower_bound(percents.begin(), percents.end(), ProjectReadShare);
+        ASSERT_NE(drawing, percents.begin());
+        EXPECT_NEAR(*(drawing - 1), c.readTo, 3);
+        EXPECT_GE(drawing - percents.begin(), c.readTo * 9 / 10);
+        EXPECT_GE(percents.end() - drawing, (100 - ProjectReadShare) * 9 / 10);
+    }
+}
+
 // A full disk, as a file size limit makes it: the project's and the DXF export's messages name the
 // file and say the system's reason, in each language; the files stay as they were.
 TEST_F(ProjectFileTest, AFullDiskIsSaidWithTheSystemsReasonInEachLanguage) {

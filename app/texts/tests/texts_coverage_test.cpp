@@ -54,7 +54,7 @@ const std::pair<int, int> ShownRanges[] = {
     // the first start and the main window's layout
     {6000, 6001},
     // the main window's commands and their files
-    {6050, 6056},
+    {6050, 6057},
     // tolerance verdicts
     {6120, 6120},
     // exchange files and reports
