@@ -397,10 +397,11 @@ void SimulatorWindow::FollowModel() {
 
 void SimulatorWindow::RefreshThumbnail() {
     if (!camera_ || !isVisible()) return;
-    QImage frame(camera_->Width(), camera_->Height(), QImage::Format_Grayscale8);
-    if (!camera_->GrabGray(frame.bits(), frame.bytesPerLine())) return;
-    thumbnail_->setPixmap(
-        QPixmap::fromImage(frame.scaled(thumbnail_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (thumbnailFrame_.width() != camera_->Width() || thumbnailFrame_.height() != camera_->Height())
+        thumbnailFrame_ = QImage(camera_->Width(), camera_->Height(), QImage::Format_Grayscale8);
+    if (!camera_->GrabGray(thumbnailFrame_.bits(), thumbnailFrame_.bytesPerLine())) return;
+    thumbnail_->setPixmap(QPixmap::fromImage(
+        thumbnailFrame_.scaled(thumbnail_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 namespace {

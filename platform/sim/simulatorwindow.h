@@ -12,6 +12,7 @@
 #include "machine.h"
 #include "motionboard.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -97,6 +98,8 @@ private:
     QBoxLayout* layout_ = nullptr;
     QLabel* readout_ = nullptr;
     QLabel* thumbnail_ = nullptr;
+    // The camera's frame for the thumbnail, grabbed into the same picture each refresh.
+    QImage thumbnailFrame_;
     QSlider* zoom_ = nullptr;
     std::array<QSlider*, 5> rings_{};
     QSlider* ambient_ = nullptr;
