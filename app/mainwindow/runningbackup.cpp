@@ -68,7 +68,7 @@ void TRunningBackup::Flush(const TGeometricSet& set, const std::vector<TSpcStati
     if (baseLost_.exchange(false)) DropBase();
     FollowPart(set);
     // Everything checked: the files hold the part exactly as it is.
-    while (base_ && base_->Checked < base_->Elements.size() && CheckBaseElement(set)) {
+    while (base_ && base_->Checked < base_->Count && CheckBaseElement(set)) {
     }
     for (std::size_t i = 0; i < kept_.size(); ++i)
         CheckKeptText(i);
@@ -206,9 +206,9 @@ void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesyste
         SkipLine(*base.Reader) == 0)
         return;
     base.Inch = set.InchUnits;
-    base.Elements.reserve(set.Elements.size());
-    for (const auto& element : set.Elements)
-        base.Elements.push_back(element.get());
+    base.Count = set.Elements.size();
+    base.Present = static_cast<std::size_t>(
+        std::count_if(set.Elements.begin(), set.Elements.end(), [](const auto& e) { return e != nullptr; }));
     base_ = std::move(base);
     ++partVersion_;
 }
@@ -244,16 +244,13 @@ void TRunningBackup::FollowPart(const TGeometricSet& set) {
         }
         ++partVersion_;
     }
-    if (!base_) return;
-    const std::vector<const TElement*>& held = base_->Elements;
-    bool holds = set.InchUnits == base_->Inch && n >= held.size();
-    for (std::size_t i = 0; holds && i < held.size(); ++i)
-        holds = set.Elements[i].get() == held[i];
-    if (!holds) DropBase();
+    // The kept texts named the list as the file was read or written: the file stands while the
+    // list still begins with the same elements.
+    if (base_ && (set.InchUnits != base_->Inch || same < base_->Count)) DropBase();
 }
 
 bool TRunningBackup::WriteMissingTexts(const TGeometricSet& set, std::optional<Clock::time_point> deadline) {
-    const std::size_t from = base_ ? base_->Elements.size() : 0;
+    const std::size_t from = base_ ? base_->Count : 0;
     for (std::size_t i = from; i < kept_.size(); ++i) {
         if (kept_[i].Text || !kept_[i].Element) continue;
         if (deadline && Clock::now() >= *deadline) return false;
@@ -279,7 +276,7 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
         kept_[i].Text.reset();
         kept_[i].Digest = TextDigest(ElementText(scratch_, *element, Precision));
     }
-    if (++base.Checked == base.Elements.size()) {
+    if (++base.Checked == base.Count) {
         // Nothing may follow the file's last element.
         if (!AtEnd(*base.Reader)) {
             DropBase();
@@ -300,7 +297,7 @@ bool TRunningBackup::CheckKeptText(std::size_t index) {
     if (kept.Text ? text == *kept.Text : TextDigest(text) == kept.Digest) return false;
     kept.Text = std::make_shared<const std::string>(std::move(text));
     ++partVersion_;
-    if (base_ && index < base_->Elements.size()) DropBase();
+    if (base_ && index < base_->Count) DropBase();
     return true;
 }
 
@@ -318,7 +315,7 @@ void TRunningBackup::CheckShownElement(const TGeometricSet& set) {
 void TRunningBackup::CheckTexts(const TGeometricSet& set, Clock::time_point deadline) {
     const std::size_t n = kept_.size();
     for (std::size_t k = 0; k < n && Clock::now() < deadline; ++k) {
-        if (base_ && base_->Checked < base_->Elements.size()) {
+        if (base_ && base_->Checked < base_->Count) {
             CheckBaseElement(set);
             continue;
         }
@@ -336,9 +333,8 @@ TRunningBackup::TPartTexts TRunningBackup::PartTexts() const {
         part.Base = base_->File;
         part.BaseSize = base_->Size;
         part.BaseTime = base_->Time;
-        from = base_->Elements.size();
-        part.BaseElements = static_cast<std::size_t>(std::count_if(
-            base_->Elements.begin(), base_->Elements.end(), [](const TElement* e) { return e != nullptr; }));
+        from = base_->Count;
+        part.BaseElements = base_->Present;
     }
     for (std::size_t i = from; i < kept_.size(); ++i)
         if (kept_[i].Text) part.Texts.push_back(kept_[i].Text);

@@ -126,7 +126,10 @@ private:
         std::filesystem::path File;
         std::uintmax_t Size = 0;
         std::filesystem::file_time_type Time;
-        std::vector<const TElement*> Elements;
+        // The first Count places of the list, as the kept texts name their elements (of which
+        // Present are elements, the others empty places).
+        std::size_t Count = 0;
+        std::size_t Present = 0;
         bool Inch = false;
         // The file, read a window at a time while its elements are checked against it in order
         // (none once all are), and the bytes read for the one being checked; so the check holds
