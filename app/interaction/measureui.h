@@ -247,11 +247,12 @@ public:
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
     std::int32_t HandleMode = 0;
     TMyKz TemplateTool;
-    // The stage position and the element list of the previous live frame (the list and its change
-    // count, TElementList::Revision): a change of either refills LiveElements.
+    // The stage position and the element list of the previous live frame (the list, its change
+    // count TElementList::Revision and its length): a change of either refills LiveElements.
     TImgPoint LastFramePosition;
     const void* LastFrameList = nullptr;
     std::uint64_t LastFrameRevision = 0;
+    std::size_t LastFrameCount = 0;
     // Raised where LiveElements was changed between frames (an element added): the next frame
     // takes the list again whatever it holds.
     bool LiveElementsStale = false;

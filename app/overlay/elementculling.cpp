@@ -162,8 +162,10 @@ bool TMeasureUI::UpdateElementBoxes() {
     const std::size_t n = list ? list->size() : 0;
     bool changed = false;
     // An element changed where it stands, or one moved: every box is told again on this frame.
-    // Else the list only grew at its end (TElementList), and the boxes kept are still its own.
-    const bool reshaped = list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape);
+    // Else the list only grew at its end (TElementList), and the boxes kept are still its own;
+    // a list shorter than its boxes was cut past the counts, and is told again too.
+    const bool reshaped =
+        list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape) || n < ElementBoxes.size();
     if (inch != ElementBoxesInch || reshaped) {
         ElementBoxes.clear();
         ElementBoxesInch = inch;

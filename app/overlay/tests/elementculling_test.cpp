@@ -290,6 +290,31 @@ TEST_F(ElementCullingTest, AnElementMovedIntoViewAndToldIsDrawnOnTheNextFrame) {
     EXPECT_TRUE(SameFrames(0, 0)) << "moved into view";
 }
 
+// A list cut through the plain vector, past its change counts (as a run drops what a failed step
+// made): the shorter list is placed anew on the next frame all the same, however large the part.
+TEST_F(ElementCullingTest, AListCutPastItsCountsIsPlacedAnewOnTheNextFrame) {
+    for (int i = 0; i < 20000; ++i) {
+        auto point = std::make_unique<TPoint2D>();
+        point->GlobalX = 200 + i * 0.01;
+        point->GlobalY = 200;
+        part.set.Elements.push_back(std::move(point));
+    }
+    // First a point far away, then a circle in the middle of the view.
+    auto circle = std::make_unique<TCircle>();
+    circle->Center.GlobalX = 1.6;
+    circle->Center.GlobalY = -1.2;
+    circle->Radius = 0.5;
+    part.set.Elements.insert(part.set.Elements.begin(), std::move(circle));
+    auto far = std::make_unique<TPoint2D>();
+    far->GlobalX = far->GlobalY = 100;
+    part.set.Elements.insert(part.set.Elements.begin(), std::move(far));
+    ASSERT_TRUE(SameFrames(0, 0));
+    // The point goes; the circle takes its place.
+    TResourceVector& plain = part.set.Elements;
+    plain.erase(plain.begin());
+    EXPECT_TRUE(SameFrames(0, 0));
+}
+
 // The boxes are held in floats: each bound rounded outward to the nearest float, so a box still
 // holds all its element covers, and beyond the floats' range an infinite bound, with which the
 // element is always drawn.
