@@ -173,8 +173,9 @@ bool TMeasureUI::UpdateElementBoxes() {
     }
     BoxedList = list;
     BoxedReshape = list ? list->ReshapeRevision() : 0;
-    if (ElementBoxes.size() != n) {
+    if (changed || ElementBoxes.size() != n) {
         const std::size_t told = std::min(ElementBoxes.size(), n);
+        // A part emptied or opened anew gives back what a larger one before it took.
         overlay::FitCapacity(ElementBoxes, n);
         ElementBoxes.resize(n);
         for (std::size_t i = told; i < n; ++i)

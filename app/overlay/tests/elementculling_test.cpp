@@ -359,9 +359,10 @@ TEST_F(ElementCullingTest, BoxesInFloatsHoldTheirElementsAndAnUnboundedOneIsDraw
               culled.DrawnElements.end());
 }
 
-// What the culling keeps grows with the part and shrinks with it, whether elements come one by
-// one between frames (as the interaction adds them) or a whole part at once: never at twice the
-// part's size, and no copy of the list of live elements while that names every element in order.
+// What the culling keeps grows with the part and shrinks with it, to nothing for an empty part,
+// whether elements come one by one between frames (as the interaction adds them) or a whole part
+// at once: never at twice the part's size, and no copy of the list of live elements while that
+// names every element in order.
 TEST_F(ElementCullingTest, WhatTheCullingKeepsIsSizedByThePart) {
     const auto roomy = [this](const char* phase) {
         const std::size_t n = part.set.Elements.size();
@@ -409,6 +410,10 @@ TEST_F(ElementCullingTest, WhatTheCullingKeepsIsSizedByThePart) {
         part.set.Elements.pop_back();
     ASSERT_TRUE(SameFrames(0, 0));
     roomy("shrunk");
+    // File > New: nothing is kept for the part that went.
+    part.set.Elements.clear();
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("emptied");
 }
 
 // The element layer laid as kept against the same layer drawn on every frame, over camera frames
