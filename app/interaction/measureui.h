@@ -274,7 +274,7 @@ public:
     // live or the pick image, which changes no pixel of either; off, it projects every one.
     bool CullElements = true;
     // The stage box of what the element layer draws of an element, in millimetres, its bounds
-    // rounded outward to floats (an infinite one beyond their range).
+    // rounded outward to floats (one beyond their range leaves the box unbounded).
     struct TElementBox {
         float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
         bool Draws = true;    // false: the layer draws nothing of it

@@ -15,7 +15,9 @@
 #include "measureuiviews.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -30,19 +32,25 @@ constexpr double kLabelReach = 1024.0;
 // told by the list's change count on the next frame; the slice catches one changed untold.
 constexpr std::size_t kBoxChecksPerFrame = 256;
 
+// The next float below a finite one, by its bits: a frame tells every box of a large part at
+// once, and the library's nextafter would be a good part of that.
+float StepDown(float f) {
+    if (f == 0) return -std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
+}
+
 // The float at or below (Down) or at or above (Up) a finite value: a box rounded so stays around
-// what it bounds. Beyond the floats' range, the infinity on that side.
+// what it bounds. Beyond the floats' range, the infinity on that side. A conversion to the
+// nearest float is off by half a step at most, so one step outward mends it.
 float Down(double v) {
     constexpr double top = std::numeric_limits<float>::max();
     if (v < -top) return -std::numeric_limits<float>::infinity();
     const auto f = static_cast<float>(std::min(v, top));
-    return f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    return f > v ? StepDown(f) : f;
 }
 float Up(double v) {
-    constexpr double top = std::numeric_limits<float>::max();
-    if (v > top) return std::numeric_limits<float>::infinity();
-    const auto f = static_cast<float>(std::max(v, -top));
-    return f < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    return -Down(-v);
 }
 
 class TBoxBuilder {
@@ -76,7 +84,9 @@ public:
         box.MaxX = Up(maxX_);
         box.MaxY = Up(maxY_);
         box.Draws = any_ || !finite_;
-        box.Bounded = finite_;
+        // A bound beyond the floats' range maps to no pixel box: such an element is always drawn.
+        box.Bounded = finite_ && std::isfinite(box.MinX) && std::isfinite(box.MinY) &&
+                      std::isfinite(box.MaxX) && std::isfinite(box.MaxY);
         box.Labelled = labelled_;
         return box;
     }
@@ -197,10 +207,7 @@ bool TMeasureUI::UpdateElementBoxes() {
 }
 
 bool TMeasureUI::BoxReachesView(const TElementBox& box) const {
-    // A bound beyond the floats' range maps to no pixel box: such an element is drawn.
-    if (!box.Bounded || !std::isfinite(box.MinX) || !std::isfinite(box.MinY) || !std::isfinite(box.MaxX) ||
-        !std::isfinite(box.MaxY))
-        return true;
+    if (!box.Bounded) return true;
     // A calibration under way draws circles by their pixels, not their stage positions.
     if (Calibrate->bCalibrating || Calibrate->bRCalibrating) return true;
     TCalibrate::TPixelBox p;

@@ -316,8 +316,8 @@ TEST_F(ElementCullingTest, AListCutPastItsCountsIsPlacedAnewOnTheNextFrame) {
 }
 
 // The boxes are held in floats: each bound rounded outward to the nearest float, so a box still
-// holds all its element covers, and beyond the floats' range an infinite bound, with which the
-// element is always drawn.
+// holds all its element covers; beyond the floats' range the bound is infinite and the box
+// unbounded, the element always drawn.
 TEST_F(ElementCullingTest, BoxesInFloatsHoldTheirElementsAndAnUnboundedOneIsDrawn) {
     const double values[] = {0.1, 1.0 / 3, 123456.789, 1e-45, 3.0e38, 3.5e38, 1e300};
     const double radius = 0.3;
@@ -329,7 +329,8 @@ TEST_F(ElementCullingTest, BoxesInFloatsHoldTheirElementsAndAnUnboundedOneIsDraw
             circle->Center.GlobalY = -v;
             circle->Radius = radius;
             const TMeasureUI::TElementBox box = culled.ElementBoxOf(circle.get());
-            ASSERT_TRUE(box.Draws && box.Bounded);
+            ASSERT_TRUE(box.Draws);
+            EXPECT_EQ(box.Bounded, std::fabs(v) + radius <= std::numeric_limits<float>::max());
             // Low and high ends of both axes, as the box's builder reaches them in doubles.
             const std::pair<float, double> ends[] = {{box.MinX, std::min(v - radius, v)},
                                                      {box.MaxX, std::max(v + radius, v)},
