@@ -17,20 +17,25 @@ function(tavro_library name)
   tavro_warnings(${name})
 endfunction()
 
-# tavro_tests(name SOURCES ... LIBS ...): one GoogleTest executable per folder. Tests run with
-# Qt's offscreen platform and a private machine folder, so they never touch the user's files.
+# tavro_tests(name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest executable per folder.
+# Tests run with Qt's offscreen platform and a private machine folder, so they never touch the
+# user's files; TIMEOUT is each test's limit under CTest, for tests of very large parts.
 function(tavro_tests name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(timeout)
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavro_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE TAVRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   tavro_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -247,10 +247,12 @@ public:
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
     std::int32_t HandleMode = 0;
     TMyKz TemplateTool;
-    // The stage position and the element list of the previous live frame: a change of either
-    // refills LiveElements.
+    // The stage position and the element list of the previous live frame (the list, its change
+    // count TElementList::Revision and its length): a change of either refills LiveElements.
     TImgPoint LastFramePosition;
-    std::vector<const TElement*> LastFrameElements;
+    const void* LastFrameList = nullptr;
+    std::uint64_t LastFrameRevision = 0;
+    std::size_t LastFrameCount = 0;
     // Raised where LiveElements was changed between frames (an element added): the next frame
     // takes the list again whatever it holds.
     bool LiveElementsStale = false;
@@ -271,28 +273,35 @@ public:
     // The element layer leaves out the entries of LiveElements whose element cannot reach the
     // live or the pick image, which changes no pixel of either; off, it projects every one.
     bool CullElements = true;
-    // The stage box of what the element layer draws of an element, in millimetres.
+    // The stage box of what the element layer draws of an element, in millimetres, its bounds
+    // rounded outward to floats (one beyond their range leaves the box unbounded).
     struct TElementBox {
-        double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+        float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
         bool Draws = true;    // false: the layer draws nothing of it
         bool Bounded = false; // false: no box can be told, the element is always drawn
         bool Labelled = false;
     };
-    // Per list position, kept while the same element stays there (and the unit shown stays).
+    // Per list position, kept while the list's reshape count (TElementList::ReshapeRevision) and
+    // the unit shown stay: the elements only grow at the end then, and the new ones are told.
     std::vector<TElementBox> ElementBoxes;
-    // The element each box was told for, by position: apart from the boxes, as the walk that
-    // compares them with the list is most of a frame on a large part.
-    std::vector<const TElement*> BoxedElements;
     bool ElementBoxesInch = false;
     // Where the next frame checks a slice of the kept boxes against their elements again.
     std::size_t NextBoxCheck = 0;
-    // The list and its change counts (TElementList) the boxes were last brought to: while they
-    // stay, no element's box is told again but the slice's.
+    // The list and its reshape count the boxes were last brought to.
     const void* BoxedList = nullptr;
-    std::uint64_t BoxedRevision = 0, BoxedReshape = 0;
-    // The entries of LiveElements the layer draws, and what they were told for.
+    std::uint64_t BoxedReshape = 0;
+    // The entries of LiveElements the layer draws.
     std::vector<std::uint32_t> DrawnElements;
-    std::vector<std::uint32_t> DrawnFor;
+    // LiveElements as DrawnElements was told for: its length alone while it names every element
+    // in list order (as the live loop fills it), a copy only otherwise.
+    struct TListedFor {
+        std::size_t Count = 0;
+        bool InOrder = true;
+        std::vector<std::uint32_t> Copy;
+        bool Same(const std::vector<std::uint32_t>& live) const;
+        void Take(const std::vector<std::uint32_t>& live);
+    };
+    TListedFor DrawnFor;
     std::unique_ptr<TCalibrate> DrawnCalibration;
     int DrawnWidth = -1, DrawnHeight = -1;
     // Brings the boxes and DrawnElements up to the list, the calibration and the images.

@@ -1,18 +1,24 @@
 // The element layer's culling: an element whose drawing cannot reach the live or the pick image
 // is not projected at all. Each element's stage box is told once from its projection and kept
 // while the element stays at its list position; which boxes can reach the view is told again
-// only when the list, the calibration, the stage position or the images change.
+// only when the list, the calibration, the stage position or the images change. What is kept is
+// sized by the part (some 25 bytes an element): boxes in floats, indices, and no vector left at
+// twice its size.
 
 #include "measureui.h"
 
 #include "calibrate.h"
 #include "elementprojection.h"
+#include "fitcapacity.h"
 #include "geometricset.h"
 #include "image.h"
 #include "measureuiviews.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -26,6 +32,27 @@ constexpr double kLabelReach = 1024.0;
 // told by the list's change count on the next frame; the slice catches one changed untold.
 constexpr std::size_t kBoxChecksPerFrame = 256;
 
+// The next float below a finite one, by its bits: a frame tells every box of a large part at
+// once, and the library's nextafter would be a good part of that.
+float StepDown(float f) {
+    if (f == 0) return -std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
+}
+
+// The float at or below (Down) or at or above (Up) a finite value: a box rounded so stays around
+// what it bounds. Beyond the floats' range, the infinity on that side. A conversion to the
+// nearest float is off by half a step at most, so one step outward mends it.
+float Down(double v) {
+    constexpr double top = std::numeric_limits<float>::max();
+    if (v < -top) return -std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(std::min(v, top));
+    return f > v ? StepDown(f) : f;
+}
+float Up(double v) {
+    return -Down(-v);
+}
+
 class TBoxBuilder {
 public:
     void Add(double x, double y) {
@@ -33,10 +60,10 @@ public:
             finite_ = false;
             return;
         }
-        box_.MinX = any_ ? std::min(box_.MinX, x) : x;
-        box_.MaxX = any_ ? std::max(box_.MaxX, x) : x;
-        box_.MinY = any_ ? std::min(box_.MinY, y) : y;
-        box_.MaxY = any_ ? std::max(box_.MaxY, y) : y;
+        minX_ = any_ ? std::min(minX_, x) : x;
+        maxX_ = any_ ? std::max(maxX_, x) : x;
+        minY_ = any_ ? std::min(minY_, y) : y;
+        maxY_ = any_ ? std::max(maxY_, y) : y;
         any_ = true;
     }
     void Add(const TImgPoint& point) {
@@ -49,18 +76,26 @@ public:
         Add(x - r, y - r);
         Add(x + r, y + r);
     }
-    void Label(bool marked) { box_.Labelled = box_.Labelled || marked; }
+    void Label(bool marked) { labelled_ = labelled_ || marked; }
     TMeasureUI::TElementBox Box() const {
-        TMeasureUI::TElementBox box = box_;
+        TMeasureUI::TElementBox box;
+        box.MinX = Down(minX_);
+        box.MinY = Down(minY_);
+        box.MaxX = Up(maxX_);
+        box.MaxY = Up(maxY_);
         box.Draws = any_ || !finite_;
-        box.Bounded = finite_;
+        // A bound beyond the floats' range maps to no pixel box: such an element is always drawn.
+        box.Bounded = finite_ && std::isfinite(box.MinX) && std::isfinite(box.MinY) &&
+                      std::isfinite(box.MaxX) && std::isfinite(box.MaxY);
+        box.Labelled = labelled_;
         return box;
     }
 
 private:
-    TMeasureUI::TElementBox box_;
+    double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     bool any_ = false;
     bool finite_ = true;
+    bool labelled_ = false;
 };
 
 TMeasureUI::TElementBox Nothing() {
@@ -137,31 +172,26 @@ bool TMeasureUI::UpdateElementBoxes() {
     const std::size_t n = list ? list->size() : 0;
     bool changed = false;
     // An element changed where it stands, or one moved: every box is told again on this frame.
-    const bool reshaped = list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape);
+    // Else the list only grew at its end (TElementList), and the boxes kept are still its own;
+    // a list shorter than its boxes was cut past the counts, and is told again too.
+    const bool reshaped =
+        list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape) || n < ElementBoxes.size();
     if (inch != ElementBoxesInch || reshaped) {
         ElementBoxes.clear();
-        BoxedElements.clear();
         ElementBoxesInch = inch;
         changed = true;
     }
-    if (ElementBoxes.size() != n) {
-        ElementBoxes.resize(n, Nothing());
-        BoxedElements.resize(n, nullptr);
+    BoxedList = list;
+    BoxedReshape = list ? list->ReshapeRevision() : 0;
+    if (changed || ElementBoxes.size() != n) {
+        const std::size_t told = std::min(ElementBoxes.size(), n);
+        // A part emptied or opened anew gives back what a larger one before it took.
+        overlay::FitCapacity(ElementBoxes, n);
+        ElementBoxes.resize(n);
+        for (std::size_t i = told; i < n; ++i)
+            ElementBoxes[i] = ElementBoxOf((*list)[i].get());
         changed = true;
     }
-    // The walk only when the list changed: a list that stays keeps every box.
-    if (changed || (list && list->Revision() != BoxedRevision)) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const TElement* element = (*list)[i].get();
-            if (BoxedElements[i] == element) continue;
-            ElementBoxes[i] = ElementBoxOf(element);
-            BoxedElements[i] = element;
-            changed = true;
-        }
-    }
-    BoxedList = list;
-    BoxedRevision = list ? list->Revision() : 0;
-    BoxedReshape = list ? list->ReshapeRevision() : 0;
     // A slice of the kept boxes again: what an element changed in place without telling the list
     // covers now.
     for (std::size_t k = 0; k < std::min(n, kBoxChecksPerFrame); ++k) {
@@ -199,18 +229,9 @@ void TMeasureUI::UpdateCulling() {
         DrawnCalibration = std::make_unique<TCalibrate>(*Calibrate);
         changed = true;
     }
-    if (DrawnFor != LiveElements) {
-        // An element the interaction just added may stand where a deleted one stood, at its very
-        // address: its box is told afresh.
-        if (DrawnFor.size() < LiveElements.size() &&
-            std::equal(DrawnFor.begin(), DrawnFor.end(), LiveElements.begin()))
-            for (std::size_t i = DrawnFor.size(); i < LiveElements.size(); ++i)
-                if (const std::uint32_t idx = LiveElements[i]; idx < ElementBoxes.size())
-                    ElementBoxes[idx] = ElementBoxOf(GeometricSet->Elements[idx].get());
-        changed = true;
-    }
+    if (!DrawnFor.Same(LiveElements)) changed = true;
     if (!changed) return;
-    DrawnFor = LiveElements;
+    DrawnFor.Take(LiveElements);
     DrawnElements.clear();
     for (const std::uint32_t idx : LiveElements) {
         // An entry past the list draws nothing: the layer would skip it too.
@@ -218,4 +239,26 @@ void TMeasureUI::UpdateCulling() {
         const TElementBox& box = ElementBoxes[idx];
         if (box.Draws && BoxReachesView(box)) DrawnElements.push_back(idx);
     }
+    overlay::FitCapacity(DrawnElements, DrawnElements.size());
+}
+
+bool TMeasureUI::TListedFor::Same(const std::vector<std::uint32_t>& live) const {
+    if (!InOrder) return live == Copy;
+    if (live.size() != Count) return false;
+    for (std::size_t i = 0; i < live.size(); ++i)
+        if (live[i] != i) return false;
+    return true;
+}
+
+void TMeasureUI::TListedFor::Take(const std::vector<std::uint32_t>& live) {
+    Count = live.size();
+    InOrder = true;
+    for (std::size_t i = 0; i < live.size() && InOrder; ++i)
+        InOrder = live[i] == i;
+    if (InOrder) {
+        std::vector<std::uint32_t>().swap(Copy);
+        return;
+    }
+    overlay::FitCapacity(Copy, live.size());
+    Copy = live;
 }

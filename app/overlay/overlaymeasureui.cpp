@@ -6,6 +6,7 @@
 #include "calibrate.h"
 #include "crossaxis.h"
 #include "elementprojection.h"
+#include "fitcapacity.h"
 #include "geometricset.h"
 #include "image.h"
 #include "kzimage.h"
@@ -25,11 +26,10 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
 
 bool TMeasureUI::ElementListChanged() const {
     if (LiveElementsStale) return true;
-    const std::size_t count = GeometricSet ? GeometricSet->Elements.size() : 0;
-    if (count != LastFrameElements.size()) return true;
-    for (std::size_t i = 0; i < count; ++i)
-        if (GeometricSet->Elements[i].get() != LastFrameElements[i]) return true;
-    return false;
+    const TElementList* list = GeometricSet ? &GeometricSet->Elements : nullptr;
+    // The length too: a list cut or grown past its counts is taken again all the same.
+    return list != LastFrameList ||
+           (list && (list->Revision() != LastFrameRevision || list->size() != LastFrameCount));
 }
 
 bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
@@ -43,13 +43,16 @@ bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* cross
     // is taken again then too.
     if (moved || ElementListChanged()) {
         LiveElements.clear();
-        LastFrameElements.clear();
         LiveElementsStale = false;
+        LastFrameList = GeometricSet ? &GeometricSet->Elements : nullptr;
+        LastFrameRevision = GeometricSet ? GeometricSet->Elements.Revision() : 0;
+        LastFrameCount = GeometricSet ? GeometricSet->Elements.size() : 0;
         if (GeometricSet) {
             const std::size_t count = GeometricSet->Elements.size();
+            // Sized to the part, with room for the elements the interaction adds between frames.
+            overlay::FitCapacity(LiveElements, count);
             for (std::size_t i = 0; i < count; ++i) {
                 TElement* element = GeometricSet->Elements[i].get();
-                LastFrameElements.push_back(element);
                 if (IsElementVisible(element)) LiveElements.push_back(static_cast<std::uint32_t>(i));
             }
         }

@@ -194,9 +194,13 @@ void TMeasureUI::RecallPickedPoint() {
     if (!Combination) return;
     const std::vector<TCombineElement>& held = Combination->elements;
     if (held.size() >= 2 && GeometricSet && held[0].elementIndex == held[1].elementIndex)
-        if (TElement* element = GeometricSet->ElementAt(held[0].elementIndex))
+        if (TElement* element = GeometricSet->ElementAt(held[0].elementIndex)) {
             // Only the first pick's position counts; the second only confirms the element.
             ToggleRecallMark(*element, held[0].pickPoint);
+            // A label reaches far beyond its element: what is kept of the list (the live image's
+            // culling) learns that the element's drawing changed where it stands.
+            GeometricSet->Elements.ElementChanged();
+        }
     Combination->Clear();
 }
 

@@ -14,8 +14,10 @@
 #include "point2dcollect.h"
 #include "rectangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -286,6 +288,133 @@ TEST_F(ElementCullingTest, AnElementMovedIntoViewAndToldIsDrawnOnTheNextFrame) {
     circle->Radius = 0.5;
     part.set.Elements.ElementChanged();
     EXPECT_TRUE(SameFrames(0, 0)) << "moved into view";
+}
+
+// A list cut through the plain vector, past its change counts (as a run drops what a failed step
+// made): the shorter list is placed anew on the next frame all the same, however large the part.
+TEST_F(ElementCullingTest, AListCutPastItsCountsIsPlacedAnewOnTheNextFrame) {
+    for (int i = 0; i < 20000; ++i) {
+        auto point = std::make_unique<TPoint2D>();
+        point->GlobalX = 200 + i * 0.01;
+        point->GlobalY = 200;
+        part.set.Elements.push_back(std::move(point));
+    }
+    // First a point far away, then a circle in the middle of the view.
+    auto circle = std::make_unique<TCircle>();
+    circle->Center.GlobalX = 1.6;
+    circle->Center.GlobalY = -1.2;
+    circle->Radius = 0.5;
+    part.set.Elements.insert(part.set.Elements.begin(), std::move(circle));
+    auto far = std::make_unique<TPoint2D>();
+    far->GlobalX = far->GlobalY = 100;
+    part.set.Elements.insert(part.set.Elements.begin(), std::move(far));
+    ASSERT_TRUE(SameFrames(0, 0));
+    // The point goes; the circle takes its place.
+    TResourceVector& plain = part.set.Elements;
+    plain.erase(plain.begin());
+    EXPECT_TRUE(SameFrames(0, 0));
+}
+
+// The boxes are held in floats: each bound rounded outward to the nearest float, so a box still
+// holds all its element covers; beyond the floats' range the bound is infinite and the box
+// unbounded, the element always drawn.
+TEST_F(ElementCullingTest, BoxesInFloatsHoldTheirElementsAndAnUnboundedOneIsDrawn) {
+    const double values[] = {0.1, 1.0 / 3, 123456.789, 1e-45, 3.0e38, 3.5e38, 1e300};
+    const double radius = 0.3;
+    for (const double value : values)
+        for (const double v : {value, -value}) {
+            SCOPED_TRACE(v);
+            auto circle = std::make_unique<TCircle>();
+            circle->Center.GlobalX = v;
+            circle->Center.GlobalY = -v;
+            circle->Radius = radius;
+            const TMeasureUI::TElementBox box = culled.ElementBoxOf(circle.get());
+            ASSERT_TRUE(box.Draws);
+            EXPECT_EQ(box.Bounded, std::fabs(v) + radius <= std::numeric_limits<float>::max());
+            // Low and high ends of both axes, as the box's builder reaches them in doubles.
+            const std::pair<float, double> ends[] = {{box.MinX, std::min(v - radius, v)},
+                                                     {box.MaxX, std::max(v + radius, v)},
+                                                     {box.MinY, std::min(-v - radius, -v)},
+                                                     {box.MaxY, std::max(-v + radius, -v)}};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto [bound, end] = ends[k];
+                const bool low = k % 2 == 0;
+                EXPECT_TRUE(low ? bound <= end : bound >= end) << k;
+                // The nearest float outward (beyond the floats' range, the infinity), no further.
+                const float inward = std::nextafter(bound, low ? INFINITY : -INFINITY);
+                EXPECT_TRUE(low ? inward > end : inward < end) << k;
+            }
+        }
+    // About the view and far beyond the floats: drawn, and the frames are the same.
+    auto huge = std::make_unique<TCircle>();
+    huge->Center.GlobalX = 1.6;
+    huge->Center.GlobalY = -1.2;
+    huge->Radius = 1e39;
+    part.set.Elements.push_back(std::move(huge));
+    auto far = std::make_unique<TPoint2D>();
+    far->GlobalX = far->GlobalY = 1e39;
+    part.set.Elements.push_back(std::move(far));
+    EXPECT_TRUE(SameFrames(0, 0));
+    const std::size_t n = part.set.Elements.size();
+    EXPECT_NE(std::find(culled.DrawnElements.begin(), culled.DrawnElements.end(), n - 2),
+              culled.DrawnElements.end());
+}
+
+// What the culling keeps grows with the part and shrinks with it, to nothing for an empty part,
+// whether elements come one by one between frames (as the interaction adds them) or a whole part
+// at once: never at twice the part's size, and no copy of the list of live elements while that
+// names every element in order.
+TEST_F(ElementCullingTest, WhatTheCullingKeepsIsSizedByThePart) {
+    const auto roomy = [this](const char* phase) {
+        const std::size_t n = part.set.Elements.size();
+        const std::size_t limit = n + n / 4 + 64;
+        EXPECT_GE(culled.ElementBoxes.size(), n) << phase;
+        EXPECT_LE(culled.ElementBoxes.capacity(), limit) << phase;
+        EXPECT_LE(culled.LiveElements.capacity(), limit) << phase;
+        EXPECT_LE(culled.DrawnElements.capacity(),
+                  culled.DrawnElements.size() + culled.DrawnElements.size() / 4 + 64)
+            << phase;
+        EXPECT_EQ(culled.DrawnFor.Copy.capacity(), 0u) << phase;
+    };
+    const auto addPoint = [this](double x) {
+        auto point = std::make_unique<TPoint2D>();
+        point->GlobalX = x;
+        point->GlobalY = -1.2;
+        part.set.Elements.push_back(std::move(point));
+    };
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("the part as it came");
+    for (int i = 0; i < 8000; ++i)
+        addPoint(200 + i * 0.01);
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("grown at once");
+    for (int i = 0; i < 3000; ++i) {
+        // The last few in view.
+        addPoint(i < 2990 ? 500 + i * 0.01 : 0.1 * (i - 2990));
+        for (TMeasureUI* ui : {&culled, &whole}) {
+            ui->LiveElements.push_back(static_cast<std::uint32_t>(part.set.Elements.size() - 1));
+            ui->LiveElementsStale = true;
+        }
+        if (i % 250 == 0 || i > 2990) {
+            ASSERT_TRUE(SameFrames(0, 0)) << i;
+        }
+    }
+    roomy("grown one by one");
+    // Everything drawn while a calibration runs, then culled again.
+    calibration.bCalibrating = true;
+    ASSERT_TRUE(SameFrames(0, 0));
+    EXPECT_EQ(culled.DrawnElements.size(), part.set.Elements.size());
+    calibration.bCalibrating = false;
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("culled again");
+    while (part.set.Elements.size() > 300)
+        part.set.Elements.pop_back();
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("shrunk");
+    // File > New: nothing is kept for the part that went.
+    part.set.Elements.clear();
+    ASSERT_TRUE(SameFrames(0, 0));
+    roomy("emptied");
 }
 
 // The element layer laid as kept against the same layer drawn on every frame, over camera frames
