@@ -110,6 +110,31 @@ TEST(KeptLayer, LaysExactlyThePixelsAndTheCanvasStateDrawingGivesOverEveryNewPic
     EXPECT_EQ(kept.layer.Use().laid, 3u);
 }
 
+TEST(KeptLayer, HoldsTwoWordsAPixelNotedOrKeptAndNothingOnceForgotten) {
+    std::mt19937 random(3);
+    Layered kept, drawn;
+    TImage below{64, 48}, pickBelow{64, 48};
+    const std::size_t twoWordsAPixel = 2 * 2 * 64 * 48 * sizeof(std::uint32_t);
+    // Noted, kept, laid, a new key noted, kept and laid: the noted pictures make way for the
+    // layer, which lays what drawing gives.
+    for (int frame = 0; frame < 7; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 4) kept.colour = drawn.colour = clBlue;
+        FillWithNoise(below, random);
+        FillWithNoise(pickBelow, random);
+        kept.Frame(below, pickBelow);
+        drawn.layer.Forget();
+        drawn.Frame(below, pickBelow);
+        EXPECT_EQ(kept.live.Picture(), drawn.live.Picture());
+        EXPECT_EQ(kept.pick.Picture(), drawn.pick.Picture());
+        EXPECT_EQ(kept.layer.HeldBytes(), twoWordsAPixel);
+    }
+    EXPECT_EQ(kept.layer.Use().kept, 2u);
+    EXPECT_EQ(kept.layer.Use().laid, 2u);
+    kept.layer.Forget();
+    EXPECT_EQ(kept.layer.HeldBytes(), 0u);
+}
+
 TEST(KeptLayer, AnImageResizedOrACanvasLeftOtherwiseIsDrawnAnew) {
     std::mt19937 random(7);
     Layered kept;
