@@ -102,35 +102,15 @@ TEST(KeptLayer, LaysExactlyThePixelsAndTheCanvasStateDrawingGivesOverEveryNewPic
             EXPECT_EQ(a.Font, b.Font);
             EXPECT_EQ(a.PenPos(), b.PenPos());
         }
+        // Noted or kept, two words a pixel of each picture: the layer takes the noted pictures'
+        // place.
+        EXPECT_EQ(kept.layer.HeldBytes(), 2 * 2 * 64 * 48 * sizeof(std::uint32_t));
     }
     // Drawn on the first frame of each key, kept on the second, laid after; the very first frame
     // starts from the canvas as made, the second from what the layer left.
     EXPECT_EQ(kept.layer.Use().drawn, 3u);
     EXPECT_EQ(kept.layer.Use().kept, 2u);
     EXPECT_EQ(kept.layer.Use().laid, 3u);
-}
-
-TEST(KeptLayer, HoldsTwoWordsAPixelNotedOrKeptAndNothingOnceForgotten) {
-    std::mt19937 random(3);
-    Layered kept, drawn;
-    TImage below{64, 48}, pickBelow{64, 48};
-    const std::size_t twoWordsAPixel = 2 * 2 * 64 * 48 * sizeof(std::uint32_t);
-    // Noted, kept, laid, a new key noted, kept and laid: the noted pictures make way for the
-    // layer, which lays what drawing gives.
-    for (int frame = 0; frame < 7; ++frame) {
-        SCOPED_TRACE(frame);
-        if (frame == 4) kept.colour = drawn.colour = clBlue;
-        FillWithNoise(below, random);
-        FillWithNoise(pickBelow, random);
-        kept.Frame(below, pickBelow);
-        drawn.layer.Forget();
-        drawn.Frame(below, pickBelow);
-        EXPECT_EQ(kept.live.Picture(), drawn.live.Picture());
-        EXPECT_EQ(kept.pick.Picture(), drawn.pick.Picture());
-        EXPECT_EQ(kept.layer.HeldBytes(), twoWordsAPixel);
-    }
-    EXPECT_EQ(kept.layer.Use().kept, 2u);
-    EXPECT_EQ(kept.layer.Use().laid, 2u);
     kept.layer.Forget();
     EXPECT_EQ(kept.layer.HeldBytes(), 0u);
 }
