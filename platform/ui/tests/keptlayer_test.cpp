@@ -171,6 +171,10 @@ TEST(KeptLayer, ADrawingThatFailsLeavesThePictureAndAnImageNamedTwiceIsLaidOnce)
         EXPECT_EQ(image.Picture(), fresh.Picture());
     }
     EXPECT_GE(layer.Use().laid, 1u);
+    // A drawing that resizes its picture cannot be noted, and nothing is held for it.
+    key.Clear();
+    layer.Draw(key, once, [&] { image.SetSize(32, 24); });
+    EXPECT_EQ(layer.HeldBytes(), 0u);
 }
 
 } // namespace
