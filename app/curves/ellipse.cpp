@@ -13,8 +13,11 @@
 #include "textio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -64,30 +67,77 @@ void TEllipse::SetPointCount(int n) {
     Points.assign(static_cast<std::size_t>(std::max(n, 0)), TPoint2D());
 }
 
-TOutlinePoint::TOutlinePoint(const TPoint2D& point)
-    : GlobalX(point.GlobalX), GlobalY(point.GlobalY), LocalX(point.LocalX), LocalY(point.LocalY),
-      UnclampedPixelX(point.UnclampedPixelX), UnclampedPixelY(point.UnclampedPixelY), PixelX(point.PixelX),
-      PixelY(point.PixelY) {}
+namespace {
 
-TPoint2D TOutlinePoint::Point() const {
+// Whether the drawing position in double is the pixel itself, to the bit (a -0 is not).
+bool IsPixel(double exact, int pixel) {
+    return std::bit_cast<std::uint64_t>(exact) == std::bit_cast<std::uint64_t>(static_cast<double>(pixel));
+}
+
+} // namespace
+
+TEllipseOutline& TEllipseOutline::operator=(const TEllipseOutline& other) {
+    if (this == &other) return *this;
+    vertices_ = other.vertices_;
+    exact_ = other.exact_ ? std::make_unique<std::vector<TExactPixel>>(*other.exact_) : nullptr;
+    return *this;
+}
+
+void TEllipseOutline::clear() {
+    vertices_.clear();
+    exact_.reset();
+}
+
+void TEllipseOutline::push_back(const TPoint2D& point) {
+    vertices_.emplace_back();
+    Set(vertices_.size() - 1, point);
+}
+
+void TEllipseOutline::Set(std::size_t i, const TPoint2D& point) {
+    vertices_[i] = {point.GlobalX, point.GlobalY, point.LocalX, point.LocalY, point.PixelX, point.PixelY};
+    const double x = point.ExactPixelX(), y = point.ExactPixelY();
+    const bool apart = !IsPixel(x, point.PixelX) || !IsPixel(y, point.PixelY);
+    const auto held = Held(i);
+    if (held && apart) {
+        (*exact_)[*held] = {i, x, y};
+    } else if (held) {
+        exact_->erase(exact_->begin() + static_cast<std::ptrdiff_t>(*held));
+        if (exact_->empty()) exact_.reset();
+    } else if (apart) {
+        if (!exact_) exact_ = std::make_unique<std::vector<TExactPixel>>();
+        exact_->push_back({i, x, y});
+    }
+}
+
+TPoint2D TEllipseOutline::Point(std::size_t i) const {
+    const TOutlinePoint& vertex = vertices_[i];
     TPoint2D point;
-    point.GlobalX = GlobalX;
-    point.GlobalY = GlobalY;
-    point.LocalX = LocalX;
-    point.LocalY = LocalY;
-    point.UnclampedPixelX = UnclampedPixelX;
-    point.UnclampedPixelY = UnclampedPixelY;
-    point.PixelX = PixelX;
-    point.PixelY = PixelY;
+    point.GlobalX = vertex.GlobalX;
+    point.GlobalY = vertex.GlobalY;
+    point.LocalX = vertex.LocalX;
+    point.LocalY = vertex.LocalY;
+    point.PixelX = vertex.PixelX;
+    point.PixelY = vertex.PixelY;
+    // A position held apart clamps to the pixel, so the point gives it back as its exact one.
+    const auto held = Held(i);
+    point.UnclampedPixelX = held ? (*exact_)[*held].x : vertex.PixelX;
+    point.UnclampedPixelY = held ? (*exact_)[*held].y : vertex.PixelY;
     return point;
+}
+
+std::optional<std::size_t> TEllipseOutline::Held(std::size_t i) const {
+    if (!exact_) return std::nullopt;
+    const auto found = std::ranges::find(*exact_, i, &TExactPixel::vertex);
+    if (found == exact_->end()) return std::nullopt;
+    return static_cast<std::size_t>(found - exact_->begin());
 }
 
 template <class F> void TEllipse::ForEachOutlinePoint(F f) {
     // Each vertex goes through the points' own conversions.
-    for (TOutlinePoint& vertex : Outline) {
-        TPoint2D point = vertex.Point();
+    for (std::size_t i = 0; i < Outline.size(); ++i) {
+        TPoint2D point = Outline.Point(i);
         f(point);
-        vertex = TOutlinePoint(point);
+        Outline.Set(i, point);
     }
 }
 
@@ -142,7 +192,7 @@ void TEllipse::BuildOutline(TGeometricSet* set) {
         TPoint2D point;
         SetGlobal(point, xy);
         if (set) point.GlobalToPixel(&set->Grid);
-        Outline.emplace_back(point);
+        Outline.push_back(point);
     }
 }
 
@@ -241,7 +291,7 @@ void TEllipse::FollowNominals() {
 void TEllipse::DrawOutline(TCanvas* canvas) const {
     if (Outline.empty()) return;
     for (std::size_t i = 0; i < Outline.size(); ++i)
-        DrawSegment(canvas, Outline[i].Point(), Outline[(i + 1) % Outline.size()].Point());
+        DrawSegment(canvas, Outline.Point(i), Outline.Point((i + 1) % Outline.size()));
 }
 
 void TEllipse::Draw(TCanvas* canvas) {

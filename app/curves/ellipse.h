@@ -10,6 +10,7 @@
 #include <array>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,15 +25,47 @@ struct TOutlinePoint {
     double GlobalY = 0.0;
     double LocalX = 0.0;
     double LocalY = 0.0;
-    double UnclampedPixelX = 0.0;
-    double UnclampedPixelY = 0.0;
     int PixelX = 0;
     int PixelY = 0;
+};
 
-    TOutlinePoint() = default;
-    explicit TOutlinePoint(const TPoint2D& point);
-    // A point at these positions, for what works on points.
-    TPoint2D Point() const;
+// The drawn outline of an ellipse, its vertices going through the points' own conversions. A
+// vertex's drawing position in double (a point's ExactPixelX and ExactPixelY) is its pixel but
+// where the pixel was clamped into the int range, which only an outline reaching far off the
+// drawing has: those few are held apart rather than two doubles more in every vertex.
+class TEllipseOutline {
+public:
+    TEllipseOutline() = default;
+    TEllipseOutline(const TEllipseOutline& other) { *this = other; }
+    TEllipseOutline& operator=(const TEllipseOutline& other);
+    TEllipseOutline(TEllipseOutline&&) noexcept = default;
+    TEllipseOutline& operator=(TEllipseOutline&&) noexcept = default;
+    ~TEllipseOutline() = default;
+
+    std::size_t size() const { return vertices_.size(); }
+    bool empty() const { return vertices_.empty(); }
+    const TOutlinePoint& operator[](std::size_t i) const { return vertices_[i]; }
+    auto begin() const { return vertices_.begin(); }
+    auto end() const { return vertices_.end(); }
+    void clear();
+    void reserve(std::size_t n) { vertices_.reserve(n); }
+    // A last vertex, or vertex i, at the positions of point.
+    void push_back(const TPoint2D& point);
+    void Set(std::size_t i, const TPoint2D& point);
+    // Vertex i as a point: its positions, and its drawing position in double as the unclamped one.
+    TPoint2D Point(std::size_t i) const;
+
+private:
+    struct TExactPixel {
+        std::size_t vertex = 0;
+        double x = 0.0, y = 0.0;
+    };
+    std::vector<TOutlinePoint> vertices_;
+    // The vertices whose drawing position is not their pixel itself, by vertex; none mostly.
+    std::unique_ptr<std::vector<TExactPixel>> exact_;
+
+    // Where among the positions held apart vertex i's is, if it is.
+    std::optional<std::size_t> Held(std::size_t i) const;
 };
 
 class TEllipse : public TElement {
@@ -58,7 +91,7 @@ public:
     // Centre + MA along x', centre - MA along x', centre + MB along y', centre - MB along y'.
     std::array<TPoint2D, 4> AxisEnds;
     // The drawn curve; not stored, rebuilt by BuildOutline.
-    std::vector<TOutlinePoint> Outline;
+    TEllipseOutline Outline;
     std::string Name = "Ellipse";
     TPoint2D Center;
     // Whether the fit run by PixelToGlobal succeeded; neither copied nor stored.

@@ -109,9 +109,10 @@ public:
     TRealRect RealBox;
     int PenWidth = 1;
     TColor Color = clBlack; // each class sets its own
-    TPenStyle PenStyle = psSolid;
     // -1 until the owner assigns one.
     int Number = -1;
+    // With the flags after the words: they fill one word, where a derived class's fields follow.
+    TPenStyle PenStyle = psSolid;
     bool RecallMark = false;
     // The element's box in the element tree; reports include only checked elements.
     bool Checked = true;

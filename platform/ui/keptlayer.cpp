@@ -98,6 +98,8 @@ void TKeptLayer::Draw(TLayerKey& key, std::span<TImage* const> images, const std
     noted_ = false;
     draw();
     noted_ = noting && Noted();
+    // A drawing that could not be noted keeps nothing: its pictures would wait for no Keep.
+    if (!noted_) planes_.clear();
     ++use_.drawn;
 }
 
@@ -105,6 +107,14 @@ void TKeptLayer::Forget() {
     last_.Clear();
     noted_ = kept_ = refused_ = false;
     planes_.clear();
+}
+
+std::size_t TKeptLayer::HeldBytes() const {
+    std::size_t words = 0;
+    for (const TPlane& plane : planes_)
+        for (const auto* held : {&plane.below, &plane.drawn, &plane.a, &plane.x})
+            words += held->capacity();
+    return words * sizeof(std::uint32_t);
 }
 
 bool TKeptLayer::Note(std::span<TImage* const> images) {
@@ -186,19 +196,21 @@ bool TKeptLayer::Keep(const std::function<void()>& draw) {
         kept = kept && SameSize(*plane.image, plane.width, plane.height) &&
                StateOf(*plane.image->Canvas()) == plane.after;
         if (!kept) break;
-        // Each bit drawn over a 0 and over a 1: over p in the noted drawing, over ~p now.
+        // Each bit drawn over a 0 and over a 1: over p in the noted drawing, over ~p now. Once
+        // kept, Lay needs A and X only: they take the noted pictures' place rather than being
+        // held beside them.
         const auto* over = reinterpret_cast<const std::uint32_t*>(plane.image->Picture().constBits());
         const std::size_t n = plane.below.size();
-        plane.a.resize(n);
-        plane.x.resize(n);
-        const std::uint32_t* p = plane.below.data();
-        const std::uint32_t* r = plane.drawn.data();
+        std::uint32_t* p = plane.below.data();
+        std::uint32_t* r = plane.drawn.data();
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t overZero = (r[i] & ~p[i]) | (over[i] & p[i]);
             const std::uint32_t overOne = (r[i] & p[i]) | (over[i] & ~p[i]);
-            plane.a[i] = overZero;
-            plane.x[i] = overZero ^ overOne;
+            r[i] = overZero;
+            p[i] = overZero ^ overOne;
         }
+        plane.a = std::exchange(plane.drawn, {});
+        plane.x = std::exchange(plane.below, {});
     }
     restore();
     if (!kept) planes_.clear();

@@ -57,6 +57,8 @@ public:
         std::uint64_t laid = 0;
     };
     const TUse& Use() const { return use_; }
+    // The bytes of pixels held between calls: two words a pixel of each image, noted or kept.
+    std::size_t HeldBytes() const;
 
 private:
     struct TCanvasState {
@@ -72,6 +74,7 @@ private:
         TImage* image = nullptr;
         int width = 0, height = 0;
         // The drawing noted: the picture before and after it, and the canvas before and after.
+        // Held until the layer is kept, when A and X take their place.
         std::vector<std::uint32_t> below, drawn;
         TCanvasState before, after;
         std::vector<std::uint32_t> a, x;

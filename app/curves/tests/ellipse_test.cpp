@@ -3,12 +3,14 @@
 #include "calibrate.h"
 #include "control.h"
 #include "curvetest.h"
+#include "ellipseoutline.h"
 #include "geometricset.h"
 #include "geometry.h"
 #include "grid.h"
 #include "imagerecords.h"
 #include "kdmessage.h"
 #include "line.h"
+#include "pointbox.h"
 #include "recordingcanvas.h"
 #include "services.h"
 #include "stringgrid.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -54,6 +57,53 @@ protected:
         return e;
     }
 
+    // The outline of e as thirty points, made as the outline is, to go through the same steps.
+    static std::vector<TPoint2D> OutlineAsPoints(const TEllipse& e, TGrid* grid) {
+        std::vector<TPoint2D> points;
+        for (const TCurveXY& xy :
+             EllipseOutline(e.MA, e.MB, e.Angle, e.FitCenter.GlobalX, e.FitCenter.GlobalY)) {
+            SetGlobal(points.emplace_back(), xy.X, xy.Y);
+            points.back().GlobalToPixel(grid);
+        }
+        return points;
+    }
+    // The outline's vertices, its drawn segments and its boxes are those of the points, to the
+    // bit; the number of segments drawn.
+    static std::size_t ExpectOutlineOf(TEllipse& e, const std::vector<TPoint2D>& points) {
+        EXPECT_EQ(e.Outline.size(), points.size());
+        if (e.Outline.size() != points.size()) return 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(e.Outline[i].GlobalX, points[i].GlobalX);
+            EXPECT_EQ(e.Outline[i].GlobalY, points[i].GlobalY);
+            EXPECT_EQ(e.Outline[i].LocalX, points[i].LocalX);
+            EXPECT_EQ(e.Outline[i].LocalY, points[i].LocalY);
+            EXPECT_EQ(e.Outline[i].PixelX, points[i].PixelX);
+            EXPECT_EQ(e.Outline[i].PixelY, points[i].PixelY);
+        }
+        TPointBox box;
+        for (const TPoint2D& p : points)
+            box.Add(p);
+        e.UpdateRealBox();
+        e.UpdatePixelBox();
+        EXPECT_EQ(e.RealBox, box.Real);
+        EXPECT_EQ(e.PixelBox, box.Pixel);
+        // The second canvas of the dual drawing gets the outline alone.
+        TRecordingCanvas first(640, 480), second(640, 480), expected(640, 480);
+        e.DrawDual(&first, &second);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            DrawSegment(&expected, points[i], points[(i + 1) % points.size()]);
+        const auto segments = [](const TRecordingCanvas& canvas) {
+            std::vector<std::pair<std::string, std::vector<int>>> calls;
+            for (const TCanvasCall& call : canvas.Calls())
+                if (call.Operation == "MoveTo" || call.Operation == "LineTo")
+                    calls.emplace_back(call.Operation, call.Args);
+            return calls;
+        };
+        EXPECT_EQ(segments(second), segments(expected));
+        return segments(second).size() / 2;
+    }
+
     TGeometricSet set;
     tavro::MessageBoxRecorder messages;
 };
@@ -83,6 +133,79 @@ TEST_F(EllipseTest, OutlineOfThirtyPointsFromTheFitFrame) {
     ASSERT_EQ(e.Outline.size(), 30u);
     EXPECT_NEAR(e.Outline[0].GlobalX, -5, 1e-12);
     EXPECT_NEAR(e.Outline[0].GlobalY, 12, 1e-12);
+}
+
+TEST_F(EllipseTest, TheOutlineGoesThroughEveryConversionAsItsPointsWould) {
+    // A turned ellipse on the drawing, and a flat one reaching from the drawing to far beyond
+    // the int range of pixels (its first and last segments run from the drawing to far ends,
+    // drawn clipped from the unclamped positions).
+    TEllipse turned = Drawn();
+    turned.Angle = 0.4;
+    TEllipse reaching;
+    reaching.MA = 1e11;
+    reaching.MB = 100;
+    SetGlobal(reaching.FitCenter, 300 - 1e11, 200);
+    TGrid translated, rotated, turnedAndMoved;
+    translated.SetMode(TGridMode::Translated);
+    SetGlobal(translated.PartOrigin, 12.5, -7.25);
+    rotated.SetMode(TGridMode::Rotated);
+    rotated.RotOrigin.Angle = 0.7;
+    rotated.SetOriginPixel(320, 240);
+    turnedAndMoved.SetMode(TGridMode::RotatedTranslated);
+    turnedAndMoved.RotOrigin.Angle = -1.1;
+    SetGlobal(turnedAndMoved.RotOrigin, 30.125, 44.5);
+    turnedAndMoved.WorldOrigin.PixelX = 100;
+    turnedAndMoved.WorldOrigin.PixelY = 350;
+    turnedAndMoved.SetImageOrigin(-20, 300);
+    struct Step {
+        const char* name;
+        std::function<void(TElement&)> apply;
+    };
+    const Step steps[] = {
+        {"as built", [](TElement&) {}},
+        {"to the translated frame", [&](TElement& x) { x.GlobalToLocal(&translated); }},
+        {"turned on the drawing", [&](TElement& x) { x.GlobalToPixel(&rotated); }},
+        {"moved far off",
+         [&](TElement& x) {
+             x.Translate(3e9, -5e9);
+             x.GlobalToPixelRaw(&set.Grid);
+         }},
+        {"turned back",
+         [&](TElement& x) {
+             x.Translate(-3e9, 5e9);
+             x.Rotate(0.3);
+             x.LocalToGlobal(&rotated);
+             x.GlobalToPixel(&rotated);
+         }},
+        {"in inches",
+         [&](TElement& x) {
+             x.ToInch();
+             x.GlobalToLocal(&turnedAndMoved);
+             x.GlobalToPixel(&turnedAndMoved);
+         }},
+        {"in millimetres",
+         [&](TElement& x) {
+             x.ToMillimetre();
+             x.RotateToGlobal(&turnedAndMoved, -0.2);
+             x.GlobalToPixelRaw(&set.Grid);
+         }},
+    };
+    turned.BuildOutline(&set);
+    reaching.BuildOutline(&set);
+    ASSERT_EQ(reaching.Outline.size(), 30u);
+    EXPECT_EQ(reaching.Outline[1].PixelX, std::numeric_limits<int>::min());
+    for (TEllipse* e : {&turned, &reaching}) {
+        SCOPED_TRACE(e->MA);
+        std::vector<TPoint2D> points = OutlineAsPoints(*e, &set.Grid);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.apply(*e);
+            for (TPoint2D& p : points)
+                step.apply(p);
+            // Nothing is drawn of an outline far off the drawing.
+            EXPECT_EQ(ExpectOutlineOf(*e, points) > 0, step.name != std::string("moved far off"));
+        }
+    }
 }
 
 TEST_F(EllipseTest, FitThroughTheElement) {
@@ -478,6 +601,32 @@ TEST_F(EllipseInputTest, StepBacksDiscardThePointsTaken) {
     // The operator starts again from the first point.
     EXPECT_TRUE(PickAll(kOnEllipse));
     EXPECT_EQ(set.Elements.size(), 1u);
+}
+
+TEST_F(EllipseInputTest, TheOutlineTakesTheCalibrationsPixelsOverFarDrawingPixels) {
+    // The drawing's pixels lie beyond the int range; the camera's, from the calibration, do not.
+    set.Grid.SetImageOrigin(-3e9, 400);
+    ASSERT_TRUE(PickAll(kOnEllipse));
+    TEllipse& e = set.WorkEllipse;
+    std::vector<TPoint2D> points = OutlineAsPoints(e, &set.Grid);
+    for (TPoint2D& p : points) {
+        TImgPoint work;
+        ASSERT_TRUE(GlobalToPixelByCalibration(work, p, &calibration));
+    }
+    ExpectOutlineOf(e, points);
+    EXPECT_LT(e.PixelBox.Right, 1000);
+    // Moved, they stay the camera's; placed on the drawing again, they are the drawing's.
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        const auto move = [&](TElement& x) {
+            x.Translate(0.5, 0.25);
+            if (step) x.GlobalToPixelRaw(&set.Grid);
+        };
+        move(e);
+        for (TPoint2D& p : points)
+            move(p);
+        ExpectOutlineOf(e, points);
+    }
 }
 
 TEST_F(EllipseInputTest, APickTheCalibrationCannotPlaceIsNotTaken) {

@@ -102,12 +102,17 @@ TEST(KeptLayer, LaysExactlyThePixelsAndTheCanvasStateDrawingGivesOverEveryNewPic
             EXPECT_EQ(a.Font, b.Font);
             EXPECT_EQ(a.PenPos(), b.PenPos());
         }
+        // Noted or kept, two words a pixel of each picture: the layer takes the noted pictures'
+        // place.
+        EXPECT_EQ(kept.layer.HeldBytes(), 2 * 2 * 64 * 48 * sizeof(std::uint32_t));
     }
     // Drawn on the first frame of each key, kept on the second, laid after; the very first frame
     // starts from the canvas as made, the second from what the layer left.
     EXPECT_EQ(kept.layer.Use().drawn, 3u);
     EXPECT_EQ(kept.layer.Use().kept, 2u);
     EXPECT_EQ(kept.layer.Use().laid, 3u);
+    kept.layer.Forget();
+    EXPECT_EQ(kept.layer.HeldBytes(), 0u);
 }
 
 TEST(KeptLayer, AnImageResizedOrACanvasLeftOtherwiseIsDrawnAnew) {
@@ -166,6 +171,10 @@ TEST(KeptLayer, ADrawingThatFailsLeavesThePictureAndAnImageNamedTwiceIsLaidOnce)
         EXPECT_EQ(image.Picture(), fresh.Picture());
     }
     EXPECT_GE(layer.Use().laid, 1u);
+    // A drawing that resizes its picture cannot be noted, and nothing is held for it.
+    key.Clear();
+    layer.Draw(key, once, [&] { image.SetSize(32, 24); });
+    EXPECT_EQ(layer.HeldBytes(), 0u);
 }
 
 } // namespace
