@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#define TAVRO_HAS_MMAP 1
+#endif
 
 namespace tavro {
 
@@ -27,6 +34,40 @@ std::size_t PixelCount(const TImage& image) {
 void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
     if (n) std::memcpy(to, from, n * 4);
 }
+
+// A copy of a picture held for the span of one keep. The pages come from the system and go back
+// to it at the end: the allocator would keep these megabytes resident long after the keep, and a
+// keep comes once per change of what the layer is drawn from.
+class TPictureCopy {
+public:
+    TPictureCopy(const std::uint32_t* pixels, std::size_t n) : bytes_(n * 4) {
+        if (bytes_ == 0) return;
+#ifdef TAVRO_HAS_MMAP
+        void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        words_ = static_cast<std::uint32_t*>(pages);
+#else
+        words_ = new std::uint32_t[n];
+#endif
+        std::memcpy(words_, pixels, bytes_);
+    }
+    ~TPictureCopy() {
+        if (!words_) return;
+#ifdef TAVRO_HAS_MMAP
+        ::munmap(words_, bytes_);
+#else
+        delete[] words_;
+#endif
+    }
+    TPictureCopy(const TPictureCopy&) = delete;
+    TPictureCopy& operator=(const TPictureCopy&) = delete;
+    const std::uint32_t* data() const { return words_; }
+    std::size_t size() const { return bytes_ / 4; }
+
+private:
+    std::size_t bytes_;
+    std::uint32_t* words_ = nullptr;
+};
 
 bool Drawable(const TImage& image) {
     const QImage& picture = image.Picture();
@@ -158,13 +199,13 @@ bool TKeptLayer::Noted() {
 }
 
 bool TKeptLayer::Keep(const std::function<void()>& draw) {
-    std::vector<std::vector<std::uint32_t>> now;
+    std::vector<std::unique_ptr<TPictureCopy>> now;
     std::vector<TCanvasState> entry;
     for (TPlane& plane : planes_) {
         TImage& image = *plane.image;
         if (!SameSize(image, plane.width, plane.height)) return false;
         std::uint32_t* pixels = PixelsOf(image);
-        now.emplace_back(pixels, pixels + PixelCount(image));
+        now.push_back(std::make_unique<TPictureCopy>(pixels, PixelCount(image)));
         entry.push_back(StateOf(*image.Canvas()));
         for (std::size_t i = 0; i < plane.below.size(); ++i)
             pixels[i] = ~plane.below[i];
@@ -178,7 +219,7 @@ bool TKeptLayer::Keep(const std::function<void()>& draw) {
                 if (!Drawable(image))
                     image.Canvas()->Bitmap() = image.Picture().convertToFormat(QImage::Format_RGB32);
             }
-            CopyPixels(PixelsOf(image), now[i].data(), now[i].size());
+            CopyPixels(PixelsOf(image), now[i]->data(), now[i]->size());
             Restore(*image.Canvas(), entry[i]);
         }
     };
