@@ -14,6 +14,8 @@
 
 class TImgArc;
 
+inline constexpr char kArcTypeName[] = "Arc";
+
 class TArc : public TCentredCurve {
 public:
     // The tolerance records, in the order of the output quantities.
@@ -41,7 +43,7 @@ public:
     // Included angle, degrees.
     double ArcAngle = 0.0;
     double ArcLength = 0.0;
-    std::string Name = "Arc";
+    TTypeName<kArcTypeName> Name;
     TRecordBlock<RecordCount> Tolerances;
 
     // First output-quantity flag of the arc's result rows.

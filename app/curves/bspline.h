@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr char kBSplineTypeName[] = "BSpline";
+
 class TBSpline : public TElement {
 public:
     // First output-quantity flag of the B-spline's result rows.
@@ -27,7 +29,7 @@ public:
     // Sampling steps over the parameter range, shown as a percentage; used only when a curve is
     // computed.
     int SmoothDegree = 100;
-    std::string Name = "BSpline";
+    TTypeName<kBSplineTypeName> Name;
 
     TBSpline();
     // As assignment does, onto a default B-spline.

@@ -15,6 +15,8 @@
 class TImgCircle;
 class TLine;
 
+inline constexpr char kCircleTypeName[] = "Circle";
+
 class TCircle : public TCentredCurve {
 public:
     // The tolerance records, in the order of the output quantities.
@@ -39,7 +41,7 @@ public:
     double MinRadius = 0.0;
     double Roundness = 0.0;
     double Diameter = 0.0;
-    std::string Name = "Circle";
+    TTypeName<kCircleTypeName> Name;
     // Whether the last refit by PixelToGlobal succeeded.
     bool FitValid = false;
     TRecordBlock<RecordCount> Tolerances;

@@ -68,6 +68,8 @@ private:
     std::optional<std::size_t> Held(std::size_t i) const;
 };
 
+inline constexpr char kEllipseTypeName[] = "Ellipse";
+
 class TEllipse : public TElement {
 public:
     // The tolerance records, in the order of the quantity names.
@@ -92,7 +94,7 @@ public:
     std::array<TPoint2D, 4> AxisEnds;
     // The drawn curve; not stored, rebuilt by BuildOutline.
     TEllipseOutline Outline;
-    std::string Name = "Ellipse";
+    TTypeName<kEllipseTypeName> Name;
     TPoint2D Center;
     // Whether the fit run by PixelToGlobal succeeded; neither copied nor stored.
     bool FitValid = false;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr char kParallelLineTypeName[] = "ParallelLine";
+
 class TParallelLine : public TElement {
 public:
     // The pair's own tolerance records, in their stored order.
@@ -30,7 +32,7 @@ public:
     // First output-quantity flag of the pair's result rows.
     static constexpr int FirstOutputFlag = 43;
 
-    std::string TypeName = "ParallelLine";
+    TTypeName<kParallelLineTypeName> TypeName;
     TLine FirstLine;
     TLine SecondLine;
     // From FirstLine's midpoint to SecondLine's: the only line the pair draws.

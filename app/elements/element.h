@@ -100,6 +100,35 @@ private:
     bool value_ = false;
 };
 
+// An element's type name as a text read it: the class's own name, shared by every element of
+// the class, unless the text named it otherwise, which is kept to be written back as it was read.
+// One pointer where a string of its own would cost every element, and every point and line inside
+// another element, 32 bytes.
+template <const char* Usual> class TTypeName {
+public:
+    TTypeName() = default;
+    TTypeName(const TTypeName& other) { *this = other; }
+    TTypeName& operator=(const TTypeName& other) {
+        if (this != &other) *this = other.Text();
+        return *this;
+    }
+    TTypeName& operator=(const std::string& name) {
+        other_ = name == UsualText() ? nullptr : std::make_unique<std::string>(name);
+        return *this;
+    }
+    TTypeName& operator=(const char* name) { return *this = std::string(name); }
+    const std::string& Text() const { return other_ ? *other_ : UsualText(); }
+    operator const std::string&() const { return Text(); }
+    friend bool operator==(const TTypeName& name, const std::string& text) { return name.Text() == text; }
+
+private:
+    static const std::string& UsualText() {
+        static const std::string usual = Usual;
+        return usual;
+    }
+    std::unique_ptr<std::string> other_;
+};
+
 class TElement {
 public:
     // Bounding box of the pixel positions (left, top, right, bottom; Y downward).

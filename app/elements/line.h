@@ -18,6 +18,8 @@
 
 class TImgLine;
 
+inline constexpr char kLineTypeName[] = "Line";
+
 class TLine : public TElement {
 public:
     // The tolerance records, in the order of the quantity names.
@@ -57,7 +59,7 @@ public:
     double DeltaY = 0.0;
     // Carried by copies only.
     int Reserved = 0;
-    std::string Name = "Line";
+    TTypeName<kLineTypeName> Name;
     TPoint2D StartPoint;
     TPoint2D EndPoint;
     TPoint2D MiddlePoint;

@@ -27,32 +27,9 @@ int ClampPixel(long long value);
 void DrawSegment(TCanvas* canvas, const TPoint2D& from, const TPoint2D& to);
 
 // The type name a point was read with: "Point2D", shared by every point, unless a text named it
-// otherwise, which is kept to be written back as it was read.
-class TPointName {
-public:
-    TPointName() = default;
-    TPointName(const TPointName& other) { *this = other; }
-    TPointName& operator=(const TPointName& other) {
-        if (this != &other) *this = static_cast<const std::string&>(other);
-        return *this;
-    }
-    TPointName& operator=(const std::string& name) {
-        other_ = name == Usual() ? nullptr : std::make_unique<std::string>(name);
-        return *this;
-    }
-    TPointName& operator=(const char* name) { return *this = std::string(name); }
-    operator const std::string&() const { return other_ ? *other_ : Usual(); }
-    friend bool operator==(const TPointName& name, const std::string& text) {
-        return static_cast<const std::string&>(name) == text;
-    }
-
-private:
-    static const std::string& Usual() {
-        static const std::string usual = "Point2D";
-        return usual;
-    }
-    std::unique_ptr<std::string> other_;
-};
+// otherwise (TTypeName).
+inline constexpr char kPoint2DTypeName[] = "Point2D";
+using TPointName = TTypeName<kPoint2DTypeName>;
 
 class TPoint2D : public TElement {
 public:

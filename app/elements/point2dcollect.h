@@ -28,12 +28,14 @@ bool ReadPointList(std::istream& in, std::vector<TPoint2D>& points);
 bool CollectPick(int pixelX, int pixelY, std::vector<TPoint2D>& buffer, TCalibrate* calibration,
                  int leastNeeded, std::vector<TPoint2D>& taken);
 
+inline constexpr char kPoint2DCollectTypeName[] = "Point2DCollect";
+
 class TPoint2DCollect : public TElement {
 public:
     // The output-quantity flag of the number of points.
     static constexpr int OutputFlag = 77;
 
-    std::string Name = "Point2DCollect";
+    TTypeName<kPoint2DCollectTypeName> Name;
 
     TPoint2DCollect() = default;
     TPoint2DCollect(const TPoint2DCollect& other);

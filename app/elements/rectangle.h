@@ -29,12 +29,14 @@ struct TRectPoint {
 // coincide (no direction) or the corners would not be finite.
 bool ComputeRectangleCorners(const std::array<TRectPoint, 5>& points, std::array<TRectPoint, 4>& corners);
 
+inline constexpr char kRectangleTypeName[] = "Rectangle";
+
 class TRectangle : public TElement {
 public:
     // First output-quantity flag of the rectangle's result rows (width, then height).
     static constexpr int FirstOutputFlag = 79;
 
-    std::string Name = "Rectangle";
+    TTypeName<kRectangleTypeName> Name;
     std::array<TPoint2D, 5> InputPoints;
     std::array<TPoint2D, 4> Corners;
     // Corner 1 to corner 4, along the first side.

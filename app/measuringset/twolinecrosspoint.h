@@ -17,6 +17,8 @@ class TCanvas;
 class TGeometricSet;
 
 // A point of the angle mark with the direction, radians in [0, 2 pi), from the crossing to it.
+inline constexpr char kTwoLineCrossPointTypeName[] = "TwoLineCrossPoint";
+
 class TPointAngle : public TPoint2D {
 public:
     double Angle = 0.0;
@@ -35,7 +37,7 @@ public:
     bool ShowAllAngles = false;
     // The crossing angle in degrees, [0, 360) once computed.
     double Angle = 0.0;
-    std::string TypeName = "TwoLineCrossPoint";
+    TTypeName<kTwoLineCrossPointTypeName> TypeName;
     // P0 and P2 on the first line, P1 and P3 on the second, on the mark's circle; P0 and P1 on the
     // sides where the segments lie, ordered so that P0's angle is not above P1's.
     std::array<TPointAngle, 4> AnglePoints;
