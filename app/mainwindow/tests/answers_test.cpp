@@ -5,6 +5,7 @@
 #include "screens.h"
 #include "whenshown.h"
 #include "wholeprogram.h"
+#include "engineerlevel.h"
 
 #include "aboutbox.h"
 #include "editablegrid.h"
@@ -86,18 +87,7 @@ protected:
         ASSERT_TRUE(store.Write(folder / "Engineer.pwd"));
     }
     // Help, About, a double-click on the logo and the password typed.
-    static void Unlock(const QString& password) {
-        WhenShown<TAboutBox>([](TAboutBox& about) {
-            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(about.IMG_TAVRO, &click);
-        });
-        WhenShown<TPasswordForm>([password](TPasswordForm& form) {
-            form.maskeditEngineerPassword->setText(password);
-            form.sbUnlockUI->click();
-        });
-        MainForm->H_AboutTAVRO25->trigger();
-    }
+    static void Unlock(const QString& password) { UnlockThroughAbout(password); }
 };
 
 // A window manager's title bar and frame at the most (Windows' at 96 dpi), which the test

@@ -3,6 +3,7 @@
 // frame, the live and the pick image the same as a full redraw of that frame (every element
 // projected, nothing kept from the frame before).
 #include "wholeprogram.h"
+#include "engineerlevel.h"
 
 #include "filechoice.h"
 #include "passwordform.h"
@@ -27,7 +28,6 @@ namespace {
 using namespace wholeprogram;
 namespace fs = std::filesystem;
 
-constexpr const char* kEngineerPassword = "level two";
 constexpr std::size_t kBlock = 1000;
 constexpr std::size_t kBlocks = 100;
 
@@ -122,12 +122,7 @@ TFrameCheck CheckFrame() {
 
 // A wait with the window's events running, generous for a part this large under a sanitiser.
 template <class Done> bool LongWaitFor(Done done) {
-    return Eventually(
-        [&] {
-            QApplication::processEvents();
-            return static_cast<bool>(done());
-        },
-        std::chrono::seconds(180));
+    return WaitFor(done, std::chrono::seconds(180));
 }
 
 // Checks the first live frame on which the condition holds against its full redraw, from the
@@ -158,25 +153,11 @@ private:
 class LargePart : public Program {
 protected:
     void PrepareFolder(const fs::path& folder) override {
-        tavro::TPasswordStore store;
-        store.SetEntry(1, tavro::TPasswordEntry::Make("level one", 1000));
-        store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
-        ASSERT_TRUE(store.Write(folder / "Engineer.pwd"));
+        ASSERT_TRUE(WriteEngineerPasswords(folder));
     }
 
     // The engineer's level, through the about box's logo and the password window.
-    static void UnlockEngineerLevel() {
-        WhenShown<QDialog>([](QDialog&) {
-            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(AboutBox->IMG_TAVRO, &click);
-        });
-        WhenShown<TPasswordForm>([](TPasswordForm& form) {
-            form.maskeditEngineerPassword->setText(kEngineerPassword);
-            form.sbUnlockUI->click();
-        });
-        MainForm->H_AboutTAVRO25->trigger();
-    }
+    static void UnlockEngineerLevel() { UnlockThroughAbout(); }
 };
 
 // The operator toggles the coordinate label of a point that stands just left of the live view by

@@ -5,6 +5,7 @@
 // not crash; a declined close gives the stick back.
 #include "whenshown.h"
 #include "wholeprogram.h"
+#include "engineerlevel.h"
 
 #include "aboutbox.h"
 #include "kdmessage.h"
@@ -54,7 +55,6 @@ using namespace wholeprogram;
 // The serial box's whole range, at rest on 128.
 const char* kBoxCalibration =
     "1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n1\n255\n128\n254\n127\n127\n";
-constexpr const char* kEngineerPassword = "level two";
 
 std::array<double, 3> Stage() {
     sim::Machine& m = sim::TheMachine();
@@ -152,10 +152,7 @@ protected:
             << "[KERNEL]\nMotorized=1\nMotionCardType=1\nCounterCardType=0\nJoyStickType=2\nJoyStickPort="
             << sim::TheMachine().Settings().joystickPort << "\nPedalType=-1\n";
         std::ofstream(folder / "JoyStick.sys") << kBoxCalibration;
-        tavro::TPasswordStore store;
-        store.SetEntry(1, tavro::TPasswordEntry::Make("level one", 1000));
-        store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
-        ASSERT_TRUE(store.Write(folder / "Engineer.pwd"));
+        ASSERT_TRUE(WriteEngineerPasswords(folder));
         sim::TheMachine().SetJoystick(0, 0, 0);
         sim::TheMachine().LayPart({});
         PlaceStageAtFirstSight();
@@ -178,16 +175,7 @@ protected:
     }
     // The engineer's level, through the about box's logo and the password window, then learning.
     static void Learn() {
-        WhenShown<QDialog>([](QDialog&) {
-            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(AboutBox->IMG_TAVRO, &twice);
-        });
-        WhenShown<TPasswordForm>([](TPasswordForm& form) {
-            form.maskeditEngineerPassword->setText(kEngineerPassword);
-            form.sbUnlockUI->click();
-        });
-        MainForm->H_AboutTAVRO25->trigger();
+        UnlockThroughAbout();
         ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
         MainForm->W_Learn->trigger();
         ASSERT_TRUE(MainForm->W_Learn->isChecked());

@@ -4,6 +4,7 @@
 // the part laid down again, on the motorised machine and on the manual one.
 #include "mainform.h"
 #include "whenshown.h"
+#include "engineerlevel.h"
 
 #include "appwindows.h"
 #include "camera.h"
@@ -77,7 +78,6 @@ constexpr double kHoleDistance = 3.8;
 // The grabber's frame is the camera picture less this crop.
 constexpr int kCropLeft = 64;
 constexpr int kCropTop = 48;
-constexpr const char* kEngineerPassword = "level two";
 
 void Send(QWidget* view, QEvent::Type type, Qt::MouseButton button, QPoint at) {
     const Qt::MouseButtons held =
@@ -99,10 +99,7 @@ protected:
         ::setenv("TAVRO_HOME", dir_.path().toUtf8().constData(), 1);
         home_ = dir_.path().toStdString();
         // The engineer's password, so the test can unlock learning as the engineer does.
-        tavro::TPasswordStore store;
-        store.SetEntry(1, tavro::TPasswordEntry::Make("level one", 1000));
-        store.SetEntry(2, tavro::TPasswordEntry::Make(kEngineerPassword, 1000));
-        ASSERT_TRUE(store.Write(home_ / "Engineer.pwd"));
+        ASSERT_TRUE(WriteEngineerPasswords(home_));
         sim::TheMachine().LayPart({});
         // The motorised start offers to search the machine's home: not now, whatever was asked
         // before it. Every other box goes to the recorder.
@@ -145,14 +142,7 @@ protected:
 
     // The engineer's level, through the about box's logo and the password window.
     void UnlockEngineerLevel() {
-        WhenShown<QDialog>([](QDialog&) {
-            Send(AboutBox->IMG_TAVRO, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
-        });
-        WhenShown<TPasswordForm>([](TPasswordForm& form) {
-            form.maskeditEngineerPassword->setText(kEngineerPassword);
-            form.sbUnlockUI->click();
-        });
-        MainForm->H_AboutTAVRO25->trigger();
+        UnlockThroughAbout();
         ASSERT_TRUE(WaitFor([] { return MainForm->W_Learn->isVisible(); }));
     }
 

@@ -21,11 +21,11 @@ inline std::string ReadText(const std::filesystem::path& file) {
 }
 
 // The condition is checked between rounds of the window's events, which bring it about.
-template <class Done> bool WaitFor(Done done) {
+template <class Done> bool WaitFor(Done done, std::chrono::seconds deadline = std::chrono::seconds(20)) {
     return Eventually(
         [&] {
             QApplication::processEvents();
             return static_cast<bool>(done());
         },
-        std::chrono::seconds(20));
+        deadline);
 }

@@ -152,6 +152,15 @@ private:
 
 class ElementCullingTest : public ::testing::Test {
 protected:
+    // Points in a row far outside the view: a part much larger than the slice a frame checks.
+    void AddPointsFarAway(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto point = std::make_unique<TPoint2D>();
+            point->GlobalX = 200 + i * 0.01;
+            point->GlobalY = 200;
+            part.set.Elements.push_back(std::move(point));
+        }
+    }
     void SetUp() override {
         for (TMeasureUI* ui : {&culled, &whole}) {
             ui->GeometricSet = &part.set;
@@ -271,12 +280,7 @@ TEST_F(ElementCullingTest, AnElementChangedOrReplacedWhereItStandsIsPlacedAnew) 
 // On a part far larger than the slice a frame checks again: the change told by the list is
 // drawn on the very next frame, not when the slice comes round to it.
 TEST_F(ElementCullingTest, AnElementMovedIntoViewAndToldIsDrawnOnTheNextFrame) {
-    for (int i = 0; i < 20000; ++i) {
-        auto point = std::make_unique<TPoint2D>();
-        point->GlobalX = 200 + i * 0.01;
-        point->GlobalY = 200;
-        part.set.Elements.push_back(std::move(point));
-    }
+    AddPointsFarAway(20000);
     auto* circle = dynamic_cast<TCircle*>(part.set.Elements[1].get());
     ASSERT_NE(circle, nullptr);
     circle->Center.GlobalX = circle->Center.GlobalY = 50;
@@ -293,12 +297,7 @@ TEST_F(ElementCullingTest, AnElementMovedIntoViewAndToldIsDrawnOnTheNextFrame) {
 // A list cut through the plain vector, past its change counts (as a run drops what a failed step
 // made): the shorter list is placed anew on the next frame all the same, however large the part.
 TEST_F(ElementCullingTest, AListCutPastItsCountsIsPlacedAnewOnTheNextFrame) {
-    for (int i = 0; i < 20000; ++i) {
-        auto point = std::make_unique<TPoint2D>();
-        point->GlobalX = 200 + i * 0.01;
-        point->GlobalY = 200;
-        part.set.Elements.push_back(std::move(point));
-    }
+    AddPointsFarAway(20000);
     // First a point far away, then a circle in the middle of the view.
     auto circle = std::make_unique<TCircle>();
     circle->Center.GlobalX = 1.6;
