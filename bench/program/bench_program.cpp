@@ -81,7 +81,7 @@ public:
         if (state) state->ResumeTiming();
         return true;
     }
-    void SetZoomAndLights(const TAutoMethodInspection&) override {}
+    bool SetZoomAndLights(const TAutoMethodInspection&) override { return true; }
     std::uint64_t FramesShown() const override { return frames; }
     void ViewSize(double& width, double& height) override {
         width = kWidth * kMmPerPixel;
