@@ -138,13 +138,15 @@ void BM_OpenProjectResident(benchmark::State& state) {
     state.counters["checked_per_file"] = grownChecked / fileBytes;
 }
 
-// Each size: the load, then the open; the resident growth last.
+// Each size: the load, then the open.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+// The resident growth first, smaller size first: after a larger part the process re-uses pages the
+// allocator could not give back, and a smaller open would seem to grow by nothing.
+BENCHMARK(BM_OpenProjectResident)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadProject)->Apply(Sizes);
 BENCHMARK(BM_OpenProject)->Apply(Sizes);
-BENCHMARK(BM_OpenProjectResident)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Prints each open over the load of its size in the same run, and each open's resident growth
 // over its file.
