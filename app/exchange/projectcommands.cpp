@@ -2,6 +2,7 @@
 
 #include "filechoice.h"
 #include "filecommands.h"
+#include "files.h"
 #include "geometricset.h"
 #include "hourglass.h"
 #include "kdmessage.h"
@@ -9,10 +10,7 @@
 #include "services.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
 #include <ostream>
-#include <streambuf>
 
 namespace {
 
@@ -28,38 +26,6 @@ tavro::MsgResult Ask(const std::string& text, tavro::MsgButtons buttons) {
     return tavro::MessageBox(text, MessageTable().Caption, buttons);
 }
 
-// Compares what is written with a file's text as it goes, a block at a time: neither text is held
-// whole, however large the part. The first difference ends the writing.
-class TSameAsFileBuf : public std::streambuf {
-public:
-    explicit TSameAsFileBuf(const std::string& fileName) : file_(fileName, std::ios::binary) {
-        same_ = file_.is_open();
-    }
-    // Everything written matched, and the file holds nothing more.
-    bool SameWhole() { return same_ && file_.peek() == std::ifstream::traits_type::eof(); }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        for (std::streamsize done = 0; same_ && done < n;) {
-            const std::streamsize part = std::min<std::streamsize>(n - done, block_.size());
-            if (!file_.read(block_.data(), part) || !std::equal(s + done, s + done + part, block_.data()))
-                same_ = false;
-            done += part;
-        }
-        return same_ ? n : 0;
-    }
-
-private:
-    std::ifstream file_;
-    std::array<char, 4096> block_{};
-    bool same_ = false;
-};
-
 } // namespace
 
 bool IsProjectExtension(const std::string& extension) {
@@ -71,7 +37,8 @@ bool TProjectCommands::FileHoldsPart() {
     // What a save would write: the verdicts as of now, as SaveToFile judges them.
     const TGeometricSet::TViewScope scope(set_);
     set_.JudgeAllTolerances();
-    TSameAsFileBuf compared(set_.ProjectFileName);
+    tavro::FileComparingBuf compared;
+    if (!compared.Open(set_.ProjectFileName)) return false;
     std::ostream out(&compared);
     return WriteProject(out, set_.InchUnits, set_.Elements) && compared.SameWhole();
 }

@@ -155,27 +155,6 @@ bool SameFile(const std::filesystem::path& file, std::uintmax_t size, std::files
     return !ec && written == time;
 }
 
-// Reads past the file's first line (the unit line); the bytes it took, 0 when it has no end.
-std::size_t SkipLine(std::streambuf& in) {
-    using Traits = std::streambuf::traits_type;
-    for (std::size_t taken = 1;; ++taken) {
-        const Traits::int_type c = in.sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof())) return 0;
-        if (Traits::to_char_type(c) == '\n') return taken;
-    }
-}
-
-// Whether the file's next bytes are the text, read into read (whose buffer is reused).
-bool NextBytesAre(std::streambuf& in, const std::string& text, std::string& read) {
-    read.resize(text.size());
-    const auto size = static_cast<std::streamsize>(text.size());
-    return in.sgetn(read.data(), size) == size && read == text;
-}
-
-bool AtEnd(std::streambuf& in) {
-    return std::streambuf::traits_type::eq_int_type(in.sgetc(), std::streambuf::traits_type::eof());
-}
-
 // The next count bytes of in written to out a window at a time; false when in ends before.
 bool CopyBytes(std::streambuf& in, std::ostream& out, std::uintmax_t count) {
     std::vector<char> window(std::size_t{1} << 16);
@@ -201,10 +180,12 @@ void TRunningBackup::BackedByFile(const TGeometricSet& set, const std::filesyste
     base.Size = std::filesystem::file_size(file, ec);
     if (!ec) base.Time = std::filesystem::last_write_time(file, ec);
     // The file's bytes are what its elements are checked against; the unit line comes first.
-    base.Reader = std::make_unique<tavro::FileWindowBuf>();
-    if (ec || !base.Reader->Open(file) || static_cast<std::uintmax_t>(base.Reader->Size()) != base.Size ||
-        SkipLine(*base.Reader) == 0)
+    base.Reader = std::make_unique<tavro::FileComparingBuf>();
+    if (ec || !base.Reader->Open(file) || static_cast<std::uintmax_t>(base.Reader->File().Size()) != base.Size ||
+        tavro::SkipLine(base.Reader->File()) == 0)
         return;
+    base.Compared = std::make_unique<std::ostream>(base.Reader.get());
+    base.Compared->imbue(std::locale::classic());
     base.Inch = set.InchUnits;
     base.Count = set.Elements.size();
     base.Present = static_cast<std::size_t>(
@@ -268,8 +249,9 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
     TBase& base = *base_;
     const std::size_t i = base.Checked;
     if (const TElement* element = set.Elements[i].get()) {
-        const std::string text = ElementText(scratch_, *element, kProjectPrecision);
-        if (!NextBytesAre(*base.Reader, text, base.Read)) {
+        base.Compared->precision(kProjectPrecision);
+        element->Write(*base.Compared);
+        if (!base.Reader->Same()) {
             DropBase();
             return false;
         }
@@ -278,12 +260,12 @@ bool TRunningBackup::CheckBaseElement(const TGeometricSet& set) {
     }
     if (++base.Checked == base.Count) {
         // Nothing may follow the file's last element.
-        if (!AtEnd(*base.Reader)) {
+        if (!base.Reader->SameWhole()) {
             DropBase();
             return false;
         }
+        base.Compared.reset();
         base.Reader.reset();
-        std::string().swap(base.Read);
     }
     return true;
 }
@@ -346,7 +328,7 @@ TRunningBackup::TPartWrite TRunningBackup::WritePart(const TPartTexts& part, std
     std::size_t unitLine = 0;
     if (!part.Base.empty()) {
         if (!SameFile(part.Base, part.BaseSize, part.BaseTime) || !base.Open(part.Base) ||
-            static_cast<std::uintmax_t>(base.Size()) != part.BaseSize || (unitLine = SkipLine(base)) == 0)
+            static_cast<std::uintmax_t>(base.Size()) != part.BaseSize || (unitLine = tavro::SkipLine(base)) == 0)
             return TPartWrite::BaseChanged;
     }
     tavro::AtomicFile file(PartFile(folder_));
@@ -354,7 +336,7 @@ TRunningBackup::TPartWrite TRunningBackup::WritePart(const TPartTexts& part, std
     // The unit line counts every element: the file's and those after it.
     out << ProjectUnitLine(part.Inch, part.BaseElements + part.Texts.size());
     // Left without a commit, the file saved before stays as it was.
-    if (!part.Base.empty() && (!CopyBytes(base, out, part.BaseSize - unitLine) || !AtEnd(base)))
+    if (!part.Base.empty() && (!CopyBytes(base, out, part.BaseSize - unitLine) || !tavro::AtEnd(base)))
         return TPartWrite::BaseChanged;
     for (const auto& piece : part.Texts)
         out.write(piece->data(), static_cast<std::streamsize>(piece->size()));

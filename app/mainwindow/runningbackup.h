@@ -131,11 +131,11 @@ private:
         std::size_t Count = 0;
         std::size_t Present = 0;
         bool Inch = false;
-        // The file, read a window at a time while its elements are checked against it in order
-        // (none once all are), and the bytes read for the one being checked; so the check holds
-        // a window of the file, never its whole text.
-        std::unique_ptr<tavro::FileWindowBuf> Reader;
-        std::string Read;
+        // The file, read a window at a time while its elements are written to it in order at
+        // the project file's precision, and compared (none once all are); so the check holds a
+        // window of the file, never its whole text.
+        std::unique_ptr<tavro::FileComparingBuf> Reader;
+        std::unique_ptr<std::ostream> Compared;
         std::size_t Checked = 0;
     };
 

@@ -673,4 +673,40 @@ bool WriteFileAtomically(const std::filesystem::path& target, const std::string&
     return file.Commit(error);
 }
 
+std::size_t SkipLine(std::streambuf& in) {
+    using Traits = std::streambuf::traits_type;
+    for (std::size_t taken = 1;; ++taken) {
+        const Traits::int_type c = in.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) return 0;
+        if (Traits::to_char_type(c) == '\n') return taken;
+    }
+}
+
+bool AtEnd(std::streambuf& in) {
+    return std::streambuf::traits_type::eq_int_type(in.sgetc(), std::streambuf::traits_type::eof());
+}
+
+bool FileComparingBuf::Open(const std::filesystem::path& path) {
+    same_ = file_.Open(path);
+    return same_;
+}
+
+FileComparingBuf::int_type FileComparingBuf::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize FileComparingBuf::xsputn(const char* s, std::streamsize n) {
+    // The file's bytes are taken a piece at a time: a caller may write a whole part at once.
+    constexpr std::streamsize kPiece = 4096;
+    for (std::streamsize done = 0; same_ && done < n;) {
+        const std::streamsize part = std::min(n - done, kPiece);
+        read_.resize(static_cast<std::size_t>(part));
+        same_ = file_.sgetn(read_.data(), part) == part && std::equal(s + done, s + done + part, read_.data());
+        done += part;
+    }
+    return same_ ? n : 0;
+}
+
 } // namespace tavro

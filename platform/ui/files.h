@@ -163,6 +163,34 @@ private:
     std::streamoff pending_ = 0;
 };
 
+// Reads past the first line of in (its end included); the bytes taken, 0 when the line has no end.
+std::size_t SkipLine(std::streambuf& in);
+// Whether in has nothing more to read.
+bool AtEnd(std::streambuf& in);
+
+// What is written compared with a file's bytes in order, from where its reading stands (File()),
+// a window at a time, so that neither text is held whole however large. The first difference
+// ends the comparing: what is written from there on is refused, which fails the stream.
+class FileComparingBuf : public std::streambuf {
+public:
+    // False when the file cannot be opened (as FileWindowBuf): nothing then compares alike.
+    bool Open(const std::filesystem::path& path);
+    FileWindowBuf& File() { return file_; }
+    // Everything written so far is the file's next bytes.
+    bool Same() const { return same_; }
+    // And the file holds nothing after them.
+    bool SameWhole() { return same_ && AtEnd(file_); }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    FileWindowBuf file_;
+    std::vector<char> read_;
+    bool same_ = false;
+};
+
 // What reading a whole file found.
 enum class FileRead {
     Missing,    // no file of that name

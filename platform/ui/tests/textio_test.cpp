@@ -270,6 +270,50 @@ TEST(FileWindowBuf, ReadsAsTheWholeTextThroughAnyWindow) {
     std::filesystem::remove_all(dir);
 }
 
+// What is written is the file's text, past its first line or from its start, in one write or
+// in many, larger than a piece it compares at once: alike only when every byte and the end agree.
+TEST(FileComparingBuf, IsAlikeOnlyWhenEveryByteAndTheEndAgree) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavro-compare-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string body;
+    for (int i = 0; i < 3000; ++i)
+        body += std::to_string(i * 37) + "\n";
+    ASSERT_TRUE(WriteFileAtomically(dir / "f", "0 unit line\n" + body));
+    struct Case {
+        const char* name;
+        std::string written;
+        bool same, whole;
+    };
+    std::string changed = body;
+    changed[changed.size() / 2] ^= 1;
+    const Case cases[] = {{"the same", body, true, true},
+                          {"a byte changed", changed, false, false},
+                          {"the file longer", body.substr(0, body.size() - 3), true, false},
+                          {"the file shorter", body + "7\n", false, false},
+                          {"nothing written", "", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool inOne : {true, false}) {
+            FileComparingBuf compared;
+            ASSERT_TRUE(compared.Open(dir / "f"));
+            ASSERT_EQ(SkipLine(compared.File()), 12u);
+            std::ostream out(&compared);
+            if (inOne)
+                out << c.written;
+            else
+                for (const char ch : c.written)
+                    out.put(ch);
+            EXPECT_EQ(compared.Same(), c.same);
+            EXPECT_EQ(static_cast<bool>(out), c.same);
+            EXPECT_EQ(compared.SameWhole(), c.whole);
+        }
+    }
+    FileComparingBuf missing;
+    EXPECT_FALSE(missing.Open(dir / "missing"));
+    EXPECT_FALSE(missing.SameWhole());
+    std::filesystem::remove_all(dir);
+}
+
 // Whatever lies beside the target, and however it is named, is not the save's to remove.
 TEST(AtomicFile, ASaveTouchesNoFileButItsOwn) {
     const auto dir = std::filesystem::temp_directory_path() / ("tavro-stale-" + std::to_string(::getpid()));
