@@ -6,6 +6,7 @@
 // only while it is still the element the last refresh showed.
 
 #include "canvas.h"
+#include "elementlist.h"
 #include "stringgrid.h"
 
 #include <QDialog>
@@ -244,14 +245,13 @@ private:
     // A reference page's combo selection and boxes from its record.
     void FillReferencePage(TPageIndex page);
     // What the reference boxes show items of: the family's first box, the shown element's index,
-    // the language, and the list: its length and its count of changes other than growth
-    // (TElementList::ReshapeRevision), so that a list that only grew is known without a walk.
+    // the language, and the list as it stood (its mark), so that a list that only grew is known
+    // without a walk.
     struct TReferenceFill {
         const QComboBox* Family = nullptr;
         int Selected = -1;
         int Language = -1;
-        std::size_t Count = 0;
-        std::uint64_t Reshape = 0;
+        TElementList::TMark List;
     };
     void FillReferences(QComboBox* const* combos, int comboCount, const char* const* types, const int* texts,
                         int typeCount);

@@ -426,9 +426,9 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
         ReferenceCandidates.clear();
         candidateElements_.clear();
         TReferenceFill& from = referencesFilledFrom_;
-        from = {combos[0], SelectedIndex, MessageTable().Language, set_ ? set_->Elements.size() : 0,
-                set_ ? set_->Elements.ReshapeRevision() : 0};
-        for (int i = 0; i < static_cast<int>(from.Count); ++i)
+        from = {combos[0], SelectedIndex, MessageTable().Language,
+                set_ ? set_->Elements.Mark() : TElementList::TMark{}};
+        for (int i = 0; i < static_cast<int>(from.List.Count); ++i)
             if (IsReferenceCandidate(i)) AddReference(combos, comboCount, texts, i, -1);
         for (TBoxWidth& width : referenceWidths_)
             width.Known = false;
@@ -440,7 +440,7 @@ void TShapeFm::FillReferences(QComboBox* const* combos, int comboCount, const ch
 
 bool TShapeFm::ListOnlyGrew() const {
     const TReferenceFill& last = referencesFilledFrom_;
-    return set_ && set_->Elements.ReshapeRevision() == last.Reshape && set_->Elements.size() >= last.Count;
+    return set_ && set_->Elements.OnlyGrewSince(last.List);
 }
 
 bool TShapeFm::UpdateReferences(QComboBox* const* combos, int comboCount, const int* texts) {
@@ -466,15 +466,15 @@ bool TShapeFm::UpdateReferences(QComboBox* const* combos, int comboCount, const 
             for (TBoxWidth& width : referenceWidths_)
                 width.Known = false;
         }
-        if (last.Selected >= 0 && last.Selected < static_cast<int>(last.Count) &&
+        if (last.Selected >= 0 && last.Selected < static_cast<int>(last.List.Count) &&
             IsReferenceCandidate(last.Selected))
             AddReference(combos, comboCount, texts, last.Selected, place(last.Selected));
         last.Selected = SelectedIndex;
     }
-    for (std::size_t i = last.Count; i < set_->Elements.size(); ++i)
+    for (std::size_t i = last.List.Count; i < set_->Elements.size(); ++i)
         if (IsReferenceCandidate(static_cast<int>(i)))
             AddReference(combos, comboCount, texts, static_cast<int>(i), -1);
-    last.Count = set_->Elements.size();
+    last.List = set_->Elements.Mark();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "calibrate.h"
 #include "canvas.h"
+#include "elementlist.h"
 #include "engine.h"
 #include "imagerecords.h"
 #include "keptlayer.h"
@@ -247,12 +248,10 @@ public:
     // The template tool shown in image mode: 1 circle template, 2 rectangle template, else none.
     std::int32_t HandleMode = 0;
     TMyKz TemplateTool;
-    // The stage position and the element list of the previous live frame (the list, its change
-    // count TElementList::Revision and its length): a change of either refills LiveElements.
+    // The stage position and the element list of the previous live frame: a change of either
+    // refills LiveElements.
     TImgPoint LastFramePosition;
-    const void* LastFrameList = nullptr;
-    std::uint64_t LastFrameRevision = 0;
-    std::size_t LastFrameCount = 0;
+    TElementList::TMark LastFrameList;
     // Raised where LiveElements was changed between frames (an element added): the next frame
     // takes the list again whatever it holds.
     bool LiveElementsStale = false;
@@ -287,9 +286,8 @@ public:
     bool ElementBoxesInch = false;
     // Where the next frame checks a slice of the kept boxes against their elements again.
     std::size_t NextBoxCheck = 0;
-    // The list and its reshape count the boxes were last brought to.
-    const void* BoxedList = nullptr;
-    std::uint64_t BoxedReshape = 0;
+    // The list as the boxes were last brought to it.
+    TElementList::TMark BoxedList;
     // The entries of LiveElements the layer draws.
     std::vector<std::uint32_t> DrawnElements;
     // LiveElements as DrawnElements was told for: its length alone while it names every element

@@ -10,6 +10,7 @@
 
 #include "resourcereturnmanager.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -26,6 +27,23 @@ public:
 
     std::uint64_t Revision() const { return revision_; }
     std::uint64_t ReshapeRevision() const { return reshape_; }
+
+    // The list as it stands, kept by what is made from it: compared later, it tells whether the
+    // list is as it was, or only grew at its end. The length is kept too, so that a list cut or
+    // grown through the plain vector, past the counts, is not taken for the same.
+    struct TMark {
+        const TElementList* List = nullptr;
+        std::uint64_t Revision = 0;
+        std::uint64_t Reshape = 0;
+        std::size_t Count = 0;
+    };
+    TMark Mark() const { return {this, revision_, reshape_, size()}; }
+    bool UnchangedSince(const TMark& mark) const {
+        return mark.List == this && mark.Revision == revision_ && mark.Count == size();
+    }
+    bool OnlyGrewSince(const TMark& mark) const {
+        return mark.List == this && mark.Reshape == reshape_ && size() >= mark.Count;
+    }
     // An element's geometry or its drawing changed where it stands.
     void ElementChanged() { Reshaped(); }
 

@@ -174,15 +174,13 @@ bool TMeasureUI::UpdateElementBoxes() {
     // An element changed where it stands, or one moved: every box is told again on this frame.
     // Else the list only grew at its end (TElementList), and the boxes kept are still its own;
     // a list shorter than its boxes was cut past the counts, and is told again too.
-    const bool reshaped =
-        list != BoxedList || (list && list->ReshapeRevision() != BoxedReshape) || n < ElementBoxes.size();
+    const bool reshaped = list ? !list->OnlyGrewSince(BoxedList) : BoxedList.List != nullptr;
     if (inch != ElementBoxesInch || reshaped) {
         ElementBoxes.clear();
         ElementBoxesInch = inch;
         changed = true;
     }
-    BoxedList = list;
-    BoxedReshape = list ? list->ReshapeRevision() : 0;
+    BoxedList = list ? list->Mark() : TElementList::TMark{};
     if (changed || ElementBoxes.size() != n) {
         const std::size_t told = std::min(ElementBoxes.size(), n);
         // A part emptied or opened anew gives back what a larger one before it took.

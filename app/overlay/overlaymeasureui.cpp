@@ -26,10 +26,7 @@ bool TMeasureUI::IsElementVisible(TElement*) const {
 
 bool TMeasureUI::ElementListChanged() const {
     if (LiveElementsStale) return true;
-    const TElementList* list = GeometricSet ? &GeometricSet->Elements : nullptr;
-    // The length too: a list cut or grown past its counts is taken again all the same.
-    return list != LastFrameList ||
-           (list && (list->Revision() != LastFrameRevision || list->size() != LastFrameCount));
+    return GeometricSet ? !GeometricSet->Elements.UnchangedSince(LastFrameList) : LastFrameList.List != nullptr;
 }
 
 bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* crossAxis, TColor pickedColour,
@@ -44,9 +41,7 @@ bool TMeasureUI::DrawLiveFrame(const TImgPoint& stagePosition, TCrossAxis* cross
     if (moved || ElementListChanged()) {
         LiveElements.clear();
         LiveElementsStale = false;
-        LastFrameList = GeometricSet ? &GeometricSet->Elements : nullptr;
-        LastFrameRevision = GeometricSet ? GeometricSet->Elements.Revision() : 0;
-        LastFrameCount = GeometricSet ? GeometricSet->Elements.size() : 0;
+        LastFrameList = GeometricSet ? GeometricSet->Elements.Mark() : TElementList::TMark{};
         if (GeometricSet) {
             const std::size_t count = GeometricSet->Elements.size();
             // Sized to the part, with room for the elements the interaction adds between frames.
